@@ -1,0 +1,46 @@
+#pragma once
+// The one way the program shows a message box.
+//
+// Code of every subsystem calls MessageBox(); the GUI installs a presenter that shows a real
+// QMessageBox. Tests switch on the script: every box is then recorded and answered from a queue
+// instead of being shown, so no test ever blocks on a modal window.
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace songdeck::platform {
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MsgIcon { None, Information, Exclamation, Critical, Question };
+enum class MsgAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+struct MessageRecord {
+    QString text;
+    QString title;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+};
+
+// The title a box gets when its caller names none.
+inline const QString DefaultMessageTitle = QStringLiteral("Songdeck");
+
+// Shows a modal message box and returns the button the user chose. An empty title gives the
+// application's default title.
+MsgAnswer MessageBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
+                     const QString& title = QString(), MsgIcon icon = MsgIcon::None);
+
+using MessagePresenter = std::function<MsgAnswer(const MessageRecord&)>;
+// Installed once by the GUI. Without a presenter (and without a script) a box is written to
+// standard error and answered with its first button.
+void SetMessagePresenter(MessagePresenter presenter);
+
+// Scripted answers for tests.
+namespace MessageScript {
+void Start();                    // record and answer from the queue from now on
+void Stop();                     // back to the presenter; forgets the queue and the record
+void QueueAnswer(MsgAnswer answer);
+QList<MessageRecord> Shown();    // every box since Start(), in order
+// With an empty queue a box is answered with its first button (Ok, Yes, Retry or Abort).
+}  // namespace MessageScript
+
+}  // namespace songdeck::platform

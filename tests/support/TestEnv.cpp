@@ -1,0 +1,64 @@
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <stdexcept>
+
+namespace songdeck::test {
+namespace {
+const char* const Vars[5] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
+                             "XDG_CACHE_HOME"};
+}
+
+TestHome::TestHome() : dir_(std::make_unique<QTemporaryDir>())
+{
+    const QString base = dir_->path();
+    const QString sub[5] = {"", "/.config", "/.local/share", "/run", "/.cache"};
+    for (int i = 0; i < 5; ++i) {
+        saved_[i] = qgetenv(Vars[i]);
+        QDir().mkpath(base + sub[i]);
+        qputenv(Vars[i], QFile::encodeName(base + sub[i]));
+    }
+    QFile::setPermissions(base + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+TestHome::~TestHome()
+{
+    for (int i = 0; i < 5; ++i) {
+        if (saved_[i].isNull())
+            qunsetenv(Vars[i]);
+        else
+            qputenv(Vars[i], saved_[i]);
+    }
+}
+
+QString TestHome::path() const { return dir_->path(); }
+
+ScratchDir::ScratchDir()
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot create a scratch folder");
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+QString SourceDir() { return qEnvironmentVariable("SONGDECK_TEST_SOURCE_DIR"); }
+
+bool HaveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
+
+}  // namespace songdeck::test

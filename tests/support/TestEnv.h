@@ -1,0 +1,44 @@
+#pragma once
+// Test helpers: a temporary home for the whole test run, scratch folders per test, and small
+// file utilities.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace songdeck::test {
+
+// Points HOME and the XDG folders at a fresh temporary folder for as long as it lives, so tests
+// never touch a real user's files.
+class TestHome {
+public:
+    TestHome();
+    ~TestHome();
+    QString path() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QByteArray saved_[5];
+};
+
+// A scratch folder for one test, removed with it. path() has no trailing "/".
+class ScratchDir {
+public:
+    ScratchDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QByteArray ReadAll(const QString& path);
+void WriteAll(const QString& path, const QByteArray& data);
+
+// The source folder of the tests (for tests/data), from the build's environment.
+QString SourceDir();
+
+// True when a program can be found on PATH.
+bool HaveProgram(const QString& name);
+
+}  // namespace songdeck::test
