@@ -1,0 +1,109 @@
+#pragma once
+// The ID3v2 byte layout shared by the tag readers and writers: big-endian and syncsafe numbers,
+// the tag and frame headers, the frame-ID rules, the head of an APIC body and unsynchronisation.
+// Everything here works on bytes already in memory and never reads outside the span it is given.
+#include "tagengine/Id3Records.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QtGlobal>
+#include <array>
+#include <cstddef>
+#include <span>
+
+namespace songdeck::tagengine::id3v2 {
+
+using Bytes = std::span<const uchar>;
+
+inline Bytes AsBytes(QByteArrayView v)
+{
+    return {reinterpret_cast<const uchar*>(v.data()), static_cast<std::size_t>(v.size())};
+}
+
+constexpr qint64 TagHeaderSize = 10;
+constexpr qint64 FrameHeaderSize = 10;
+constexpr qint64 HeaderRecordSize = 24;  // tag header plus the room of an extended header
+constexpr quint8 FlagUnsynchronised = 0x80;
+constexpr quint8 FlagExtendedHeader = 0x40;
+constexpr quint8 FlagFooter = 0x10;      // version 4 only
+constexpr quint8 ExtFlagCrc = 0x80;      // first extended-flags byte
+
+inline quint32 BigEndian32(const uchar* p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+inline std::array<uchar, 4> BigEndian32Bytes(quint32 v)
+{
+    return {uchar(v >> 24), uchar(v >> 16), uchar(v >> 8), uchar(v)};
+}
+
+// Four 7-bit groups, most significant first.
+inline quint32 Syncsafe32(const uchar* p)
+{
+    return (quint32(p[0] & 0x7F) << 21) | (quint32(p[1] & 0x7F) << 14) | (quint32(p[2] & 0x7F) << 7)
+           | quint32(p[3] & 0x7F);
+}
+
+inline std::array<uchar, 4> SyncsafeBytes(quint32 v)
+{
+    return {uchar((v >> 21) & 0x7F), uchar((v >> 14) & 0x7F), uchar((v >> 7) & 0x7F), uchar(v & 0x7F)};
+}
+
+// The header record from the first bytes of a file; bytes the file does not have read as zero.
+Id3v2HeaderRecord ParseTagHeader(Bytes fileHead);
+
+// "ID3" with major version 3: the only version the readers take for a tag.
+inline bool IsVersion3Tag(const Id3v2HeaderRecord& h)
+{
+    return h.Identifier == "ID3" && h.Version == 3;
+}
+
+// Offset of the first frame header: after the tag header and, when flagged, an extended header
+// of 10 bytes (14 with its CRC). The extended header's own size field is not trusted.
+inline qint64 FirstFrameOffset(const Id3v2HeaderRecord& h)
+{
+    qint64 offset = TagHeaderSize;
+    if (h.Flags & FlagExtendedHeader)
+        offset += (h.ExtFlags[0] & ExtFlagCrc) ? 14 : 10;
+    return offset;
+}
+
+// Bytes from the start of the file to the end of a version 3 tag.
+inline qint64 TagLength(const Id3v2HeaderRecord& h) { return TagHeaderSize + h.TagSize(); }
+
+// The length of an ID3v2 tag of any version (2, 3 or 4) at the start of the file, its version 4
+// footer included; 0 when the file does not start with one.
+qint64 AnyVersionTagLength(Bytes fileHead);
+
+// A frame header at p (10 bytes must be readable).
+Id3v2FrameHeaderRecord ParseFrameHeader(const uchar* p);
+
+// Frame IDs that the readers' frame walk steps over instead of ending: every ID beginning with
+// "T" or "W" and the other frame IDs of version 3.
+bool IsKnownFrameId(QByteArrayView id);
+
+// Four characters from A-Z and 0-9.
+bool IsWellFormedFrameId(QByteArrayView id);
+
+// The head of an APIC body: encoding, MIME type (8-bit whatever the encoding), picture type and
+// description, in that order.
+struct ApicHead {
+    bool HasType = false;         // encoding, MIME type and picture type could be read
+    quint8 Encoding = 0;
+    QByteArray Mime;              // without its terminator
+    quint8 PictureType = 0;
+    bool HasPicture = false;      // the description ended inside the body
+    qint64 PictureOffset = 0;     // offset of the picture data in the body
+};
+ApicHead ReadApicHead(Bytes body);
+
+constexpr quint8 PictureTypeFrontCover = 3;
+
+// Unsynchronisation: a zero byte after every 0xFF that is followed by 0x00 or a byte of 0xE0 or
+// more. ApplyUnsync sets *changed when it inserted a byte.
+QByteArray ApplyUnsync(Bytes data, bool* changed = nullptr);
+// Drops every zero byte that directly follows a 0xFF.
+QByteArray RemoveUnsync(Bytes data);
+
+}  // namespace songdeck::tagengine::id3v2
