@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QVector>
 
+QT_FORWARD_DECLARE_CLASS(QIODevice)
+
 namespace songdeck::tagengine {
 
 class Id3Module {
@@ -88,7 +90,35 @@ public:
     void FillFtTimeAndFrames(const QString& FileName);
     bool WriteTagV2Ft(const QString& FileName, const QString& NewFileName);
 
+    // The same three writers applied to a track through ReplaceTrackFile (TrackFileSwap.h): the
+    // new file is written beside the track and renamed over it only when it is complete. Every
+    // caller that re-tags a track uses these.
+    bool WriteTagV2InPlace(const QString& TrackPath);
+    bool RewriteTagV2KeepPicturesInPlace(const QString& TrackPath);
+    bool WriteTagV2FtInPlace(const QString& TrackPath);
+
+    // Copies Count bytes from the current position of Old to the current position of New, each
+    // step moving the largest power of two up to CopyChunkLimit that does not exceed what is
+    // left, and leaves Count at 0; a Count below 1 copies nothing and stays as it was. Pending
+    // events are processed first and then at most every CopyEventInterval ms when PumpEvents is
+    // set. False on a short read or a failed write (Count then holds what was not copied).
+    static bool CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool PumpEvents = true);
+    static constexpr qint64 CopyChunkLimit = qint64(1) << 17;
+    static constexpr int CopyEventInterval = 50;
+
+    // The scratch copy in the data folder that a new cover is unsynchronised in, so that the
+    // user's own picture file is never rewritten.
+    static inline const QString UnsyncCoverName = QStringLiteral("UnsyncCover.jpg");
+
 private:
+    // The three writers are one routine; they differ in the frames they write, the comment
+    // form, the cover, the header flag, whether failures are shown and whether events run.
+    enum class WriterVariant { NewTag, KeepPictures, FileNameTagger };
+    bool WriteTagV2Core(const QString& FileName, const QString& NewFileName, WriterVariant Variant);
+    // 1-based position after the ID3v2 tag of any version at the start of the file (1 without
+    // one): where the writers search for the first audio frame.
+    static qint64 WriterAudioSearchStart(const QString& FileName);
+
     const QString& dataFolder_;
     const TagOptionArray& tagOption_;
 };

@@ -1,0 +1,547 @@
+// The ID3v2.3 tag writers: one routine builds a complete new file from an old one (a fresh tag,
+// the old frames the tag options let through, then the audio from its first frame to the end).
+// WriteTagV2, RewriteTagV2KeepPictures and WriteTagV2Ft choose what it writes.
+#include "tagengine/Id3Module.h"
+#include "tagengine/Id3v2Format.h"
+#include "tagengine/TrackFileSwap.h"
+#include "platform/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace songdeck::tagengine {
+namespace {
+
+using namespace id3v2;
+
+// What the error box names as the failing step, by step number.
+constexpr std::array<const char*, 22> WriteStepTexts = {
+    "Open file 'FileName'",
+    "Open file 'NewFileName'",
+    "Write Header to NewFileName",
+    "Write Tagv2_Artist to NewFileName",
+    "Write Tagv2_Album to NewFileName",
+    "Write Tagv2_Track to NewFileName",
+    "Write Tagv2_Year to NewFileName",
+    "Write Tagv2_Title to NewFileName",
+    "Write Tagv2_VA to NewFileName",
+    "Write Tagv2_Milliseconds to NewFileName",
+    "Write Tagv2_Genre to NewFileName",
+    "Write Tagv2_Frames to NewFileName",
+    "Write Tagv2_Comment to NewFileName",
+    "Write Tagv2_Cover to NewFileName",
+    "Read Headers from FileName",
+    "Copy Synced Lyrics from FileName to NewFileName",
+    "Get Apic info from FileName",
+    "Copy Cover from FileName to NewFileName",
+    "Copy other tags from FileName to NewFileName",
+    "Copy other tags from FileName to NewFileName",
+    "Write Header to NewFileName",
+    "Copy Audio & appendices to NewFileName",
+};
+
+enum Step {
+    StepOpenOld = 1, StepOpenNew, StepHeader, StepArtist, StepAlbum, StepTrack, StepYear, StepTitle,
+    StepVa, StepMilliseconds, StepGenre, StepFrames, StepComment, StepCover, StepReadOld,
+    StepCopyLyrics, StepApicInfo, StepCopyPicture, StepCopyListed, StepCopyOther, StepFinalHeader,
+    StepAudio
+};
+
+const QString SupportAddress = QStringLiteral("support@songdeck.example.org");
+
+void ShowWriteError(int step, const QString& fileName)
+{
+    const int slash = int(fileName.lastIndexOf(u'/'));
+    const QStringList lines = {
+        QStringLiteral("An error occured whilst writing ID3v2 Tags to the current track."),
+        QString(),
+        QStringLiteral("Please write an e-mail to %1").arg(SupportAddress),
+        QStringLiteral("and report the error code number in the title of this messagebox."),
+        QStringLiteral("The error concerns bad tag data of the current MP3 track."),
+        QStringLiteral("Please send the MP3 Track as attachment together with your mail."),
+        QString(),
+        QStringLiteral("Filename: ") + fileName.mid(slash + 1),
+        QStringLiteral("Location: ") + (slash < 0 ? QString() : fileName.left(slash)),
+        QString(),
+        QStringLiteral("Thanks for your support."),
+    };
+    platform::MessageBox(lines.join(QStringLiteral("\n\r")), platform::MsgButtons::Ok,
+                         QStringLiteral("Error %1: %2").arg(step).arg(QLatin1StringView(WriteStepTexts[step - 1])),
+                         platform::MsgIcon::Critical);
+}
+
+// The writer's own frames: an old frame with one of these IDs is always replaced.
+bool IsOwnFrameId(QByteArrayView id)
+{
+    static constexpr const char* Own[] = {"TPE1", "TALB", "TRCK", "TYER", "TIT2",
+                                          "TLEN", "TCON", "TFRM", "TPE2", "COMM"};
+    return std::any_of(std::begin(Own), std::end(Own),
+                       [&](const char* own) { return id == QByteArrayView(own, 4); });
+}
+
+// The standard frames that the "discard any other tag" switch governs by name.
+bool IsListedOtherFrameId(QByteArrayView id)
+{
+    static constexpr const char* Listed[] = {
+        "AENC", "COMR", "ENCR", "EQUA", "ETCO", "GEOB", "GRID", "IPLS", "LINK", "MCDI", "MLLT",
+        "OWNE", "PRIV", "PCNT", "POPM", "POSS", "RBUF", "RVAD", "RVRB", "SYTC", "TBPM", "TCOM",
+        "TCOP", "TDAT", "TDLY", "TENC", "TEXT", "TFLT", "TIME", "TIT1", "TIT3", "TKEY", "TLAN",
+        "TMED", "TOAL", "TOFN", "TOLY", "TOPE", "TORY", "TOWN", "TPE3", "TPE4", "TPOS", "TPUB",
+        "TRDA", "TRSN", "TRSO", "TSIZ", "TSRC", "TSSE", "UFID", "USER", "USLT", "WCOM", "WCOP",
+        "WOAF", "WOAR", "WOAS", "WORS", "WPAY", "WPUB"};
+    return std::any_of(std::begin(Listed), std::end(Listed),
+                       [&](const char* listed) { return id == QByteArrayView(listed, 4); });
+}
+
+// A text or URL frame ID with a lower-case letter: such a tag is not rewritten at all.
+bool IsLowerCaseTextId(QByteArrayView id)
+{
+    return id.size() == 4 && (id[0] == 'T' || id[0] == 'W')
+           && std::any_of(id.begin() + 1, id.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// ---- Frame bytes --------------------------------------------------------------------------------
+
+bool IsLatin1(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+// Encoding 1: byte-order mark FF FE, then little-endian units.
+QByteArray Utf16WithBom(const QString& text)
+{
+    QByteArray out("\xFF\xFE", 2);
+    out.reserve(2 + 2 * text.size());
+    for (const QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+QByteArray FrameHeaderBytes(QByteArrayView id, quint32 size, std::array<quint8, 2> flags = {0, 0})
+{
+    QByteArray out(id.data(), 4);
+    const auto sizeBytes = BigEndian32Bytes(size);
+    out.append(reinterpret_cast<const char*>(sizeBytes.data()), 4);
+    out.append(char(flags[0]));
+    out.append(char(flags[1]));
+    return out;
+}
+
+QByteArray Frame(QByteArrayView id, const QByteArray& body)
+{
+    return FrameHeaderBytes(id, quint32(body.size())) + body;
+}
+
+// Text frame: encoding 0 and the Latin-1 bytes when the text fits Latin-1, otherwise encoding 1;
+// no terminator either way.
+QByteArray TextFrame(QByteArrayView id, const QString& text)
+{
+    if (IsLatin1(text))
+        return Frame(id, QByteArray(1, '\0') + text.toLatin1());
+    return Frame(id, QByteArray(1, '\1') + Utf16WithBom(text));
+}
+
+// COMM: encoding, language, description with its terminator, text.
+QByteArray CommentFrame(const QString& language, const QString& description, const QString& text)
+{
+    const QByteArray lang = language.toLatin1().leftJustified(3, ' ', true);
+    if (IsLatin1(description) && IsLatin1(text))
+        return Frame("COMM", QByteArray(1, '\0') + lang + description.toLatin1() + QByteArray(1, '\0')
+                                 + text.toLatin1());
+    return Frame("COMM", QByteArray(1, '\1') + lang + Utf16WithBom(description)
+                             + QByteArray(2, '\0') + Utf16WithBom(text));
+}
+
+// APIC body before the picture: encoding 0, "image/jpeg", front cover, empty description.
+const QByteArray ApicPrefix("\0image/jpeg\0\x03\0", 14);
+
+QByteArray TagHeaderBytes(bool unsynchronised, quint32 size)
+{
+    QByteArray out("ID3\x03\x00", 5);
+    out.append(char(unsynchronised ? FlagUnsynchronised : 0));
+    const auto sizeBytes = SyncsafeBytes(size);
+    out.append(reinterpret_cast<const char*>(sizeBytes.data()), 4);
+    return out;
+}
+
+constexpr quint32 MaxTagSize = 0x0FFFFFFF;  // what four syncsafe bytes hold
+
+bool WriteBytes(QIODevice& to, QByteArrayView bytes)
+{
+    return to.write(bytes.data(), bytes.size()) == bytes.size();
+}
+
+// ---- The old tag --------------------------------------------------------------------------------
+
+struct OldFrame {
+    QByteArray Id;
+    std::array<quint8, 2> Flags{};
+    QByteArray Body;
+};
+
+struct OldFrameWalk {
+    std::vector<OldFrame> Frames;
+    bool Clean = false;           // ended at the tag's end, at padding or at a refused ID
+    bool RefusedTextId = false;   // ended at a text or URL ID with a lower-case letter
+};
+
+// The frames of an old tag body, in order. The walk never leaves the body: it ends at padding,
+// at a header that is not a well-formed frame ID or whose size runs past the end of the tag.
+// An unknown but well-formed ID is a frame like any other, so the frames after it are kept.
+OldFrameWalk WalkOldFrames(const QByteArray& data)
+{
+    OldFrameWalk walk;
+    const qint64 end = data.size();
+    qint64 pos = 0;
+    for (;;) {
+        if (pos == end || data[pos] == '\0') {
+            walk.Clean = true;
+            break;
+        }
+        if (end - pos < FrameHeaderSize)
+            break;
+        const auto* p = reinterpret_cast<const uchar*>(data.constData() + pos);
+        const Id3v2FrameHeaderRecord header = ParseFrameHeader(p);
+        if (IsLowerCaseTextId(header.Id)) {
+            walk.Clean = walk.RefusedTextId = true;
+            break;
+        }
+        if (!IsWellFormedFrameId(header.Id) || header.Size > quint64(end - pos - FrameHeaderSize))
+            break;
+        walk.Frames.push_back({header.Id, header.Flags, data.mid(pos + FrameHeaderSize, header.Size)});
+        pos += FrameHeaderSize + header.Size;
+    }
+    return walk;
+}
+
+// The frames of an old tag with their bodies free of unsynchronisation. A tag flagged as
+// unsynchronised may count its frame sizes over the bytes as stored (as this program and many
+// others write it) or over the bytes once unsynchronisation is removed (as the standard reads
+// it): the stored layout is taken when its walk is clean, else the other when that one is.
+OldFrameWalk PlainOldFrames(const QByteArray& data, bool unsynchronised)
+{
+    OldFrameWalk stored = WalkOldFrames(data);
+    if (!unsynchronised)
+        return stored;
+    if (!stored.Clean) {
+        OldFrameWalk resynchronised = WalkOldFrames(RemoveUnsync(AsBytes(data)));
+        if (resynchronised.Clean)
+            return resynchronised;
+    }
+    for (OldFrame& frame : stored.Frames)
+        frame.Body = RemoveUnsync(AsBytes(frame.Body));
+    return stored;
+}
+
+// ---- What one write does ------------------------------------------------------------------------
+
+struct WriterPlan {
+    struct Text {
+        const char* Id;
+        QString Value;
+        bool On;
+        int Step;
+    };
+    std::vector<Text> Frames;  // the new text frames in writing order
+    bool CommentOn = false;
+    QString Comment;
+    QString Language;
+    QString Description;
+    QString* LanguageRecord = nullptr;  // set to "eng" when a changed comment is written
+    bool CommentChanged = false;
+    QString CoverFile;             // the picture the new APIC frame holds; "" for none
+    bool Unsynchronised = false;   // the cover was unsynchronised: the tag is flagged so
+    bool DropOldFrontCover = false;
+    bool ReportErrors = false;
+    bool PumpEvents = false;
+};
+
+// Removes a scratch file when the write ends, however it ends.
+struct ScratchFile {
+    QString Path;
+    ~ScratchFile()
+    {
+        if (!Path.isEmpty())
+            QFile::remove(Path);
+    }
+};
+
+}  // namespace
+
+// ---- Chunked copy -------------------------------------------------------------------------------
+
+bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool PumpEvents)
+{
+    // Events only run on the thread that owns the application object.
+    QCoreApplication* app = QCoreApplication::instance();
+    PumpEvents = PumpEvents && app && app->thread() == QThread::currentThread();
+    QElapsedTimer sincePump;
+    const auto pump = [&] {
+        if (PumpEvents) {
+            QCoreApplication::processEvents();
+            sincePump.start();
+        }
+    };
+    pump();
+    if (Count < 1)
+        return true;
+    const qint64 bufferSize = std::min(Count, CopyChunkLimit);
+    const auto buffer = std::make_unique<char[]>(size_t(bufferSize));
+    while (Count > 0) {
+        qint64 chunk = CopyChunkLimit;
+        while (chunk > Count)
+            chunk >>= 1;
+        if (Old.read(buffer.get(), chunk) != chunk || New.write(buffer.get(), chunk) != chunk)
+            return false;
+        Count -= chunk;
+        if (PumpEvents && sincePump.hasExpired(CopyEventInterval))
+            pump();
+    }
+    return true;
+}
+
+// ---- The writer core ----------------------------------------------------------------------------
+
+qint64 Id3Module::WriterAudioSearchStart(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray head = file.read(TagHeaderSize);
+    return 1 + AnyVersionTagLength(AsBytes(head));
+}
+
+bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileName, WriterVariant Variant)
+{
+    const TagOptionArray& option = tagOption_;
+    WriterPlan plan;
+    ScratchFile scratch;
+
+    const auto chooseComment = [&plan](const QString& comment, const QString& oldText,
+                                       QString& language, const QString& description) {
+        plan.Comment = comment;
+        plan.LanguageRecord = &language;
+        plan.CommentChanged = comment != oldText;
+        plan.Language = plan.CommentChanged ? QStringLiteral("eng") : language;
+        plan.Description = plan.CommentChanged ? QString() : description;
+    };
+
+    if (Variant == WriterVariant::FileNameTagger) {
+        const FtTagRecord& t = FtTagInfo;
+        plan.Frames = {{"TPE1", t.Artist, true, StepArtist},
+                       {"TALB", t.Album, true, StepAlbum},
+                       {"TIT2", t.Title, true, StepTitle},
+                       {"TRCK", t.Track, option[3], StepTrack},
+                       {"TYER", t.Year, option[4], StepYear},
+                       {"TPE2", t.VA, option[6], StepVa},
+                       {"TLEN", t.Milliseconds, option[10], StepMilliseconds},
+                       {"TCON", t.Genre, true, StepGenre},
+                       {"TFRM", t.Frames, option[9], StepFrames}};
+        chooseComment(t.Comment, t.CommOld, FtTagInfo.CommLanguage, t.CommDescription);
+        // Choice 0 removes the cover, 1 keeps the one in the file, 2 puts in the picked JPEG
+        // (and removes the old one also when the picked file is gone).
+        const QString& picked = t.CoverFiles[2];
+        const bool pickedExists = !picked.isEmpty() && QFileInfo::exists(picked);
+        bool dropFront = t.CoverChoice == 0 || (t.CoverChoice == 2 && !pickedExists);
+        if (option[8] && !dropFront && t.CoverChoice == 2) {
+            plan.CoverFile = picked;
+            dropFront = true;
+        }
+        plan.DropOldFrontCover = dropFront || !option[8];
+    } else {
+        const Tag2Record& t = Tag2Info;
+        plan.Frames = {{"TPE1", t.Artist, true, StepArtist},
+                       {"TALB", t.Album, true, StepAlbum},
+                       {"TRCK", t.Track, option[3], StepTrack},
+                       {"TYER", t.Year, option[4], StepYear},
+                       {"TIT2", t.Title, true, StepTitle},
+                       {"TPE2", t.VA, option[6], StepVa},
+                       {"TLEN", t.Milliseconds, option[10], StepMilliseconds},
+                       {"TCON", t.Genre, true, StepGenre},
+                       {"TFRM", t.Frames, option[9], StepFrames}};
+        plan.PumpEvents = true;
+        plan.DropOldFrontCover = !option[8];
+        if (Variant == WriterVariant::KeepPictures) {
+            // Quick re-tagging always writes a fresh English comment without description.
+            chooseComment(t.Comment, QString(), CommLanguage, QString());
+            plan.CommentChanged = true;
+        } else {
+            chooseComment(t.Comment, CommText, CommLanguage, CommDescription);
+            plan.ReportErrors = true;
+            if (option[8] && t.NewCover) {
+                plan.CoverFile = t.NewCoverFile;
+                plan.DropOldFrontCover = true;
+                if (option[14]) {
+                    // Unsynchronise a copy: the same picture is handed to one write after
+                    // another, and each must embed the unsynchronised form of the plain one.
+                    const QString copy = dataFolder_ + UnsyncCoverName;
+                    QFile::remove(copy);
+                    if (QFile::copy(t.NewCoverFile, copy)) {
+                        scratch.Path = copy;
+                        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+                        plan.Unsynchronised = ApplyUnsyncFile(copy);
+                        plan.CoverFile = copy;
+                    }
+                }
+            }
+        }
+    }
+    plan.CommentOn = option[7] && !plan.Comment.isEmpty();
+
+    // The audio begins at the first frame after the old tag, whatever the tag's version.
+    MpegInfo info;
+    const qint64 audioPos = GetMpegInfo(FileName, info, WriterAudioSearchStart(FileName));
+    if (!info.Valid || audioPos < 1)
+        return false;
+
+    int step = 0;
+    QFile oldFile(FileName);
+    QFile newFile(NewFileName);
+    const auto fail = [&] {
+        if (plan.ReportErrors)
+            ShowWriteError(step, FileName);
+        return false;
+    };
+
+    step = StepOpenOld;
+    if (!oldFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail();
+    if (QFileInfo::exists(NewFileName) && !QFile::remove(NewFileName))
+        return fail();
+    step = StepOpenNew;
+    if (!newFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return fail();
+    step = StepHeader;
+    if (!WriteBytes(newFile, TagHeaderBytes(plan.Unsynchronised, 0)))
+        return fail();
+
+    for (const WriterPlan::Text& frame : plan.Frames) {
+        step = frame.Step;
+        if (frame.On && !frame.Value.isEmpty() && !WriteBytes(newFile, TextFrame(frame.Id, frame.Value)))
+            return fail();
+    }
+    step = StepComment;
+    if (plan.CommentOn) {
+        if (plan.CommentChanged)
+            *plan.LanguageRecord = QStringLiteral("eng");
+        if (!WriteBytes(newFile, CommentFrame(plan.Language, plan.Description, plan.Comment)))
+            return fail();
+    }
+
+    const auto writeCover = [&] {
+        step = StepCover;
+        QFile cover(plan.CoverFile);
+        if (!cover.open(QIODevice::ReadOnly) || cover.size() > MaxTagSize - ApicPrefix.size())
+            return false;
+        qint64 count = cover.size();
+        return WriteBytes(newFile, FrameHeaderBytes("APIC", quint32(count + ApicPrefix.size())) + ApicPrefix)
+               && CopyBytes(cover, newFile, count, plan.PumpEvents);
+    };
+    // An unsynchronised cover grows by the bytes it gained; readers that remove
+    // unsynchronisation from the whole tag before they walk it still find every frame when the
+    // grown frame comes last.
+    const bool coverLast = plan.Unsynchronised;
+    if (!plan.CoverFile.isEmpty() && !coverLast && !writeCover())
+        return fail();
+
+    step = StepReadOld;
+    if (!oldFile.seek(0))
+        return fail();
+    const Id3v2HeaderRecord oldHeader = ParseTagHeader(AsBytes(oldFile.read(HeaderRecordSize)));
+    Id3v2Header = oldHeader;
+    if (IsVersion3Tag(oldHeader)) {
+        const qint64 first = FirstFrameOffset(oldHeader);
+        const qint64 end = std::min(TagLength(oldHeader), oldFile.size());
+        QByteArray body;
+        if (end > first) {
+            if (!oldFile.seek(first))
+                return fail();
+            body = oldFile.read(end - first);
+            if (body.size() != end - first)
+                return fail();
+        }
+        const OldFrameWalk walk = PlainOldFrames(body, oldHeader.Flags & FlagUnsynchronised);
+        for (const OldFrame& frame : walk.Frames) {
+            bool carry = false;
+            if (IsOwnFrameId(frame.Id)) {
+                carry = false;
+            } else if (frame.Id == "SYLT") {
+                step = StepCopyLyrics;
+                carry = option[13];
+            } else if (frame.Id == "APIC") {
+                step = StepApicInfo;
+                const ApicHead head = ReadApicHead(AsBytes(frame.Body));
+                const bool front = head.HasType && head.PictureType == PictureTypeFrontCover;
+                carry = front ? !plan.DropOldFrontCover : !option[11];
+                step = StepCopyPicture;
+            } else {
+                step = IsListedOtherFrameId(frame.Id) ? StepCopyListed : StepCopyOther;
+                carry = !option[12];
+            }
+            if (!carry)
+                continue;
+            // The frame goes over in the form the new header declares.
+            const QByteArray out = plan.Unsynchronised ? ApplyUnsync(AsBytes(frame.Body)) : frame.Body;
+            if (!WriteBytes(newFile, FrameHeaderBytes(frame.Id, quint32(out.size()), frame.Flags) + out))
+                return fail();
+        }
+        if (walk.RefusedTextId)
+            return false;
+    }
+    if (!plan.CoverFile.isEmpty() && coverLast && !writeCover())
+        return fail();
+
+    step = StepFinalHeader;
+    const qint64 tagSize = newFile.size() - TagHeaderSize;
+    if (tagSize > MaxTagSize || !newFile.seek(0)
+        || !WriteBytes(newFile, TagHeaderBytes(plan.Unsynchronised, quint32(tagSize)))
+        || !newFile.seek(newFile.size()))
+        return fail();
+
+    step = StepAudio;
+    qint64 count = oldFile.size() - (audioPos - 1);
+    if (!oldFile.seek(audioPos - 1) || !CopyBytes(oldFile, newFile, count, plan.PumpEvents))
+        return fail();
+    newFile.close();
+    if (newFile.error() != QFileDevice::NoError)
+        return fail();
+    return true;
+}
+
+// ---- The writers --------------------------------------------------------------------------------
+
+bool Id3Module::WriteTagV2(const QString& FileName, const QString& NewFileName)
+{
+    return WriteTagV2Core(FileName, NewFileName, WriterVariant::NewTag);
+}
+
+bool Id3Module::RewriteTagV2KeepPictures(const QString& FileName, const QString& NewFileName)
+{
+    return WriteTagV2Core(FileName, NewFileName, WriterVariant::KeepPictures);
+}
+
+bool Id3Module::WriteTagV2InPlace(const QString& TrackPath)
+{
+    return ReplaceTrackFile(TrackPath, [this](const QString& source, const QString& newFile) {
+        return WriteTagV2(source, newFile);
+    });
+}
+
+bool Id3Module::RewriteTagV2KeepPicturesInPlace(const QString& TrackPath)
+{
+    return ReplaceTrackFile(TrackPath, [this](const QString& source, const QString& newFile) {
+        return RewriteTagV2KeepPictures(source, newFile);
+    });
+}
+
+}  // namespace songdeck::tagengine
