@@ -1,20 +1,15 @@
 #include "platform/MessageBox.h"
 
+#include "platform/ScriptQueue.h"
+
 #include <QTextStream>
-#include <deque>
 
 namespace songdeck::platform {
 namespace {
 
-struct ScriptState {
-    bool active = false;
-    std::deque<MsgAnswer> answers;
-    QList<MessageRecord> shown;
-};
-
-ScriptState& script()
+ScriptQueue<MessageRecord, MsgAnswer>& script()
 {
-    static ScriptState state;
+    static ScriptQueue<MessageRecord, MsgAnswer> state;
     return state;
 }
 
@@ -42,15 +37,8 @@ MsgAnswer firstButton(MsgButtons buttons)
 MsgAnswer MessageBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon)
 {
     MessageRecord record{text, title.isEmpty() ? DefaultMessageTitle : title, buttons, icon};
-    ScriptState& s = script();
-    if (s.active) {
-        s.shown.append(record);
-        if (s.answers.empty())
-            return firstButton(buttons);
-        MsgAnswer a = s.answers.front();
-        s.answers.pop_front();
-        return a;
-    }
+    if (script().active())
+        return script().answer(record, firstButton(buttons));
     if (presenter())
         return presenter()(record);
     QTextStream(stderr) << record.title << ": " << record.text << Qt::endl;
@@ -60,14 +48,10 @@ MsgAnswer MessageBox(const QString& text, MsgButtons buttons, const QString& tit
 void SetMessagePresenter(MessagePresenter p) { presenter() = std::move(p); }
 
 namespace MessageScript {
-void Start()
-{
-    script() = ScriptState{};
-    script().active = true;
-}
-void Stop() { script() = ScriptState{}; }
-void QueueAnswer(MsgAnswer answer) { script().answers.push_back(answer); }
-QList<MessageRecord> Shown() { return script().shown; }
+void Start() { script().start(); }
+void Stop() { script().stop(); }
+void QueueAnswer(MsgAnswer answer) { script().queue(answer); }
+QList<MessageRecord> Shown() { return script().shown(); }
 }  // namespace MessageScript
 
 }  // namespace songdeck::platform

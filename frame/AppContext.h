@@ -1,0 +1,30 @@
+#pragma once
+// The process state of one run, created once in main() (or by a test) and handed by reference to
+// the windows. Each record lives here once, under the subsystem that owns it.
+#include "frame/Global.h"
+#include "platform/CdDrives.h"
+#include "platform/SettingsStore.h"
+#include "platform/SingleInstance.h"
+#include "playback/PlayerState.h"
+#include "ripping/RipperState.h"
+#include "search/SearchState.h"
+#include "tagengine/Id3Module.h"
+
+#include <functional>
+
+namespace songdeck::frame {
+
+struct AppContext {
+    platform::SettingsStore Store;
+    platform::SingleInstance Instance;
+    Global global{Store};
+    playback::PlayerState Player;
+    search::SearchState Search;
+    ripping::RipperState Ripper;
+    // The tag engine, working in the data folder with the live tag options.
+    tagengine::Id3Module Engine{global.DataFolder, global.TagOption};
+    // Lists the CD-ROM drives; a test may put its own list in place.
+    std::function<QStringList()> ListCdDrives = platform::CdDriveList;
+};
+
+}  // namespace songdeck::frame

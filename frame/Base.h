@@ -1,0 +1,144 @@
+#pragma once
+// The main window: start-up and shut-down, the menu bar, the panels, the window lock and the
+// deferred menu refresh.
+#include "frame/AppContext.h"
+#include "frame/StartupLog.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QSlider;
+class QStandardItemModel;
+class QTimer;
+class QTreeView;
+
+namespace songdeck::tagedit {
+class FilenameTag;
+class SuperTagging;
+class frmGenre;
+}  // namespace songdeck::tagedit
+
+namespace songdeck::frame {
+
+class Options;
+
+class Base : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Base(AppContext& context, QWidget* parent = nullptr);
+    ~Base() override;
+
+    // The start-up sequence. False when another instance runs: the caller then ends the process.
+    bool Form_Load();
+    // The close question; Cancel is set when the user keeps the window open.
+    void Form_QueryUnload(bool& Cancel);
+
+    void InitListViewColumns();
+    void InitiateCombosAndArrays();
+    void DisableMainWindow();
+    void EnableMainWindow();
+    void UpdateMenuStates();
+    void Main_Timer_Timer();
+
+    // ---- menu commands ----
+    void mnu_Library_Exit_Click();
+    void mnu_Extra_Options_Click();
+    void mnu_view_lib_or_play_Click(int Index);
+    void mnu_view_tag1_Click();
+    void mnu_view_tag2_Click();
+    void mnu_view_mpeg_Click();
+    void LibraryFrame_DblClick();
+    void PlaylistFrame_DblClick();
+
+    // A menu item (or submenu) by its name, e.g. "mnu_Library_Open", "mnu_convert_track_2".
+    QAction* MenuItem(const QString& name) const;
+    QMenu* TopMenu(const QString& name) const;
+
+    bool MenusNeedUpdate = false;
+    bool Exiting() const { return exiting_; }
+
+    // ---- controls ----
+    QGroupBox* LibraryFrame = nullptr;
+    QWidget* FrameLibrary = nullptr;
+    QTreeView* MP3_List = nullptr;
+    QFrame* LibShield = nullptr;
+    QFrame* ProgressBox = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* Label18 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+    QGroupBox* PlaylistFrame = nullptr;
+    QWidget* FramePlaylist = nullptr;
+    QTreeView* Play_List = nullptr;
+    QFrame* PlayShield = nullptr;
+
+    QGroupBox* Player_Frame = nullptr;
+    QSlider* Volume_Slider = nullptr;
+    QSlider* Balance_Slider = nullptr;
+    QLabel* mute = nullptr;
+    QLabel* sound = nullptr;
+
+    QGroupBox* FrameTag1 = nullptr;
+    QComboBox* Tag1_Combo_Genre = nullptr;
+    QGroupBox* FrameTag2 = nullptr;
+    QComboBox* Tag2_Combo_Genre = nullptr;
+    QLineEdit* Tag2_Text_Time = nullptr;
+    QGroupBox* FrameMPEG = nullptr;
+    QLabel* labSize = nullptr;
+    QLabel* labLength = nullptr;
+    QLabel* LabFramesCount = nullptr;
+    QLabel* labBitRate = nullptr;
+    QLabel* LabFrameSize = nullptr;
+    QLabel* labLayer = nullptr;
+    QLabel* labFreqChan = nullptr;
+    QLabel* labChannels = nullptr;
+    QLabel* LabTagSize = nullptr;
+
+    QFrame* SearchBox = nullptr;
+    QGroupBox* FrameSearch = nullptr;
+
+    QTimer* Main_Timer = nullptr;
+
+    QStandardItemModel* LibraryModel = nullptr;
+    QStandardItemModel* PlaylistModel = nullptr;
+
+    Options* OptionsDialog() const { return options_; }
+    tagedit::FilenameTag* FilenameTagWindow();  // created hidden when it does not exist yet
+    tagedit::SuperTagging* SuperTaggingWindow();
+    tagedit::frmGenre* frmGenreWindow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildPanels();
+    void toggleView(const QString& item, QWidget* panel);
+    // The lock: the top menus, the main panels, the file-name tagging window and the search panel.
+    void setMainWindowEnabled(bool enabled);
+
+    AppContext& ctx_;
+    Global& g_;
+    StartupLog log_;
+    Options* options_ = nullptr;
+    tagedit::FilenameTag* filenameTag_ = nullptr;
+    tagedit::SuperTagging* superTagging_ = nullptr;
+    tagedit::frmGenre* frmGenre_ = nullptr;
+    QHash<QString, QAction*> items_;
+    QHash<QString, QMenu*> topMenus_;
+    QStringList topMenuOrder_;
+    int tickCounter_ = 0;
+    bool exiting_ = false;
+};
+
+}  // namespace songdeck::frame

@@ -1,0 +1,89 @@
+#pragma once
+// The frame's process-wide settings state and the operations that move settings between the
+// store and these variables. One instance lives in the application context; the windows get it
+// by reference.
+#include "platform/SettingsStore.h"
+#include "tagengine/Id3Records.h"
+
+#include <QString>
+
+namespace songdeck::frame {
+
+// The general settings, loaded once at start-up and changed by the Options dialog's OK.
+struct GeneralSettings {
+    QString CoversFolder;          // start folder of the cover-picture dialogs
+    int StartupMode = 0;           // 0 do nothing, 1 last used library, 2 a specific library
+    QString StartupLibraryFolder;  // the specific library of mode 2
+    bool ShowTagV1 = true;
+    bool ShowTagV2 = true;
+    bool MpegViewOn = true;
+    bool StartMaximized = false;
+};
+
+// The factory tag options: everything on but 11 (discard other pictures), 12 (discard unlisted
+// frames) and 14 (unsynchronisation).
+inline constexpr tagengine::TagOptionArray FactoryTagOptions = {
+    true, true, true, true, true, true, true, true, true, true, true, false, false, true, false};
+// Artist, title, album and genre are always written: no key, never stored, always on.
+inline constexpr bool TagOptionAlwaysOn(int i) { return i <= 2 || i == 5; }
+// The per-library key of a stored tag option: "TAG_03" .. "TAG_14".
+QString TagOptionKey(int i);
+
+// The name of per-library section n: "MP3Options" and two digits for 1..99 ("MP3Options07");
+// from 100 on the full number ("MP3Options100"), so that no two libraries share a section.
+QString OptionSectionName(int n);
+
+class Global {
+public:
+    explicit Global(platform::SettingsStore& store) : Store(store) {}
+
+    platform::SettingsStore& Store;
+
+    // Folders of the run (with a trailing "/" once start-up has set them).
+    QString AppFolder;
+    QString LocalAppDataFolder;
+    QString DataFolder;
+    QString CoverCacheFolder;
+    QString LogFilePath;
+    QString PlaylistFolder;
+
+    // The open library; LibraryFolder has no trailing "/" and is "" when none is open.
+    QString LibraryFolder;
+    QString LibraryDatabasePath;
+    int LibraryTrackCount = 0;
+
+    // Per-library settings sections.
+    int OptionSectionCount = 0;
+    int CurrentOptionIndex = 0;
+    QString CurrentOptionSection;
+
+    bool OptionsLoading = false;  // settings are being pushed into the Options dialog
+    bool CdDrivePresent = false;
+    bool WmaAvailable = false;
+
+    GeneralSettings General;
+    tagengine::TagOptionArray TagOption = FactoryTagOptions;
+
+    // ---- per-library sections ----
+    // Reads "RegSection"/"Count" into OptionSectionCount.
+    void LoadOptionSectionCount();
+    // The number of the section whose "MP3LibFolder" equals LibraryFolder exactly, or 0.
+    int FindLibraryOptionSection() const;
+    // Ties LibraryFolder to its section, creating one when FindLibraryOptionSection found none
+    // (pass its result to log between the two steps).
+    void BindLibraryOptionSection();
+    void BindLibraryOptionSection(int foundSection);
+
+    // ---- general settings ----
+    void LoadGeneralSettings();
+    void SaveGeneralSettings();
+
+    // ---- tag options ----
+    // Reads the open library's tag options into TagOption. Without a library it reads nothing
+    // and returns false: the caller puts the factory values into the dialog instead.
+    bool LoadTagOptions();
+    // Writes TagOption to the open library's section; nothing without a library.
+    void SaveTagOptions();
+};
+
+}  // namespace songdeck::frame

@@ -1,0 +1,65 @@
+#include "frame/GuiHelpers.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWidget>
+
+namespace songdeck::frame {
+
+void Delay(double Milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (timer.elapsed() <= Milliseconds);
+}
+
+void SendKeysViaShell(const QString& Keys, bool Wait)
+{
+    static const QHash<QString, int> named = {
+        {QStringLiteral("HOME"), Qt::Key_Home},     {QStringLiteral("END"), Qt::Key_End},
+        {QStringLiteral("ENTER"), Qt::Key_Return},  {QStringLiteral("TAB"), Qt::Key_Tab},
+        {QStringLiteral("ESC"), Qt::Key_Escape},    {QStringLiteral("DELETE"), Qt::Key_Delete},
+        {QStringLiteral("UP"), Qt::Key_Up},         {QStringLiteral("DOWN"), Qt::Key_Down},
+        {QStringLiteral("LEFT"), Qt::Key_Left},     {QStringLiteral("RIGHT"), Qt::Key_Right},
+    };
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return;
+    auto send = [target](int key, const QString& text) {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    };
+    for (qsizetype i = 0; i < Keys.size(); ++i) {
+        if (Keys[i] == QLatin1Char('{')) {
+            const qsizetype close = Keys.indexOf(QLatin1Char('}'), i + 1);
+            const int key = close > i ? named.value(Keys.mid(i + 1, close - i - 1).toUpper(), 0) : 0;
+            if (key != 0) {
+                send(key, QString());
+                i = close;
+                continue;
+            }
+        }
+        const QChar c = Keys[i];
+        send(c.toUpper().unicode(), QString(c));  // printable keys: Qt's key code is the character
+    }
+    if (Wait)
+        QCoreApplication::sendPostedEvents(target);
+}
+
+void CenterForm(QWidget* Window)
+{
+    const QScreen* screen = Window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = Window->frameGeometry();
+    Window->move(area.left() + (area.width() - frame.width()) / 2,
+                 area.top() + (area.height() - frame.height()) / 2);
+}
+
+}  // namespace songdeck::frame

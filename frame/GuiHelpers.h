@@ -1,0 +1,21 @@
+#pragma once
+// Helpers that need the window system: waiting while the windows stay responsive, keystrokes to
+// the focused control, centring a window.
+#include <QString>
+
+class QWidget;
+
+namespace songdeck::frame {
+
+// Waits Milliseconds while processing pending window events (at least once).
+void Delay(double Milliseconds);
+
+// Sends keystrokes to the control with the keyboard focus: plain characters, and the named keys
+// "{HOME}", "{END}", "{ENTER}", "{TAB}", "{ESC}", "{DELETE}", "{UP}", "{DOWN}", "{LEFT}", "{RIGHT}".
+// With Wait the events are delivered before it returns.
+void SendKeysViaShell(const QString& Keys, bool Wait);
+
+// Centres a window on its screen.
+void CenterForm(QWidget* Window);
+
+}  // namespace songdeck::frame

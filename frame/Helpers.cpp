@@ -1,0 +1,48 @@
+#include "frame/Helpers.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace songdeck::frame {
+
+QString AddBackslash(const QString& Path)
+{
+    return Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
+}
+
+QString GetFileNamePart(const QString& Path)
+{
+    return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString GetFolderPart(const QString& Path)
+{
+    const qsizetype slash = Path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : Path.left(slash);
+}
+
+bool FileExists(const QString& Path)
+{
+    return !Path.isEmpty() && QFileInfo::exists(Path);
+}
+
+QString GetSpecialFolderPath(int FolderNumber)
+{
+    QStandardPaths::StandardLocation location;
+    switch (FolderNumber) {
+    case FolderLocalAppData: location = QStandardPaths::GenericDataLocation; break;
+    case FolderPictures: location = QStandardPaths::PicturesLocation; break;
+    case FolderMusic: location = QStandardPaths::MusicLocation; break;
+    case FolderDesktop:
+    case FolderDesktopDirectory: location = QStandardPaths::DesktopLocation; break;
+    default: return {};
+    }
+    QString path = QStandardPaths::writableLocation(location);
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path == QLatin1String("/") ? QString() : path;
+}
+
+QString TwoDigits(int n) { return QString::number(n + 100).right(2); }
+
+}  // namespace songdeck::frame

@@ -1,0 +1,24 @@
+#include "frame/StartupLog.h"
+
+namespace songdeck::frame {
+
+bool StartupLog::Open(const QString& path)
+{
+    Close();
+    if (QFile::exists(path))
+        QFile::remove(path);
+    file_.setFileName(path);
+    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+void StartupLog::Write(const QString& line)
+{
+    if (!file_.isOpen())
+        return;
+    file_.write(line.toUtf8() + "\r\n");
+    file_.flush();  // the log is the record of a start that may not finish
+}
+
+void StartupLog::Close() { file_.close(); }
+
+}  // namespace songdeck::frame

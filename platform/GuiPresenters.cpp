@@ -1,0 +1,125 @@
+#include "platform/GuiPresenters.h"
+
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTextStream>
+
+namespace songdeck::platform {
+namespace {
+
+QMessageBox::StandardButtons standardButtons(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::Ok: return QMessageBox::Ok;
+    case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case MsgButtons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon standardIcon(MsgIcon i)
+{
+    switch (i) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Exclamation: return QMessageBox::Warning;
+    case MsgIcon::Critical: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MsgAnswer answerOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Cancel: return MsgAnswer::Cancel;
+    case QMessageBox::Yes: return MsgAnswer::Yes;
+    case QMessageBox::No: return MsgAnswer::No;
+    case QMessageBox::Retry: return MsgAnswer::Retry;
+    case QMessageBox::Abort: return MsgAnswer::Abort;
+    case QMessageBox::Ignore: return MsgAnswer::Ignore;
+    default: return MsgAnswer::Ok;
+    }
+}
+
+MsgAnswer firstAnswer(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel: return MsgAnswer::Yes;
+    case MsgButtons::RetryCancel: return MsgAnswer::Retry;
+    case MsgButtons::AbortRetryIgnore: return MsgAnswer::Abort;
+    default: return MsgAnswer::Ok;
+    }
+}
+
+MsgAnswer showBox(const MessageRecord& r)
+{
+    QMessageBox box(standardIcon(r.icon), r.title, r.text, standardButtons(r.buttons),
+                    QApplication::activeWindow());
+    return answerOf(box.exec());
+}
+
+MsgAnswer logBox(const QString& logPath, const MessageRecord& r)
+{
+    QFile f(logPath);
+    if (f.open(QIODevice::Append | QIODevice::Text))
+        QTextStream(&f) << r.title << ": " << r.text << '\n';
+    return firstAnswer(r.buttons);
+}
+
+QStringList showDialog(const DialogRecord& r)
+{
+    QWidget* owner = qobject_cast<QWidget*>(r.owner);
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QFileDialog dialog(owner, r.title, r.initDir, r.filter);
+    switch (r.kind) {
+    case DialogKind::Open:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        if (!r.fileName.isEmpty())
+            dialog.selectFile(r.fileName);
+        break;
+    case DialogKind::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(r.defExt);
+        if (!r.fileName.isEmpty())
+            dialog.selectFile(r.fileName);
+        break;
+    case DialogKind::Folder:
+    case DialogKind::FolderEx:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (!r.initDir.isEmpty())
+            dialog.selectFile(r.initDir);  // the start folder itself is the preselected choice
+        break;
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+}  // namespace
+
+void InstallGuiPresenters()
+{
+    const QString logPath = qEnvironmentVariable("SONGDECK_MESSAGEBOX_LOG");
+    if (logPath.isEmpty())
+        SetMessagePresenter(showBox);
+    else
+        SetMessagePresenter([logPath](const MessageRecord& r) { return logBox(logPath, r); });
+    SetDialogPresenter(showDialog);
+}
+
+}  // namespace songdeck::platform

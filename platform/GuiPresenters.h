@@ -1,0 +1,12 @@
+#pragma once
+// Installs the presenters that show message boxes (QMessageBox) and file dialogs (QFileDialog).
+//
+// When the environment variable SONGDECK_MESSAGEBOX_LOG names a file, message boxes are not shown:
+// each is appended to that file as one line "title: text" and answered with its first button.
+// This lets a test watch a program it started as a separate process.
+
+namespace songdeck::platform {
+
+void InstallGuiPresenters();
+
+}  // namespace songdeck::platform

@@ -1,0 +1,31 @@
+#include "platform/SingleInstance.h"
+
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace songdeck::platform {
+
+SingleInstance::SingleInstance() : SingleInstance(DefaultLockPath()) {}
+
+SingleInstance::SingleInstance(const QString& lockPath)
+    : lock_(std::make_unique<QLockFile>(lockPath))
+{
+    lock_->setStaleLockTime(0);  // held for the whole run: only a dead owner makes it stale
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::DefaultLockPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+           + QStringLiteral("/Songdeck.lock");
+}
+
+bool SingleInstance::TryLock()
+{
+    if (lock_->isLocked() || lock_->tryLock(0))
+        return true;
+    return lock_->error() != QLockFile::LockFailedError;
+}
+
+}  // namespace songdeck::platform
