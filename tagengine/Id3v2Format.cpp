@@ -1,5 +1,7 @@
 #include "tagengine/Id3v2Format.h"
 
+#include "tagengine/Id3v2Text.h"
+
 #include <algorithm>
 
 namespace songdeck::tagengine::id3v2 {
@@ -68,37 +70,23 @@ bool IsWellFormedFrameId(QByteArrayView id)
 ApicHead ReadApicHead(Bytes body)
 {
     ApicHead head;
-    const std::size_t n = body.size();
-    if (n < 1)
+    if (body.empty())
         return head;
     head.Encoding = body[0];
+    QString text;
     std::size_t used = 1;
-    const auto mimeEnd = std::find(body.begin() + used, body.end(), uchar(0));
-    if (mimeEnd == body.end())
+    if (!ReadTerminated(body, used, 0, false, &text, &used) || used >= body.size())
         return head;
-    head.Mime = QByteArray(reinterpret_cast<const char*>(&body[used]), mimeEnd - (body.begin() + used));
-    used = (mimeEnd - body.begin()) + 1;
-    if (used >= n)
-        return head;
+    head.Mime = text.toLatin1();
     head.PictureType = body[used++];
     head.HasType = true;
-
     // The description ends at its terminator; only its length matters here.
-    if (head.Encoding == 0) {
-        const auto end = std::find(body.begin() + used, body.end(), uchar(0));
-        if (end == body.end())
+    if (head.Encoding == 1) {
+        if (used + 2 > body.size()
+            || !ReadTerminated(body, used + 2, 1, BomMeansLittleEndian(body[used]), &text, &used))
             return head;
-        used = (end - body.begin()) + 1;
-    } else if (head.Encoding == 1) {
-        used += 2;  // byte-order mark
-        for (;; used += 2) {
-            if (used + 2 > n)
-                return head;
-            if (body[used] == 0 && body[used + 1] == 0) {
-                used += 2;
-                break;
-            }
-        }
+    } else if (head.Encoding == 0 && !ReadTerminated(body, used, 0, false, &text, &used)) {
+        return head;
     }
     head.HasPicture = true;
     head.PictureOffset = qint64(used);

@@ -1,0 +1,238 @@
+// Reading the ID3v2.3 tag into Tag2Info, and the single-frame readers it is built from.
+#include "frame/SharedTables.h"
+#include "tagengine/FileBytes.h"
+#include "tagengine/Id3Module.h"
+#include "tagengine/Id3v2Text.h"
+#include "tagengine/ReaderCore.h"
+
+#include <algorithm>
+
+namespace songdeck::tagengine {
+
+using namespace id3v2;
+
+namespace id3v2 {
+
+QString TrimBlanks(const QString& s)
+{
+    qsizetype first = 0;
+    qsizetype last = s.size();
+    while (first < last && s[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && s[last - 1] == QLatin1Char(' '))
+        --last;
+    return s.mid(first, last - first);
+}
+
+Bytes FrameBodyAt(const FileBytes& file, qint64 pos, quint32 size)
+{
+    const qint64 start = pos + FrameHeaderSize;
+    if (pos < 0 || start > file.size())
+        return {};
+    return file.bytes().subspan(start, std::min<qint64>(size, file.size() - start));
+}
+
+}  // namespace id3v2
+
+namespace {
+
+// A TLEN text as whole milliseconds: decimal digits only (blanks around them allowed).
+bool Milliseconds(const QString& text, qint64* value)
+{
+    const QString digits = TrimBlanks(text);
+    if (digits.isEmpty() || digits.size() > 18)
+        return false;
+    for (QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    *value = digits.toLongLong();
+    return true;
+}
+
+// Milliseconds to whole seconds, a half going to the even neighbour.
+qint64 RoundToSeconds(qint64 ms)
+{
+    qint64 s = ms / 1000;
+    const qint64 rest = ms % 1000;
+    if (rest > 500 || (rest == 500 && s % 2 == 1))
+        ++s;
+    return s;
+}
+
+bool IsYear(const QString& y)
+{
+    if (y.size() != 4 || !(y.startsWith(QLatin1String("19")) || y.startsWith(QLatin1String("20"))))
+        return false;
+    return std::all_of(y.begin(), y.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// The texts the reader collects from the frames, before they become Tag2Info.
+struct TagTexts {
+    QString artist, album, track, title, length, year, genre, tpe2, frames, comment;
+};
+
+}  // namespace
+
+bool Id3Module::IsTagV2(const QString& FileName)
+{
+    const FileBytes file(FileName);
+    Id3v2Header = ParseTagHeader(file.bytes());
+    return file.isOpen() && IsVersion3Tag(Id3v2Header);
+}
+
+bool Id3Module::ReadFrameHeader(const QString& FileName, qint64 Pos)
+{
+    const FileBytes file(FileName);
+    if (!file.isOpen() || Pos < 0 || Pos + FrameHeaderSize > file.size())
+        return false;
+    Id3v2FrameHeader = ParseFrameHeader(&file.bytes()[Pos]);
+    return true;
+}
+
+QString Id3Module::ReadTextFrame(const QString& FileName, qint64 Pos)
+{
+    const FileBytes file(FileName);
+    if (!file.isOpen())
+        return {};
+    return DecodeTextFrame(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size));
+}
+
+namespace {
+
+// Stores a decoded comment into the three variables of a reader; the result is the text, or ""
+// when the comment could not be read (the text variable then keeps its value).
+QString StoreComment(const CommentBody& c, QString& language, QString& description, QString& text)
+{
+    description.clear();
+    if (c.HasLanguage)
+        language = c.Language;
+    if (!c.Ok)
+        return {};
+    description = c.Description;
+    text = c.Text;
+    return c.Text;
+}
+
+}  // namespace
+
+QString Id3Module::ReadCommentFrame(const QString& FileName, qint64 Pos)
+{
+    const FileBytes file(FileName);
+    if (!file.isOpen()) {
+        CommDescription.clear();
+        return {};
+    }
+    return StoreComment(DecodeCommentFrame(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size), Zeros::Keep),
+                        CommLanguage, CommDescription, CommText);
+}
+
+QString Id3Module::ReadCommentFrameFt(const QString& FileName, qint64 Pos)
+{
+    const FileBytes file(FileName);
+    if (!file.isOpen()) {
+        FtTagInfo.CommDescription.clear();
+        return {};
+    }
+    return StoreComment(DecodeCommentFrame(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size), Zeros::Drop),
+                        FtTagInfo.CommLanguage, FtTagInfo.CommDescription, FtTagInfo.CommOld);
+}
+
+QString Id3Module::FormatTime(qint64 Seconds)
+{
+    if (Seconds < 0)
+        Seconds = 0;
+    const qint64 hours = Seconds / 3600;
+    const QString minSec = QStringLiteral("%1:%2")
+                               .arg((Seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+                               .arg(Seconds % 60, 2, 10, QLatin1Char('0'));
+    if (hours > 0)
+        return QStringLiteral("%1:").arg(hours, 2, 10, QLatin1Char('0')) + minSec;
+    return minSec;
+}
+
+void Id3Module::ReadTagV2(const QString& FileName)
+{
+    const FileBytes file(FileName);
+    Id3v2Header = ParseTagHeader(file.bytes());
+    const QString coverFile = Tag2Info.CoverExtractFile;
+    const bool unsynchronised = Id3v2Header.Flags & FlagUnsynchronised;
+    TagTexts t;
+    bool cover = false;
+
+    // A file without a version 3 tag reads like an empty tag, so that no value of the file read
+    // before stays in the record.
+    WalkFrames(file.bytes(), Id3v2Header, Id3v2FrameHeader, [&](qint64, Bytes body) {
+        const QByteArray& id = Id3v2FrameHeader.Id;
+        if (id == "TPE1")
+            t.artist = TrimBlanks(DecodeTextFrame(body));
+        else if (id == "TALB")
+            t.album = TrimBlanks(DecodeTextFrame(body));
+        else if (id == "TIT2")
+            t.title = TrimBlanks(DecodeTextFrame(body));
+        else if (id == "TRCK")
+            t.track = DecodeTextFrame(body);
+        else if (id == "TLEN")
+            t.length = DecodeTextFrame(body);
+        else if (id == "TYER")
+            t.year = DecodeTextFrame(body);
+        else if (id == "TCON")
+            t.genre = DecodeTextFrame(body);
+        else if (id == "TPE2")
+            t.tpe2 = DecodeTextFrame(body);
+        else if (id == "TFRM")
+            t.frames = DecodeTextFrame(body);
+        else if (id == "COMM")
+            t.comment = StoreComment(DecodeCommentFrame(body, Zeros::Keep), CommLanguage, CommDescription,
+                                     CommText);
+        else if (id == "APIC" && !coverFile.isEmpty() && !cover)
+            cover = WriteFrontCover(body, unsynchronised, coverFile);
+        return true;
+    });
+
+    Tag2Record& r = Tag2Info;
+    auto orDefault = [](const QString& s, const char* fallback) {
+        return s.isEmpty() || s == QLatin1String("0") ? QString::fromLatin1(fallback) : s;
+    };
+    r.Artist = orDefault(t.artist, "Unknown Artist");
+    r.Album = orDefault(t.album, "Unknown Album");
+    r.Track = t.track.isEmpty() ? QStringLiteral("0") : t.track;
+    r.Title = orDefault(t.title, "Unknown Title");
+
+    r.Time.clear();
+    r.Milliseconds.clear();
+    if (!t.length.isEmpty()) {
+        r.Milliseconds = t.length;
+        qint64 ms = 0;
+        qint64 seconds = 0;
+        if (t.length.size() >= 4 && Milliseconds(t.length, &ms)) {
+            seconds = RoundToSeconds(ms);
+        } else {  // too short to be a play time, or not a number: time the audio instead
+            seconds = AudioDurationSeconds(file.bytes());
+            r.Milliseconds = QString::number(seconds * 1000);
+        }
+        r.Time = FormatTime(seconds);
+    }
+
+    r.Year = IsYear(t.year) ? t.year : QString();
+
+    if (t.genre.isEmpty()) {
+        r.Genre = QStringLiteral("Unknown");
+        r.GenreIndex = GenreUnknown;
+    } else {
+        r.Genre = t.genre;
+        const qsizetype i = GenreList().indexOf(t.genre);
+        r.GenreIndex = i >= 0 && i <= GenreUnknown ? int(i) : GenreUserDefined;
+    }
+
+    r.VA = t.tpe2 == QLatin1String("Various Artists") || t.tpe2 == QLatin1String("Yes") ? QStringLiteral("Yes")
+                                                                                          : QStringLiteral("No");
+    r.Comment = TrimBlanks(t.comment).isEmpty() ? DefaultTagComment : t.comment;
+
+    r.Frames = t.frames;
+    if (t.frames.isEmpty())
+        r.Milliseconds.clear();
+    r.CoverFlag = cover;
+    r.NewCover = false;
+}
+
+}  // namespace songdeck::tagengine

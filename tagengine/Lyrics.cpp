@@ -1,0 +1,102 @@
+// Synchronised lyrics: the first SYLT frame of the ID3v2.3 tag as lines with start times.
+#include "tagengine/FileBytes.h"
+#include "tagengine/Id3Module.h"
+#include "tagengine/Id3v2Text.h"
+#include "tagengine/ReaderCore.h"
+
+#include <limits>
+
+namespace songdeck::tagengine {
+
+using namespace id3v2;
+
+namespace {
+
+struct Lyrics {
+    QStringList lines;
+    QVector<qint32> times;
+};
+
+// One zero-terminated string of a SYLT body. Encoding 1 is little-endian unless the string
+// starts with a byte-order mark (as version 3 asks for every 16-bit string; some writers leave
+// it out in this frame).
+bool ReadSyltString(Bytes body, std::size_t pos, int encoding, QString* text, std::size_t* end)
+{
+    if (encoding == 1 && pos + 2 <= body.size()
+        && ((body[pos] == 0xFF && body[pos + 1] == 0xFE) || (body[pos] == 0xFE && body[pos + 1] == 0xFF)))
+        return ReadTerminated(body, pos + 2, 1, BomMeansLittleEndian(body[pos]), text, end);
+    return ReadTerminated(body, pos, encoding, true, text, end);
+}
+
+// Lines open with an entry whose text begins with a line feed; other entries continue the line.
+// A leading hyphen is dropped so that the parts of a word join.
+bool ParseSylt(Bytes body, Lyrics* out)
+{
+    if (body.size() < 6 || body[4] != 2 || body[5] != 1)  // milliseconds, lyrics
+        return false;
+    const int encoding = body[0];
+    const bool hasText = encoding == 0 || encoding == 1;
+    std::size_t pos = 6;
+    QString text;
+    if (hasText && !ReadSyltString(body, pos, encoding, &text, &pos))  // the content descriptor
+        return false;
+    Lyrics lyrics;
+    while (pos < body.size()) {
+        text.clear();
+        if (hasText && !ReadSyltString(body, pos, encoding, &text, &pos))
+            return false;
+        if (pos + 4 > body.size())
+            return false;
+        const quint32 time = BigEndian32(&body[pos]);
+        pos += 4;
+        const bool opensLine = text.startsWith(QLatin1Char('\n'));
+        if (opensLine || text.startsWith(QLatin1Char('-')))
+            text.remove(0, 1);
+        if (opensLine) {
+            lyrics.lines.append(text);
+            lyrics.times.append(qint32(std::min<quint32>(time, std::numeric_limits<qint32>::max())));
+        } else if (lyrics.lines.isEmpty()) {
+            return false;  // nothing to continue
+        } else {
+            lyrics.lines.last() += text;
+        }
+    }
+    if (lyrics.lines.isEmpty())
+        return false;
+    *out = lyrics;
+    return true;
+}
+
+}  // namespace
+
+bool Id3Module::ReadSyltFrame(const QString& FileName, qint64 Pos)
+{
+    const FileBytes file(FileName);
+    Lyrics lyrics;
+    if (!file.isOpen() || !ParseSylt(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size), &lyrics))
+        return false;
+    LyricLines = lyrics.lines;
+    LyricLineTimes = lyrics.times;
+    LyricLineCount = int(lyrics.lines.size());
+    LyricLongestLine = 1;
+    for (int i = 1; i < LyricLineCount; ++i)
+        if (LyricLines[i].size() > LyricLines[LyricLongestLine - 1].size())
+            LyricLongestLine = i + 1;
+    return true;
+}
+
+bool Id3Module::LoadSyncedLyrics(const QString& FileName)
+{
+    if (!IsTagV2(FileName))
+        return false;
+    const FileBytes file(FileName);
+    qint64 syltPos = -1;
+    WalkFrames(file.bytes(), Id3v2Header, Id3v2FrameHeader, [&](qint64 pos, Bytes) {
+        if (Id3v2FrameHeader.Id == "SYLT")
+            syltPos = pos;
+        return syltPos < 0;
+    });
+    return syltPos >= 0 && ReadSyltFrame(FileName, syltPos);
+}
+
+}  // namespace songdeck::tagengine

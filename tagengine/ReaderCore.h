@@ -1,0 +1,56 @@
+#pragma once
+// Pieces the reading operations of the engine share across their topic files: the frame walk
+// over a version 3 tag in memory, the cover copy and the play time of the audio.
+#include "tagengine/FileBytes.h"
+#include "tagengine/Id3Records.h"
+#include "tagengine/Id3v2Format.h"
+
+#include <QString>
+#include <algorithm>
+
+namespace songdeck::tagengine {
+
+namespace id3v2 {
+
+// The walk over the frames of a version 3 tag: from the first frame header (after an extended
+// header) to the end of the tag, frame after frame by the sizes in their headers. It ends at a
+// frame whose ID is not a known one (padding ends it so), at a header that is not all inside
+// the tag, or at a frame whose body would reach past the end of the tag or the file. visit gets
+// the 0-based position of each frame header and its body and returns false to end the walk;
+// lastHeader always holds the header read last.
+template <class Visit>
+void WalkFrames(Bytes file, const Id3v2HeaderRecord& tag, Id3v2FrameHeaderRecord& lastHeader, Visit&& visit)
+{
+    if (!IsVersion3Tag(tag))
+        return;
+    const qint64 end = std::min<qint64>(TagLength(tag), qint64(file.size()));
+    for (qint64 pos = FirstFrameOffset(tag); pos + FrameHeaderSize <= end;) {
+        lastHeader = ParseFrameHeader(&file[pos]);
+        if (!IsKnownFrameId(lastHeader.Id))
+            return;
+        const qint64 bodyStart = pos + FrameHeaderSize;
+        if (qint64(lastHeader.Size) > end - bodyStart)
+            return;
+        if (!visit(pos, file.subspan(bodyStart, lastHeader.Size)))
+            return;
+        pos = bodyStart + lastHeader.Size;
+    }
+}
+
+// The body of a frame whose header stands at pos and gives size, cut at the end of the file.
+Bytes FrameBodyAt(const FileBytes& file, qint64 pos, quint32 size);
+
+// Spaces removed at both ends (other white space and zero characters stay).
+QString TrimBlanks(const QString& s);
+
+}  // namespace id3v2
+
+// Writes the front cover of an APIC body into target (replacing its content): only a JPEG
+// ("image/jpeg" or "image/jpg") of picture type 3. unsynchronised: the tag is flagged so and the
+// picture is given back its plain bytes.
+bool WriteFrontCover(id3v2::Bytes apicBody, bool unsynchronised, const QString& target);
+
+// The play time of the audio of a file in whole seconds (0 without a frame).
+qint64 AudioDurationSeconds(id3v2::Bytes file);
+
+}  // namespace songdeck::tagengine
