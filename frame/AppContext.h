@@ -10,6 +10,7 @@
 #include "search/SearchState.h"
 #include "tagengine/Id3Module.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 namespace songdeck::frame {
@@ -25,6 +26,9 @@ struct AppContext {
     tagengine::Id3Module Engine{global.DataFolder, global.TagOption};
     // Lists the CD-ROM drives; a test may put its own list in place.
     std::function<QStringList()> ListCdDrives = platform::CdDriveList;
+    // Ends the run with an exit code; a test records the request instead, since a quit request
+    // would end every later event loop of its process.
+    std::function<void(int)> EndProcess = [](int code) { QCoreApplication::exit(code); };
 };
 
 }  // namespace songdeck::frame

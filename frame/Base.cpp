@@ -712,7 +712,8 @@ void Base::mnu_Library_Exit_Click()
     DeleteScratchFiles(g_.DataFolder);
     exiting_ = true;
     Main_Timer->stop();
-    QCoreApplication::exit(0);
+    hide();
+    ctx_.EndProcess(0);
 }
 
 void Base::closeEvent(QCloseEvent* event)

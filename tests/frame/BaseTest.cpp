@@ -1,0 +1,341 @@
+#include "StartedBase.h"
+
+#include "frame/Options.h"
+#include "frame/SharedTables.h"
+#include "frame/Startup.h"
+#include "tagedit/FilenameTag.h"
+#include "tagedit/SuperTagging.h"
+#include "tagedit/frmGenre.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTreeView>
+#include <QAbstractItemModel>
+
+using namespace songdeck;
+using namespace songdeck::frame;
+namespace MessageScript = platform::MessageScript;
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::SettingsStore;
+using test::ReadAll;
+using test::WriteAll;
+
+using Startup = test::StartedBase;
+
+TEST_F(Startup, FirstStartMakesTheDataFolderAndLogsSixteenLines)
+{
+    Base& w = start();
+    EXPECT_TRUE(QDir(dataFolder() + "Cover").exists());
+    const QStringList lines = logLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(QRegularExpression("^Program Start at \\d\\d:\\d\\d:\\d\\d on \\d{4}-\\d\\d-\\d\\d$")
+                    .match(lines[0]).hasMatch())
+        << lines[0].toStdString();
+    const QStringList expected = {
+        lines[0], "Check for Cover Folder", "Cover Folder is set to " + dataFolder() + "Cover/",
+        "Initiating start-up variables", "Getting number of Option sections in Register",
+        "Option sections count = 0", "Initiating controls on main form",
+        "Main form is now being build", "Initiating ListView layout for Library and Playlist",
+        "Initiating combo's and array's",
+        "Setting default rename, relocate and tag options to 'Options' window", "WMA not available",
+        "Getting Playlist folder", "Playlist folder is set to ",
+        "Setting up available 'Menu' functions", "Enabling timer events"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+
+    // The state start-up leaves behind.
+    EXPECT_EQ(ctx->global.DataFolder, dataFolder());
+    EXPECT_EQ(ctx->global.TagOption, FactoryTagOptions);
+    EXPECT_TRUE(ctx->Player.RandomMode);
+    EXPECT_EQ(ctx->Player.PlayVolume, 80 * 70 - 7000);
+    EXPECT_EQ(ctx->Player.MuteVolume, -7000);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Main_Timer->isActive());
+    EXPECT_TRUE(w.MenusNeedUpdate);
+    EXPECT_FALSE(w.MenuItem("mnu_convert_track_2")->isVisible());
+    EXPECT_FALSE(w.MenuItem("mnu_convert_track_4")->isVisible());
+    EXPECT_TRUE(w.MenuItem("mnu_convert_track_3")->isVisible());
+    EXPECT_TRUE(w.OptionsDialog()->RipAsWMA->isHidden());
+    EXPECT_EQ(w.MP3_List->model()->columnCount(), 13);
+    EXPECT_TRUE(w.MP3_List->isColumnHidden(10));
+    EXPECT_EQ(w.Play_List->model()->columnCount(), 6);
+    EXPECT_TRUE(w.Play_List->isColumnHidden(5));
+}
+
+TEST_F(Startup, EveryGenreAndSeparatorBoxIsFilledInTableOrder)
+{
+    Base& w = start();
+    QComboBox* genreBoxes[] = {w.Tag1_Combo_Genre, w.Tag2_Combo_Genre,
+                               w.FilenameTagWindow()->FT_Tag2_Combo_Genre,
+                               w.SuperTaggingWindow()->Combo_Genre, w.frmGenreWindow()->Tag2_Combo_Genre};
+    for (QComboBox* box : genreBoxes) {
+        ASSERT_EQ(box->count(), 150) << box->objectName().toStdString();
+        for (int k : {0, 67, 90, 140, 144, 149})
+            EXPECT_EQ(box->itemText(k), GenreList()[k]);
+    }
+    EXPECT_FALSE(w.FilenameTagWindow()->isVisible());
+    for (QComboBox* box : w.OptionsDialog()->Combo_Separator) {
+        ASSERT_EQ(box->count(), 8);
+        EXPECT_EQ(box->itemText(5), " - (Space+Strip+Space)");
+    }
+}
+
+TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
+{
+    struct Case {
+        const char* name;
+        const char* storedFolder;  // "<lib>" for the test's library folder
+        bool makeFolder;
+        bool makeDatabase;
+        bool sectionExists;
+        QStringList lines;  // "<lib>" stands for the folder
+        bool opened;
+    };
+    const Case cases[] = {
+        {"nothing stored", nullptr, false, false, false,
+         {"Preparing last used Library", "Library folder is set to ", "No valid library folder"}, false},
+        {"folder gone", "<lib>", false, false, false,
+         {"Preparing last used Library", "Library folder is set to <lib>",
+          "Check if library folder exists", "Library folder doesn't exist."}, false},
+        {"no database", "<lib>", true, false, false,
+         {"Preparing last used Library", "Library folder is set to <lib>",
+          "Check if library folder exists", "Library folder confirmed",
+          "Creating Register Section for private options", "Check if Library Database file exists",
+          "Library database file not found."}, false},
+        {"library ready", "<lib>", true, true, true,
+         {"Preparing last used Library", "Library folder is set to <lib>",
+          "Check if library folder exists", "Library folder confirmed",
+          "Register Section for private options present", "Check if Library Database file exists",
+          "Library Database file confirmed", "Getting Track count in Library", "Library has 42 Tracks"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestHome caseHome;
+        const QString lib = caseHome.path() + "/Music Lib";
+        if (c.makeFolder)
+            QDir().mkpath(lib);
+        if (c.makeDatabase)
+            WriteAll(lib + "/Songdeck.mdb", "db");
+        {
+            SettingsStore store(SettingsStore::DefaultPath());
+            store.Set("Folders", "Startup", "1");
+            if (c.storedFolder)
+                store.Set("Folders", "Library", lib);
+            if (c.sectionExists) {
+                store.Set("RegSection", "Count", "1");
+                store.Set("MP3Options01", "MP3LibFolder", lib);
+                store.Set("MP3Options01", "MP3inLib", "42");
+            }
+        }
+        AppContext context;
+        Prepare(context);
+        Base w(context);
+        ASSERT_TRUE(w.Form_Load());
+
+        QStringList expected;
+        for (const QString& line : c.lines)
+            expected.append(QString(line).replace("<lib>", lib));
+        const QStringList log = QString::fromUtf8(ReadAll(context.global.LogFilePath)).split("\r\n");
+        const qsizetype wma = log.indexOf("WMA not available");
+        ASSERT_GT(wma, 0);
+        EXPECT_EQ(log.mid(wma + 1, expected.size()), expected);
+        EXPECT_EQ(log.at(wma + 1 + expected.size()), "Getting Playlist folder");
+        const QString db = lib + "/Songdeck.mdb";
+        EXPECT_EQ(log.contains("Opening " + db), c.opened);
+        EXPECT_EQ(context.global.LibraryFolder, c.opened ? lib : QString());
+
+        SettingsStore store(SettingsStore::DefaultPath());
+        if (c.makeFolder) {  // a section is made (or found) as soon as the folder is confirmed
+            EXPECT_EQ(store.Get("RegSection", "Count", ""), "1");
+            EXPECT_EQ(store.Get("MP3Options01", "MP3LibFolder", ""), lib);
+        }
+        if (c.opened) {
+            EXPECT_EQ(context.global.LibraryTrackCount, 42);
+            EXPECT_EQ(context.global.CurrentOptionSection, "MP3Options01");
+            EXPECT_EQ(store.Get("Folders", "Library", ""), lib);
+        }
+    }
+}
+
+TEST_F(Startup, ASecondInstanceSaysSoAndTouchesNoFile)
+{
+    platform::SingleInstance running;
+    ASSERT_TRUE(running.TryLock());
+    Base& w = make();
+    EXPECT_FALSE(w.Form_Load());
+    const auto shown = MessageScript::Shown();
+    ASSERT_EQ(shown.size(), 1);  // no close question either
+    EXPECT_EQ(shown[0].text, "Songdeck already running");
+    EXPECT_EQ(shown[0].title, "Songdeck");
+    EXPECT_EQ(shown[0].buttons, MsgButtons::Ok);
+    EXPECT_FALSE(QDir(home.path() + "/.local/share/Songdeck").exists());
+    EXPECT_FALSE(QFile::exists(SettingsStore::DefaultPath()));
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(Startup, AnUncreatableDataFolderStartsWithoutTheLogAndSaysSoOnce)
+{
+    const QString blocker = home.path() + "/blocker";
+    WriteAll(blocker, "a file where the data folder's parent should be");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
+    Base& w = start();
+    const auto shown = MessageScript::Shown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.contains(blocker + "/Songdeck/Songdeck.log"));
+    EXPECT_EQ(shown[0].icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Main_Timer->isActive());
+}
+
+TEST_F(Startup, SwitchedOffPanelsStartHidden)
+{
+    {
+        SettingsStore store(SettingsStore::DefaultPath());
+        store.Set("View", "TAG2", "False");
+        store.Set("View", "Mpeg", "False");
+    }
+    Base& w = start();
+    EXPECT_TRUE(w.FrameTag1->isVisible());
+    EXPECT_FALSE(w.FrameTag2->isVisible());
+    EXPECT_FALSE(w.FrameMPEG->isVisible());
+    EXPECT_FALSE(w.MenuItem("mnu_view_tag2")->isChecked());
+    // The menu command shows the panel again and sets its check mark.
+    w.MenuItem("mnu_view_tag2")->trigger();
+    EXPECT_TRUE(w.FrameTag2->isVisible());
+    EXPECT_TRUE(w.MenuItem("mnu_view_tag2")->isChecked());
+    w.MenuItem("mnu_view_tag1")->trigger();
+    EXPECT_FALSE(w.FrameTag1->isVisible());
+    EXPECT_FALSE(w.MenuItem("mnu_view_tag1")->isChecked());
+
+    w.MenuItem("mnu_view_lib_or_play_1")->trigger();
+    EXPECT_TRUE(w.PlaylistFrame->isVisible());
+    EXPECT_FALSE(w.LibraryFrame->isVisible());
+    EXPECT_TRUE(w.MenuItem("mnu_view_lib_or_play_1")->isChecked());
+    EXPECT_FALSE(w.MenuItem("mnu_view_lib_or_play_0")->isChecked());
+}
+
+TEST_F(Startup, MenuStatesFollowTheLibraryAndThePlaylist)
+{
+    Base& w = start();
+    const QStringList always = {"mnu_Library_Open", "mnu_Library_Exit", "mnu_PlayList_Open",
+                                "mnu_view", "mnu_Extra_Options"};
+    const QStringList library = {"mnu_Library_Refresh", "mnu_Library_Sort", "mnu_Library_Clear",
+                                 "mnu_Library_Print", "mnu_Import", "mnu_Remove", "mnu_Copy",
+                                 "mnu_Erase", "mnu_Library_Rename", "mnu_Library_Relocate",
+                                 "mnu_Tag_Selection", "mnu_Tag_QRetag", "mnu_Playlist_Play",
+                                 "mnu_Library_AddPlaylist"};
+    const QStringList playlist = {"mnu_PlayList_Save", "mnu_PlayList_Save_As", "mnu_PlayList_Merge",
+                                  "mnu_PlayList_Export", "mnu_Playlist_Duplicates",
+                                  "mnu_PlayList_DeleteTrack", "mnu_PlayList_Clear"};
+    struct Case {
+        const char* folder;
+        int entries;
+    };
+    for (const Case c : {Case{"", 0}, Case{"/music", 0}, Case{"", 3}, Case{"/music", 3}}) {
+        ctx->global.LibraryFolder = c.folder;
+        ctx->Player.PlayListCount = c.entries;
+        w.MenusNeedUpdate = true;
+        w.Main_Timer_Timer();
+        EXPECT_FALSE(w.MenusNeedUpdate);
+        for (const QString& n : always)
+            EXPECT_TRUE(w.MenuItem(n)->isEnabled()) << n.toStdString();
+        for (const QString& n : library)
+            EXPECT_EQ(w.MenuItem(n)->isEnabled(), *c.folder != 0) << n.toStdString() << c.folder;
+        for (const QString& n : playlist)
+            EXPECT_EQ(w.MenuItem(n)->isEnabled(), c.entries != 0) << n.toStdString() << c.entries;
+    }
+    // Without a pending request a tick leaves the menus alone.
+    w.MenuItem("mnu_Library_Open")->setEnabled(false);
+    w.Main_Timer_Timer();
+    EXPECT_FALSE(w.MenuItem("mnu_Library_Open")->isEnabled());
+}
+
+TEST_F(Startup, TheLockSwitchesOffMenusAndPanelsAndBackOn)
+{
+    Base& w = start();
+    w.MenuItem("mnu_Library_Refresh")->setEnabled(false);
+    w.DisableMainWindow();
+    QWidget* panels[] = {w.LibraryFrame, w.PlaylistFrame, w.Player_Frame, w.FrameTag1, w.FrameTag2,
+                         w.FrameMPEG, w.FrameSearch, w.FilenameTagWindow(), w.SearchBox};
+    const char* menus[] = {"mnu_library", "mnu_Tracks", "mnu_convert", "mnu_PlayList",
+                           "mnu_view", "mnu_Extra", "mnu_help"};
+    for (QWidget* p : panels)
+        EXPECT_FALSE(p->isEnabled()) << p->objectName().toStdString();
+    for (const char* m : menus)
+        EXPECT_FALSE(w.MenuItem(m)->isEnabled()) << m;
+    w.EnableMainWindow();
+    for (QWidget* p : panels)
+        EXPECT_TRUE(p->isEnabled()) << p->objectName().toStdString();
+    for (const char* m : menus)
+        EXPECT_TRUE(w.MenuItem(m)->isEnabled()) << m;
+    EXPECT_FALSE(w.MenuItem("mnu_Library_Refresh")->isEnabled());  // items inside are untouched
+}
+
+TEST_F(Startup, QuittingDeletesOnlyTheProgramsScratchFiles)
+{
+    struct Case {
+        const char* name;
+        bool viaCloseQuestion;
+        MsgAnswer answer;
+        bool ends;
+    };
+    const Case cases[] = {{"close, No", true, MsgAnswer::No, false},
+                          {"close, Yes", true, MsgAnswer::Yes, true},
+                          {"Exit", false, MsgAnswer::Ok, true}};
+    const QStringList scratch = ScratchPictures() + ScratchAudio();
+    const QStringList usersOwn = {"My Song.mp3", "Ripped 01.wav", "tmpcover.jpg", "Cover/VA_x.bmp",
+                                  "Songdeck.log"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestHome caseHome;
+        MessageScript::Start();
+        exitCode = -1;
+        AppContext context;
+        Prepare(context);
+        Base w(context);
+        ASSERT_TRUE(w.Form_Load());
+        const QString data = context.global.DataFolder;
+        for (const QString& name : scratch + usersOwn)
+            WriteAll(data + name, "x");
+
+        if (c.viaCloseQuestion) {
+            MessageScript::QueueAnswer(c.answer);
+            w.close();
+            const auto shown = MessageScript::Shown();
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown[0].text, "Do you really want to quit ?");
+            EXPECT_EQ(shown[0].title, "Quit Songdeck");
+            EXPECT_EQ(shown[0].buttons, MsgButtons::YesNo);
+            EXPECT_EQ(shown[0].icon, MsgIcon::None);
+        } else {
+            w.MenuItem("mnu_Library_Exit")->trigger();
+            EXPECT_TRUE(MessageScript::Shown().isEmpty());
+        }
+        EXPECT_EQ(w.Exiting(), c.ends);
+        EXPECT_EQ(exitCode, c.ends ? 0 : -1);
+        EXPECT_EQ(w.isVisible(), !c.ends);
+        for (const QString& name : scratch)
+            EXPECT_EQ(QFile::exists(data + name), !c.ends) << name.toStdString();
+        for (const QString& name : usersOwn)
+            EXPECT_TRUE(QFile::exists(data + name)) << name.toStdString();
+    }
+}
+
+TEST(ScratchFiles, NothingIsDeletedWithoutADataFolder)
+{
+    test::ScratchDir dir;
+    const QString here = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    WriteAll(dir.file("Temp.mp3"), "x");
+    DeleteScratchFiles("");
+    QDir::setCurrent(here);
+    EXPECT_TRUE(QFile::exists(dir.file("Temp.mp3")));
+}
