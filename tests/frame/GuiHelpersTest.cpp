@@ -1,0 +1,31 @@
+#include "frame/GuiHelpers.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace songdeck::frame;
+
+TEST(GuiHelpers, DelayProcessesPendingEventsAtLeastOnce)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    Delay(0);
+    EXPECT_TRUE(ran);
+}
+
+TEST(GuiHelpers, KeystrokesReachTheFocusedControl)
+{
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    edit.setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &edit);
+    SendKeysViaShell("ab{HOME}x", true);
+    EXPECT_EQ(edit.text(), "xab");
+    SendKeysViaShell("{END} ", false);
+    QApplication::processEvents();
+    EXPECT_EQ(edit.text(), "xab ");
+}
