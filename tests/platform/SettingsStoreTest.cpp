@@ -107,7 +107,7 @@ TEST(SettingsStore, AMissingEmptyUnreadableOrGarbledFileGivesTheDefaults)
     QDir().mkpath(folder);
     const QString missing = dir.file("missing/Songdeck.ini");
     const QString handWritten = dir.file("hand.ini");
-    WriteAll(handWritten, "[folders]\nplaylist=/a,/b\n[View]\nTag1=\n");
+    WriteAll(handWritten, "[folders]\nplaylist=/a,/b\n[View]\nMpeg=maybe\n");
     EXPECT_EQ(SettingsStore(handWritten).Get("Folders", "Playlist", ""), "/a,/b");
 
     for (const QString& path : {missing, empty, garbage, folder, handWritten}) {
@@ -116,5 +116,8 @@ TEST(SettingsStore, AMissingEmptyUnreadableOrGarbledFileGivesTheDefaults)
         EXPECT_EQ(store.GetInt("RegSection", "Count", 0), 0) << path.toStdString();
         EXPECT_TRUE(store.GetBool("View", "Mpeg", true)) << path.toStdString();
         store.Set("View", "Format", "False");  // must not crash either
+        if (path != folder)  // and where the file can be written, the store works on
+            EXPECT_EQ(SettingsStore(freshCopy(dir, path)).Get("view", "format", ""), "False")
+                << path.toStdString();
     }
 }
