@@ -1,0 +1,103 @@
+#include "WriterFixtures.h"
+
+namespace songdeck::test {
+namespace {
+quint32 BigEndianAt(const QByteArray& b, qsizetype at)
+{
+    return (quint32(uchar(b[at])) << 24) | (quint32(uchar(b[at + 1])) << 16)
+           | (quint32(uchar(b[at + 2])) << 8) | quint32(uchar(b[at + 3]));
+}
+}  // namespace
+
+QList<QByteArray> ParsedFile::ids() const
+{
+    QList<QByteArray> out;
+    for (const Id3Frame& f : frames)
+        out << f.id;
+    return out;
+}
+
+std::optional<QByteArray> ParsedFile::body(const QByteArray& id) const
+{
+    for (const Id3Frame& f : frames)
+        if (f.id == id)
+            return f.body;
+    return std::nullopt;
+}
+
+ParsedFile ParseFile(const QByteArray& bytes)
+{
+    ParsedFile p;
+    if (!bytes.startsWith("ID3") || bytes.size() < 10) {
+        p.audio = bytes;
+        return p;
+    }
+    p.hasTag = true;
+    p.version = quint8(bytes[3]);
+    p.flags = quint8(bytes[5]);
+    for (int i = 6; i < 10; ++i)
+        p.tagSize = (p.tagSize << 7) | (quint8(bytes[i]) & 0x7F);
+    const qsizetype end = std::min<qsizetype>(10 + p.tagSize, bytes.size());
+    qsizetype pos = 10;
+    while (pos + 10 <= end && bytes[pos] != '\0') {
+        const quint32 size = BigEndianAt(bytes, pos + 4);
+        if (size > quint32(end - pos - 10))
+            break;
+        Id3Frame f;
+        f.id = bytes.mid(pos, 4);
+        f.flags1 = quint8(bytes[pos + 8]);
+        f.flags2 = quint8(bytes[pos + 9]);
+        f.body = bytes.mid(pos + 10, size);
+        p.frames << f;
+        pos += 10 + size;
+    }
+    p.audio = bytes.mid(10 + p.tagSize);
+    return p;
+}
+
+ParsedFile ParseFile(const QString& path) { return ParseFile(ReadAll(path)); }
+
+tagengine::TagOptionArray FactoryTagOptions()
+{
+    tagengine::TagOptionArray o;
+    o.fill(true);
+    o[11] = o[12] = o[14] = false;
+    return o;
+}
+
+QByteArray Latin1Body(const QByteArray& text) { return QByteArray(1, '\0') + text; }
+
+void WriterTest::SetUp()
+{
+    QDir().mkpath(dataFolder);
+    platform::MessageScript::Start();
+}
+
+void WriterTest::TearDown() { platform::MessageScript::Stop(); }
+
+void WriterTest::MakeTrack(const QByteArray& tag) { WriteAll(track, tag + audio); }
+
+void WriterTest::FillTag2Info()
+{
+    auto& t = module.Tag2Info;
+    t.Artist = "Artist";
+    t.Album = "Album";
+    t.Track = "07";
+    t.Year = "1999";
+    t.Title = "Title";
+    t.VA = "No";
+    t.Milliseconds = "215000";
+    t.Genre = "Rock";
+    t.Frames = "8230";
+    t.Comment = "Comment";
+    t.NewCover = false;
+}
+
+QString WriterTest::MakePicture(const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.file(name);
+    WriteAll(path, bytes);
+    return path;
+}
+
+}  // namespace songdeck::test

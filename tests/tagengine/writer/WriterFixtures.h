@@ -1,0 +1,60 @@
+#pragma once
+// Shared pieces of the writer tests: a test-side parse of a written file (independent of the
+// engine's reader), the factory tag options and a fixture that owns a module, a scratch folder
+// and a small track.
+#include "support/Mp3Fixtures.h"
+#include "support/TestEnv.h"
+#include "platform/MessageBox.h"
+#include "tagengine/Id3Module.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace songdeck::test {
+
+// A file as the writers lay it out: a version 3 tag whose frame sizes count the stored bytes,
+// then everything after the tag.
+struct ParsedFile {
+    bool hasTag = false;
+    quint8 version = 0;
+    quint8 flags = 0;
+    quint32 tagSize = 0;
+    QList<Id3Frame> frames;
+    QByteArray audio;
+
+    QList<QByteArray> ids() const;
+    // The body of the first frame with this ID; no value when there is none.
+    std::optional<QByteArray> body(const QByteArray& id) const;
+};
+ParsedFile ParseFile(const QByteArray& bytes);
+ParsedFile ParseFile(const QString& path);
+
+// The switches as a new library starts with them: all on but 11, 12 and 14.
+tagengine::TagOptionArray FactoryTagOptions();
+
+// Latin-1 text frame body as the writers write it: encoding 0, no terminator.
+QByteArray Latin1Body(const QByteArray& text);
+
+class WriterTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the track: the given tag bytes, then the audio.
+    void MakeTrack(const QByteArray& tag);
+    // Fills every Tag2Info field that the writers write with a distinct value.
+    void FillTag2Info();
+    // Writes a picture file and returns its path.
+    QString MakePicture(const QString& name, const QByteArray& bytes);
+
+    ScratchDir dir;
+    QString dataFolder = dir.path() + "/data/";
+    tagengine::TagOptionArray options = FactoryTagOptions();
+    tagengine::Id3Module module{dataFolder, options};
+    QString track = dir.file("track.mp3");
+    QString newFile = dir.file("new.mp3");
+    FrameSpec spec;
+    QByteArray audio = CbrStream(spec, 12);
+};
+
+}  // namespace songdeck::test
