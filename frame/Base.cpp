@@ -359,7 +359,8 @@ void Base::buildPanels()
     FrameTag1 = frame(QStringLiteral("FrameTag1"), QStringLiteral("ID3 Tag v1.1"));
     Tag1_Combo_Genre = named(new QComboBox, QStringLiteral("Tag1_Combo_Genre"));
     (new QVBoxLayout(FrameTag1))->addWidget(Tag1_Combo_Genre);
-    FrameTag1->setFixedSize(4095 / Twips, 2895 / Twips);
+    FrameTag1->setFixedWidth(4095 / Twips);
+    FrameTag1->setMinimumHeight(2895 / Twips);
 
     FrameTag2 = frame(QStringLiteral("FrameTag2"), QStringLiteral("ID3 Tag v2.3"));
     Tag2_Combo_Genre = named(new QComboBox, QStringLiteral("Tag2_Combo_Genre"));
@@ -368,7 +369,8 @@ void Base::buildPanels()
     auto* tag2 = new QVBoxLayout(FrameTag2);
     tag2->addWidget(Tag2_Combo_Genre);
     tag2->addWidget(Tag2_Text_Time);
-    FrameTag2->setFixedSize(8985 / Twips, 2895 / Twips);
+    FrameTag2->setFixedWidth(8985 / Twips);
+    FrameTag2->setMinimumHeight(2895 / Twips);
 
     FrameMPEG = frame(QStringLiteral("FrameMPEG"), QStringLiteral("MPEG info"));
     auto* mpeg = new QVBoxLayout(FrameMPEG);
@@ -385,7 +387,8 @@ void Base::buildPanels()
         *label = named(new QLabel(captions[i++]), QString::fromLatin1(name));
         mpeg->addWidget(*label);
     }
-    FrameMPEG->setFixedSize(2415 / Twips, 2895 / Twips);
+    FrameMPEG->setFixedWidth(2415 / Twips);
+    FrameMPEG->setMinimumHeight(2895 / Twips);
 
     SearchBox = named(new QFrame(central), QStringLiteral("SearchBox"));
     SearchBox->setFrameShape(QFrame::Panel);

@@ -150,6 +150,8 @@ TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
         EXPECT_EQ(log.at(wma + 1 + expected.size()), "Getting Playlist folder");
         const QString db = lib + "/Songdeck.mdb";
         EXPECT_EQ(log.contains("Opening " + db), c.opened);
+        if (c.opened)  // right after the playlist lines
+            EXPECT_EQ(log.indexOf("Opening " + db), log.indexOf("Playlist folder is set to ") + 1);
         EXPECT_EQ(context.global.LibraryFolder, c.opened ? lib : QString());
 
         SettingsStore store(SettingsStore::DefaultPath());
