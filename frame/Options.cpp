@@ -346,10 +346,10 @@ void Options::optStartupLib_Click(int Index)
 {
     if (g_.OptionsLoading)
         return;
-    const bool specific = Index == 2;
-    Label5->setEnabled(specific);
-    Label6->setEnabled(specific);
-    cmdBrowseStartup->setEnabled(specific);
+    const bool ownFolder = Index == 2;  // "Load specific library" needs its folder
+    Label5->setEnabled(ownFolder);
+    Label6->setEnabled(ownFolder);
+    cmdBrowseStartup->setEnabled(ownFolder);
 }
 
 // The title bar's close and Escape end here: only OK and Cancel close the dialog.
