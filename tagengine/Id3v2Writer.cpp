@@ -115,14 +115,17 @@ bool IsLatin1(const QString& text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
-// Encoding 1: byte-order mark FF FE, then little-endian units.
-QByteArray Utf16WithBom(const QString& text)
+// Encoding 1: byte-order mark FF FE, then little-endian units; or FE FF and big-endian units
+// in a tag flagged as unsynchronised, where the little-endian mark and units would hold the
+// byte pairs that readers removing unsynchronisation from the whole tag refuse or change.
+QByteArray Utf16WithBom(const QString& text, bool bigEndian)
 {
-    QByteArray out("\xFF\xFE", 2);
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
     out.reserve(2 + 2 * text.size());
     for (const QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? high : low);
+        out.append(bigEndian ? low : high);
     }
     return out;
 }
@@ -144,22 +147,23 @@ QByteArray Frame(QByteArrayView id, const QByteArray& body)
 
 // Text frame: encoding 0 and the Latin-1 bytes when the text fits Latin-1, otherwise encoding 1;
 // no terminator either way.
-QByteArray TextFrame(QByteArrayView id, const QString& text)
+QByteArray TextFrame(QByteArrayView id, const QString& text, bool bigEndian)
 {
     if (IsLatin1(text))
         return Frame(id, QByteArray(1, '\0') + text.toLatin1());
-    return Frame(id, QByteArray(1, '\1') + Utf16WithBom(text));
+    return Frame(id, QByteArray(1, '\1') + Utf16WithBom(text, bigEndian));
 }
 
 // COMM: encoding, language, description with its terminator, text.
-QByteArray CommentFrame(const QString& language, const QString& description, const QString& text)
+QByteArray CommentFrame(const QString& language, const QString& description, const QString& text,
+                        bool bigEndian)
 {
     const QByteArray lang = language.toLatin1().leftJustified(3, ' ', true);
     if (IsLatin1(description) && IsLatin1(text))
         return Frame("COMM", QByteArray(1, '\0') + lang + description.toLatin1() + QByteArray(1, '\0')
                                  + text.toLatin1());
-    return Frame("COMM", QByteArray(1, '\1') + lang + Utf16WithBom(description)
-                             + QByteArray(2, '\0') + Utf16WithBom(text));
+    return Frame("COMM", QByteArray(1, '\1') + lang + Utf16WithBom(description, bigEndian)
+                             + QByteArray(2, '\0') + Utf16WithBom(text, bigEndian));
 }
 
 // APIC body before the picture: encoding 0, "image/jpeg", front cover, empty description.
@@ -427,14 +431,14 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
 
     for (const WriterPlan::Text& frame : plan.Frames) {
         step = frame.Step;
-        if (frame.On && !frame.Value.isEmpty() && !WriteBytes(newFile, TextFrame(frame.Id, frame.Value)))
+        if (frame.On && !frame.Value.isEmpty() && !WriteBytes(newFile, TextFrame(frame.Id, frame.Value, plan.Unsynchronised)))
             return fail();
     }
     step = StepComment;
     if (plan.CommentOn) {
         if (plan.CommentChanged)
             *plan.LanguageRecord = QStringLiteral("eng");
-        if (!WriteBytes(newFile, CommentFrame(plan.Language, plan.Description, plan.Comment)))
+        if (!WriteBytes(newFile, CommentFrame(plan.Language, plan.Description, plan.Comment, plan.Unsynchronised)))
             return fail();
     }
 
