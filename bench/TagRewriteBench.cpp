@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -98,30 +99,27 @@ void BM_PlainCopySynced(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * TheFiles().size);
 }
 
-void BM_WriteTagV2(benchmark::State& state)
+void RunWriter(benchmark::State& state, const std::function<bool(Id3Module&, const Files&)>& write)
 {
     Files& f = TheFiles();
     const TagOptionArray options = FactoryOptions();
     Id3Module module(f.dataFolder, options);
     Fill(module);
     for (auto _ : state) {
-        if (!module.WriteTagV2(f.track, f.copy))
-            state.SkipWithError("WriteTagV2 failed");
+        if (!write(module, f))
+            state.SkipWithError("the writer failed");
     }
     state.SetBytesProcessed(state.iterations() * f.size);
 }
 
+void BM_WriteTagV2(benchmark::State& state)
+{
+    RunWriter(state, [](Id3Module& module, const Files& f) { return module.WriteTagV2(f.track, f.copy); });
+}
+
 void BM_WriteTagV2InPlace(benchmark::State& state)
 {
-    Files& f = TheFiles();
-    const TagOptionArray options = FactoryOptions();
-    Id3Module module(f.dataFolder, options);
-    Fill(module);
-    for (auto _ : state) {
-        if (!module.WriteTagV2InPlace(f.working))
-            state.SkipWithError("WriteTagV2InPlace failed");
-    }
-    state.SetBytesProcessed(state.iterations() * f.size);
+    RunWriter(state, [](Id3Module& module, const Files& f) { return module.WriteTagV2InPlace(f.working); });
 }
 
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
