@@ -102,7 +102,12 @@ void Id3Module::ReadTagV1(const QString& FileName)
         Id3v1Record.Track = quint8(b[123]);
         Id3v1Record.Genre = quint8(b[124]);
     }
-    auto text = [](const QByteArray& field) { return id3v2::TrimBlanks(QString::fromLatin1(field)); };
+    // A field ends at its first zero byte: other programs pad with zeros where this one pads
+    // with blanks, and the zeros are no part of the text.
+    auto text = [](const QByteArray& field) {
+        const qsizetype end = field.indexOf('\0');
+        return id3v2::TrimBlanks(QString::fromLatin1(end < 0 ? field : field.left(end)));
+    };
     Tag1Info.Artist = text(Id3v1Record.Artist);
     Tag1Info.Album = text(Id3v1Record.Album);
     Tag1Info.Year = text(Id3v1Record.Year);

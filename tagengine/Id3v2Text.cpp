@@ -1,5 +1,7 @@
 #include "tagengine/Id3v2Text.h"
 
+#include <algorithm>
+
 namespace songdeck::tagengine::id3v2 {
 
 QString Latin1Text(Bytes bytes, Zeros zeros)
@@ -70,6 +72,22 @@ bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, bool littleEndia
     return false;
 }
 
+namespace {
+
+// The comment text runs to the end of the body; a terminator there ends the string and is not
+// part of it (zero characters inside it are).
+Bytes WithoutTerminator(Bytes text, int encoding)
+{
+    const std::size_t unit = encoding == 1 ? 2 : 1;
+    if (encoding == 1 && text.size() % 2 == 1)
+        text = text.first(text.size() - 1);
+    if (text.size() >= unit && std::all_of(text.end() - unit, text.end(), [](uchar b) { return b == 0; }))
+        text = text.first(text.size() - unit);
+    return text;
+}
+
+}  // namespace
+
 CommentBody DecodeCommentFrame(Bytes body, Zeros textZeros)
 {
     CommentBody c;
@@ -82,14 +100,16 @@ CommentBody DecodeCommentFrame(Bytes body, Zeros textZeros)
     if (encoding == 0) {
         if (!ReadTerminated(body, pos, 0, false, &c.Description, &pos))
             return c;
-        c.Text = Latin1Text(body.subspan(pos), textZeros);
+        c.Text = Latin1Text(WithoutTerminator(body.subspan(pos), 0), textZeros);
     } else if (encoding == 1) {
         if (pos + 2 > body.size())
             return c;
         const bool le = BomMeansLittleEndian(body[pos]);
         if (!ReadTerminated(body, pos + 2, 1, le, &c.Description, &pos))
             return c;
-        c.Text = MarkedUtf16(body.subspan(pos), textZeros);
+        const Bytes text = body.subspan(pos);
+        if (text.size() >= 2)
+            c.Text = Utf16Text(WithoutTerminator(text.subspan(2), 1), BomMeansLittleEndian(text[0]), textZeros);
     }
     c.Ok = true;
     return c;

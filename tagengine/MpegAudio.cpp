@@ -3,6 +3,7 @@
 #include "frame/SharedTables.h"
 #include "tagengine/Id3v2Format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -128,8 +129,8 @@ qint64 FindFirstFrame(Bytes file, qint64 start)
 {
     constexpr qint64 Block = 4096;
     const qint64 size = qint64(file.size());
-    if (start < 0)
-        start = 0;
+    // An ID3v2 tag at the head of the file is never audio, whatever its version.
+    start = std::max({start, qint64(0), id3v2::AnyVersionTagLength(file)});
     if (start >= size)
         return -1;
     // Steps go on while the next one begins no later than 24 bytes before the end (1-based

@@ -41,8 +41,8 @@ struct XingHeader {
 };
 XingHeader ReadXing(Bytes file, qint64 offset);
 
-// Offset of the first accepted frame header at or after start, or -1.
-// The scan runs in 4096-byte steps from start and starts no step beyond 24 bytes before the end
+// Offset of the first accepted frame header at or after start, or -1. The scan never starts
+// inside an ID3v2 tag (of any version) at the head of the file. It runs in 4096-byte steps from start and starts no step beyond 24 bytes before the end
 // of the file. A candidate counts only when the bytes one frame length further on are a header of
 // the same version, layer and sample rate, or when there is no room for one there (the end of the
 // file or an ID3v1 trailer), so that a lone sync pattern in tag bytes or junk is not taken for

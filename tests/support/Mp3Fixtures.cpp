@@ -72,14 +72,6 @@ QByteArray Syncsafe(quint32 v)
     return b;
 }
 
-Id3Frame MakeFrame(const QByteArray& id, const QByteArray& body)
-{
-    Id3Frame f;
-    f.id = id;
-    f.body = body;
-    return f;
-}
-
 QString Cut(const QString& s, int max = 2000) { return s.size() > max ? s.left(max) + "..." : s; }
 
 }  // namespace
@@ -156,6 +148,14 @@ QByteArray XingFrame(const FrameSpec& s, quint32 frameCount, quint32 flags, cons
 
 // ---- ID3v2.3 tags -----------------------------------------------------------------------------
 
+Id3Frame RawFrame(const QByteArray& id, const QByteArray& body)
+{
+    Id3Frame f;
+    f.id = id;
+    f.body = body;
+    return f;
+}
+
 QByteArray EncodingByte(TextEnc enc) { return QByteArray(1, enc == TextEnc::Latin1 ? '\0' : '\1'); }
 
 QByteArray EncodeText(const QString& text, TextEnc enc, bool terminate)
@@ -187,13 +187,13 @@ QByteArray EncodeText(const QString& text, TextEnc enc, bool terminate)
 
 Id3Frame TextFrame(const QByteArray& id, const QString& text, TextEnc enc)
 {
-    return MakeFrame(id, EncodingByte(enc) + EncodeText(text, enc));
+    return RawFrame(id, EncodingByte(enc) + EncodeText(text, enc));
 }
 
 Id3Frame CommFrame(const QString& text, const QString& description, const QByteArray& language,
                    TextEnc enc)
 {
-    return MakeFrame("COMM", EncodingByte(enc) + language.left(3) + EncodeText(description, enc, true)
+    return RawFrame("COMM", EncodingByte(enc) + language.left(3) + EncodeText(description, enc, true)
                                  + EncodeText(text, enc));
 }
 
@@ -204,7 +204,7 @@ Id3Frame ApicFrame(const QByteArray& picture, quint8 pictureType, const QByteArr
     body += char(pictureType);
     body += EncodeText(description, enc, true);
     body += picture;
-    return MakeFrame("APIC", body);
+    return RawFrame("APIC", body);
 }
 
 Id3Frame SyltFrame(const QList<SyltEntry>& entries, TextEnc enc, quint8 timeFormat, quint8 contentType,
@@ -227,7 +227,7 @@ Id3Frame SyltFrame(const QList<SyltEntry>& entries, TextEnc enc, quint8 timeForm
     body += text(descriptor);
     for (const SyltEntry& e : entries)
         body += text(e.text) + BigEndian(e.timeMs);
-    return MakeFrame("SYLT", body);
+    return RawFrame("SYLT", body);
 }
 
 QByteArray FrameBytes(const Id3Frame& f)
@@ -434,9 +434,12 @@ bool WriteTagWithMutagen(const QString& mp3, const QString& statements, int vers
         "import mutagen.id3 as _id3\n"
         "globals().update({k: v for k, v in vars(_id3).items() if not k.startswith('_')})\n"
         "picture = open(sys.argv[3], 'rb').read() if sys.argv[3] else b''\n"
+        "def Custom(fid, **kw):\n"
+        "    return type(fid, (TextFrame,), {})(**kw)\n"
+        "save_args = {}\n"
         "tags = ID3()\n"
         "%1\n"
-        "tags.save(sys.argv[1], v2_version=int(sys.argv[2]))\n")
+        "tags.save(sys.argv[1], v2_version=int(sys.argv[2]), **save_args)\n")
                                .arg(statements);
     return RunPython(script, {mp3, QString::number(version), picture}, error).has_value();
 }

@@ -65,6 +65,9 @@ struct Id3Frame {
 // Utf16Be writes encoding 1 with FE FF and big-endian units.
 enum class TextEnc { Latin1, Utf16Le, Utf16Be };
 
+// A frame of this ID and body, as it is.
+Id3Frame RawFrame(const QByteArray& id, const QByteArray& body);
+
 QByteArray EncodeText(const QString& text, TextEnc enc, bool terminate = false);
 QByteArray EncodingByte(TextEnc enc);
 
@@ -151,7 +154,8 @@ QString MakeMp3WithFfmpeg(const QString& folder, const QString& name, const Audi
 // classes of mutagen.id3 are imported), e.g.
 //   tags.add(TPE1(encoding=1, text='Ελληνικά'))
 // The picture file, when given, is available to the statements as the bytes `picture`.
-// version 3 or 4. Keeps the audio as it is.
+// Custom('TFRM', encoding=0, text='87') makes a text frame of an ID mutagen does not know, and
+// save_args.update(v1=2) also writes an ID3v1 trailer. version 3 or 4. Keeps the audio as it is.
 bool WriteTagWithMutagen(const QString& mp3, const QString& statements, int version = 3,
                          const QString& picture = QString(), QString* error = nullptr);
 

@@ -1,0 +1,167 @@
+// Front covers out of APIC frames, and unsynchronisation of picture files.
+#include "EngineTest.h"
+
+namespace songdeck::tagengine {
+namespace {
+
+using test::ApicFrame;
+using test::Id3Frame;
+using test::TextEnc;
+
+TEST_F(EngineTest, OnlyFrontCoverJpegsAreExtracted)
+{
+    const QByteArray picture = test::SamplePicture();
+    Id3Frame unterminated = ApicFrame(QByteArray(), 3, "image/jpeg", "no end");
+    unterminated.body.chop(1);
+    struct Case {
+        const char* name;
+        Id3Frame apic;
+        bool extracted;
+    };
+    const Case cases[] = {
+        {"JPEG front cover", ApicFrame(picture), true},
+        {"image/jpg", ApicFrame(picture, 3, "image/jpg"), true},
+        {"with a description", ApicFrame(picture, 3, "image/jpeg", "Front"), true},
+        {"UTF-16 description, little-endian", ApicFrame(picture, 3, "image/jpeg", "Front", TextEnc::Utf16Le), true},
+        {"UTF-16 description, big-endian", ApicFrame(picture, 3, "image/jpeg", "Front", TextEnc::Utf16Be), true},
+        {"Greek description", ApicFrame(picture, 3, "image/jpeg", "Εξώφυλλο", TextEnc::Utf16Le), true},
+        {"PNG", ApicFrame(picture, 3, "image/png"), false},
+        {"upper-case MIME", ApicFrame(picture, 3, "image/JPEG"), false},
+        {"bare JPG", ApicFrame(picture, 3, "JPG"), false},
+        {"back cover", ApicFrame(picture, 4), false},
+        {"other picture", ApicFrame(picture, 0), false},
+        {"description without end", unterminated, false},
+    };
+    const QString target = dir.file("cover.jpg");
+    for (const Case& c : cases) {
+        const QString file = Put("t.mp3", test::Id3v2Tag({c.apic}) + SomeAudio());
+        QFile::remove(target);
+        EXPECT_EQ(m.ExtractCover(file, target), c.extracted) << c.name;
+        EXPECT_EQ(QFile::exists(target), c.extracted) << c.name;
+        if (c.extracted) {
+            EXPECT_EQ(test::ReadAll(target), picture) << c.name;
+        }
+
+        // The reader extracts the same picture while it reads the tag.
+        QFile::remove(target);
+        m.Tag2Info.CoverExtractFile = target;
+        m.ReadTagV2(file);
+        EXPECT_EQ(m.Tag2Info.CoverFlag, c.extracted) << c.name;
+        EXPECT_EQ(QFile::exists(target), c.extracted) << c.name;
+    }
+}
+
+TEST_F(EngineTest, CoverExtractionPicksTheFirstFrontCover)
+{
+    const QByteArray front = test::SamplePicture(200);
+    const QByteArray other = test::SamplePicture(100) + "other";
+    const QString target = dir.file("cover.jpg");
+    struct Case {
+        const char* name;
+        QList<Id3Frame> frames;
+        bool extracted;
+        QByteArray picture;
+    };
+    const Case cases[] = {
+        {"back cover, then front cover", {ApicFrame(other, 4), ApicFrame(front, 3)}, true, front},
+        {"two front covers", {ApicFrame(front, 3), ApicFrame(other, 3)}, true, front},
+        {"front cover, then back cover", {ApicFrame(front, 3), ApicFrame(other, 4)}, true, front},
+        {"PNG front cover, then JPEG", {ApicFrame(other, 3, "image/png"), ApicFrame(front, 3)}, true, front},
+        {"front cover behind an unknown frame", {test::TextFrame("XXXX", "x"), ApicFrame(front, 3)}, false, {}},
+        {"no picture", {test::TextFrame("TPE1", "A")}, false, {}},
+    };
+    for (const Case& c : cases) {
+        const QString file = Put("t.mp3", test::Id3v2Tag(c.frames) + SomeAudio());
+        // A longer file of the target's name does not leave its tail behind.
+        test::WriteAll(target, QByteArray(5000, 'x'));
+        EXPECT_EQ(m.ExtractCover(file, target), c.extracted) << c.name;
+        if (c.extracted) {
+            EXPECT_EQ(test::ReadAll(target), c.picture) << c.name;
+        }
+
+        test::WriteAll(target, QByteArray(5000, 'x'));
+        m.Tag2Info.CoverExtractFile = target;
+        m.ReadTagV2(file);
+        EXPECT_EQ(m.Tag2Info.CoverFlag, c.extracted) << c.name;
+        if (c.extracted) {
+            EXPECT_EQ(test::ReadAll(target), c.picture) << c.name;
+        }
+    }
+}
+
+TEST_F(EngineTest, NoCoverWithoutAVersion3TagOrFile)
+{
+    const QString target = dir.file("cover.jpg");
+    test::Id3TagSpec v4;
+    v4.version = 4;
+    v4.frames = {ApicFrame(test::SamplePicture())};
+    EXPECT_FALSE(m.ExtractCover(Put("v4.mp3", test::Id3v2Tag(v4) + SomeAudio()), target));
+    EXPECT_FALSE(m.ExtractCover(Put("none.mp3", SomeAudio()), target));
+    EXPECT_FALSE(m.ExtractCover(dir.file("missing.mp3"), target));
+    EXPECT_FALSE(QFile::exists(dir.file("missing.mp3")));
+    EXPECT_FALSE(QFile::exists(target));
+
+    // The reader leaves the cover alone when no file is named for it.
+    m.Tag2Info.CoverExtractFile.clear();
+    m.ReadTagV2(Put("t.mp3", test::Id3v2Tag({ApicFrame(test::SamplePicture())}) + SomeAudio()));
+    EXPECT_FALSE(m.Tag2Info.CoverFlag);
+}
+
+TEST_F(EngineTest, UnsynchronisedTagGivesThePlainPicture)
+{
+    struct Case {
+        QByteArray stored;  // as the picture stands in the tag
+        QByteArray plain;
+    };
+    const Case cases[] = {
+        {QByteArray("\xFF\x00\xD8", 3), QByteArray("\xFF\xD8", 2)},
+        {QByteArray("\xFF\x00\x00", 3), QByteArray("\xFF\x00", 2)},
+        {test::Unsynchronise(test::SamplePicture()), test::SamplePicture()},
+        {QByteArray("\xD8\xFF", 2), QByteArray("\xD8\xFF", 2)},
+    };
+    const QString target = dir.file("cover.jpg");
+    for (const Case& c : cases) {
+        test::Id3TagSpec spec;
+        spec.flags = 0x80;
+        spec.frames = {ApicFrame(c.stored)};
+        const QString file = Put("t.mp3", test::Id3v2Tag(spec) + SomeAudio());
+        ASSERT_TRUE(m.ExtractCover(file, target));
+        EXPECT_EQ(test::ReadAll(target), c.plain);
+        m.Tag2Info.CoverExtractFile = target;
+        m.ReadTagV2(file);
+        EXPECT_EQ(test::ReadAll(target), c.plain);
+    }
+}
+
+TEST_F(EngineTest, UnsynchronisationOfPictureFiles)
+{
+    struct Case {
+        QByteArray plain;
+        QByteArray applied;  // equal to plain when nothing needs it
+    };
+    const Case cases[] = {
+        {QByteArray("\xFF\xE0", 2), QByteArray("\xFF\x00\xE0", 3)},
+        {QByteArray("\xFF\x00", 2), QByteArray("\xFF\x00\x00", 3)},
+        {QByteArray("\xFF\xFF\xFF", 3), QByteArray("\xFF\x00\xFF\x00\xFF", 5)},
+        {QByteArray("\xFF\xD8", 2), QByteArray("\xFF\xD8", 2)},
+        {QByteArray("ab\xFF", 3), QByteArray("ab\xFF", 3)},
+        {QByteArray("plain"), QByteArray("plain")},
+        {QByteArray(), QByteArray()},
+        {test::SamplePicture(), test::Unsynchronise(test::SamplePicture())},
+    };
+    const QString file = dir.file("picture.jpg");
+    for (const Case& c : cases) {
+        test::WriteAll(file, c.plain);
+        EXPECT_EQ(m.ApplyUnsyncFile(file), c.applied != c.plain) << c.plain.toHex().toStdString();
+        EXPECT_EQ(test::ReadAll(file), c.applied);
+        m.RemoveUnsyncFile(file);
+        EXPECT_EQ(test::ReadAll(file), c.plain) << "removing gives back the picture";
+    }
+    // Neither creates a file that is not there.
+    EXPECT_FALSE(m.ApplyUnsyncFile(dir.file("missing.jpg")));
+    m.RemoveUnsyncFile(dir.file("missing.jpg"));
+    EXPECT_FALSE(QFile::exists(dir.file("missing.jpg")));
+}
+
+}  // namespace
+}  // namespace songdeck::tagengine

@@ -1,0 +1,285 @@
+// The ID3v2.3 reader: frames into Tag2Info with its defaults and rules, text encodings, the frame
+// walk, and the handling of broken tags.
+#include "EngineTest.h"
+
+#include <functional>
+#include <map>
+
+namespace songdeck::tagengine {
+namespace {
+
+using test::CommFrame;
+using test::Id3Frame;
+using test::Id3TagSpec;
+using test::TextEnc;
+using test::TextFrame;
+
+// The fields of Tag2Info by name, for compact expectations.
+QString Field(const Tag2Record& r, const std::string& name)
+{
+    static const std::map<std::string, std::function<QString(const Tag2Record&)>> fields = {
+        {"Artist", [](auto& r) { return r.Artist; }},
+        {"Album", [](auto& r) { return r.Album; }},
+        {"Track", [](auto& r) { return r.Track; }},
+        {"Title", [](auto& r) { return r.Title; }},
+        {"Time", [](auto& r) { return r.Time; }},
+        {"Milliseconds", [](auto& r) { return r.Milliseconds; }},
+        {"Year", [](auto& r) { return r.Year; }},
+        {"Genre", [](auto& r) { return r.Genre; }},
+        {"GenreIndex", [](auto& r) { return QString::number(r.GenreIndex); }},
+        {"VA", [](auto& r) { return r.VA; }},
+        {"Comment", [](auto& r) { return r.Comment; }},
+        {"Frames", [](auto& r) { return r.Frames; }},
+        {"CoverFlag", [](auto& r) { return QString(r.CoverFlag ? "True" : "False"); }},
+        {"NewCover", [](auto& r) { return QString(r.NewCover ? "True" : "False"); }},
+    };
+    return fields.at(name)(r);
+}
+
+using Expect = std::map<std::string, QString>;
+
+void ExpectFields(const Tag2Record& r, const Expect& expect, const std::string& where)
+{
+    for (const auto& [name, value] : expect)
+        EXPECT_EQ(Field(r, name), value) << where << ": " << name;
+}
+
+// What a file without a tag, or with a tag of no frames, gives.
+const Expect EmptyTag = {
+    {"Artist", "Unknown Artist"}, {"Album", "Unknown Album"}, {"Track", "0"}, {"Title", "Unknown Title"},
+    {"Time", ""}, {"Milliseconds", ""}, {"Year", ""}, {"Genre", "Unknown"}, {"GenreIndex", "148"},
+    {"VA", "No"}, {"Comment", DefaultTagComment}, {"Frames", ""}, {"CoverFlag", "False"},
+    {"NewCover", "False"},
+};
+
+QByteArray Utf16Le(std::u16string_view units)
+{
+    QByteArray b("\x01\xFF\xFE", 3);
+    for (char16_t u : units)
+        b += char(u & 0xFF), b += char(u >> 8);
+    return b;
+}
+
+struct TagCase {
+    const char* name;
+    QList<Id3Frame> frames;
+    Expect expect;
+};
+
+Id3Frame Raw(const QByteArray& id, const QByteArray& body) { return test::RawFrame(id, body); }
+
+TEST_F(EngineTest, ReadsFramesIntoTheTagRecordWithItsRules)
+{
+    const TagCase cases[] = {
+        {"no frames", {}, EmptyTag},
+        {"texts trimmed, track as read",
+         {TextFrame("TPE1", "  Abba "), TextFrame("TALB", " Gold"), TextFrame("TIT2", "Waterloo  "),
+          TextFrame("TRCK", " 7")},
+         {{"Artist", "Abba"}, {"Album", "Gold"}, {"Title", "Waterloo"}, {"Track", " 7"}}},
+        {"empty frames read as 0",
+         {TextFrame("TPE1", ""), TextFrame("TALB", "0"), TextFrame("TIT2", "   "), TextFrame("TRCK", "")},
+         {{"Artist", "Unknown Artist"}, {"Album", "Unknown Album"}, {"Title", "Unknown Title"}, {"Track", "0"}}},
+        {"later frame replaces earlier", {TextFrame("TPE1", "First"), TextFrame("TPE1", "Second")},
+         {{"Artist", "Second"}}},
+        {"genre by exact name", {TextFrame("TCON", "Rock")}, {{"Genre", "Rock"}, {"GenreIndex", "17"}}},
+        {"genre spelled as the list has it", {TextFrame("TCON", "Phychedelic")}, {{"GenreIndex", "67"}}},
+        {"genre other case", {TextFrame("TCON", "rock")}, {{"Genre", "rock"}, {"GenreIndex", "149"}}},
+        {"genre number form", {TextFrame("TCON", "(17)")}, {{"Genre", "(17)"}, {"GenreIndex", "149"}}},
+        {"genre Unknown", {TextFrame("TCON", "Unknown")}, {{"Genre", "Unknown"}, {"GenreIndex", "148"}}},
+        {"empty genre frame", {TextFrame("TCON", "")}, {{"Genre", "0"}, {"GenreIndex", "149"}}},
+        {"year 1999", {TextFrame("TYER", "1999")}, {{"Year", "1999"}}},
+        {"year 2004", {TextFrame("TYER", "2004")}, {{"Year", "2004"}}},
+        {"year 2100", {TextFrame("TYER", "2100")}, {{"Year", ""}}},
+        {"year too short", {TextFrame("TYER", "199")}, {{"Year", ""}}},
+        {"year with blank", {TextFrame("TYER", "1999 ")}, {{"Year", ""}}},
+        {"year ending in letter", {TextFrame("TYER", "199x")}, {{"Year", ""}}},
+        {"year with letter inside", {TextFrame("TYER", "19x9")}, {{"Year", ""}}},
+        {"various artists", {TextFrame("TPE2", "Various Artists")}, {{"VA", "Yes"}}},
+        {"various artists Yes", {TextFrame("TPE2", "Yes")}, {{"VA", "Yes"}}},
+        {"various artists other case", {TextFrame("TPE2", "various artists")}, {{"VA", "No"}}},
+        {"comment", {CommFrame("Nice")}, {{"Comment", "Nice"}}},
+        {"comment of blanks", {CommFrame("   ")}, {{"Comment", DefaultTagComment}}},
+        {"empty comment", {CommFrame("")}, {{"Comment", DefaultTagComment}}},
+        {"comment terminator is no part of it", {Raw("COMM", QByteArray("\0engd\0Hi\0", 9))}, {{"Comment", "Hi"}}},
+        {"UTF-16 comment terminator", {Raw("COMM", QByteArray("\1eng\xFF\xFE\0\0\xFF\xFEH\0i\0\0\0", 16))},
+         {{"Comment", "Hi"}}},
+        {"comment of a terminator only", {Raw("COMM", QByteArray("\0eng\0\0", 6))}, {{"Comment", DefaultTagComment}}},
+        {"zero inside a comment stays", {Raw("COMM", QByteArray("\0eng\0H\0i", 8))},
+         {{"Comment", QString("H") + QChar(0) + "i"}}},
+        {"length and frame count", {TextFrame("TLEN", "215000"), TextFrame("TFRM", "8232")},
+         {{"Milliseconds", "215000"}, {"Time", "03:35"}, {"Frames", "8232"}}},
+        {"length without frame count", {TextFrame("TLEN", "215000")},
+         {{"Milliseconds", ""}, {"Time", "03:35"}, {"Frames", ""}}},
+        {"half a second up to even", {TextFrame("TLEN", "215500"), TextFrame("TFRM", "1")}, {{"Time", "03:36"}}},
+        {"half a second down to even", {TextFrame("TLEN", "214500"), TextFrame("TFRM", "1")}, {{"Time", "03:34"}}},
+        {"ten hours", {TextFrame("TLEN", "36000000"), TextFrame("TFRM", "1")}, {{"Time", "10:00:00"}}},
+        {"frame count without length", {TextFrame("TFRM", "42")}, {{"Frames", "42"}, {"Milliseconds", ""}, {"Time", ""}}},
+        // Encodings.
+        {"Latin-1 drops zero bytes", {Raw("TPE1", QByteArray("\0AB\0CD", 6))}, {{"Artist", "ABCD"}}},
+        {"Latin-1 beyond ASCII", {TextFrame("TPE1", "Mot\u00f6rhead")}, {{"Artist", "Mot\u00f6rhead"}}},
+        {"UTF-16 little-endian", {TextFrame("TPE1", "AB", TextEnc::Utf16Le)}, {{"Artist", "AB"}}},
+        {"UTF-16 big-endian", {TextFrame("TPE1", "AB", TextEnc::Utf16Be)}, {{"Artist", "AB"}}},
+        {"Greek", {TextFrame("TPE1", "Βαγγέλης", TextEnc::Utf16Le)}, {{"Artist", "Βαγγέλης"}}},
+        {"Cyrillic big-endian", {TextFrame("TALB", "Кино", TextEnc::Utf16Be)}, {{"Album", "Кино"}}},
+        {"CJK", {TextFrame("TIT2", "夜に駆ける", TextEnc::Utf16Le)}, {{"Title", "夜に駆ける"}}},
+        {"surrogate pair kept", {Raw("TIT2", Utf16Le(u"a\U0001F3B5b"))},
+         {{"Title", QString::fromUtf16(u"a\U0001F3B5b")}}},
+        {"UTF-16 terminator dropped", {Raw("TPE1", Utf16Le(u"Ab\0"))}, {{"Artist", "Ab"}}},
+        {"odd trailing byte ignored", {Raw("TPE1", Utf16Le(u"Ab") + 'x')}, {{"Artist", "Ab"}}},
+        {"no byte-order mark", {Raw("TPE1", QByteArray("\x01", 1))}, {{"Artist", "Unknown Artist"}}},
+        {"unknown encoding", {Raw("TPE1", QByteArray("\x03" "Abc", 4))}, {{"Artist", "Unknown Artist"}}},
+        {"UTF-16 comment with description",
+         {CommFrame("Καλό", "desc", "deu", TextEnc::Utf16Le)}, {{"Comment", "Καλό"}}},
+        // The walk.
+        {"padding ends the walk", {TextFrame("TPE1", "A"), Raw(QByteArray(4, '\0'), ""), TextFrame("TALB", "B")},
+         {{"Artist", "A"}, {"Album", "Unknown Album"}}},
+        {"unknown ID ends the walk", {Raw("XYZW", "junk"), TextFrame("TPE1", "A")}, {{"Artist", "Unknown Artist"}}},
+        {"lower-case ID ends the walk", {TextFrame("tpe1", "x"), TextFrame("TPE1", "A")}, {{"Artist", "Unknown Artist"}}},
+        {"other T and W frames stepped over",
+         {TextFrame("TZZZ", "x"), Raw("WXXX", QByteArray("\0\0http://x", 12)), Raw("PRIV", QByteArray("owner\0data", 10)), TextFrame("TPE1", "A")},
+         {{"Artist", "A"}}},
+    };
+    for (const TagCase& c : cases) {
+        m.Tag2Info = Tag2Record();
+        m.ReadTagV2(Put("t.mp3", test::Id3v2Tag(c.frames, 64) + SomeAudio()));
+        ExpectFields(m.Tag2Info, c.expect, c.name);
+    }
+}
+
+TEST_F(EngineTest, ExtendedHeaderIsSkipped)
+{
+    for (const bool crc : {false, true}) {
+        Id3TagSpec spec;
+        spec.frames = {TextFrame("TPE1", "Abba")};
+        spec.extendedHeader = true;
+        spec.extendedCrc = crc;
+        m.ReadTagV2(Put("t.mp3", test::Id3v2Tag(spec) + SomeAudio()));
+        EXPECT_EQ(m.Tag2Info.Artist, "Abba") << "crc " << crc;
+    }
+}
+
+TEST_F(EngineTest, PlayTimeComesFromTheAudioWhenTheLengthIsNoUse)
+{
+    // 4167 frames of 576 samples at 8000 Hz: 300.024 seconds.
+    test::FrameSpec slow;
+    slow.version = test::MpegVersion::V25;
+    slow.bitrateKbps = 8;
+    slow.sampleRate = 8000;
+    const QByteArray audio = test::CbrStream(slow, 4167);
+    for (const QString& length : {QString("0"), QString(""), QString("abcd"), QString("12x4567")}) {
+        m.ReadTagV2(Put("t.mp3", test::Id3v2Tag({TextFrame("TLEN", length), TextFrame("TFRM", "4167")}) + audio));
+        EXPECT_EQ(m.Tag2Info.Time, "05:00") << length.toStdString();
+        EXPECT_EQ(m.Tag2Info.Milliseconds, "300000") << length.toStdString();
+    }
+}
+
+TEST_F(EngineTest, FileWithoutVersion3TagResetsTheRecord)
+{
+    const QString tagged = Put("a.mp3", test::Id3v2Tag({TextFrame("TPE1", "Abba"), TextFrame("TIT2", "SOS"),
+                                                         TextFrame("TLEN", "215000"), TextFrame("TFRM", "8232"),
+                                                         TextFrame("TCON", "Pop"), TextFrame("TPE2", "Yes")})
+                                              + SomeAudio());
+    Id3TagSpec v4;
+    v4.version = 4;
+    v4.frames = {TextFrame("TPE1", "Other")};
+    const QByteArray v2Header("ID3\x02\x00\x00\x00\x00\x00\x10", 10);
+    const std::pair<const char*, QByteArray> others[] = {
+        {"no tag", SomeAudio()},
+        {"version 4 tag", test::Id3v2Tag(v4) + SomeAudio()},
+        {"version 2 tag", v2Header + QByteArray(16, 'x') + SomeAudio()},
+        {"empty file", QByteArray()},
+    };
+    for (const auto& [name, data] : others) {
+        m.ReadTagV2(tagged);
+        ASSERT_EQ(m.Tag2Info.Artist, "Abba");
+        m.Tag2Info.CoverExtractFile = "/somewhere/cover.jpg";
+        m.Tag2Info.NewCover = true;
+        m.Tag2Info.NewCoverFile = "/somewhere/new.jpg";
+        m.ReadTagV2(Put("b.mp3", data));
+        ExpectFields(m.Tag2Info, EmptyTag, name);
+        EXPECT_EQ(m.Tag2Info.CoverExtractFile, "/somewhere/cover.jpg") << name;
+        EXPECT_EQ(m.Tag2Info.NewCoverFile, "/somewhere/new.jpg") << name;
+    }
+    m.ReadTagV2(tagged);
+    m.ReadTagV2(dir.file("missing.mp3"));
+    ExpectFields(m.Tag2Info, EmptyTag, "missing file");
+}
+
+// Broken tags read as far as they hold together and never outside the tag or the file.
+TEST_F(EngineTest, BrokenTagsGiveDefaultsForWhatCannotBeRead)
+{
+    auto sized = [](Id3Frame f, quint32 size) {
+        f.declaredSize = size;
+        return f;
+    };
+    const QByteArray good = test::FrameBytes(TextFrame("TPE1", "Abba"));
+    struct Broken {
+        const char* name;
+        QByteArray file;
+        QString artist;
+        QString album;
+    };
+    Id3TagSpec oversized;
+    oversized.frames = {TextFrame("TPE1", "Abba"), TextFrame("TALB", "Gold")};
+    oversized.declaredSize = 0x0FFFFFFF;
+    const Broken cases[] = {
+        {"frame past the end of the tag",
+         test::Id3v2Tag({TextFrame("TPE1", "Abba"), sized(TextFrame("TALB", "Gold"), 5000)}) + SomeAudio(),
+         "Abba", "Unknown Album"},
+        {"frame size of 2^31", test::Id3v2Tag({TextFrame("TPE1", "Abba"), sized(TextFrame("TALB", "Gold"), 0x80000000u)}),
+         "Abba", "Unknown Album"},
+        {"frame size of 2^32 - 1", test::Id3v2Tag({sized(TextFrame("TPE1", "Abba"), 0xFFFFFFFFu)}), "Unknown Artist",
+         "Unknown Album"},
+        {"tag larger than the file", test::Id3v2Tag(oversized), "Abba", "Gold"},
+        {"file cut inside a frame", test::Id3v2Tag({TextFrame("TPE1", "Abba"), TextFrame("TALB", "Gold")}).left(10 + good.size() + 14),
+         "Abba", "Unknown Album"},
+        {"file cut inside the header", QByteArray("ID3\x03\x00\x00\x00\x00\x10", 9), "Unknown Artist", "Unknown Album"},
+        {"comment without terminator", test::Id3v2Tag({TextFrame("TPE1", "Abba"), Raw("COMM", QByteArray("\0engno end", 10))}) , "Abba",
+         "Unknown Album"},
+        {"UTF-16 body of odd length", test::Id3v2Tag({Raw("TPE1", QByteArray("\x01\xFF\xFE" "A\0B\0C", 8)),
+                                                      Raw("TALB", QByteArray("\x01\xFE", 2))}),
+         "AB", "Unknown Album"},
+    };
+    for (const Broken& c : cases) {
+        m.Tag2Info = Tag2Record();
+        m.ReadTagV2(Put("t.mp3", c.file));
+        EXPECT_EQ(m.Tag2Info.Artist, c.artist) << c.name;
+        EXPECT_EQ(m.Tag2Info.Album, c.album) << c.name;
+    }
+}
+
+TEST_F(EngineTest, CommentReadersKeepLanguageDescriptionAndText)
+{
+    const QString file = Put("t.mp3", test::Id3v2Tag({CommFrame(QString("Hi") + QChar(0) + "there", "d", "deu"),
+                                                      CommFrame("Καλό", "π", "ell", TextEnc::Utf16Be)}));
+    // Frame positions: the first right after the tag header, the second after the first.
+    const qint64 first = 10;
+    ASSERT_TRUE(m.ReadFrameHeader(file, first));
+    const qint64 second = first + 10 + m.Id3v2FrameHeader.Size;
+
+    EXPECT_EQ(m.ReadCommentFrame(file, first), QString("Hi") + QChar(0) + "there");
+    EXPECT_EQ(m.CommLanguage, "deu");
+    EXPECT_EQ(m.CommDescription, "d");
+    EXPECT_EQ(m.ReadCommentFrameFt(file, first), "Hithere");  // the tagger drops zero characters
+    EXPECT_EQ(m.FtTagInfo.CommLanguage, "deu");
+    EXPECT_EQ(m.FtTagInfo.CommOld, "Hithere");
+
+    ASSERT_TRUE(m.ReadFrameHeader(file, second));
+    EXPECT_EQ(m.ReadCommentFrame(file, second), "Καλό");
+    EXPECT_EQ(m.CommLanguage, "ell");
+    EXPECT_EQ(m.CommDescription, "π");
+    EXPECT_EQ(m.CommText, "Καλό");
+}
+
+TEST(FormatTime, MinutesAndSecondsWithHoursFromAnHourOn)
+{
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "00:00"}, {59, "00:59"}, {215, "03:35"}, {3599, "59:59"}, {3600, "01:00:00"},
+        {3723, "01:02:03"}, {36000, "10:00:00"}, {360000, "100:00:00"},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(Id3Module::FormatTime(seconds), text) << seconds;
+}
+
+}  // namespace
+}  // namespace songdeck::tagengine
