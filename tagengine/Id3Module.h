@@ -97,11 +97,12 @@ public:
     bool RewriteTagV2KeepPicturesInPlace(const QString& TrackPath);
     bool WriteTagV2FtInPlace(const QString& TrackPath);
 
-    // Copies Count bytes from the current position of Old to the current position of New, each
-    // step moving the largest power of two up to CopyChunkLimit that does not exceed what is
-    // left, and leaves Count at 0; a Count below 1 copies nothing and stays as it was. Pending
-    // events are processed first and then at most every CopyEventInterval ms when PumpEvents is
-    // set. False on a short read or a failed write (Count then holds what was not copied).
+    // Copies Count bytes from the current position of Old to the current position of New and
+    // leaves Count at 0; a Count below 1 copies nothing and stays as it was. Between two files
+    // the kernel copies; otherwise each step moves the largest power of two up to
+    // CopyChunkLimit that does not exceed what is left. Pending events are processed first and
+    // then at most every CopyEventInterval ms when PumpEvents is set. False on a short read or a
+    // failed write (Count then holds what was not copied).
     static bool CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool PumpEvents = true);
     static constexpr qint64 CopyChunkLimit = qint64(1) << 17;
     static constexpr int CopyEventInterval = 50;

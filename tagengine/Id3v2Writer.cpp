@@ -13,9 +13,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace songdeck::tagengine {
 namespace {
@@ -179,6 +182,7 @@ QByteArray TagHeaderBytes(bool unsynchronised, quint32 size)
 }
 
 constexpr quint32 MaxTagSize = 0x0FFFFFFF;  // what four syncsafe bytes hold
+constexpr qint64 KernelCopySlice = qint64(8) << 20;
 
 bool WriteBytes(QIODevice& to, QByteArrayView bytes)
 {
@@ -299,6 +303,30 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
     pump();
     if (Count < 1)
         return true;
+
+    // Between two files the kernel copies without a buffer of ours (and may share the blocks),
+    // in slices so that events still run; elsewhere, or where the kernel cannot, the chunks go
+    // through one buffer.
+    auto* oldFile = qobject_cast<QFileDevice*>(&Old);
+    auto* newFile = qobject_cast<QFileDevice*>(&New);
+    if (oldFile && newFile && oldFile->handle() >= 0 && New.isOpen() && newFile->flush()
+        && newFile->handle() >= 0) {
+        while (Count > 0) {
+            loff_t from = Old.pos(), to = New.pos();
+            const ssize_t copied = ::copy_file_range(oldFile->handle(), &from, newFile->handle(), &to,
+                                                     size_t(std::min(Count, KernelCopySlice)), 0);
+            if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+                break;  // not between these two: copy through the buffer
+            if (copied <= 0 || !Old.seek(from) || !New.seek(to))
+                return false;  // a failed write, or a source shorter than Count
+            Count -= copied;
+            if (PumpEvents && sincePump.hasExpired(CopyEventInterval))
+                pump();
+        }
+        if (Count == 0)
+            return true;
+    }
+
     const qint64 bufferSize = std::min(Count, CopyChunkLimit);
     const auto buffer = std::make_unique<char[]>(size_t(bufferSize));
     while (Count > 0) {
