@@ -13,11 +13,12 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace songdeck::tagengine {
@@ -187,6 +188,13 @@ constexpr qint64 KernelCopySlice = qint64(8) << 20;
 bool WriteBytes(QIODevice& to, QByteArrayView bytes)
 {
     return to.write(bytes.data(), bytes.size()) == bytes.size();
+}
+
+bool IsSameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // ---- The old tag --------------------------------------------------------------------------------
@@ -448,7 +456,8 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     step = StepOpenOld;
     if (!oldFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail();
-    if (QFileInfo::exists(NewFileName) && !QFile::remove(NewFileName))
+    // Removing the new file's name must never remove the track itself.
+    if (QFileInfo::exists(NewFileName) && (IsSameFile(FileName, NewFileName) || !QFile::remove(NewFileName)))
         return fail();
     step = StepOpenNew;
     if (!newFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))

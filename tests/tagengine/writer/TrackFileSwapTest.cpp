@@ -151,24 +151,45 @@ TEST_F(FailedWrite, ReadOnlyFolderLeavesTheTrackAsItWas)
     EXPECT_EQ(Entries(folder), QStringList{"track.mp3"});
 }
 
-TEST_F(FailedWrite, FullFileSystemLeavesTheTrackAsItWas)
+TEST_F(FailedWrite, FullFileSystemLeavesTheTrackAsItWasAndNamesTheStep)
 {
     // The file-size limit stands in for a full disk: writing past it fails like a full one.
-    const int code = InChild([&] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{rlim_t(original.size() / 2), rlim_t(original.size() / 2)};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return 2;
-        platform::MessageScript::Start();
-        const bool written = module.WriteTagV2InPlace(track);
-        const auto shown = platform::MessageScript::Shown();
-        if (written || shown.size() != 1)
-            return 1;
-        return shown[0].title == "Error 22: Copy Audio & appendices to NewFileName" ? 0 : 3;
-    });
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadAll(track), original);
-    EXPECT_EQ(Entries(dir.path()), (QStringList{"data", "track.mp3"}));
+    const QByteArray big = SamplePicture(20000);
+    const struct {
+        const char* name;
+        QByteArray oldTag;
+        bool newCover;
+        QString title;
+    } cases[] = {
+        {"audio", Id3v2Tag({TextFrame("TPE1", "Old")}), false, "Error 22: Copy Audio & appendices to NewFileName"},
+        {"carried frame", Id3v2Tag({ApicFrame(big, 4)}), false, "Error 18: Copy Cover from FileName to NewFileName"},
+        {"listed frame", Id3v2Tag({TextFrame("TCOM", QString(big.size(), 'x'))}), false,
+         "Error 19: Copy other tags from FileName to NewFileName"},
+        {"new cover", {}, true, "Error 14: Write Tagv2_Cover to NewFileName"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTrack(c.oldTag);
+        original = ReadAll(track);
+        module.Tag2Info.NewCover = c.newCover;
+        module.Tag2Info.NewCoverFile = MakePicture("cover.jpg", big);
+        const rlim_t limit = c.oldTag.isEmpty() ? 4000 : rlim_t(c.oldTag.size() / 2 + 200);
+        const int code = InChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit fileSize{limit, limit};
+            if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+                return 2;
+            platform::MessageScript::Start();
+            const bool written = module.WriteTagV2InPlace(track);
+            const auto shown = platform::MessageScript::Shown();
+            if (written || shown.size() != 1)
+                return 1;
+            return shown[0].title == c.title ? 0 : 3;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(ReadAll(track), original);
+        EXPECT_EQ(Entries(dir.path()), (QStringList{"cover.jpg", "data", "track.mp3"}));
+    }
 }
 
 TEST_F(FailedWrite, SourceThatChangesMidWriteIsNotReplaced)

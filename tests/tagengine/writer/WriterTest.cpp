@@ -4,6 +4,7 @@
 #include "WriterFixtures.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <functional>
 
@@ -349,6 +350,7 @@ TEST_F(Writers, FailuresAreReportedByStepOnlyByTheFullWriter)
          true, "Error 1: Open file 'FileName'"},
         {"new file cannot be created", [&] { newFile = dir.file("missing/new.mp3"); }, true,
          "Error 2: Open file 'NewFileName'"},
+        {"new file is the track itself", [&] { newFile = track; }, true, "Error 1: Open file 'FileName'"},
         {"cover file missing",
          [&] {
              module.Tag2Info.NewCover = true;
@@ -371,6 +373,7 @@ TEST_F(Writers, FailuresAreReportedByStepOnlyByTheFullWriter)
             module.FtTagInfo.CoverChoice = 0;
             c.setup();
             EXPECT_FALSE(Write(v));
+            EXPECT_EQ(ReadAll(track), audio);
             const auto shown = Shown();
             if (v != Variant::NewTag) {
                 EXPECT_TRUE(shown.isEmpty());
@@ -490,6 +493,19 @@ TEST_F(Writers, CarriedFramesOfAnUnsynchronisedTagLoseTheirUnsynchronisation)
             ASSERT_TRUE(module.ExtractCover(newFile, extracted));
             EXPECT_EQ(ReadAll(extracted), picture);
         }
+    }
+}
+
+TEST_F(Writers, OnlyTheFileNameWriterLetsNoEventsRun)
+{
+    for (Variant v : {Variant::NewTag, Variant::Keep, Variant::Ft}) {
+        MakeTrack({});
+        FillTag2Info();
+        bool ran = false;
+        QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(Write(v));
+        EXPECT_EQ(ran, v != Variant::Ft) << int(v);
+        QCoreApplication::processEvents();
     }
 }
 
