@@ -42,7 +42,7 @@ bool WriteFrontCover(Bytes apicBody, bool unsynchronised, const QString& target)
 
 bool Id3Module::ReadApicToFile(const QString& FileName, qint64 Pos, const QString& Target)
 {
-    const FileBytes file(FileName);
+    FileBytes file(FileName);
     return file.isOpen()
            && WriteFrontCover(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size), Id3v2Header.Flags & FlagUnsynchronised,
                               Target);
@@ -50,13 +50,13 @@ bool Id3Module::ReadApicToFile(const QString& FileName, qint64 Pos, const QStrin
 
 bool Id3Module::ExtractCover(const QString& FileName, const QString& Target)
 {
-    const FileBytes file(FileName);
+    FileBytes file(FileName);
     if (!file.isOpen())
         return false;
-    Id3v2Header = ParseTagHeader(file.bytes());
+    const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
     const bool unsynchronised = Id3v2Header.Flags & FlagUnsynchronised;
     bool found = false;
-    WalkFrames(file.bytes(), Id3v2Header, Id3v2FrameHeader, [&](qint64, Bytes body) {
+    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](qint64, Bytes body) {
         if (Id3v2FrameHeader.Id == "APIC")
             found = WriteFrontCover(body, unsynchronised, Target);
         return !found;
@@ -66,18 +66,18 @@ bool Id3Module::ExtractCover(const QString& FileName, const QString& Target)
 
 void Id3Module::RemoveUnsyncFile(const QString& FileName)
 {
-    const FileBytes file(FileName);
+    FileBytes file(FileName);
     if (file.isOpen())
-        ReplaceContent(FileName, RemoveUnsync(file.bytes()));
+        ReplaceContent(FileName, RemoveUnsync(file.read(0, file.size())));
 }
 
 bool Id3Module::ApplyUnsyncFile(const QString& FileName)
 {
-    const FileBytes file(FileName);
+    FileBytes file(FileName);
     if (!file.isOpen())
         return false;
     bool changed = false;
-    const QByteArray data = ApplyUnsync(file.bytes(), &changed);
+    const QByteArray data = ApplyUnsync(file.read(0, file.size()), &changed);
     return changed && ReplaceContent(FileName, data);
 }
 

@@ -1,37 +1,39 @@
 #include "tagengine/FileBytes.h"
 
+#include <algorithm>
+
 namespace songdeck::tagengine {
 
 FileBytes::FileBytes(const QString& path) : file_(path)
 {
-    if (path.isEmpty() || !file_.open(QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
-        error_ = path.isEmpty() ? QStringLiteral("No file name") : file_.errorString();
-        return;
-    }
-    open_ = true;
-    const qint64 size = file_.size();
-    if (size <= 0)
-        return;
-    map_ = file_.map(0, size);
-    if (map_) {
-        bytes_ = {map_, static_cast<std::size_t>(size)};
-        return;
-    }
-    // Not mappable (a pipe, a special file system): read it instead.
-    data_ = file_.readAll();
-    if (file_.error() != QFileDevice::NoError) {
-        error_ = file_.errorString();
-        open_ = false;
-        data_.clear();
-        return;
-    }
-    bytes_ = {reinterpret_cast<const uchar*>(data_.constData()), static_cast<std::size_t>(data_.size())};
+    open_ = !path.isEmpty() && file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered | QIODevice::ExistingOnly);
+    if (open_)
+        size_ = std::max<qint64>(file_.size(), 0);
 }
 
-FileBytes::~FileBytes()
+std::span<const uchar> FileBytes::read(qint64 offset, qint64 length)
 {
-    if (map_)
-        file_.unmap(map_);
+    if (!open_ || offset < 0 || length <= 0 || offset >= size_)
+        return {};
+    length = std::min(length, size_ - offset);
+    const auto* data = reinterpret_cast<const uchar*>(buffer_.constData());
+    // Still in the last block read?
+    if (offset >= bufferOffset_ && offset + length <= bufferOffset_ + buffer_.size())
+        return {data + (offset - bufferOffset_), static_cast<std::size_t>(length)};
+    buffer_.resize(length);
+    qint64 got = 0;
+    if (file_.seek(offset)) {
+        while (got < length) {
+            const qint64 n = file_.read(buffer_.data() + got, qint64(buffer_.size()) - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+    }
+    buffer_.resize(got);
+    bufferOffset_ = offset;
+    data = reinterpret_cast<const uchar*>(buffer_.constData());
+    return {data, static_cast<std::size_t>(got)};
 }
 
 }  // namespace songdeck::tagengine

@@ -1,7 +1,7 @@
 #pragma once
-// A read-only view of a whole file for the engine's readers. The file is mapped into memory
-// when it can be (so frame walks cost no system call per frame) and read in one piece
-// otherwise. Opening never creates a missing file.
+// Read-only access to a file for the engine's readers: ranges of bytes read on demand, so that
+// reading a tag reads the tag and counting frames streams through the file in large blocks.
+// Opening never creates a missing file.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -12,22 +12,20 @@ namespace songdeck::tagengine {
 class FileBytes {
 public:
     explicit FileBytes(const QString& path);
-    ~FileBytes();
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
 
     bool isOpen() const { return open_; }
-    std::span<const uchar> bytes() const { return bytes_; }
-    qint64 size() const { return qint64(bytes_.size()); }
-    QString errorString() const { return error_; }
+    qint64 size() const { return size_; }
+
+    // The bytes from offset on, length of them or fewer at the end of the file (none when the
+    // file cannot be read there). The span stays valid until the next call.
+    std::span<const uchar> read(qint64 offset, qint64 length);
 
 private:
     QFile file_;
-    uchar* map_ = nullptr;
-    QByteArray data_;
-    std::span<const uchar> bytes_;
     bool open_ = false;
-    QString error_;
+    qint64 size_ = 0;
+    QByteArray buffer_;
+    qint64 bufferOffset_ = 0;
 };
 
 }  // namespace songdeck::tagengine

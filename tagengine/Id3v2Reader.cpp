@@ -24,12 +24,15 @@ QString TrimBlanks(const QString& s)
     return s.mid(first, last - first);
 }
 
-Bytes FrameBodyAt(const FileBytes& file, qint64 pos, quint32 size)
+Bytes FrameBodyAt(FileBytes& file, qint64 pos, quint32 size)
 {
-    const qint64 start = pos + FrameHeaderSize;
-    if (pos < 0 || start > file.size())
-        return {};
-    return file.bytes().subspan(start, std::min<qint64>(size, file.size() - start));
+    return pos < 0 ? Bytes() : file.read(pos + FrameHeaderSize, size);
+}
+
+Bytes ReadTagBytes(FileBytes& file, Id3v2HeaderRecord& header)
+{
+    header = ParseTagHeader(file.read(0, HeaderRecordSize));
+    return IsVersion3Tag(header) ? file.read(0, TagLength(header)) : Bytes();
 }
 
 }  // namespace id3v2
@@ -75,23 +78,24 @@ struct TagTexts {
 
 bool Id3Module::IsTagV2(const QString& FileName)
 {
-    const FileBytes file(FileName);
-    Id3v2Header = ParseTagHeader(file.bytes());
+    FileBytes file(FileName);
+    Id3v2Header = ParseTagHeader(file.read(0, HeaderRecordSize));
     return file.isOpen() && IsVersion3Tag(Id3v2Header);
 }
 
 bool Id3Module::ReadFrameHeader(const QString& FileName, qint64 Pos)
 {
-    const FileBytes file(FileName);
-    if (!file.isOpen() || Pos < 0 || Pos + FrameHeaderSize > file.size())
+    FileBytes file(FileName);
+    const Bytes header = file.read(Pos, FrameHeaderSize);
+    if (qint64(header.size()) < FrameHeaderSize)
         return false;
-    Id3v2FrameHeader = ParseFrameHeader(&file.bytes()[Pos]);
+    Id3v2FrameHeader = ParseFrameHeader(header.data());
     return true;
 }
 
 QString Id3Module::ReadTextFrame(const QString& FileName, qint64 Pos)
 {
-    const FileBytes file(FileName);
+    FileBytes file(FileName);
     if (!file.isOpen())
         return {};
     return DecodeTextFrame(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size));
@@ -117,7 +121,7 @@ QString StoreComment(const CommentBody& c, QString& language, QString& descripti
 
 QString Id3Module::ReadCommentFrame(const QString& FileName, qint64 Pos)
 {
-    const FileBytes file(FileName);
+    FileBytes file(FileName);
     if (!file.isOpen()) {
         CommDescription.clear();
         return {};
@@ -128,7 +132,7 @@ QString Id3Module::ReadCommentFrame(const QString& FileName, qint64 Pos)
 
 QString Id3Module::ReadCommentFrameFt(const QString& FileName, qint64 Pos)
 {
-    const FileBytes file(FileName);
+    FileBytes file(FileName);
     if (!file.isOpen()) {
         FtTagInfo.CommDescription.clear();
         return {};
@@ -152,8 +156,8 @@ QString Id3Module::FormatTime(qint64 Seconds)
 
 void Id3Module::ReadTagV2(const QString& FileName)
 {
-    const FileBytes file(FileName);
-    Id3v2Header = ParseTagHeader(file.bytes());
+    FileBytes file(FileName);
+    const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
     const QString coverFile = Tag2Info.CoverExtractFile;
     const bool unsynchronised = Id3v2Header.Flags & FlagUnsynchronised;
     TagTexts t;
@@ -161,7 +165,7 @@ void Id3Module::ReadTagV2(const QString& FileName)
 
     // A file without a version 3 tag reads like an empty tag, so that no value of the file read
     // before stays in the record.
-    WalkFrames(file.bytes(), Id3v2Header, Id3v2FrameHeader, [&](qint64, Bytes body) {
+    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](qint64, Bytes body) {
         const QByteArray& id = Id3v2FrameHeader.Id;
         if (id == "TPE1")
             t.artist = TrimBlanks(DecodeTextFrame(body));
@@ -207,7 +211,7 @@ void Id3Module::ReadTagV2(const QString& FileName)
         if (t.length.size() >= 4 && Milliseconds(t.length, &ms)) {
             seconds = RoundToSeconds(ms);
         } else {  // too short to be a play time, or not a number: time the audio instead
-            seconds = AudioDurationSeconds(file.bytes());
+            seconds = AudioDurationSeconds(file);
             r.Milliseconds = QString::number(seconds * 1000);
         }
         r.Time = FormatTime(seconds);

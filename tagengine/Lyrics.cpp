@@ -71,7 +71,7 @@ bool ParseSylt(Bytes body, Lyrics* out)
 
 bool Id3Module::ReadSyltFrame(const QString& FileName, qint64 Pos)
 {
-    const FileBytes file(FileName);
+    FileBytes file(FileName);
     Lyrics lyrics;
     if (!file.isOpen() || !ParseSylt(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size), &lyrics))
         return false;
@@ -87,11 +87,10 @@ bool Id3Module::ReadSyltFrame(const QString& FileName, qint64 Pos)
 
 bool Id3Module::LoadSyncedLyrics(const QString& FileName)
 {
-    if (!IsTagV2(FileName))
-        return false;
-    const FileBytes file(FileName);
+    FileBytes file(FileName);
+    const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
     qint64 syltPos = -1;
-    WalkFrames(file.bytes(), Id3v2Header, Id3v2FrameHeader, [&](qint64 pos, Bytes) {
+    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](qint64 pos, Bytes) {
         if (Id3v2FrameHeader.Id == "SYLT")
             syltPos = pos;
         return syltPos < 0;

@@ -68,16 +68,45 @@ bool SameStream(const uchar* a, const uchar* b)
     return (a[1] & 0x1E) == (b[1] & 0x1E) && (a[2] & 0x0C) == (b[2] & 0x0C);
 }
 
-bool Confirmed(Bytes file, qint64 p)
+// Bytes of the file from offset on, with the file's size, for looking around a frame header.
+struct Window {
+    Bytes bytes;
+    qint64 offset = 0;
+    qint64 fileSize = 0;
+    const uchar* at(qint64 pos) const { return bytes.data() + (pos - offset); }
+    bool has(qint64 pos, qint64 n) const { return pos >= offset && pos + n <= offset + qint64(bytes.size()); }
+};
+
+// The longest frame (MPEG 1 Layer II, 384 kbit/s at 32000 Hz, padded) and its next header, and
+// the end of a VBR header, all fit in this much after a candidate.
+constexpr qint64 LookAhead = 4096;
+
+bool Confirmed(const Window& w, qint64 p)
 {
-    const qint64 size = qint64(file.size());
-    const qint64 next = p + FrameLength(&file[p]);
-    if (next + 4 > size)
+    const qint64 next = p + FrameLength(w.at(p));
+    if (next + 4 > w.fileSize)
         return true;  // no room for another header: the last frame of the file
-    const uchar* q = &file[next];
-    if (next == size - 128 && std::memcmp(q, "TAG", 3) == 0)
+    if (!w.has(next, 4))
+        return false;
+    const uchar* q = w.at(next);
+    if (next == w.fileSize - 128 && std::memcmp(q, "TAG", 3) == 0)
         return true;  // the last frame before an ID3v1 trailer
-    return IsAcceptedHeader(q) && SameStream(&file[p], q);
+    return IsAcceptedHeader(q) && SameStream(w.at(p), q);
+}
+
+XingHeader XingIn(const Window& w, qint64 offset)
+{
+    XingHeader x;
+    const uchar* p = w.at(offset);
+    const bool mono = (p[3] >> 6) == 3;
+    const int distance = VersionBits(p) == 3 ? (mono ? 21 : 36) : (mono ? 13 : 21);
+    const qint64 at = offset + distance;
+    if (!w.has(at, 12) || std::memcmp(w.at(at), "Xing", 4) != 0)
+        return x;
+    x.Present = true;
+    x.Flags = w.at(at)[7];
+    x.Frames = id3v2::BigEndian32(w.at(at) + 8);
+    return x;
 }
 
 }  // namespace
@@ -110,68 +139,72 @@ MpegFrameHeader DecodeHeader(const uchar* p)
     return h;
 }
 
-XingHeader ReadXing(Bytes file, qint64 offset)
+XingHeader ReadXing(FileBytes& file, qint64 offset)
 {
-    XingHeader x;
-    const uchar* p = &file[offset];
-    const bool mono = (p[3] >> 6) == 3;
-    const int distance = VersionBits(p) == 3 ? (mono ? 21 : 36) : (mono ? 13 : 21);
-    const qint64 at = offset + distance;
-    if (at + 12 > qint64(file.size()) || std::memcmp(&file[at], "Xing", 4) != 0)
-        return x;
-    x.Present = true;
-    x.Flags = file[at + 7];
-    x.Frames = id3v2::BigEndian32(&file[at + 8]);
-    return x;
+    const Window w{file.read(offset, 64), offset, file.size()};
+    return w.has(offset, 4) ? XingIn(w, offset) : XingHeader();
 }
 
-qint64 FindFirstFrame(Bytes file, qint64 start)
+qint64 FindFirstFrame(FileBytes& file, qint64 start)
 {
-    constexpr qint64 Block = 4096;
-    const qint64 size = qint64(file.size());
+    constexpr qint64 Step = 4096;
+    constexpr qint64 Chunk = 64 * Step;
+    const qint64 size = file.size();
     // An ID3v2 tag at the head of the file is never audio, whatever its version.
-    start = std::max({start, qint64(0), id3v2::AnyVersionTagLength(file)});
+    start = std::max({start, qint64(0), id3v2::AnyVersionTagLength(file.read(0, id3v2::TagHeaderSize))});
     if (start >= size)
         return -1;
     // Steps go on while the next one begins no later than 24 bytes before the end (1-based
     // positions in that rule, hence the + 1).
     qint64 lastStep = start;
-    while (lastStep + Block + 1 <= size - 24)
-        lastStep += Block;
-    const qint64 scanEnd = std::min(lastStep + Block, size - 3);  // a header needs 4 bytes
-    for (qint64 p = start; p < scanEnd; ++p) {
-        const void* hit = std::memchr(&file[p], 0xFF, std::size_t(scanEnd - p));
-        if (!hit)
-            break;
-        p = static_cast<const uchar*>(hit) - file.data();
-        if (!IsAcceptedHeader(&file[p]) || !Confirmed(file, p))
-            continue;
-        const XingHeader xing = ReadXing(file, p);
-        if (xing.Present && xing.Frames >= 0x80000000u)
-            return -1;  // a frame count that does not fit: no usable first frame
-        return p;
+    if (size - 24 >= start + Step + 1)
+        lastStep += (size - 24 - start - 1) / Step * Step;
+    const qint64 scanEnd = std::min(lastStep + Step, size - 3);  // a header needs 4 bytes
+    for (qint64 base = start; base < scanEnd; base += Chunk) {
+        const Window w{file.read(base, Chunk + LookAhead), base, size};
+        const qint64 end = std::min({base + Chunk, scanEnd, base + qint64(w.bytes.size()) - 3});
+        for (qint64 p = base; p < end; ++p) {
+            const void* hit = std::memchr(w.at(p), 0xFF, std::size_t(end - p));
+            if (!hit)
+                break;
+            p = base + (static_cast<const uchar*>(hit) - w.bytes.data());
+            if (!IsAcceptedHeader(w.at(p)) || !Confirmed(w, p))
+                continue;
+            const XingHeader xing = XingIn(w, p);
+            if (xing.Present && xing.Frames >= 0x80000000u)
+                return -1;  // a frame count that does not fit: no usable first frame
+            return p;
+        }
     }
     return -1;
 }
 
-qint64 CountFramesFrom(Bytes file, qint64 offset)
+qint64 CountFramesFrom(FileBytes& file, qint64 offset)
 {
-    const qint64 size = qint64(file.size());
-    const uchar* data = file.data();
+    constexpr qint64 Block = 256 * 1024;
     const auto& lengths = Lengths().length;
     qint64 count = 0;
-    for (qint64 p = offset; p >= 0 && p + 4 <= size; ++count) {
-        const uchar* h = data + p;
-        if (!IsAcceptedHeader(h))
-            break;
-        p += lengths[LengthKey(h)];
+    for (qint64 pos = offset; pos >= 0 && pos < file.size();) {
+        const Bytes block = file.read(pos, Block);
+        const uchar* data = block.data();
+        const qint64 n = qint64(block.size());
+        if (n < 4)
+            break;  // a header cut off by the end of the file
+        qint64 q = 0;
+        for (; q + 4 <= n; ++count) {
+            const int length = IsAcceptedHeader(data + q) ? lengths[LengthKey(data + q)] : 0;
+            if (length <= 0)
+                return count;
+            q += length;
+        }
+        pos += q;  // the next header, possibly across the block's end
     }
     return count;
 }
 
-qint64 AudioStartOffset(Bytes file)
+qint64 AudioStartOffset(FileBytes& file)
 {
-    const Id3v2HeaderRecord h = id3v2::ParseTagHeader(file);
+    const Id3v2HeaderRecord h = id3v2::ParseTagHeader(file.read(0, id3v2::HeaderRecordSize));
     return id3v2::IsVersion3Tag(h) ? id3v2::TagLength(h) : 0;
 }
 

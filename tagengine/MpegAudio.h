@@ -1,7 +1,8 @@
 #pragma once
-// MPEG audio frame headers over bytes in memory: the accepted-header test, the numeric decode,
-// the frame length, the search for the first frame and the frame count. Offsets here are
+// MPEG audio frame headers: the accepted-header test, the numeric decode, the frame length, the
+// search for the first frame and the frame count. Offsets here are
 // 0-based; the module's operations turn them into the 1-based positions their callers use.
+#include "tagengine/FileBytes.h"
 #include "tagengine/Id3Records.h"
 
 #include <QtGlobal>
@@ -39,22 +40,24 @@ struct XingHeader {
     quint8 Flags = 0;       // last byte of the flags field
     quint32 Frames = 0;
 };
-XingHeader ReadXing(Bytes file, qint64 offset);
+XingHeader ReadXing(FileBytes& file, qint64 offset);
 
 // Offset of the first accepted frame header at or after start, or -1. The scan never starts
-// inside an ID3v2 tag (of any version) at the head of the file. It runs in 4096-byte steps from start and starts no step beyond 24 bytes before the end
-// of the file. A candidate counts only when the bytes one frame length further on are a header of
-// the same version, layer and sample rate, or when there is no room for one there (the end of the
-// file or an ID3v1 trailer), so that a lone sync pattern in tag bytes or junk is not taken for
-// audio. A first frame whose VBR header states 2^31 frames or more is no frame: the result is -1.
-qint64 FindFirstFrame(Bytes file, qint64 start);
+// inside an ID3v2 tag (of any version) at the head of the file. It runs in 4096-byte steps from
+// start and starts no step beyond 24 bytes before the end of the file. A candidate counts only
+// when the bytes one frame length further on are a header of the same version, layer and sample
+// rate, or when there is no room for one there (the end of the file or an ID3v1 trailer), so
+// that a lone sync pattern in tag bytes or junk is not taken for audio. A first frame whose VBR
+// header states 2^31 frames or more is no frame: the result is -1.
+qint64 FindFirstFrame(FileBytes& file, qint64 start);
 
 // Frames counted from the one at offset, each length jumping to the next, until a byte that does
-// not begin an accepted header (an ID3v1 trailer, junk) or the end of the file.
-qint64 CountFramesFrom(Bytes file, qint64 offset);
+// not begin an accepted header (an ID3v1 trailer, junk) or the end of the file. The file is read
+// in large blocks, not frame by frame.
+qint64 CountFramesFrom(FileBytes& file, qint64 offset);
 
 // Offset just after a version 3 ID3v2 tag at the start of the file, 0 without one.
-qint64 AudioStartOffset(Bytes file);
+qint64 AudioStartOffset(FileBytes& file);
 
 // Whole seconds and milliseconds of frames of samplesPerFrame at sampleRate, exact (no floating
 // point), rounded down.

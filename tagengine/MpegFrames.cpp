@@ -20,18 +20,21 @@ struct FirstFrame {
     mpeg::XingHeader xing;
 };
 
-FirstFrame FindFrom(id3v2::Bytes file, qint64 start)
+FirstFrame FindFrom(FileBytes& file, qint64 start)
 {
     FirstFrame f;
     f.offset = mpeg::FindFirstFrame(file, start);
-    if (f.offset >= 0) {
-        f.header = mpeg::DecodeHeader(&file[f.offset]);
-        f.xing = mpeg::ReadXing(file, f.offset);
+    const id3v2::Bytes header = f.offset >= 0 ? file.read(f.offset, 4) : id3v2::Bytes();
+    if (header.size() < 4) {
+        f.offset = -1;
+        return f;
     }
+    f.header = mpeg::DecodeHeader(header.data());
+    f.xing = mpeg::ReadXing(file, f.offset);
     return f;
 }
 
-FirstFrame FindAudio(id3v2::Bytes file) { return FindFrom(file, mpeg::AudioStartOffset(file)); }
+FirstFrame FindAudio(FileBytes& file) { return FindFrom(file, mpeg::AudioStartOffset(file)); }
 
 void Describe(const FirstFrame& f, qint64 fileSize, MpegInfo& info)
 {
@@ -63,7 +66,7 @@ void Describe(const FirstFrame& f, qint64 fileSize, MpegInfo& info)
 
 // Frames of the audio: the VBR header's count (plus its own frame) when it carries one, else
 // the frames counted.
-qint64 AudioFrames(id3v2::Bytes file, const FirstFrame& f)
+qint64 AudioFrames(FileBytes& file, const FirstFrame& f)
 {
     if (f.xing.Present && (f.xing.Flags & 1))
         return qint64(f.xing.Frames) + 1;
@@ -72,7 +75,7 @@ qint64 AudioFrames(id3v2::Bytes file, const FirstFrame& f)
 
 }  // namespace
 
-qint64 AudioDurationSeconds(id3v2::Bytes file)
+qint64 AudioDurationSeconds(FileBytes& file)
 {
     const FirstFrame f = FindAudio(file);
     if (f.offset < 0)
@@ -88,8 +91,8 @@ qint64 Id3Module::AudioStart(const QString& FileName)
 qint64 Id3Module::GetMpegInfo(const QString& FileName, MpegInfo& Info, qint64 Start)
 {
     Info.Valid = false;
-    const FileBytes file(FileName);
-    const FirstFrame f = FindFrom(file.bytes(), std::max<qint64>(Start, 1) - 1);
+    FileBytes file(FileName);
+    const FirstFrame f = FindFrom(file, std::max<qint64>(Start, 1) - 1);
     if (f.offset < 0)
         return 0;
     Describe(f, file.size(), Info);
@@ -99,48 +102,49 @@ qint64 Id3Module::GetMpegInfo(const QString& FileName, MpegInfo& Info, qint64 St
 void Id3Module::ParseFrameHeaderAt(const QString& FileName, MpegFrameHeader& Hdr, qint64 Pos)
 {
     Hdr.Valid = false;
-    const FileBytes file(FileName);
-    if (Pos >= 1 && Pos - 1 + 4 <= file.size())
-        Hdr = mpeg::DecodeHeader(&file.bytes()[Pos - 1]);
+    FileBytes file(FileName);
+    const id3v2::Bytes header = file.read(Pos - 1, 4);
+    if (header.size() == 4)
+        Hdr = mpeg::DecodeHeader(header.data());
 }
 
 qint64 Id3Module::CountFrames(const QString& FileName)
 {
-    const FileBytes file(FileName);
-    const FirstFrame f = FindAudio(file.bytes());
-    return f.offset < 0 ? 0 : mpeg::CountFramesFrom(file.bytes(), f.offset);
+    FileBytes file(FileName);
+    const FirstFrame f = FindAudio(file);
+    return f.offset < 0 ? 0 : mpeg::CountFramesFrom(file, f.offset);
 }
 
 double Id3Module::GetSecondsPerFrame(const QString& FileName)
 {
-    const FileBytes file(FileName);
-    const FirstFrame f = FindAudio(file.bytes());
+    FileBytes file(FileName);
+    const FirstFrame f = FindAudio(file);
     return f.offset < 0 ? 0.0 : double(f.header.SamplesPerFrame) / f.header.SampleRate;
 }
 
 qint64 Id3Module::GetDurationSeconds(const QString& FileName)
 {
-    const FileBytes file(FileName);
-    return AudioDurationSeconds(file.bytes());
+    FileBytes file(FileName);
+    return AudioDurationSeconds(file);
 }
 
 bool Id3Module::IsMpegAudio(const QString& FileName)
 {
-    const FileBytes file(FileName);
-    return FindAudio(file.bytes()).offset >= 0;
+    FileBytes file(FileName);
+    return FindAudio(file).offset >= 0;
 }
 
 bool Id3Module::IsMpeg1Layer3(const QString& FileName)
 {
-    const FileBytes file(FileName);
-    const FirstFrame f = FindAudio(file.bytes());
+    FileBytes file(FileName);
+    const FirstFrame f = FindAudio(file);
     return f.offset >= 0 && f.header.Version == 1 && f.header.Layer == 3;
 }
 
 bool Id3Module::StripToAudio(const QString& FileName, const QString& NewFileName)
 {
-    const FileBytes file(FileName);
-    const FirstFrame f = FindAudio(file.bytes());
+    FileBytes file(FileName);
+    const FirstFrame f = FindAudio(file);
     if (f.offset < 0)
         return false;
     if (QFile::exists(NewFileName))
@@ -148,13 +152,12 @@ bool Id3Module::StripToAudio(const QString& FileName, const QString& NewFileName
     QFile out(NewFileName);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const id3v2::Bytes audio = file.bytes().subspan(f.offset);
-    constexpr std::size_t Chunk = 1 << 20;
-    for (std::size_t done = 0; done < audio.size();) {
-        const std::size_t n = std::min(Chunk, audio.size() - done);
-        if (out.write(reinterpret_cast<const char*>(audio.data() + done), qint64(n)) != qint64(n))
+    constexpr qint64 Chunk = 1 << 20;
+    for (qint64 pos = f.offset; pos < file.size();) {
+        const id3v2::Bytes chunk = file.read(pos, Chunk);
+        if (chunk.empty() || out.write(reinterpret_cast<const char*>(chunk.data()), qint64(chunk.size())) != qint64(chunk.size()))
             return false;
-        done += n;
+        pos += qint64(chunk.size());
     }
     return out.flush();
 }

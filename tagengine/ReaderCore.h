@@ -12,33 +12,37 @@ namespace songdeck::tagengine {
 
 namespace id3v2 {
 
-// The walk over the frames of a version 3 tag: from the first frame header (after an extended
+// The walk over the frames of a version 3 tag (its bytes from the start of the file): from the first frame header (after an extended
 // header) to the end of the tag, frame after frame by the sizes in their headers. It ends at a
 // frame whose ID is not a known one (padding ends it so), at a header that is not all inside
 // the tag, or at a frame whose body would reach past the end of the tag or the file. visit gets
 // the 0-based position of each frame header and its body and returns false to end the walk;
 // lastHeader always holds the header read last.
 template <class Visit>
-void WalkFrames(Bytes file, const Id3v2HeaderRecord& tag, Id3v2FrameHeaderRecord& lastHeader, Visit&& visit)
+void WalkFrames(Bytes tagBytes, const Id3v2HeaderRecord& tag, Id3v2FrameHeaderRecord& lastHeader, Visit&& visit)
 {
     if (!IsVersion3Tag(tag))
         return;
-    const qint64 end = std::min<qint64>(TagLength(tag), qint64(file.size()));
+    const qint64 end = std::min<qint64>(TagLength(tag), qint64(tagBytes.size()));
     for (qint64 pos = FirstFrameOffset(tag); pos + FrameHeaderSize <= end;) {
-        lastHeader = ParseFrameHeader(&file[pos]);
+        lastHeader = ParseFrameHeader(&tagBytes[pos]);
         if (!IsKnownFrameId(lastHeader.Id))
             return;
         const qint64 bodyStart = pos + FrameHeaderSize;
         if (qint64(lastHeader.Size) > end - bodyStart)
             return;
-        if (!visit(pos, file.subspan(bodyStart, lastHeader.Size)))
+        if (!visit(pos, tagBytes.subspan(bodyStart, lastHeader.Size)))
             return;
         pos = bodyStart + lastHeader.Size;
     }
 }
 
 // The body of a frame whose header stands at pos and gives size, cut at the end of the file.
-Bytes FrameBodyAt(const FileBytes& file, qint64 pos, quint32 size);
+Bytes FrameBodyAt(FileBytes& file, qint64 pos, quint32 size);
+
+// Reads the header record from the start of the file and, for a version 3 tag, returns the
+// tag's bytes (cut at the end of the file); nothing for other files.
+Bytes ReadTagBytes(FileBytes& file, Id3v2HeaderRecord& header);
 
 // Spaces removed at both ends (other white space and zero characters stay).
 QString TrimBlanks(const QString& s);
@@ -51,6 +55,6 @@ QString TrimBlanks(const QString& s);
 bool WriteFrontCover(id3v2::Bytes apicBody, bool unsynchronised, const QString& target);
 
 // The play time of the audio of a file in whole seconds (0 without a frame).
-qint64 AudioDurationSeconds(id3v2::Bytes file);
+qint64 AudioDurationSeconds(FileBytes& file);
 
 }  // namespace songdeck::tagengine

@@ -172,6 +172,8 @@ TEST_F(EngineTest, FrameSearchNeedsTheNextHeaderWhereTheFileHasOne)
     const Case cases[] = {
         {"audio from the first byte", audio, 1},
         {"junk before the audio", QByteArray(50, 'j') + audio, 51},
+        {"long junk before the audio", QByteArray(300000, 'j') + audio, 300001},
+        {"lone header across a read block's end", QByteArray(262144 - 2, 'j') + lone + audio, 262142 + lone.size() + 1},
         {"lone header in junk", QByteArray(7, 'j') + lone + audio, 7 + lone.size() + 1},
         {"header of another stream at one frame's distance",
          QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(413, 'j') + otherRate + audio,
@@ -311,7 +313,7 @@ TEST_F(EngineTest, SecondsPerFrameAndLayer3Test)
 TEST_F(EngineTest, StripToAudioCopiesFromTheFirstFrame)
 {
     const QByteArray trailer = test::Id3v1Trailer({"t", "a", "b", "1999", "c", 1, 2});
-    const QByteArray audio = SomeAudio(30) + trailer;
+    const QByteArray audio = SomeAudio(3000) + trailer;  // more than one block of the copy
     test::Id3TagSpec spec;
     spec.frames = {test::TextFrame("TPE1", "A")};
     spec.padding = 4096 - 10 - int(test::FrameBytes(spec.frames[0]).size());
