@@ -12,10 +12,13 @@ using namespace id3v2;
 
 namespace {
 
+// A new file of that name: an older one is removed first rather than cut to nothing and written
+// again, which some file systems answer by flushing it to disk on close.
 bool WriteWhole(const QString& path, const QByteArray& data)
 {
+    QFile::remove(path);
     QFile out(path);
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(data) == data.size() && out.flush();
+    return out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && out.write(data) == data.size() && out.flush();
 }
 
 // Replaces a file's content in one step (a new file renamed over it).

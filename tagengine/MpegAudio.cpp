@@ -181,7 +181,7 @@ qint64 FindFirstFrame(FileBytes& file, qint64 start)
 
 qint64 CountFramesFrom(FileBytes& file, qint64 offset)
 {
-    constexpr qint64 Block = 256 * 1024;
+    constexpr qint64 Block = 1024 * 1024;
     const auto& lengths = Lengths().length;
     qint64 count = 0;
     for (qint64 pos = offset; pos >= 0 && pos < file.size();) {
