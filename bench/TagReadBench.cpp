@@ -39,8 +39,8 @@ struct Folder {
             path = temporary->path();
         }
         QDir().mkpath(path);
-        const test::FrameSpec spec;
-        const QByteArray audio = test::CbrStream(spec, FileBytes / test::MpegFrameLength(spec));
+        const test::FrameSpec shape;
+        const QByteArray audio = test::CbrStream(shape, FileBytes / test::MpegFrameLength(shape));
         const QByteArray cover = test::SamplePicture(40000);
         for (int i = 0; i < FileCount; ++i) {
             const QString file = QDir(path).filePath(QString("track%1.mp3").arg(i, 3, 10, QLatin1Char('0')));

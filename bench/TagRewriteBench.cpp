@@ -38,8 +38,8 @@ struct Files {
                                                test::ApicFrame(test::SamplePicture(60000)),
                                                test::TextFrame("TXXX", "note")},
                                               1024);
-        const test::FrameSpec spec;
-        const QByteArray audio = test::CbrStream(spec, 10 * 1024 * 1024 / test::MpegFrameLength(spec));
+        const test::FrameSpec shape;
+        const QByteArray audio = test::CbrStream(shape, 10 * 1024 * 1024 / test::MpegFrameLength(shape));
         QFile f(track);
         if (!f.open(QIODevice::WriteOnly) || f.write(tag + audio) != tag.size() + audio.size())
             qFatal("cannot write the benchmark track");

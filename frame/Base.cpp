@@ -628,6 +628,17 @@ void Base::Main_Timer_Timer()
     }
 }
 
+void Base::ShowMpegInfo(const QString& FileName)
+{
+    const tagengine::MpegDisplay d = ctx_.Engine.MpegDisplayFor(FileName, Tag2_Text_Time->text());
+    const std::pair<QLabel*, const QString*> texts[] = {
+        {labSize, &d.labSize},         {labLength, &d.labLength},     {LabFramesCount, &d.LabFramesCount},
+        {labBitRate, &d.labBitRate},   {LabFrameSize, &d.LabFrameSize}, {labLayer, &d.labLayer},
+        {labFreqChan, &d.labFreqChan}, {labChannels, &d.labChannels}, {LabTagSize, &d.LabTagSize}};
+    for (auto [label, text] : texts)
+        label->setText(*text);
+}
+
 // ---- views ----
 
 void Base::mnu_view_lib_or_play_Click(int Index)

@@ -48,6 +48,9 @@ public:
     void EnableMainWindow();
     void UpdateMenuStates();
     void Main_Timer_Timer();
+    // Fills the MPEG panel for a track from its first audio frame and the time the ID3v2.3 panel
+    // shows; completes the frame count and milliseconds of the engine's Tag2Info where empty.
+    void ShowMpegInfo(const QString& FileName);
 
     // ---- menu commands ----
     void mnu_Library_Exit_Click();

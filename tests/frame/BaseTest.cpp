@@ -3,6 +3,7 @@
 #include "frame/Options.h"
 #include "frame/SharedTables.h"
 #include "frame/Startup.h"
+#include "support/Mp3Fixtures.h"
 #include "tagedit/FilenameTag.h"
 #include "tagedit/SuperTagging.h"
 #include "tagedit/frmGenre.h"
@@ -10,6 +11,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QMenu>
 #include <QRegularExpression>
@@ -150,8 +154,9 @@ TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
         EXPECT_EQ(log.at(wma + 1 + expected.size()), "Getting Playlist folder");
         const QString db = lib + "/Songdeck.mdb";
         EXPECT_EQ(log.contains("Opening " + db), c.opened);
-        if (c.opened)  // right after the playlist lines
+        if (c.opened) {  // right after the playlist lines
             EXPECT_EQ(log.indexOf("Opening " + db), log.indexOf("Playlist folder is set to ") + 1);
+        }
         EXPECT_EQ(context.global.LibraryFolder, c.opened ? lib : QString());
 
         SettingsStore store(SettingsStore::DefaultPath());
@@ -340,4 +345,37 @@ TEST(ScratchFiles, NothingIsDeletedWithoutADataFolder)
     DeleteScratchFiles("");
     QDir::setCurrent(here);
     EXPECT_TRUE(QFile::exists(dir.file("Temp.mp3")));
+}
+
+using MpegPanel = test::StartedBase;
+
+TEST_F(MpegPanel, ShowsTheFirstFrameAndTheTimeThePanelHolds)
+{
+    Base& w = start();
+    test::ScratchDir dir;
+    test::FrameSpec shape;  // MPEG 1 Layer III, 128 kbit/s, 44100 Hz, joint stereo
+    const QByteArray tag = test::Id3v2Tag({test::TextFrame("TPE1", "A")}, 2048 - 10 - 12);
+    ASSERT_EQ(tag.size(), 2048);
+    const QString track = dir.file("a.mp3");
+    WriteAll(track, tag + test::CbrStream(shape, 40));
+
+    ctx->Engine.Tag2Info.Frames = "8232";
+    w.Tag2_Text_Time->setText("03:35");
+    w.ShowMpegInfo(track);
+    const std::pair<QLabel*, const char*> expected[] = {
+        {w.labSize, "Size: %1 bytes"},           {w.labLength, "Time: 03:35"},
+        {w.LabFramesCount, "Frames Count: 8232"}, {w.labBitRate, "Bitrate: 128 Kbit"},
+        {w.LabFrameSize, "Frame Size: 417 bytes"}, {w.labLayer, "Mpeg: MPEG 1.0 Layer 3"},
+        {w.labFreqChan, "Freq: 44100 Hz"},       {w.labChannels, "Channels:  Joint Stereo"},
+        {w.LabTagSize, "Tag2 Size: 2048 bytes"}};
+    for (auto [label, text] : expected)
+        EXPECT_EQ(label->text(), QString::fromLatin1(text).arg(QFileInfo(track).size()))
+            << label->objectName().toStdString();
+
+    // A file without audio puts every label back to its bare caption.
+    WriteAll(track, QByteArray(100, 'x'));
+    w.ShowMpegInfo(track);
+    EXPECT_EQ(w.labSize->text(), "Size:");
+    EXPECT_EQ(w.LabTagSize->text(), "Tag2 Size:");
+    EXPECT_EQ(w.labLength->text(), "Time:");
 }

@@ -85,14 +85,14 @@ TEST(Global, GeneralSettingsDefaultsAndRoundTrip)
     EXPECT_TRUE(g.General.ShowTagV1 && g.General.ShowTagV2 && g.General.MpegViewOn);
     EXPECT_FALSE(g.General.StartMaximized);
 
-    g.General = {"/pics/", 2, "/music/Spec/", false, false, false, true};
+    g.General = {"/pics/", 2, "/music/Chosen/", false, false, false, true};
     g.SaveGeneralSettings();
     EXPECT_EQ(store.Get("View", "TAG2", "?"), "False");  // written under this spelling
     Global next(store);
     next.LoadGeneralSettings();
     EXPECT_EQ(next.General.CoversFolder, "/pics/");
     EXPECT_EQ(next.General.StartupMode, 2);
-    EXPECT_EQ(next.General.StartupLibraryFolder, "/music/Spec/");
+    EXPECT_EQ(next.General.StartupLibraryFolder, "/music/Chosen/");
     EXPECT_FALSE(next.General.ShowTagV1);
     EXPECT_FALSE(next.General.ShowTagV2);
     EXPECT_FALSE(next.General.MpegViewOn);

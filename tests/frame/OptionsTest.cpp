@@ -134,7 +134,7 @@ TEST_F(OptionsDialog, StartupChoiceShowsTheSpecificLibraryOnlyWhenItsDatabaseExi
 {
     start();
     Options& o = *base->OptionsDialog();
-    const QString lib = home.path() + "/Spec";
+    const QString lib = home.path() + "/Chosen";
     QDir().mkpath(lib);
     GeneralSettings& s = ctx->global.General;
     s.StartupMode = 2;

@@ -116,8 +116,9 @@ TEST(SettingsStore, AMissingEmptyUnreadableOrGarbledFileGivesTheDefaults)
         EXPECT_EQ(store.GetInt("RegSection", "Count", 0), 0) << path.toStdString();
         EXPECT_TRUE(store.GetBool("View", "Mpeg", true)) << path.toStdString();
         store.Set("View", "Format", "False");  // must not crash either
-        if (path != folder)  // and where the file can be written, the store works on
+        if (path != folder) {  // and where the file can be written, the store works on
             EXPECT_EQ(SettingsStore(freshCopy(dir, path)).Get("view", "format", ""), "False")
                 << path.toStdString();
+        }
     }
 }

@@ -239,35 +239,35 @@ QByteArray FrameBytes(const Id3Frame& f)
     return out + f.body;
 }
 
-QByteArray Id3v2Tag(const Id3TagSpec& spec)
+QByteArray Id3v2Tag(const Id3TagSpec& shape)
 {
     QByteArray body;
-    quint8 flags = spec.flags;
-    if (spec.extendedHeader) {
+    quint8 flags = shape.flags;
+    if (shape.extendedHeader) {
         flags |= 0x40;
-        body += BigEndian(spec.extendedCrc ? 10 : 6);
-        body += spec.extendedCrc ? QByteArray("\x80\x00", 2) : QByteArray(2, '\0');
-        body += BigEndian(quint32(spec.padding));
-        if (spec.extendedCrc)
+        body += BigEndian(shape.extendedCrc ? 10 : 6);
+        body += shape.extendedCrc ? QByteArray("\x80\x00", 2) : QByteArray(2, '\0');
+        body += BigEndian(quint32(shape.padding));
+        if (shape.extendedCrc)
             body += BigEndian(0x12345678);
     }
-    for (const Id3Frame& f : spec.frames)
+    for (const Id3Frame& f : shape.frames)
         body += FrameBytes(f);
-    body += QByteArray(spec.padding, '\0');
+    body += QByteArray(shape.padding, '\0');
     QByteArray out("ID3");
-    out += char(spec.version);
+    out += char(shape.version);
     out += '\0';
     out += char(flags);
-    out += Syncsafe(spec.declaredSize.value_or(quint32(body.size())));
+    out += Syncsafe(shape.declaredSize.value_or(quint32(body.size())));
     return out + body;
 }
 
 QByteArray Id3v2Tag(const QList<Id3Frame>& frames, int padding)
 {
-    Id3TagSpec spec;
-    spec.frames = frames;
-    spec.padding = padding;
-    return Id3v2Tag(spec);
+    Id3TagSpec shape;
+    shape.frames = frames;
+    shape.padding = padding;
+    return Id3v2Tag(shape);
 }
 
 QByteArray Unsynchronise(const QByteArray& data)
@@ -375,12 +375,12 @@ namespace {
 
 QString RateArg(int rate) { return QString::number(rate / 1000.0, 'g', 6); }
 
-QString MakeWav(const QString& folder, const QString& name, const AudioSpec& spec, QString* error)
+QString MakeWav(const QString& folder, const QString& name, const AudioSpec& shape, QString* error)
 {
     const QString wav = QDir(folder).filePath(name + ".source.wav");
-    const int channels = spec.mono ? 1 : spec.channels;
-    QStringList args{"-n", "-r", QString::number(spec.sampleRate), "-c", QString::number(channels),
-                     "-b", "16", wav, "synth", QString::number(spec.seconds), "sine", "440"};
+    const int channels = shape.mono ? 1 : shape.channels;
+    QStringList args{"-n", "-r", QString::number(shape.sampleRate), "-c", QString::number(channels),
+                     "-b", "16", wav, "synth", QString::number(shape.seconds), "sine", "440"};
     if (channels == 2)
         args << "sine" << "660";
     if (!RunTool("sox", args, error))
@@ -390,20 +390,20 @@ QString MakeWav(const QString& folder, const QString& name, const AudioSpec& spe
 
 }  // namespace
 
-QString MakeMp3(const QString& folder, const QString& name, const AudioSpec& spec, QString* error)
+QString MakeMp3(const QString& folder, const QString& name, const AudioSpec& shape, QString* error)
 {
-    const QString wav = MakeWav(folder, name, spec, error);
+    const QString wav = MakeWav(folder, name, shape, error);
     if (wav.isEmpty())
         return {};
     const QString mp3 = QDir(folder).filePath(name);
-    QStringList args{"--quiet", "--noreplaygain", "--resample", RateArg(spec.sampleRate)};
-    if (spec.vbrQuality >= 0)
-        args << "-V" << QString::number(spec.vbrQuality);
+    QStringList args{"--quiet", "--noreplaygain", "--resample", RateArg(shape.sampleRate)};
+    if (shape.vbrQuality >= 0)
+        args << "-V" << QString::number(shape.vbrQuality);
     else
-        args << "--cbr" << "-b" << QString::number(spec.bitrateKbps);
-    if (spec.mono)
+        args << "--cbr" << "-b" << QString::number(shape.bitrateKbps);
+    if (shape.mono)
         args << "-m" << "m";
-    if (!spec.infoHeader)
+    if (!shape.infoHeader)
         args << "-t";
     args << wav << mp3;
     const bool ok = RunTool("lame", args, error).has_value();
@@ -411,18 +411,18 @@ QString MakeMp3(const QString& folder, const QString& name, const AudioSpec& spe
     return ok ? mp3 : QString();
 }
 
-QString MakeMp3WithFfmpeg(const QString& folder, const QString& name, const AudioSpec& spec, QString* error)
+QString MakeMp3WithFfmpeg(const QString& folder, const QString& name, const AudioSpec& shape, QString* error)
 {
     const QString mp3 = QDir(folder).filePath(name);
-    const int channels = spec.mono ? 1 : spec.channels;
+    const int channels = shape.mono ? 1 : shape.channels;
     QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
-                     QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(spec.sampleRate).arg(spec.seconds),
+                     QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(shape.sampleRate).arg(shape.seconds),
                      "-ac", QString::number(channels), "-c:a", "libmp3lame"};
-    if (spec.vbrQuality >= 0)
-        args << "-q:a" << QString::number(spec.vbrQuality);
+    if (shape.vbrQuality >= 0)
+        args << "-q:a" << QString::number(shape.vbrQuality);
     else
-        args << "-b:a" << QString::number(spec.bitrateKbps) + "k";
-    args << "-id3v2_version" << "0" << "-write_xing" << (spec.infoHeader ? "1" : "0") << "-f" << "mp3" << mp3;
+        args << "-b:a" << QString::number(shape.bitrateKbps) + "k";
+    args << "-id3v2_version" << "0" << "-write_xing" << (shape.infoHeader ? "1" : "0") << "-f" << "mp3" << mp3;
     return RunTool("ffmpeg", args, error) ? mp3 : QString();
 }
 

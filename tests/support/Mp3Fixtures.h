@@ -35,20 +35,20 @@ struct FrameSpec {
 };
 
 // The four header bytes.
-QByteArray MpegHeader(const FrameSpec& spec);
+QByteArray MpegHeader(const FrameSpec& shape);
 // Frame length in bytes by the standard formula, padding included.
-int MpegFrameLength(const FrameSpec& spec);
-int MpegSamplesPerFrame(const FrameSpec& spec);
+int MpegFrameLength(const FrameSpec& shape);
+int MpegSamplesPerFrame(const FrameSpec& shape);
 // A whole frame: header and a payload of 0x55 bytes (never 0xFF, so it holds no false sync).
-QByteArray MpegFrame(const FrameSpec& spec);
+QByteArray MpegFrame(const FrameSpec& shape);
 // count frames of the same kind.
-QByteArray CbrStream(const FrameSpec& spec, int count);
+QByteArray CbrStream(const FrameSpec& shape, int count);
 // A first frame that carries a VBR header ("Xing", or "Info" as encoders write for CBR) at the
 // standard distance: identifier, 4-byte flags, 4-byte frame count.
-QByteArray XingFrame(const FrameSpec& spec, quint32 frameCount, quint32 flags = 0x0F,
+QByteArray XingFrame(const FrameSpec& shape, quint32 frameCount, quint32 flags = 0x0F,
                      const QByteArray& identifier = "Xing");
 // Distance of the VBR header from the frame's first byte.
-int XingOffset(const FrameSpec& spec);
+int XingOffset(const FrameSpec& shape);
 
 // ---- ID3v2.3 tags -----------------------------------------------------------------------------
 
@@ -98,7 +98,7 @@ struct Id3TagSpec {
 };
 
 QByteArray FrameBytes(const Id3Frame& frame);
-QByteArray Id3v2Tag(const Id3TagSpec& spec);
+QByteArray Id3v2Tag(const Id3TagSpec& shape);
 // Plain helper for the common case: a version 3 tag of these frames.
 QByteArray Id3v2Tag(const QList<Id3Frame>& frames, int padding = 0);
 
@@ -113,7 +113,7 @@ struct Id3v1Spec {
     quint8 genre = 0;
     char pad = ' ';
 };
-QByteArray Id3v1Trailer(const Id3v1Spec& spec);
+QByteArray Id3v1Trailer(const Id3v1Spec& shape);
 
 // A small JPEG-like picture: starts FF D8, ends FF D9, and holds the byte pairs that
 // unsynchronisation changes (FF 00, FF E0, FF FF).
@@ -144,10 +144,10 @@ struct AudioSpec {
     bool infoHeader = true;    // the encoder's Xing/Info frame (lame -t turns it off)
 };
 // Makes an MP3 file with sox (a tone) and lame; returns its path, or "" (error says why).
-QString MakeMp3(const QString& folder, const QString& name, const AudioSpec& spec,
+QString MakeMp3(const QString& folder, const QString& name, const AudioSpec& shape,
                 QString* error = nullptr);
 // The same with ffmpeg alone (its own encoder settings, no tag).
-QString MakeMp3WithFfmpeg(const QString& folder, const QString& name, const AudioSpec& spec,
+QString MakeMp3WithFfmpeg(const QString& folder, const QString& name, const AudioSpec& shape,
                           QString* error = nullptr);
 
 // Writes an ID3v2 tag with mutagen: the statements add frames to the object `tags` (the frame

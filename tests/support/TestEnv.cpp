@@ -57,7 +57,7 @@ void WriteAll(const QString& path, const QByteArray& data)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-QString SourceDir() { return qEnvironmentVariable("SONGDECK_TEST_SOURCE_DIR"); }
+QString SourceDir() { return QStringLiteral(SONGDECK_TESTS_DIR); }
 
 bool HaveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 

@@ -35,7 +35,7 @@ private:
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& data);
 
-// The source folder of the tests (for tests/data), from the build's environment.
+// The source folder of the tests (for tests/data).
 QString SourceDir();
 
 // True when a program can be found on PATH.

@@ -121,10 +121,10 @@ TEST_F(EngineTest, UnsynchronisedTagGivesThePlainPicture)
     };
     const QString target = dir.file("cover.jpg");
     for (const Case& c : cases) {
-        test::Id3TagSpec spec;
-        spec.flags = 0x80;
-        spec.frames = {ApicFrame(c.stored)};
-        const QString file = Put("t.mp3", test::Id3v2Tag(spec) + SomeAudio());
+        test::Id3TagSpec shape;
+        shape.flags = 0x80;
+        shape.frames = {ApicFrame(c.stored)};
+        const QString file = Put("t.mp3", test::Id3v2Tag(shape) + SomeAudio());
         ASSERT_TRUE(m.ExtractCover(file, target));
         EXPECT_EQ(test::ReadAll(target), c.plain);
         m.Tag2Info.CoverExtractFile = target;

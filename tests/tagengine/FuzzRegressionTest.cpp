@@ -14,8 +14,7 @@ TEST_F(EngineTest, FuzzerFindingsReadCleanly)
 {
     const QDir inputs(test::SourceDir() + "/data/fuzz");
     const QStringList names = inputs.entryList(QDir::Files, QDir::Name);
-    if (names.isEmpty())
-        GTEST_SKIP() << "no inputs in " << inputs.path().toStdString();
+    ASSERT_FALSE(names.isEmpty()) << "no inputs in " << inputs.path().toStdString();
     platform::MessageScript::Start();  // short files show the ID3v1 error box
     for (const QString& name : names) {
         const QString file = Put("input.mp3", test::ReadAll(inputs.filePath(name)));

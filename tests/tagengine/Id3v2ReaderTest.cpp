@@ -149,11 +149,11 @@ TEST_F(EngineTest, ReadsFramesIntoTheTagRecordWithItsRules)
 TEST_F(EngineTest, ExtendedHeaderIsSkipped)
 {
     for (const bool crc : {false, true}) {
-        Id3TagSpec spec;
-        spec.frames = {TextFrame("TPE1", "Abba")};
-        spec.extendedHeader = true;
-        spec.extendedCrc = crc;
-        m.ReadTagV2(Put("t.mp3", test::Id3v2Tag(spec) + SomeAudio()));
+        Id3TagSpec shape;
+        shape.frames = {TextFrame("TPE1", "Abba")};
+        shape.extendedHeader = true;
+        shape.extendedCrc = crc;
+        m.ReadTagV2(Put("t.mp3", test::Id3v2Tag(shape) + SomeAudio()));
         EXPECT_EQ(m.Tag2Info.Artist, "Abba") << "crc " << crc;
     }
 }

@@ -12,7 +12,7 @@ namespace {
 using test::FrameSpec;
 using test::MpegVersion;
 
-FrameSpec Spec(MpegVersion v, int layer, int kbps, int rate, int mode = 1, bool padding = false)
+FrameSpec Frame(MpegVersion v, int layer, int kbps, int rate, int mode = 1, bool padding = false)
 {
     FrameSpec s;
     s.version = v;
@@ -72,15 +72,15 @@ TEST_F(EngineTest, FrameLengthsMatchTheStandardEverywhere)
                 for (int rate : rates[v])
                     for (bool padding : {false, true}) {
                         const int kbps = BitrateTable()[versionBits[v]][4 - layer][index] / 1000;
-                        const FrameSpec spec = Spec(versions[v], layer, kbps, rate, 0, padding);
-                        const QByteArray header = test::MpegHeader(spec);
+                        const FrameSpec shape = Frame(versions[v], layer, kbps, rate, 0, padding);
+                        const QByteArray header = test::MpegHeader(shape);
                         QByteArray data(8000, 'U');
                         data.replace(0, 4, header);
                         MpegFrameHeader h;
                         m.ParseFrameHeaderAt(Put("f.mp3", data), h, 1);
                         ASSERT_TRUE(h.Valid);
-                        EXPECT_EQ(h.FrameSize, test::MpegFrameLength(spec)) << header.toHex().toStdString();
-                        EXPECT_EQ(h.SamplesPerFrame, test::MpegSamplesPerFrame(spec));
+                        EXPECT_EQ(h.FrameSize, test::MpegFrameLength(shape)) << header.toHex().toStdString();
+                        EXPECT_EQ(h.SamplesPerFrame, test::MpegSamplesPerFrame(shape));
                         EXPECT_EQ(h.Bitrate, kbps * 1000);
                         EXPECT_EQ(h.SampleRate, rate);
                         ++checked;
@@ -90,18 +90,18 @@ TEST_F(EngineTest, FrameLengthsMatchTheStandardEverywhere)
 
 TEST_F(EngineTest, FrameDescriptionTexts)
 {
-    FrameSpec v2 = Spec(MpegVersion::V2, 3, 80, 22050, 0);
+    FrameSpec v2 = Frame(MpegVersion::V2, 3, 80, 22050, 0);
     v2.crc = true;
     v2.copyright = true;
     v2.original = false;
     v2.emphasis = 1;
-    FrameSpec v25 = Spec(MpegVersion::V25, 3, 64, 8000, 3);
+    FrameSpec v25 = Frame(MpegVersion::V25, 3, 64, 8000, 3);
     v25.original = false;
     v25.emphasis = 3;
-    FrameSpec layer2 = Spec(MpegVersion::V1, 2, 32, 48000, 2);
+    FrameSpec layer2 = Frame(MpegVersion::V1, 2, 32, 48000, 2);
     layer2.emphasis = 2;
     struct Case {
-        FrameSpec spec;
+        FrameSpec shape;
         const char *version, *layer, *bitrate, *frequency, *mode, *crc, *copyright, *original, *emphasis;
     };
     const Case cases[] = {
@@ -111,7 +111,7 @@ TEST_F(EngineTest, FrameDescriptionTexts)
         {layer2, "MPEG 1.0", "Layer 2", "32 Kbit", "48000 Hz", " Dual Channel", "No", " No", " Yes", " invalid"},
     };
     for (const Case& c : cases) {
-        const QByteArray stream = test::CbrStream(c.spec, 3);
+        const QByteArray stream = test::CbrStream(c.shape, 3);
         const QString file = Put("f.mp3", stream);
         MpegInfo info;
         EXPECT_EQ(m.GetMpegInfo(file, info, 1), 1) << c.bitrate;
@@ -157,7 +157,7 @@ TEST_F(EngineTest, FrameSearchNeedsTheNextHeaderWhereTheFileHasOne)
 {
     const QByteArray audio = SomeAudio(20);
     const QByteArray lone = QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(600, 'j');  // no frame at +417
-    const QByteArray otherRate = test::MpegFrame(Spec(MpegVersion::V1, 3, 128, 48000));
+    const QByteArray otherRate = test::MpegFrame(Frame(MpegVersion::V1, 3, 128, 48000));
     test::Id3TagSpec v4;
     v4.version = 4;
     v4.frames = {test::ApicFrame(lone + lone)};
@@ -200,7 +200,7 @@ TEST_F(EngineTest, XingHeaderMakesAFileVariableBitrate)
 {
     struct Case {
         const char* name;
-        FrameSpec spec;
+        FrameSpec shape;
         QByteArray identifier;
         quint32 flags;
         quint32 count;
@@ -210,15 +210,15 @@ TEST_F(EngineTest, XingHeaderMakesAFileVariableBitrate)
     const FrameSpec v1 = FrameSpec{};
     const Case cases[] = {
         {"MPEG 1 stereo", v1, "Xing", 15, 5000, true, 130},  // 1152 / 44100 * 5001
-        {"MPEG 1 mono", Spec(MpegVersion::V1, 3, 128, 44100, 3), "Xing", 1, 5000, true, 130},
-        {"MPEG 2 stereo", Spec(MpegVersion::V2, 3, 64, 22050, 0), "Xing", 1, 1000, true, 26},
-        {"MPEG 2.5 mono", Spec(MpegVersion::V25, 3, 32, 8000, 3), "Xing", 1, 1000, true, 72},
+        {"MPEG 1 mono", Frame(MpegVersion::V1, 3, 128, 44100, 3), "Xing", 1, 5000, true, 130},
+        {"MPEG 2 stereo", Frame(MpegVersion::V2, 3, 64, 22050, 0), "Xing", 1, 1000, true, 26},
+        {"MPEG 2.5 mono", Frame(MpegVersion::V25, 3, 32, 8000, 3), "Xing", 1, 1000, true, 72},
         {"count not flagged", v1, "Xing", 14, 5000, true, 0},  // counted: the one frame there is
         {"Info is no VBR header", v1, "Info", 15, 5000, false, 0},
         {"ten hours", v1, "Xing", 1, 1378124, true, 36000},
     };
     for (const Case& c : cases) {
-        const QString file = Put("f.mp3", test::XingFrame(c.spec, c.count, c.flags, c.identifier));
+        const QString file = Put("f.mp3", test::XingFrame(c.shape, c.count, c.flags, c.identifier));
         MpegInfo info;
         ASSERT_EQ(m.GetMpegInfo(file, info, 1), 1) << c.name;
         EXPECT_EQ(info.IsVbr, c.vbr) << c.name;
@@ -251,7 +251,7 @@ TEST_F(EngineTest, FramesAreCountedFromTheAudioStartToTheFirstNonFrame)
 {
     const QByteArray tag = test::Id3v2Tag({test::TextFrame("TPE1", "A")}, 500);
     const QByteArray trailer = test::Id3v1Trailer({"t", "a", "b", "1999", "c", 1, 2});
-    const QByteArray mpeg2 = test::CbrStream(Spec(MpegVersion::V2, 3, 64, 22050, 3), 37);
+    const QByteArray mpeg2 = test::CbrStream(Frame(MpegVersion::V2, 3, 64, 22050, 3), 37);
     struct Case {
         const char* name;
         QByteArray file;
@@ -260,7 +260,7 @@ TEST_F(EngineTest, FramesAreCountedFromTheAudioStartToTheFirstNonFrame)
     const Case cases[] = {
         {"plain stream", SomeAudio(100), 100},
         {"tag and trailer", tag + SomeAudio(100) + trailer, 100},
-        {"padded frames", test::CbrStream(Spec(MpegVersion::V1, 3, 128, 44100, 1, true), 50), 50},
+        {"padded frames", test::CbrStream(Frame(MpegVersion::V1, 3, 128, 44100, 1, true), 50), 50},
         {"VBR header frame counts too", test::XingFrame(FrameSpec{}, 99) + SomeAudio(99), 100},
         {"MPEG 2 mono", mpeg2, 37},
         {"junk after the audio", SomeAudio(10) + QByteArray(1000, 'j'), 10},
@@ -276,8 +276,8 @@ TEST_F(EngineTest, FramesAreCountedFromTheAudioStartToTheFirstNonFrame)
 // Play times and counts have no 16-bit limits: ten hours of the smallest frames.
 TEST_F(EngineTest, TenHourFileTimesCorrectly)
 {
-    const FrameSpec spec = Spec(MpegVersion::V25, 3, 8, 8000, 3);  // 72 bytes, 0.072 s
-    const QString file = Put("long.mp3", test::Id3v2Tag({test::TextFrame("TPE1", "A")}) + test::CbrStream(spec, 500000));
+    const FrameSpec shape = Frame(MpegVersion::V25, 3, 8, 8000, 3);  // 72 bytes, 0.072 s
+    const QString file = Put("long.mp3", test::Id3v2Tag({test::TextFrame("TPE1", "A")}) + test::CbrStream(shape, 500000));
     EXPECT_EQ(m.CountFrames(file), 500000);
     EXPECT_EQ(m.GetDurationSeconds(file), 36000);
     EXPECT_DOUBLE_EQ(m.GetSecondsPerFrame(file), 0.072);
@@ -298,9 +298,9 @@ TEST_F(EngineTest, SecondsPerFrameAndLayer3Test)
     };
     const Case cases[] = {
         {"MPEG 1 Layer III", SomeAudio(), 1152.0 / 44100, true},
-        {"MPEG 2 Layer III", test::CbrStream(Spec(MpegVersion::V2, 3, 64, 22050), 5), 576.0 / 22050, false},
-        {"MPEG 1 Layer II", test::CbrStream(Spec(MpegVersion::V1, 2, 192, 48000), 5), 1152.0 / 48000, false},
-        {"MPEG 1 Layer I", test::CbrStream(Spec(MpegVersion::V1, 1, 384, 32000), 5), 384.0 / 32000, false},
+        {"MPEG 2 Layer III", test::CbrStream(Frame(MpegVersion::V2, 3, 64, 22050), 5), 576.0 / 22050, false},
+        {"MPEG 1 Layer II", test::CbrStream(Frame(MpegVersion::V1, 2, 192, 48000), 5), 1152.0 / 48000, false},
+        {"MPEG 1 Layer I", test::CbrStream(Frame(MpegVersion::V1, 1, 384, 32000), 5), 384.0 / 32000, false},
         {"no audio", QByteArray(10, 'x'), 0, false},
     };
     for (const Case& c : cases) {
@@ -314,10 +314,10 @@ TEST_F(EngineTest, StripToAudioCopiesFromTheFirstFrame)
 {
     const QByteArray trailer = test::Id3v1Trailer({"t", "a", "b", "1999", "c", 1, 2});
     const QByteArray audio = SomeAudio(3000) + trailer;  // more than one block of the copy
-    test::Id3TagSpec spec;
-    spec.frames = {test::TextFrame("TPE1", "A")};
-    spec.padding = 4096 - 10 - int(test::FrameBytes(spec.frames[0]).size());
-    const QByteArray tag = test::Id3v2Tag(spec);
+    test::Id3TagSpec shape;
+    shape.frames = {test::TextFrame("TPE1", "A")};
+    shape.padding = 4096 - 10 - int(test::FrameBytes(shape.frames[0]).size());
+    const QByteArray tag = test::Id3v2Tag(shape);
     ASSERT_EQ(tag.size(), 4096);
     const QString target = dir.file("play.mp3");
     test::WriteAll(target, QByteArray(100000, 'o'));  // an older, longer copy

@@ -12,7 +12,7 @@ using test::AudioSpec;
 struct EncodedCase {
     const char* name;
     bool ffmpeg;        // made by ffmpeg instead of sox and lame
-    AudioSpec spec;
+    AudioSpec shape;
     bool headerFrame;   // the encoder put a Xing/Info frame first
     const char* version;
     const char* frequency;
@@ -45,7 +45,7 @@ const EncodedCase Encoded[] = {
 QString Make(const QString& folder, const EncodedCase& c, QString* error)
 {
     const QString name = QString(c.name).replace(' ', '_') + ".mp3";
-    return c.ffmpeg ? test::MakeMp3WithFfmpeg(folder, name, c.spec, error) : test::MakeMp3(folder, name, c.spec, error);
+    return c.ffmpeg ? test::MakeMp3WithFfmpeg(folder, name, c.shape, error) : test::MakeMp3(folder, name, c.shape, error);
 }
 
 // Frame counts and play times agree with ffprobe, which does not count the Xing/Info frame.
@@ -65,7 +65,7 @@ TEST_F(EngineTest, EncodedFilesAgreeWithFfprobe)
         EXPECT_EQ(info.Layer, "Layer 3") << c.name;
         EXPECT_EQ(info.Frequency, c.frequency) << c.name;
         EXPECT_EQ(info.ChannelMode == " Mono", probe->channels == 1) << c.name;
-        EXPECT_EQ(info.IsVbr, c.spec.vbrQuality >= 0) << c.name;
+        EXPECT_EQ(info.IsVbr, c.shape.vbrQuality >= 0) << c.name;
         EXPECT_EQ(m.IsMpeg1Layer3(file), QString(c.version) == "MPEG 1.0") << c.name;
 
         const qint64 frames = probe->packets + (c.headerFrame ? 1 : 0);

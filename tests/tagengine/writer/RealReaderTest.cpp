@@ -23,9 +23,9 @@ protected:
         if (!missing.isEmpty())
             GTEST_SKIP() << "missing: " << missing.join(", ").toStdString();
         QString error;
-        AudioSpec spec;
-        spec.seconds = 2;
-        base = MakeMp3(dir.path(), "base.mp3", spec, &error);
+        AudioSpec shape;
+        shape.seconds = 2;
+        base = MakeMp3(dir.path(), "base.mp3", shape, &error);
         ASSERT_FALSE(base.isEmpty()) << error.toStdString();
         baseBytes = ReadAll(base);
         const auto probe = Ffprobe(base, &error);
@@ -108,15 +108,15 @@ TEST_F(RealReaders, MutagenAndFfprobeReadWhatTheWriterWrote)
     };
     // A picture this program wrote unsynchronised, in a tag flagged so, with a frame after it.
     const auto unsynchronisedTag = [&] {
-        Id3TagSpec spec;
-        spec.flags = 0x80;
+        Id3TagSpec shape;
+        shape.flags = 0x80;
         Id3Frame cover = ApicFrame(jpeg);
         cover.body = Unsynchronise(cover.body);
         Id3Frame priv;
         priv.id = "PRIV";
         priv.body = QByteArray("me\0\x01\xff", 5);
-        spec.frames = {TextFrame("TPE1", "Old"), cover, priv};
-        return Id3v2Tag(spec);
+        shape.frames = {TextFrame("TPE1", "Old"), cover, priv};
+        return Id3v2Tag(shape);
     };
 
     const struct {

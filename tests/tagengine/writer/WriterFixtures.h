@@ -53,8 +53,8 @@ protected:
     tagengine::Id3Module module{dataFolder, options};
     QString track = dir.file("track.mp3");
     QString newFile = dir.file("new.mp3");
-    FrameSpec spec;
-    QByteArray audio = CbrStream(spec, 12);
+    FrameSpec shape;
+    QByteArray audio = CbrStream(shape, 12);
 };
 
 }  // namespace songdeck::test

@@ -282,7 +282,7 @@ TEST_F(Writers, OldTagWalkCarriesByTheRulesAndNeverLeavesTheTag)
 TEST_F(Writers, AudioStartsAfterAnOldTagOfAnyVersion)
 {
     // The old tags hold bytes that look like audio frames: none of them may reach the new file.
-    const QByteArray fakeAudio = CbrStream(spec, 3);
+    const QByteArray fakeAudio = CbrStream(shape, 3);
     const struct {
         quint8 version;
         bool footer;
@@ -538,9 +538,9 @@ TEST(CopyBytes, MovesExactlyCountBytesAndLeavesCountAtZero)
 
 TEST_F(Writers, FillFtTimeAndFramesFromTheAudio)
 {
-    const QByteArray cbr = CbrStream(spec, 1000);
-    const QByteArray xing = XingFrame(spec, 5000, 0x0F) + CbrStream(spec, 10);
-    const QByteArray xingWithoutCount = XingFrame(spec, 5000, 0x0E) + CbrStream(spec, 10);
+    const QByteArray cbr = CbrStream(shape, 1000);
+    const QByteArray xing = XingFrame(shape, 5000, 0x0F) + CbrStream(shape, 10);
+    const QByteArray xingWithoutCount = XingFrame(shape, 5000, 0x0E) + CbrStream(shape, 10);
     const struct {
         const char* name;
         QByteArray file;
