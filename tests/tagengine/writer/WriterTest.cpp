@@ -18,23 +18,7 @@ enum class Variant { NewTag, Keep, Ft };
 
 const QByteArray ApicHead("\0image/jpeg\0\x03\0", 14);
 
-QByteArray Utf16Le(const QString& s)
-{
-    QByteArray out("\xFF\xFE", 2);
-    for (QChar c : s) {
-        out += char(c.unicode() & 0xFF);
-        out += char(c.unicode() >> 8);
-    }
-    return out;
-}
-
-Id3Frame Raw(const QByteArray& id, const QByteArray& body)
-{
-    Id3Frame f;
-    f.id = id;
-    f.body = body;
-    return f;
-}
+QByteArray Utf16Le(const QString& s) { return EncodeText(s, TextEnc::Utf16Le); }
 
 // A tag header of any version around a body.
 QByteArray TagAround(quint8 version, quint8 flags, const QByteArray& body)
@@ -117,7 +101,7 @@ TEST_F(Writers, WriteNewFramesInTheirOrderThenCarriedFramesThenTheAudio)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.variant));
-        MakeTrack(Id3v2Tag({TextFrame("TPE1", "Old"), Raw("PRIV", QByteArray("owner\0data", 10))}, 64));
+        MakeTrack(Id3v2Tag({TextFrame("TPE1", "Old"), RawFrame("PRIV", QByteArray("owner\0data", 10))}, 64));
         FillAll(c.variant, pictureFile);
         ASSERT_TRUE(Write(c.variant));
         const ParsedFile p = ParseFile(newFile);
@@ -222,14 +206,14 @@ TEST_F(Writers, OldTagWalkCarriesByTheRulesAndNeverLeavesTheTag)
 {
     const QByteArray back = SamplePicture(80);
     const QByteArray front = SamplePicture(60);
-    const Id3Frame priv = Raw("PRIV", QByteArray("me\0x", 4));
-    const Id3Frame txxx = Raw("TXXX", QByteArray("\0d\0v", 4));
-    const Id3Frame uslt = Raw("USLT", QByteArray("\0eng\0words", 10));
+    const Id3Frame priv = RawFrame("PRIV", QByteArray("me\0x", 4));
+    const Id3Frame txxx = RawFrame("TXXX", QByteArray("\0d\0v", 4));
+    const Id3Frame uslt = RawFrame("USLT", QByteArray("\0eng\0words", 10));
     const Id3Frame sylt = SyltFrame({{"\nLa", 1000}});
     const Id3Frame backCover = ApicFrame(back, 4);
     const Id3Frame frontCover = ApicFrame(front, 3);
-    const Id3Frame unknown = Raw("XYZ1", "kept");
-    const Id3Frame padding = Raw(QByteArray(4, '\0'), "junk");
+    const Id3Frame unknown = RawFrame("XYZ1", "kept");
+    const Id3Frame padding = RawFrame(QByteArray(4, '\0'), "junk");
     Id3Frame pastTheEnd = TextFrame("TXXX", "x");
     pastTheEnd.declaredSize = 0x7FFFFFF0;
     const Id3Frame lowerCase = TextFrame("Txyz", "x");
@@ -434,7 +418,7 @@ TEST_F(Writers, UnsynchronisedNewCoverIsACopyAndTheWholeTagAgreesWithTheFlag)
     const QByteArray otherPicture = SamplePicture(120);
     const QString pictureFile = MakePicture("cover.jpg", picture);
     options[14] = true;
-    MakeTrack(Id3v2Tag({Raw("PRIV", "p"), ApicFrame(otherPicture, 4)}));
+    MakeTrack(Id3v2Tag({RawFrame("PRIV", "p"), ApicFrame(otherPicture, 4)}));
     FillTag2Info();
     module.Tag2Info.NewCover = true;
     module.Tag2Info.NewCoverFile = pictureFile;
@@ -468,11 +452,11 @@ TEST_F(Writers, CarriedFramesOfAnUnsynchronisedTagLoseTheirUnsynchronisation)
 {
     const QByteArray picture = SamplePicture(300);
     const Id3Frame plainCover = ApicFrame(picture, 3);
-    const Id3Frame priv = Raw("PRIV", QByteArray("o\0\xFF\xE1", 4));
+    const Id3Frame priv = RawFrame("PRIV", QByteArray("o\0\xFF\xE1", 4));
     // Frame sizes over the stored bytes, as this program and many others write them.
     Id3TagSpec stored;
     stored.flags = 0x80;
-    stored.frames = {Raw("APIC", Unsynchronise(plainCover.body)), Raw("PRIV", Unsynchronise(priv.body))};
+    stored.frames = {RawFrame("APIC", Unsynchronise(plainCover.body)), RawFrame("PRIV", Unsynchronise(priv.body))};
     // Frame sizes over the resynchronised bytes, the whole tag unsynchronised afterwards.
     const QByteArray plainFrames = FrameBytes(plainCover) + FrameBytes(priv);
     const QByteArray standard = TagAround(3, 0x80, Unsynchronise(plainFrames));
