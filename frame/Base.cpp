@@ -533,7 +533,11 @@ bool Base::Form_Load()
         if (FileExists(g_.LibraryDatabasePath)) {
             log_.Write(QStringLiteral("Opening ") + g_.LibraryDatabasePath);
             g_.Store.Set(QStringLiteral("Folders"), QStringLiteral("Library"), g_.LibraryFolder);
-            // The library's rows are loaded here with the library work.
+            // The library's own tag options, before anything can write with them or the
+            // Options dialog's OK can store the factory ones over them. The library's rows are
+            // loaded here with the library work.
+            options_->LoadTagOptions();
+            options_->ShowTagOptions();
         } else {
             g_.LibraryFolder.clear();
             g_.LibraryTrackCount = 0;

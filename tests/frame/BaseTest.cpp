@@ -9,7 +9,9 @@
 #include "tagedit/frmGenre.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -170,6 +172,34 @@ TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
             EXPECT_EQ(store.Get("Folders", "Library", ""), lib);
         }
     }
+}
+
+TEST_F(Startup, AReopenedLibraryKeepsItsOwnTagOptions)
+{
+    const QString lib = home.path() + "/Lib";
+    QDir().mkpath(lib);
+    WriteAll(lib + "/Songdeck.mdb", "db");
+    {
+        SettingsStore store(SettingsStore::DefaultPath());
+        store.Set("Folders", "Startup", "1");
+        store.Set("Folders", "Library", lib);
+        store.Set("RegSection", "Count", "1");
+        store.Set("MP3Options01", "MP3LibFolder", lib);
+        store.Set("MP3Options01", "TAG_10", "False");
+        store.Set("MP3Options01", "TAG_14", "True");
+    }
+    start();
+    EXPECT_FALSE(ctx->global.TagOption[10]);
+    EXPECT_TRUE(ctx->global.TagOption[14]);
+
+    // The dialog shows them, so its OK stores them back rather than the factory values.
+    Options& o = *base->OptionsDialog();
+    EXPECT_FALSE(o.Check1[10]->isChecked());
+    EXPECT_TRUE(o.Check1[14]->isChecked());
+    o.CommandOK->click();
+    SettingsStore store(SettingsStore::DefaultPath());
+    EXPECT_EQ(store.Get("MP3Options01", "TAG_10", ""), "False");
+    EXPECT_EQ(store.Get("MP3Options01", "TAG_14", ""), "True");
 }
 
 TEST_F(Startup, ASecondInstanceSaysSoAndTouchesNoFile)
