@@ -2,6 +2,7 @@
 // the old frames the tag options let through, then the audio from its first frame to the end).
 // WriteTagV2, RewriteTagV2KeepPictures and WriteTagV2Ft choose what it writes.
 #include "tagengine/Id3Module.h"
+#include "frame/Helpers.h"
 #include "tagengine/Id3v2Format.h"
 #include "tagengine/TrackFileSwap.h"
 #include "platform/MessageBox.h"
@@ -63,7 +64,6 @@ const QString SupportAddress = QStringLiteral("support@songdeck.example.org");
 
 void ShowWriteError(int step, const QString& fileName)
 {
-    const int slash = int(fileName.lastIndexOf(u'/'));
     const QStringList lines = {
         QStringLiteral("An error occured whilst writing ID3v2 Tags to the current track."),
         QString(),
@@ -72,8 +72,8 @@ void ShowWriteError(int step, const QString& fileName)
         QStringLiteral("The error concerns bad tag data of the current MP3 track."),
         QStringLiteral("Please send the MP3 Track as attachment together with your mail."),
         QString(),
-        QStringLiteral("Filename: ") + fileName.mid(slash + 1),
-        QStringLiteral("Location: ") + (slash < 0 ? QString() : fileName.left(slash)),
+        QStringLiteral("Filename: ") + frame::GetFileNamePart(fileName),
+        QStringLiteral("Location: ") + frame::GetFolderPart(fileName),
         QString(),
         QStringLiteral("Thanks for your support."),
     };
