@@ -1,7 +1,7 @@
 #pragma once
 // The process state of one run, created once in main() (or by a test) and handed by reference to
 // the windows. Each record lives here once, under the subsystem that owns it.
-#include "frame/Global.h"
+#include "common/Global.h"
 #include "platform/CdDrives.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"

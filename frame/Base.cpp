@@ -1,9 +1,9 @@
 #include "frame/Base.h"
 
-#include "frame/GuiHelpers.h"
-#include "frame/Helpers.h"
+#include "platform/GuiHelpers.h"
+#include "platform/Helpers.h"
 #include "frame/Options.h"
-#include "frame/SharedTables.h"
+#include "common/SharedTables.h"
 #include "frame/Startup.h"
 #include "platform/MessageBox.h"
 #include "tagedit/FilenameTag.h"

@@ -1,6 +1,6 @@
 #include "frame/Options.h"
 
-#include "frame/Helpers.h"
+#include "platform/Helpers.h"
 #include "platform/FileDialogs.h"
 
 #include <QCheckBox>

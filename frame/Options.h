@@ -2,7 +2,7 @@
 // The Options dialog: created hidden at start-up and only ever hidden and shown again, because
 // its controls hold live choices that other windows read. OK takes the controls over into the
 // settings and stores them; Cancel shows the settings again; the title bar cannot close it.
-#include "frame/Global.h"
+#include "common/Global.h"
 
 #include <QDialog>
 #include <array>

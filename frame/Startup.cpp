@@ -1,6 +1,6 @@
 #include "frame/Startup.h"
 
-#include "frame/Helpers.h"
+#include "platform/Helpers.h"
 #include "playback/PlayerState.h"
 #include "ripping/RipperState.h"
 #include "search/SearchState.h"

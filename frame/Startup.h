@@ -1,6 +1,6 @@
 #pragma once
 // The steps of start-up and shut-down that need no window.
-#include "frame/Global.h"
+#include "common/Global.h"
 #include "frame/StartupLog.h"
 
 #include <QDateTime>

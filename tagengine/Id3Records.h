@@ -1,6 +1,8 @@
 #pragma once
 // The records that the tag engine reads into and writes from. Texts are QString throughout;
 // ID3v1.1 and ID3v2.3 encoding 0 are Latin-1 on disk.
+#include "common/TagOptions.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -158,6 +160,6 @@ struct FtTagRecord {
 };
 
 // The fifteen switches that decide which frames the tag writers write or keep.
-using TagOptionArray = std::array<bool, 15>;
+using TagOptionArray = songdeck::TagOptionArray;
 
 }  // namespace songdeck::tagengine

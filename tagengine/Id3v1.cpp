@@ -1,6 +1,6 @@
 // The ID3v1.1 trailer: the last 128 bytes of the file, "TAG" and a fixed 125-byte record.
 // It is read and overwritten where it stands (or appended when the file has none).
-#include "frame/SharedTables.h"
+#include "common/SharedTables.h"
 #include "platform/MessageBox.h"
 #include "tagengine/Id3Module.h"
 #include "tagengine/ReaderCore.h"

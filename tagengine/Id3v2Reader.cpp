@@ -1,5 +1,5 @@
 // Reading the ID3v2.3 tag into Tag2Info, and the single-frame readers it is built from.
-#include "frame/SharedTables.h"
+#include "common/SharedTables.h"
 #include "tagengine/FileBytes.h"
 #include "tagengine/Id3Module.h"
 #include "tagengine/Id3v2Text.h"

@@ -2,7 +2,7 @@
 // the old frames the tag options let through, then the audio from its first frame to the end).
 // WriteTagV2, RewriteTagV2KeepPictures and WriteTagV2Ft choose what it writes.
 #include "tagengine/Id3Module.h"
-#include "frame/Helpers.h"
+#include "platform/Helpers.h"
 #include "tagengine/Id3v2Format.h"
 #include "tagengine/TrackFileSwap.h"
 #include "platform/MessageBox.h"
@@ -72,8 +72,8 @@ void ShowWriteError(int step, const QString& fileName)
         QStringLiteral("The error concerns bad tag data of the current MP3 track."),
         QStringLiteral("Please send the MP3 Track as attachment together with your mail."),
         QString(),
-        QStringLiteral("Filename: ") + frame::GetFileNamePart(fileName),
-        QStringLiteral("Location: ") + frame::GetFolderPart(fileName),
+        QStringLiteral("Filename: ") + GetFileNamePart(fileName),
+        QStringLiteral("Location: ") + GetFolderPart(fileName),
         QString(),
         QStringLiteral("Thanks for your support."),
     };

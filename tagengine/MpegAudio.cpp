@@ -1,6 +1,6 @@
 #include "tagengine/MpegAudio.h"
 
-#include "frame/SharedTables.h"
+#include "common/SharedTables.h"
 #include "tagengine/Id3v2Format.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "tagengine/MpegAudio.h"
 #include "tagengine/ReaderCore.h"
 
-#include "frame/SharedTables.h"
+#include "common/SharedTables.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "StartedBase.h"
 
 #include "frame/Options.h"
-#include "frame/SharedTables.h"
+#include "common/SharedTables.h"
 #include "frame/Startup.h"
 #include "support/Mp3Fixtures.h"
 #include "tagedit/FilenameTag.h"

@@ -1,7 +1,7 @@
 #include "StartedBase.h"
 
 #include "frame/Options.h"
-#include "frame/SharedTables.h"
+#include "common/SharedTables.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // counts, play times and the audio copy.
 #include "EngineTest.h"
 
-#include "frame/SharedTables.h"
+#include "common/SharedTables.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 // Small path and folder helpers every subsystem uses. Paths use "/".
 #include <QString>
 
-namespace songdeck::frame {
+namespace songdeck {
 
 // Path followed by "/" unless it already ends with one; "" gives "/".
 QString AddBackslash(const QString& Path);
@@ -27,4 +27,4 @@ QString GetSpecialFolderPath(int FolderNumber);
 // The last two characters of the decimal text of n + 100: 7 gives "07", 12 gives "12".
 QString TwoDigits(int n);
 
-}  // namespace songdeck::frame
+}  // namespace songdeck

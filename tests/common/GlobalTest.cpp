@@ -1,10 +1,10 @@
-#include "frame/Global.h"
-#include "frame/Helpers.h"
+#include "common/Global.h"
+#include "platform/Helpers.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
-using namespace songdeck::frame;
+using namespace songdeck;
 using songdeck::platform::SettingsStore;
 using songdeck::test::ScratchDir;
 

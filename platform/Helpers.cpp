@@ -1,9 +1,9 @@
-#include "frame/Helpers.h"
+#include "platform/Helpers.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace songdeck::frame {
+namespace songdeck {
 
 QString AddBackslash(const QString& Path)
 {
@@ -45,4 +45,4 @@ QString GetSpecialFolderPath(int FolderNumber)
 
 QString TwoDigits(int n) { return QString::number(n + 100).right(2); }
 
-}  // namespace songdeck::frame
+}  // namespace songdeck

@@ -1,4 +1,4 @@
-#include "frame/SharedTables.h"
+#include "common/SharedTables.h"
 
 #include <gtest/gtest.h>
 

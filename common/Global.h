@@ -1,13 +1,13 @@
 #pragma once
-// The frame's process-wide settings state and the operations that move settings between the
+// The program's process-wide settings state and the operations that move settings between the
 // store and these variables. One instance lives in the application context; the windows get it
 // by reference.
 #include "platform/SettingsStore.h"
-#include "tagengine/Id3Records.h"
+#include "common/TagOptions.h"
 
 #include <QString>
 
-namespace songdeck::frame {
+namespace songdeck {
 
 // The general settings, loaded once at start-up and changed by the Options dialog's OK.
 struct GeneralSettings {
@@ -20,12 +20,6 @@ struct GeneralSettings {
     bool StartMaximized = false;
 };
 
-// The factory tag options: everything on but 11 (discard other pictures), 12 (discard unlisted
-// frames) and 14 (unsynchronisation).
-inline constexpr tagengine::TagOptionArray FactoryTagOptions = {
-    true, true, true, true, true, true, true, true, true, true, true, false, false, true, false};
-// Artist, title, album and genre are always written: no key, never stored, always on.
-inline constexpr bool TagOptionAlwaysOn(int i) { return i <= 2 || i == 5; }
 // The per-library key of a stored tag option: "TAG_03" .. "TAG_14".
 QString TagOptionKey(int i);
 
@@ -62,7 +56,7 @@ public:
     bool WmaAvailable = false;
 
     GeneralSettings General;
-    tagengine::TagOptionArray TagOption = FactoryTagOptions;
+    TagOptionArray TagOption = FactoryTagOptions;
 
     // ---- per-library sections ----
     // Reads "RegSection"/"Count" into OptionSectionCount.
@@ -86,4 +80,4 @@ public:
     void SaveTagOptions();
 };
 
-}  // namespace songdeck::frame
+}  // namespace songdeck

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace songdeck::frame {
+namespace songdeck {
 
 // Waits Milliseconds while processing pending window events (at least once).
 void Delay(double Milliseconds);
@@ -18,4 +18,4 @@ void SendKeysViaShell(const QString& Keys, bool Wait);
 // Centres a window on its screen.
 void CenterForm(QWidget* Window);
 
-}  // namespace songdeck::frame
+}  // namespace songdeck

@@ -1,4 +1,4 @@
-#include "frame/GuiHelpers.h"
+#include "platform/GuiHelpers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace songdeck::frame {
+namespace songdeck {
 
 void Delay(double Milliseconds)
 {
@@ -62,4 +62,4 @@ void CenterForm(QWidget* Window)
                  area.top() + (area.height() - frame.height()) / 2);
 }
 
-}  // namespace songdeck::frame
+}  // namespace songdeck

@@ -1,11 +1,11 @@
-#include "frame/GuiHelpers.h"
+#include "platform/GuiHelpers.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using namespace songdeck::frame;
+using namespace songdeck;
 
 TEST(GuiHelpers, DelayProcessesPendingEventsAtLeastOnce)
 {

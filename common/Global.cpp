@@ -1,10 +1,10 @@
-#include "frame/Global.h"
+#include "common/Global.h"
 
-#include "frame/Helpers.h"
+#include "platform/Helpers.h"
 
 #include <QRegularExpression>
 
-namespace songdeck::frame {
+namespace songdeck {
 namespace {
 const QString Folders = QStringLiteral("Folders");
 const QString View = QStringLiteral("View");
@@ -109,4 +109,4 @@ void Global::SaveTagOptions()
     }
 }
 
-}  // namespace songdeck::frame
+}  // namespace songdeck

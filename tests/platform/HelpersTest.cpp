@@ -1,10 +1,10 @@
-#include "frame/Helpers.h"
+#include "platform/Helpers.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 
-using namespace songdeck::frame;
+using namespace songdeck;
 
 TEST(Helpers, PathParts)
 {
