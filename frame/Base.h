@@ -69,6 +69,24 @@ public:
     bool MenusNeedUpdate = false;
     bool Exiting() const { return exiting_; }
 
+    // ---- library: opening, loading, scanning, sorting, finding (frame/BaseLibrary.cpp) ----
+
+    // ---- file organisation: rename, relocate, remove, copy, erase (frame/BaseFiles.cpp) ----
+
+    // ---- refresh and import (frame/BaseImport.cpp) ----
+
+    // ---- tag editing panels and taggers (frame/BaseTagEdit.cpp) ----
+
+    // ---- playlist and player (frame/BasePlayer.cpp) ----
+
+    // ---- playlist files, cover window, duplicates (frame/BasePlaylist.cpp) ----
+
+    // ---- search (frame/BaseSearch.cpp) ----
+
+    // ---- printing (frame/BasePrint.cpp) ----
+
+    // ---- ripping and converting (frame/BaseRip.cpp) ----
+
     // ---- controls ----
     QGroupBox* LibraryFrame = nullptr;
     QWidget* FrameLibrary = nullptr;
