@@ -73,31 +73,35 @@ Options::Options(Global& global, library::NamingPatterns& patterns, QWidget* par
 
 QWidget* Options::buildRenamePage()
 {
-    auto* page = new QWidget;
-    auto* layout = new QGridLayout(page);
-    auto* help = named(new QLabel(QStringLiteral(
-                           "Select the details you want to include in the filename. Click 'Move Up' "
-                           "or 'Move Down' buttons to arrange the detail order.")),
-                       QStringLiteral("Label1"));
-    help->setWordWrap(true);
-    layout->addWidget(help, 0, 0, 1, 2);
-    layout->addWidget(buildPatternFrame(0, QStringLiteral("'Artist' album tracks")), 1, 0);
-    layout->addWidget(buildPatternFrame(1, QStringLiteral("'Various Artists' album tracks")), 1, 1);
-    return page;
+    return buildPatternPage(0, QStringLiteral("Label1"),
+                            QStringLiteral("Select the details you want to include in the filename. "
+                                           "Click 'Move Up' or 'Move Down' buttons to arrange the "
+                                           "detail order."),
+                            {QStringLiteral("'Artist' album tracks"),
+                             QStringLiteral("'Various Artists' album tracks")});
 }
 
 QWidget* Options::buildRelocatePage()
 {
+    return buildPatternPage(2, QStringLiteral("Label4"),
+                            QStringLiteral("Select the subfolders you want to include in the path. "
+                                           "Click 'Move Up' or 'Move Down' buttons to arrange the "
+                                           "detail order."),
+                            {QStringLiteral("'Artist' album folders"),
+                             QStringLiteral("'Various Artists' album folders")});
+}
+
+// A pattern tab: its help text above the frames of lists firstList and firstList + 1.
+QWidget* Options::buildPatternPage(int firstList, const QString& helpName, const QString& help,
+                                   const std::array<QString, 2>& captions)
+{
     auto* page = new QWidget;
     auto* layout = new QGridLayout(page);
-    auto* help = named(new QLabel(QStringLiteral(
-                           "Select the subfolders you want to include in the path. Click 'Move Up' "
-                           "or 'Move Down' buttons to arrange the detail order.")),
-                       QStringLiteral("Label4"));
-    help->setWordWrap(true);
-    layout->addWidget(help, 0, 0, 1, 2);
-    layout->addWidget(buildPatternFrame(2, QStringLiteral("'Artist' album folders")), 1, 0);
-    layout->addWidget(buildPatternFrame(3, QStringLiteral("'Various Artists' album folders")), 1, 1);
+    auto* label = named(new QLabel(help), helpName);
+    label->setWordWrap(true);
+    layout->addWidget(label, 0, 0, 1, 2);
+    for (int i = 0; i < 2; ++i)
+        layout->addWidget(buildPatternFrame(firstList + i, captions[i]), 1, i);
     return page;
 }
 

@@ -107,6 +107,8 @@ protected:
 private:
     QWidget* buildRenamePage();
     QWidget* buildRelocatePage();
+    QWidget* buildPatternPage(int firstList, const QString& helpName, const QString& help,
+                              const std::array<QString, 2>& captions);
     QWidget* buildPatternFrame(int Index, const QString& caption);
     // The pattern list Index shows, read from its controls.
     library::FileNamePattern fileNamePatternOnForm(int Index) const;

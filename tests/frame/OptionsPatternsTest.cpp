@@ -1,4 +1,4 @@
-#include "StartedBase.h"
+#include "OptionsFixture.h"
 
 #include "frame/Options.h"
 #include "library/NamingPatterns.h"
@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 using namespace songdeck;
@@ -44,25 +43,11 @@ void setChecked(Options& o, int list, int position, bool on)
     o.Details_List[list]->topLevelItem(position - 1)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
 }
 
-class PatternTabs : public test::StartedBase {
+class PatternTabs : public test::OptionsDialog {
 protected:
-    Options& startWithLibrary()
-    {
-        start();
-        ctx->global.LibraryFolder = home.path() + "/Lib";
-        ctx->global.BindLibraryOptionSection();
-        return *base->OptionsDialog();
-    }
-    void openFromMenu(const std::function<void(Options&)>& whileShown)
-    {
-        Options& o = *base->OptionsDialog();
-        QTimer::singleShot(0, &o, [&o, whileShown] { whileShown(o); });
-        base->mnu_Extra_Options_Click();
-        EXPECT_FALSE(o.isVisible());
-    }
     QString stored(const QString& key)
     {
-        return SettingsStore(SettingsStore::DefaultPath()).Get(ctx->global.CurrentOptionSection, key, "none");
+        return OptionsDialog::stored(ctx->global.CurrentOptionSection, key);
     }
 };
 
