@@ -111,7 +111,7 @@ QString BuildLibraryFolder(const NamingPatterns& patterns, const QString& librar
 // "Artist - Album - Tracknumber - Title.mp3" for the factory pattern A.
 QString FileNamePreview(const FileNamePattern& pattern);
 // "LIBRARY_FOLDER/A/Artist/Album/" for the factory pattern C with the initial switch on; every
-// level ends with "/". `pattern` is 2 (C) or 3 (D); `initialFolder` is the switch of C.
+// level ends with "/". `listIndex` is 2 (C) or 3 (D); `initialFolder` is the switch of C.
 QString FolderPreview(const FolderPattern& pattern, int listIndex, bool initialFolder);
 
 }  // namespace songdeck::library
