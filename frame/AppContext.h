@@ -2,6 +2,7 @@
 // The process state of one run, created once in main() (or by a test) and handed by reference to
 // the windows. Each record lives here once, under the subsystem that owns it.
 #include "common/Global.h"
+#include "library/NamingPatterns.h"
 #include "platform/CdDrives.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
@@ -22,6 +23,8 @@ struct AppContext {
     playback::PlayerState Player;
     search::SearchState Search;
     ripping::RipperState Ripper;
+    // The open library's accepted naming patterns, which the name and folder builders read.
+    library::NamingPatterns Patterns;
     // The tag engine, working in the data folder with the live tag options.
     tagengine::Id3Module Engine{global.DataFolder, global.TagOption};
     // Lists the CD-ROM drives; a test may put its own list in place.

@@ -208,7 +208,7 @@ Base::Base(AppContext& context, QWidget* parent)
     Main_Timer = named(new QTimer(this), QStringLiteral("Main_Timer"));
     Main_Timer->setInterval(200);
     connect(Main_Timer, &QTimer::timeout, this, [this] { Main_Timer_Timer(); });
-    options_ = new Options(g_, this);
+    options_ = new Options(g_, ctx_.Patterns, this);
 }
 
 Base::~Base() = default;
@@ -484,7 +484,10 @@ bool Base::Form_Load()
 
     log_.Write(QStringLiteral("Setting default rename, relocate and tag options to 'Options' window"));
     g_.OptionsLoading = true;
-    // The factory rename and relocate patterns go into the dialog here with the naming-pattern work.
+    options_->SetDefaultFilenamePatterns();
+    options_->AcceptRenameOptions();
+    options_->SetDefaultFolderPatterns();
+    options_->AcceptRelocateOptions();
     options_->SetDefaultTagOptions();
     options_->AcceptTagOptions();
     options_->SetDefaultGeneralOptionsOnForm();
@@ -533,10 +536,14 @@ bool Base::Form_Load()
         if (FileExists(g_.LibraryDatabasePath)) {
             log_.Write(QStringLiteral("Opening ") + g_.LibraryDatabasePath);
             g_.Store.Set(QStringLiteral("Folders"), QStringLiteral("Library"), g_.LibraryFolder);
-            // The library's own tag options, before anything can write with them or the
-            // Options dialog's OK can store the factory ones over them. The library's rows are
-            // loaded here with the library work.
+            // The library's own naming patterns and tag options, before anything can name or
+            // write with them or the Options dialog's OK can store the factory ones over them.
+            // The library's rows are loaded here with the library work.
+            options_->LoadFilenamePatterns();
+            options_->LoadFolderPatterns();
             options_->LoadTagOptions();
+            options_->ShowFilenamePatterns();
+            options_->ShowFolderPatterns();
             options_->ShowTagOptions();
         } else {
             g_.LibraryFolder.clear();
@@ -703,7 +710,9 @@ bool Base::eventFilter(QObject* watched, QEvent* event)
 void Base::mnu_Extra_Options_Click()
 {
     g_.OptionsLoading = true;
-    // The naming patterns and the rip settings are shown here with their tabs.
+    options_->ShowFilenamePatterns();
+    options_->ShowFolderPatterns();
+    // The rip settings are shown here with their tab.
     options_->ShowTagOptions();
     g_.OptionsLoading = false;
     const QRect main = frameGeometry();

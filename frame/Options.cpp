@@ -2,6 +2,7 @@
 
 #include "platform/Helpers.h"
 #include "platform/FileDialogs.h"
+#include "common/SharedTables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,8 +11,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace songdeck::frame {
@@ -33,7 +37,8 @@ QString indexed(const char* name, int i)
 
 }  // namespace
 
-Options::Options(Global& global, QWidget* parent) : QDialog(parent), g_(global)
+Options::Options(Global& global, library::NamingPatterns& patterns, QWidget* parent)
+    : QDialog(parent), g_(global), patterns_(patterns)
 {
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(QStringLiteral("Options"));
@@ -43,8 +48,8 @@ Options::Options(Global& global, QWidget* parent) : QDialog(parent), g_(global)
     Tab_Details = named(new QTabWidget(this), QStringLiteral("Tab_Details"));
     const char* const captions[5] = {"Re&name Options", "Re&locate Options",
                                      "&ID3 Tag v2.3 Options", "&General Options", "&Rip Options"};
-    QWidget* pages[5] = {buildRenamePage(), new QWidget, buildTagPage(), buildGeneralPage(),
-                         buildRipPage()};
+    QWidget* pages[5] = {buildRenamePage(), buildRelocatePage(), buildTagPage(),
+                         buildGeneralPage(), buildRipPage()};
     for (int i = 0; i < 5; ++i) {
         OptionTab[i] = named(pages[i], indexed("OptionTab", i));
         Tab_Details->addTab(OptionTab[i], QString::fromLatin1(captions[i]));
@@ -68,17 +73,97 @@ Options::Options(Global& global, QWidget* parent) : QDialog(parent), g_(global)
 
 QWidget* Options::buildRenamePage()
 {
+    return buildPatternPage(0, QStringLiteral("Label1"),
+                            QStringLiteral("Select the details you want to include in the filename. "
+                                           "Click 'Move Up' or 'Move Down' buttons to arrange the "
+                                           "detail order."),
+                            {QStringLiteral("'Artist' album tracks"),
+                             QStringLiteral("'Various Artists' album tracks")});
+}
+
+QWidget* Options::buildRelocatePage()
+{
+    return buildPatternPage(2, QStringLiteral("Label4"),
+                            QStringLiteral("Select the subfolders you want to include in the path. "
+                                           "Click 'Move Up' or 'Move Down' buttons to arrange the "
+                                           "detail order."),
+                            {QStringLiteral("'Artist' album folders"),
+                             QStringLiteral("'Various Artists' album folders")});
+}
+
+// A pattern tab: its help text above the frames of lists firstList and firstList + 1.
+QWidget* Options::buildPatternPage(int firstList, const QString& helpName, const QString& help,
+                                   const std::array<QString, 2>& captions)
+{
     auto* page = new QWidget;
     auto* layout = new QGridLayout(page);
-    for (int i = 0; i < 2; ++i) {
-        Combo_Separator[i] = named(new QComboBox, indexed("Combo_Separator", i));
-        layout->addWidget(new QLabel(i == 0 ? QStringLiteral("'Artist' album tracks")
-                                            : QStringLiteral("'Various Artists' album tracks")),
-                          i, 0);
-        layout->addWidget(Combo_Separator[i], i, 1);
-    }
-    layout->setRowStretch(2, 1);
+    auto* label = named(new QLabel(help), helpName);
+    label->setWordWrap(true);
+    layout->addWidget(label, 0, 0, 1, 2);
+    for (int i = 0; i < 2; ++i)
+        layout->addWidget(buildPatternFrame(firstList + i, captions[i]), 1, i);
     return page;
+}
+
+// One pattern's frame: the detail list with its move and Defaults buttons, the separator (rename
+// patterns) or the initial-folder switch (pattern C), and the preview.
+QWidget* Options::buildPatternFrame(int Index, const QString& caption)
+{
+    auto* frame = named(new QGroupBox(caption), QStringLiteral("Frame") + QString::number(Index + 1));
+    auto* layout = new QGridLayout(frame);
+
+    QTreeWidget* list = named(new QTreeWidget, indexed("Details_List", Index));
+    list->setColumnCount(1);
+    list->setHeaderLabels({QStringLiteral("FileName Details")});
+    list->header()->setSectionsClickable(false);
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    Details_List[Index] = list;
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this, Index] { Details_List_Click(Index); });
+    // Code fills and reorders the lists with their signals blocked: what arrives here is the user.
+    connect(list, &QTreeWidget::itemChanged, this, [this, Index, list](QTreeWidgetItem* item, int) {
+        Details_List_ItemCheck(Index, list->indexOfTopLevelItem(item) + 1);
+    });
+    layout->addWidget(list, 0, 0, 4, 2);
+
+    CommandUp[Index] = named(new QPushButton(QStringLiteral("Move &Up")), indexed("CommandUp", Index));
+    CommandDown[Index] = named(new QPushButton(QStringLiteral("Move &Down")), indexed("CommandDown", Index));
+    CommandDefault[Index] = named(new QPushButton(QStringLiteral("De&faults")), indexed("CommandDefault", Index));
+    CommandUp[Index]->setEnabled(false);
+    CommandDown[Index]->setEnabled(false);
+    connect(CommandUp[Index], &QPushButton::clicked, this, [this, Index] { CommandUp_Click(Index); });
+    connect(CommandDown[Index], &QPushButton::clicked, this, [this, Index] { CommandDown_Click(Index); });
+    connect(CommandDefault[Index], &QPushButton::clicked, this, [this, Index] { CommandDefault_Click(Index); });
+    layout->addWidget(CommandUp[Index], 0, 2);
+    layout->addWidget(CommandDown[Index], 1, 2);
+    layout->addWidget(CommandDefault[Index], 2, 2);
+    layout->setRowStretch(3, 1);
+
+    if (Index < 2) {
+        // Selecting a separator, also from code, raises its click (nothing while loading).
+        Combo_Separator[Index] = named(new QComboBox, indexed("Combo_Separator", Index));
+        connect(Combo_Separator[Index], &QComboBox::currentIndexChanged, this,
+                [this, Index] { Combo_Separator_Click(Index); });
+        layout->addWidget(new QLabel(QStringLiteral("Separator:")), 4, 0);
+        layout->addWidget(Combo_Separator[Index], 4, 1, 1, 2);
+    } else if (Index == 2) {
+        CheckPrefix = named(new QCheckBox(QStringLiteral(
+                                "&Include 1st char from  'Artist' as subfolder (0-9, A, B, ...)")),
+                            QStringLiteral("CheckPrefix"));
+        CheckPrefix->setChecked(true);
+        connect(CheckPrefix, &QCheckBox::toggled, this, [this] { CheckPrefix_Click(); });
+        layout->addWidget(CheckPrefix, 4, 0, 1, 3);
+    }
+
+    Label_Preview[Index] = named(new QLabel, indexed("Label_Preview", Index));
+    Label_Preview[Index]->setFrameShape(QFrame::StyledPanel);
+    Label_Preview[Index]->setText(
+        Index < 2 ? library::FileNamePreview(library::FactoryFileNamePattern(Index))
+                  : library::FolderPreview(library::FactoryFolderPattern(Index - 2), Index, true));
+    layout->addWidget(new QLabel(QStringLiteral("Preview:")), 5, 0);
+    layout->addWidget(Label_Preview[Index], 5, 1, 1, 2);
+    layout->setColumnStretch(1, 1);
+    return frame;
 }
 
 QWidget* Options::buildTagPage()
@@ -223,6 +308,258 @@ void Options::LoadTagOptions()
         SetDefaultTagOptions();
 }
 
+// ---- naming patterns ----
+
+void Options::fillDetails(int Index, const QString* details, const bool* on, int count)
+{
+    QTreeWidget* list = Details_List[Index];
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (int i = 0; i < count; ++i) {
+        auto* item = new QTreeWidgetItem(list, QStringList{details[i]});
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
+                       | Qt::ItemNeverHasChildren);
+        item->setCheckState(0, on[i] ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+library::FileNamePattern Options::fileNamePatternOnForm(int Index) const
+{
+    library::FileNamePattern p;
+    const QTreeWidget* list = Details_List[Index];
+    for (int i = 0; i < library::FileNameDetailCount && i < list->topLevelItemCount(); ++i) {
+        p.FileNameDetail[i] = list->topLevelItem(i)->text(0);  // untrimmed: saving trims
+        p.FileNameDetailOn[i] = list->topLevelItem(i)->checkState(0) == Qt::Checked;
+    }
+    p.SeparatorIndex = Combo_Separator[Index]->currentIndex();
+    return p;
+}
+
+library::FolderPattern Options::folderPatternOnForm(int Index) const
+{
+    library::FolderPattern p;
+    const QTreeWidget* list = Details_List[Index];
+    for (int i = 0; i < library::FolderDetailCount && i < list->topLevelItemCount(); ++i) {
+        p.FolderDetail[i] = list->topLevelItem(i)->text(0);
+        p.FolderDetailOn[i] = list->topLevelItem(i)->checkState(0) == Qt::Checked;
+    }
+    return p;
+}
+
+int Options::selectedPosition(int Index) const
+{
+    const QList<QTreeWidgetItem*> selected = Details_List[Index]->selectedItems();
+    return selected.isEmpty() ? 0 : Details_List[Index]->indexOfTopLevelItem(selected.first()) + 1;
+}
+
+int Options::checkedCount(int Index, int* lastChecked) const
+{
+    const QTreeWidget* list = Details_List[Index];
+    int count = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->checkState(0) == Qt::Checked) {
+            ++count;
+            if (lastChecked)
+                *lastChecked = i + 1;
+        }
+    }
+    return count;
+}
+
+void Options::SetDefaultFilenamePatterns()
+{
+    for (int i = 0; i < 2; ++i) {
+        CommandDefault_Click(i);
+        patterns_.FileName[i] = library::FactoryFileNamePattern(i);
+    }
+}
+
+void Options::SetDefaultFolderPatterns()
+{
+    for (int i = 0; i < 2; ++i) {
+        CommandDefault_Click(i + 2);
+        patterns_.Folder[i] = library::FactoryFolderPattern(i);
+    }
+    patterns_.ArtistInitialFolder = true;
+}
+
+void Options::LoadFilenamePatterns()
+{
+    if (!library::LoadFilenamePatterns(patterns_, g_))
+        SetDefaultFilenamePatterns();
+}
+
+void Options::LoadFolderPatterns()
+{
+    if (!library::LoadFolderPatterns(patterns_, g_))
+        SetDefaultFolderPatterns();
+}
+
+void Options::ShowFilenamePatterns()
+{
+    const QStringList& names = SeparatorNames();
+    for (int i = 0; i < 2; ++i) {
+        const library::FileNamePattern& p = patterns_.FileName[i];
+        fillDetails(i, p.FileNameDetail.data(), p.FileNameDetailOn.data(), library::FileNameDetailCount);
+        if (Combo_Separator[i]->count() != names.size()) {
+            // The boxes are filled at start-up; should they not hold the list, fill them here.
+            for (QComboBox* box : Combo_Separator) {
+                const QSignalBlocker quiet(box);
+                box->clear();
+                box->addItems(names);
+            }
+            for (int j = 0; j < 2; ++j)
+                Combo_Separator[j]->setCurrentIndex(patterns_.FileName[j].SeparatorIndex);
+        }
+        Combo_Separator[i]->setCurrentIndex(p.SeparatorIndex);
+        MakePreview(i);
+    }
+}
+
+void Options::ShowFolderPatterns()
+{
+    for (int i = 0; i < 2; ++i) {
+        const library::FolderPattern& p = patterns_.Folder[i];
+        fillDetails(i + 2, p.FolderDetail.data(), p.FolderDetailOn.data(), library::FolderDetailCount);
+    }
+    CheckPrefix->setChecked(patterns_.ArtistInitialFolder);
+    MakePreview(2);
+    MakePreview(3);
+}
+
+void Options::AcceptRenameOptions()
+{
+    for (int i = 0; i < 2; ++i)
+        patterns_.FileName[i] = fileNamePatternOnForm(i);
+}
+
+void Options::AcceptRelocateOptions()
+{
+    for (int i = 0; i < 2; ++i)
+        patterns_.Folder[i] = folderPatternOnForm(i + 2);
+    patterns_.ArtistInitialFolder = CheckPrefix->isChecked();
+}
+
+// The preview is made by the same code as the names, from what the controls show.
+void Options::MakePreview(int Index)
+{
+    if (Index == 0 || Index == 1)
+        Label_Preview[Index]->setText(library::FileNamePreview(fileNamePatternOnForm(Index)));
+    else if (Index == 2 || Index == 3)
+        Label_Preview[Index]->setText(
+            library::FolderPreview(folderPatternOnForm(Index), Index, CheckPrefix->isChecked()));
+}
+
+void Options::setMoveButtons(int Index, int Position)
+{
+    const int n = Details_List[Index]->topLevelItemCount();
+    CommandUp[Index]->setEnabled(Position > 1);
+    CommandDown[Index]->setEnabled(Position < n);
+}
+
+void Options::Details_List_Click(int Index)
+{
+    const int p = selectedPosition(Index);
+    if (p == 0)
+        return;
+    setMoveButtons(Index, p);
+    MakePreview(Index);
+}
+
+void Options::Details_List_ItemCheck(int Index, int Position)
+{
+    if (Index >= 2) {  // a folder pattern may have no level at all
+        MakePreview(Index);
+        return;
+    }
+    int last = 0;
+    const int count = checkedCount(Index, &last);
+    if (count == 1)
+        SingleCheckedItem[Index] = last;
+    if (count == 0) {
+        // The user unchecked the last detail of a file name: it is checked again.
+        QTreeWidget* list = Details_List[Index];
+        int keep = SingleCheckedItem[Index];
+        if (keep < 1 || keep > list->topLevelItemCount())
+            keep = Position;
+        const QSignalBlocker quiet(list);
+        list->topLevelItem(keep - 1)->setCheckState(0, Qt::Checked);
+        return;
+    }
+    MakePreview(Index);
+}
+
+// Swaps the details at positions `from` and `to` (neighbours) and selects the moved one.
+void Options::moveDetail(int Index, int from, int to)
+{
+    QTreeWidget* list = Details_List[Index];
+    if (Index < 2) {
+        int only = 0;
+        if (checkedCount(Index, &only) == 1) {  // the remembered detail follows the swap
+            if (only == from)
+                SingleCheckedItem[Index] = to;
+            else if (only == to)
+                SingleCheckedItem[Index] = from;
+        }
+    }
+    {
+        const QSignalBlocker quiet(list);
+        QTreeWidgetItem* a = list->topLevelItem(from - 1);
+        QTreeWidgetItem* b = list->topLevelItem(to - 1);
+        const QString text = a->text(0);
+        const Qt::CheckState state = a->checkState(0);
+        a->setText(0, b->text(0));
+        a->setCheckState(0, b->checkState(0));
+        b->setText(0, text);
+        b->setCheckState(0, state);
+        list->setCurrentItem(b);
+    }
+    setMoveButtons(Index, to);
+    MakePreview(Index);
+    list->setFocus();
+}
+
+void Options::CommandUp_Click(int Index)
+{
+    const int p = selectedPosition(Index);
+    if (p > 1)  // the first detail has nothing above it
+        moveDetail(Index, p, p - 1);
+}
+
+void Options::CommandDown_Click(int Index)
+{
+    const int p = selectedPosition(Index);
+    if (p >= 1 && p < Details_List[Index]->topLevelItemCount())
+        moveDetail(Index, p, p + 1);
+}
+
+void Options::Combo_Separator_Click(int Index)
+{
+    if (g_.OptionsLoading)
+        return;
+    MakePreview(Index);
+    Details_List[Index]->setFocus();  // harmless while the dialog is hidden
+}
+
+void Options::CheckPrefix_Click() { MakePreview(2); }
+
+void Options::Form_Activate()
+{
+    for (int i = 0; i < 2; ++i) {
+        int last = 0;
+        if (checkedCount(i, &last) == 1)
+            SingleCheckedItem[i] = last;
+    }
+    for (int i = 0; i < 4; ++i)
+        MakePreview(i);
+}
+
+void Options::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Form_Activate();
+}
+
 // ---- General tab ----
 
 void Options::SetDefaultGeneralOptionsOnForm()
@@ -294,12 +631,18 @@ void Options::AcceptGeneralOptions()
 
 void Options::Tab_Details_Click()
 {
-    // The pattern tabs put the focus on their first detail list; they come with the pattern work.
+    if (Tab_Details->currentIndex() == 0)
+        Details_List[0]->setFocus();
+    else if (Tab_Details->currentIndex() == 1)
+        Details_List[2]->setFocus();
 }
 
 void Options::CommandOK_Click()
 {
-    // The rename and relocate patterns are taken over and saved here once the pattern tabs exist.
+    AcceptRenameOptions();
+    library::SaveFilenamePatterns(patterns_, g_);
+    AcceptRelocateOptions();
+    library::SaveFolderPatterns(patterns_, g_);
     AcceptTagOptions();
     g_.SaveTagOptions();
     AcceptGeneralOptions();
@@ -310,18 +653,32 @@ void Options::CommandOK_Click()
 
 void Options::CommandCancel_Click()
 {
-    // The rename and relocate patterns are shown again here once the pattern tabs exist.
+    ShowFilenamePatterns();
+    ShowFolderPatterns();
     ShowTagOptions();
     ShowGeneralSettings();
     // The rip choices are shown again here once the Rip tab exists.
     QDialog::done(QDialog::Rejected);
 }
 
+// The factory values of one pattern (0..3) or of the tag options (4) into the controls only;
+// nothing reaches the settings before OK.
 void Options::CommandDefault_Click(int Index)
 {
-    // 0..3 (the pattern lists) come with the pattern tabs.
-    if (Index == 4)
+    if (Index == 0 || Index == 1) {
+        const library::FileNamePattern p = library::FactoryFileNamePattern(Index);
+        fillDetails(Index, p.FileNameDetail.data(), p.FileNameDetailOn.data(), library::FileNameDetailCount);
+        Combo_Separator[Index]->setCurrentIndex(p.SeparatorIndex);
+        MakePreview(Index);
+    } else if (Index == 2 || Index == 3) {
+        const library::FolderPattern p = library::FactoryFolderPattern(Index - 2);
+        fillDetails(Index, p.FolderDetail.data(), p.FolderDetailOn.data(), library::FolderDetailCount);
+        if (Index == 2)
+            CheckPrefix->setChecked(true);
+        MakePreview(Index);
+    } else if (Index == 4) {
         SetDefaultTagOptions();
+    }
 }
 
 void Options::CommandFolder_Click()

@@ -3,6 +3,7 @@
 // its controls hold live choices that other windows read. OK takes the controls over into the
 // settings and stores them; Cancel shows the settings again; the title bar cannot close it.
 #include "common/Global.h"
+#include "library/NamingPatterns.h"
 
 #include <QDialog>
 #include <array>
@@ -14,13 +15,27 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace songdeck::frame {
 
 class Options : public QDialog {
     Q_OBJECT
 public:
-    explicit Options(Global& global, QWidget* parent = nullptr);
+    Options(Global& global, library::NamingPatterns& patterns, QWidget* parent = nullptr);
+
+    // ---- naming patterns: lists 0 and 1 show rename patterns A and B, lists 2 and 3 relocate
+    // patterns C and D; while the dialog is hidden they show the accepted patterns ----
+    void SetDefaultFilenamePatterns();  // factory A and B into lists 0, 1 and the patterns
+    void SetDefaultFolderPatterns();    // factory C and D into lists 2, 3 and the patterns
+    void LoadFilenamePatterns();        // the library's stored A and B, or the factory ones
+    void LoadFolderPatterns();          // the library's stored C and D, or the factory ones
+    void ShowFilenamePatterns();        // the patterns into lists 0, 1 and the separators
+    void ShowFolderPatterns();          // the patterns into lists 2, 3 and CheckPrefix
+    void AcceptRenameOptions();         // lists 0, 1 and the separators into the patterns
+    void AcceptRelocateOptions();       // lists 2, 3 and CheckPrefix into the patterns
+    void MakePreview(int Index);        // Label_Preview(Index) from the controls of list Index
 
     // ---- tag options: check box i belongs to TagOption[i] ----
     void SetDefaultTagOptions();  // factory values into the boxes only
@@ -34,6 +49,13 @@ public:
     void AcceptGeneralOptions();
 
     // ---- handlers ----
+    void Form_Activate();
+    void Details_List_Click(int Index);
+    void Details_List_ItemCheck(int Index, int Position);  // Position 1-based
+    void CommandUp_Click(int Index);
+    void CommandDown_Click(int Index);
+    void Combo_Separator_Click(int Index);
+    void CheckPrefix_Click();
     void Tab_Details_Click();
     void CommandOK_Click();
     void CommandCancel_Click();
@@ -47,8 +69,16 @@ public:
     std::array<QWidget*, 5> OptionTab{};
     QPushButton* CommandOK = nullptr;
     QPushButton* CommandCancel = nullptr;
-    std::array<QPushButton*, 5> CommandDefault{};  // 0..3 come with the pattern tabs
+    std::array<QPushButton*, 5> CommandDefault{};
     std::array<QComboBox*, 2> Combo_Separator{};
+    std::array<QTreeWidget*, 4> Details_List{};
+    std::array<QPushButton*, 4> CommandUp{};
+    std::array<QPushButton*, 4> CommandDown{};
+    std::array<QLabel*, 4> Label_Preview{};
+    QCheckBox* CheckPrefix = nullptr;
+    // Per file-name list: the position of its only checked detail, checked again when the user
+    // unchecks it (a file name needs at least one detail).
+    std::array<int, 2> SingleCheckedItem{};
     QGroupBox* RipAsWMA = nullptr;
 
     std::array<QCheckBox*, 15> Check1{};
@@ -71,13 +101,29 @@ public:
 public slots:
     void reject() override;  // the title bar's close and Escape do nothing
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildRenamePage();
+    QWidget* buildRelocatePage();
+    QWidget* buildPatternPage(int firstList, const QString& helpName, const QString& help,
+                              const std::array<QString, 2>& captions);
+    QWidget* buildPatternFrame(int Index, const QString& caption);
+    // The pattern list Index shows, read from its controls.
+    library::FileNamePattern fileNamePatternOnForm(int Index) const;
+    library::FolderPattern folderPatternOnForm(int Index) const;
+    void fillDetails(int Index, const QString* details, const bool* on, int count);
+    void setMoveButtons(int Index, int Position);
+    int selectedPosition(int Index) const;  // 1-based; 0 when none
+    int checkedCount(int Index, int* lastChecked = nullptr) const;
+    void moveDetail(int Index, int from, int to);
     QWidget* buildTagPage();
     QWidget* buildGeneralPage();
     QWidget* buildRipPage();
 
     Global& g_;
+    library::NamingPatterns& patterns_;
 };
 
 }  // namespace songdeck::frame

@@ -1,4 +1,4 @@
-#include "StartedBase.h"
+#include "OptionsFixture.h"
 
 #include "frame/Options.h"
 #include "common/SharedTables.h"
@@ -14,32 +14,7 @@ using namespace songdeck::frame;
 namespace DialogScript = platform::DialogScript;
 using platform::SettingsStore;
 
-namespace {
-
-class OptionsDialog : public test::StartedBase {
-protected:
-    Options& startWithLibrary()
-    {
-        start();
-        ctx->global.LibraryFolder = "/music/Main";
-        ctx->global.BindLibraryOptionSection();
-        return *base->OptionsDialog();
-    }
-    // Opens the dialog from the menu and runs what a user does while it is shown.
-    void openFromMenu(const std::function<void(Options&)>& whileShown)
-    {
-        Options& o = *base->OptionsDialog();
-        QTimer::singleShot(0, &o, [&o, whileShown] { whileShown(o); });
-        base->mnu_Extra_Options_Click();
-        EXPECT_FALSE(o.isVisible());
-    }
-    QString stored(const QString& section, const QString& key)
-    {
-        return SettingsStore(SettingsStore::DefaultPath()).Get(section, key, "none");
-    }
-};
-
-}  // namespace
+using test::OptionsDialog;
 
 TEST_F(OptionsDialog, OkStoresTheTagOptionsButNeverTheFixedFour)
 {

@@ -1,0 +1,372 @@
+#include "library/NamingPatterns.h"
+
+#include "common/Global.h"
+#include "common/SharedTables.h"
+#include "platform/Helpers.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace songdeck::library {
+namespace {
+
+constexpr int MaxNameBytes = 255;  // the longest file or folder name of Linux and FAT/NTFS
+const QString Mp3Extension = QStringLiteral(".mp3");
+const QString StandIn = QStringLiteral("_");
+
+// The factory detail orders; the first four (file names) or two (folders) are on.
+const std::array<QString, FileNameDetailCount> FactoryFileNameDetails[2] = {
+    {DetailArtist, DetailAlbum, DetailTracknumber, DetailTitle, DetailGenre, DetailYear},
+    {DetailAlbum, DetailTracknumber, DetailArtist, DetailTitle, DetailGenre, DetailYear}};
+const std::array<QString, FolderDetailCount> FactoryFolderDetails[2] = {
+    {DetailArtist, DetailAlbum, DetailGenre, DetailYear},
+    {DetailVariousArtists, DetailAlbum, DetailGenre, DetailYear}};
+
+// Store keys: "DETAIL_A1", "DETAIL_A1_STATE", "SEPARATOR_A", ... ; letter 'A'..'D'.
+QString detailKey(char letter, int position)
+{
+    return QStringLiteral("DETAIL_") + QLatin1Char(letter) + QString::number(position);
+}
+QString stateKey(char letter, int position) { return detailKey(letter, position) + QStringLiteral("_STATE"); }
+QString separatorKey(char letter) { return QStringLiteral("SEPARATOR_") + QLatin1Char(letter); }
+const QString PrefixKey = QStringLiteral("PREFIX");
+
+bool hasLibrary(const Global& g) { return !g.LibraryFolder.isEmpty(); }
+
+// Reads one pattern's details and on flags; each missing key gives its factory value.
+template <size_t N>
+void loadDetails(const Global& g, char letter, std::array<QString, N>& details,
+                 std::array<bool, N>& on, const std::array<QString, N>& factoryDetails,
+                 const std::array<bool, N>& factoryOn)
+{
+    for (size_t i = 0; i < N; ++i)
+        details[i] = g.Store.Get(g.CurrentOptionSection, detailKey(letter, int(i) + 1), factoryDetails[i]);
+    for (size_t i = 0; i < N; ++i)
+        on[i] = g.Store.GetBool(g.CurrentOptionSection, stateKey(letter, int(i) + 1), factoryOn[i]);
+}
+
+template <size_t N>
+void saveDetails(Global& g, char letter, const std::array<QString, N>& details,
+                 const std::array<bool, N>& on)
+{
+    for (size_t i = 0; i < N; ++i)
+        g.Store.Set(g.CurrentOptionSection, detailKey(letter, int(i) + 1), details[i].trimmed());
+    for (size_t i = 0; i < N; ++i)
+        g.Store.SetBool(g.CurrentOptionSection, stateKey(letter, int(i) + 1), on[i]);
+}
+
+bool isDotOrBlank(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(' '); }
+
+void dropTrailingDotsAndBlanks(QString& s)
+{
+    qsizetype end = s.size();
+    while (end > 0 && isDotOrBlank(s.at(end - 1)))
+        --end;
+    s.truncate(end);
+}
+
+// The longest start of `s` that fits into `maxBytes` bytes of UTF-8, never ending inside a
+// character (a surrogate pair counts as one).
+QString fitUtf8(const QString& s, int maxBytes)
+{
+    int bytes = 0;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const char32_t c = s.at(i).unicode();
+        qsizetype units = 1;
+        int size;
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            units = 2;
+            size = 4;
+        } else {
+            size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;  // a lone surrogate is written as 3 bytes
+        }
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        i += units;
+    }
+    return s.left(i);
+}
+
+// The separator a pattern's index stands for; no separator for an index outside the list.
+QString separatorOf(int index)
+{
+    const QStringList& names = SeparatorNames();
+    return index >= 0 && index < names.size() ? SeparatorText(names.at(index)) : QString();
+}
+
+// The text a detail adds to a name, by its trimmed detail name.
+using DetailText = std::function<QString(const QString& detail)>;
+
+// The one way a file name is put together, for the builder and for the preview alike.
+QString joinFileName(const FileNamePattern& pattern, const DetailText& text)
+{
+    std::array<bool, FileNameDetailCount> on = pattern.FileNameDetailOn;
+    if (std::none_of(on.begin(), on.end(), [](bool b) { return b; })) {
+        // A pattern with nothing on (a store edited by hand) would name every track ".mp3":
+        // the title stands in, as the one detail that tells tracks apart.
+        for (int i = 0; i < FileNameDetailCount; ++i)
+            on[i] = pattern.FileNameDetail[i].trimmed() == DetailTitle;
+    }
+    QStringList parts;
+    for (int i = 0; i < FileNameDetailCount; ++i) {
+        if (on[i])
+            parts.append(text(pattern.FileNameDetail[i].trimmed()));
+    }
+    // A separator follows every detail but the last, also when a value was empty.
+    QString stem = fitUtf8(parts.join(separatorOf(pattern.SeparatorIndex)),
+                           MaxNameBytes - int(Mp3Extension.size()));
+    if (stem.isEmpty())
+        stem = StandIn;
+    return stem + Mp3Extension;
+}
+
+// The one way folder levels are put together, for the builder and for the preview alike.
+QStringList joinFolderLevels(const FolderPattern& pattern, const QString& initial,
+                             const DetailText& text)
+{
+    QStringList levels;
+    if (!initial.isEmpty())
+        levels.append(initial);
+    for (int i = 0; i < FolderDetailCount; ++i) {
+        if (!pattern.FolderDetailOn[i])
+            continue;
+        const QString part = text(pattern.FolderDetail[i].trimmed());
+        if (!part.isEmpty())  // an empty value adds no level
+            levels.append(part);
+    }
+    return levels;
+}
+
+// The initial folder of an artist: "0-9", "A".."Z" or "_#_"; "" for an artist that is empty
+// once cleaned.
+QString initialFolderOf(const QString& artist)
+{
+    const QString name = MakeValidFileName(artist.trimmed());
+    if (name.isEmpty())
+        return QString();
+    const QChar c = name.at(0).toUpper();
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return QStringLiteral("0-9");
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        return QString(c);
+    return QStringLiteral("_#_");
+}
+
+const FolderPattern* folderPatternOf(const NamingPatterns& patterns, int listIndex)
+{
+    if (listIndex == 2)
+        return &patterns.Folder[0];
+    if (listIndex == 3)
+        return &patterns.Folder[1];
+    return nullptr;
+}
+
+// The two digits of a track number: the number modulo 100, also for numbers out of range.
+QString trackDigits(int track)
+{
+    return TwoDigits(((track % 100) + 100) % 100);
+}
+
+}  // namespace
+
+FileNamePattern FactoryFileNamePattern(int pattern)
+{
+    FileNamePattern p;
+    p.FileNameDetail = FactoryFileNameDetails[pattern == 1 ? 1 : 0];
+    p.FileNameDetailOn = {true, true, true, true, false, false};
+    p.SeparatorIndex = FactorySeparatorIndex;
+    return p;
+}
+
+FolderPattern FactoryFolderPattern(int pattern)
+{
+    FolderPattern p;
+    p.FolderDetail = FactoryFolderDetails[pattern == 1 ? 1 : 0];
+    p.FolderDetailOn = {true, true, false, false};
+    return p;
+}
+
+// ---- the per-library store ----
+
+bool LoadFilenamePatterns(NamingPatterns& patterns, const Global& g)
+{
+    if (!hasLibrary(g))
+        return false;
+    const char letters[2] = {'A', 'B'};
+    for (int i = 0; i < 2; ++i) {
+        const FileNamePattern factory = FactoryFileNamePattern(i);
+        FileNamePattern& p = patterns.FileName[i];
+        loadDetails(g, letters[i], p.FileNameDetail, p.FileNameDetailOn, factory.FileNameDetail,
+                    factory.FileNameDetailOn);
+        // An index that is no position of the separator list reads as the factory one.
+        p.SeparatorIndex = g.Store.GetInt(g.CurrentOptionSection, separatorKey(letters[i]),
+                                          FactorySeparatorIndex, 0,
+                                          int(SeparatorNames().size()) - 1);
+    }
+    return true;
+}
+
+bool LoadFolderPatterns(NamingPatterns& patterns, const Global& g)
+{
+    if (!hasLibrary(g))
+        return false;
+    const char letters[2] = {'C', 'D'};
+    for (int i = 0; i < 2; ++i) {
+        const FolderPattern factory = FactoryFolderPattern(i);
+        FolderPattern& p = patterns.Folder[i];
+        loadDetails(g, letters[i], p.FolderDetail, p.FolderDetailOn, factory.FolderDetail,
+                    factory.FolderDetailOn);
+    }
+    patterns.ArtistInitialFolder = g.Store.GetBool(g.CurrentOptionSection, PrefixKey, true);
+    return true;
+}
+
+void SaveFilenamePatterns(const NamingPatterns& patterns, Global& g)
+{
+    if (!hasLibrary(g))
+        return;
+    const char letters[2] = {'A', 'B'};
+    for (int i = 0; i < 2; ++i) {
+        const FileNamePattern& p = patterns.FileName[i];
+        saveDetails(g, letters[i], p.FileNameDetail, p.FileNameDetailOn);
+        g.Store.SetInt(g.CurrentOptionSection, separatorKey(letters[i]), p.SeparatorIndex);
+    }
+}
+
+void SaveFolderPatterns(const NamingPatterns& patterns, Global& g)
+{
+    if (!hasLibrary(g))
+        return;
+    const FolderPattern& c = patterns.Folder[0];
+    saveDetails(g, 'C', c.FolderDetail, c.FolderDetailOn);
+    g.Store.SetBool(g.CurrentOptionSection, PrefixKey, patterns.ArtistInitialFolder);
+    const FolderPattern& d = patterns.Folder[1];
+    saveDetails(g, 'D', d.FolderDetail, d.FolderDetailOn);
+}
+
+// ---- the builders ----
+
+QString MakeValidFileName(const QString& text)
+{
+    QString name;
+    name.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '/': case '\\': case '*': case '<': case '>': case '|': case ':': case '"':
+            name.append(QLatin1Char('_'));
+            break;
+        case '?':
+            break;
+        default:
+            if (c.category() != QChar::Other_Control)
+                name.append(c);
+        }
+    }
+    // Windows drops trailing dots and blanks from names on FAT and NTFS drives, so a name that
+    // ends in them would not be found again there; "." and ".." would name other folders.
+    const bool hadText = !name.isEmpty();
+    dropTrailingDotsAndBlanks(name);
+    if (name.toUtf8().size() > MaxNameBytes) {
+        name = fitUtf8(name, MaxNameBytes);
+        dropTrailingDotsAndBlanks(name);
+    }
+    if (hadText && name.isEmpty())
+        name = StandIn;
+    return name;
+}
+
+QString SquashName(const QString& text)
+{
+    static const QString squashed = QStringLiteral("-_&@'(!)/\\*<>|:,;.?+= ");
+    QString name;
+    name.reserve(text.size());
+    for (const QChar c : text) {
+        if (!squashed.contains(c))
+            name.append(c);
+    }
+    return name;
+}
+
+QString BuildFileName(const NamingPatterns& patterns, int pattern, int track, const QString& artist,
+                      const QString& album, const QString& title, const QString& genre,
+                      const QString& year)
+{
+    const FileNamePattern& p = patterns.FileName[pattern == 1 ? 1 : 0];
+    return joinFileName(p, [&](const QString& detail) {
+        if (detail == DetailTracknumber)
+            return trackDigits(track);
+        const QString* value = detail == DetailArtist  ? &artist
+                               : detail == DetailAlbum ? &album
+                               : detail == DetailTitle ? &title
+                               : detail == DetailGenre ? &genre
+                               : detail == DetailYear  ? &year
+                                                       : nullptr;
+        return value ? MakeValidFileName(value->trimmed()) : QString();
+    });
+}
+
+QStringList LibraryFolderLevels(const NamingPatterns& patterns, int pattern, const QString& artist,
+                                const QString& album, const QString& genre, const QString& year)
+{
+    const FolderPattern* p = folderPatternOf(patterns, pattern);
+    if (!p)
+        return {};
+    const QString initial =
+        pattern == 2 && patterns.ArtistInitialFolder ? initialFolderOf(artist) : QString();
+    return joinFolderLevels(*p, initial, [&](const QString& detail) {
+        if (detail == DetailVariousArtists)
+            return DetailVariousArtists;
+        const QString* value = detail == DetailArtist  ? &artist
+                               : detail == DetailAlbum ? &album
+                               : detail == DetailGenre ? &genre
+                               : detail == DetailYear  ? &year
+                                                       : nullptr;
+        return value ? MakeValidFileName(value->trimmed()) : QString();
+    });
+}
+
+QString BuildLibraryFolder(const NamingPatterns& patterns, const QString& libraryFolder,
+                           int pattern, const QString& artist, const QString& album,
+                           const QString& genre, const QString& year)
+{
+    if (libraryFolder.isEmpty())
+        return QString();
+    QString folder = libraryFolder;
+    for (const QString& level : LibraryFolderLevels(patterns, pattern, artist, album, genre, year)) {
+        folder += QLatin1Char('/') + level;
+        QDir().mkdir(folder);  // an existing folder or a refused one: the move will tell
+    }
+    return folder;
+}
+
+// ---- previews ----
+
+// A preview shows the detail names where the builders put values; a name the builders do not
+// know adds nothing there, and nothing here.
+QString FileNamePreview(const FileNamePattern& pattern)
+{
+    static const QStringList known = {DetailArtist, DetailAlbum, DetailTracknumber,
+                                      DetailTitle,  DetailGenre, DetailYear};
+    return joinFileName(pattern, [](const QString& detail) {
+        return known.contains(detail) ? detail : QString();
+    });
+}
+
+QString FolderPreview(const FolderPattern& pattern, int listIndex, bool initialFolder)
+{
+    const QString initial = listIndex == 2 && initialFolder ? QStringLiteral("A") : QString();
+    QString preview = QStringLiteral("LIBRARY_FOLDER/");
+    static const QStringList known = {DetailArtist, DetailVariousArtists, DetailAlbum,
+                                      DetailGenre, DetailYear};
+    const QStringList levels = joinFolderLevels(pattern, initial, [](const QString& detail) {
+        return known.contains(detail) ? detail : QString();
+    });
+    for (const QString& level : levels)
+        preview += level + QLatin1Char('/');
+    return preview;
+}
+
+}  // namespace songdeck::library
