@@ -65,6 +65,11 @@ public:
         if (source_.IsImage()) {
             if (cdio_read_audio_sectors(source_.Handle(), buffer, next_, uint32_t(count)) != DRIVER_OP_SUCCESS)
                 return false;
+            if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
+                // An image holds little-endian samples; paranoia hands out the machine's order.
+                for (qsizetype i = 0; i + 1 < qsizetype(count) * CdSectorBytes; i += 2)
+                    std::swap(buffer[i], buffer[i + 1]);
+            }
         } else {
             for (int i = 0; i < count; ++i) {
                 const int16_t* sector = cdio_paranoia_read_limited(paranoia_, nullptr, ParanoiaRetries);
@@ -129,6 +134,7 @@ private:
     }
     void End(int number, const QString& text)
     {
+        Sink.reset();  // the sink lives and dies on the worker, like every call it gets
         Post([number, text](cCDAConverter* c, const RipJob* j) { c->JobEnded(j, number, text); });
         std::lock_guard lock(mutex_);
         ended_ = true;
@@ -183,11 +189,6 @@ void RipJob::Run()
         if (!reader.Read(block.data(), count))
             return Fail(RipReadFailed, QStringLiteral("Track %1 could not be read at sector %2.")
                                            .arg(Track).arg(track->StartLsn + done));
-        if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
-            // CD audio comes little-endian; the sink takes the machine's order.
-            for (size_t i = 0; i + 1 < size_t(count) * CdSectorBytes; i += 2)
-                std::swap(block[i], block[i + 1]);
-        }
         if (!Sink->Write(reinterpret_cast<const qint16*>(block.data()), qint64(count) * CdFramesPerSector))
             return Fail(RipWriteFailed, SinkError(QStringLiteral("The ripped audio could not be written.")));
         done += count;

@@ -3,9 +3,10 @@
 //
 // The reader calls a sink from one worker thread, in this order: Begin once, Write for each block,
 // then Finish when every block is written, or Abort when the job is cancelled or fails after Begin
-// (also after a Begin, Write or Finish that returned false). A sink whose Begin never came is only
-// destroyed. A sink that writes a file makes that file
-// complete in Finish and leaves nothing half-written behind after Abort.
+// (also after a Begin, Write or Finish that returned false); a sink whose Begin never came is only
+// destroyed. The sink is destroyed on that worker too, before the rip's end is reported. A sink
+// that writes a file makes that file complete in Finish and leaves nothing half-written behind
+// after Abort.
 #include <QString>
 #include <QtGlobal>
 #include <functional>
