@@ -369,7 +369,11 @@ void Base::buildPanels()
 
     FrameMPEG = frame(QStringLiteral("FrameMPEG"), QStringLiteral("MPEG info"));
     auto* mpeg = new QVBoxLayout(FrameMPEG);
-    mpeg->setSpacing(0);  // nine lines in the strip's height
+    // Nine lines of up to 24 characters in the panel's fixed extent: tight spacing, a small font.
+    mpeg->setSpacing(0);
+    mpeg->setContentsMargins(6, 6, 6, 6);
+    QFont lineFont = FrameMPEG->font();
+    lineFont.setPointSize(8);
     const std::pair<QLabel**, const char*> labels[] = {
         {&labSize, "labSize"}, {&labLength, "labLength"}, {&LabFramesCount, "LabFramesCount"},
         {&labBitRate, "labBitRate"}, {&LabFrameSize, "LabFrameSize"}, {&labLayer, "labLayer"},
@@ -381,6 +385,7 @@ void Base::buildPanels()
     int i = 0;
     for (auto [label, name] : labels) {
         *label = named(new QLabel(captions[i++]), QString::fromLatin1(name));
+        (*label)->setFont(lineFont);
         mpeg->addWidget(*label);
     }
 

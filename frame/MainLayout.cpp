@@ -108,7 +108,10 @@ MainLayout ComputeMainLayout(const MainLayoutInput& in)
         out.PlaylistFrame = rect(PanelMargin, playerTop, W - 6255, clientBottom - (out.stripHeight + playerTop));
         out.libraryShown = out.playlistShown = true;
     } else {
-        out.Player_Frame = rect(playerLeft, PanelMargin, PlayerWidth, PlayerHeight);
+        // The player reaches down to the bottom strip, which runs beneath it: a tall window shows
+        // no empty space under it, and a maximised window on a low screen no player over the
+        // strip. At the minimum size it has its own height.
+        out.Player_Frame = rect(playerLeft, PanelMargin, PlayerWidth, H - 3855 - Gap - PanelMargin);
         out.listItemsEnabled = true;
         // The list the View menu names is shown; a list shown by a double-click stays shown, so
         // that one list is always in view.
