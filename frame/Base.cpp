@@ -2,6 +2,8 @@
 
 #include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
+#include "frame/ColumnIcons.h"
+#include "frame/MainLayout.h"
 #include "frame/Options.h"
 #include "common/SharedTables.h"
 #include "frame/Startup.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -36,8 +39,6 @@ using platform::MessageBox;
 using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
-
-constexpr int Twips = 15;  // twips per pixel at 96 dpi
 
 // One menu entry; a name of "-" is a separator line.
 struct MenuEntry {
@@ -177,20 +178,25 @@ QGroupBox* frame(const QString& name, const QString& caption)
 struct Column {
     const char* text;
     int twips;
+    const char* icon = nullptr;  // a key of the column-icon list
 };
 
-void setColumns(QTreeView* view, QStandardItemModel* model, std::initializer_list<Column> columns)
+// Header texts and icons go through the model's header data, widths and hidden columns through the
+// view, so that any list model with fixed columns serves.
+void setColumns(QTreeView* view, std::initializer_list<Column> columns)
 {
-    model->clear();
-    QStringList labels;
-    for (const Column& c : columns)
-        labels.append(QString::fromLatin1(c.text));
-    model->setHorizontalHeaderLabels(labels);
+    QAbstractItemModel* model = view->model();
+    QHeaderView* header = view->header();
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     int i = 0;
     for (const Column& c : columns) {
+        model->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(c.text), Qt::DisplayRole);
+        if (c.icon)
+            model->setHeaderData(i, Qt::Horizontal, ColumnIcon(QString::fromLatin1(c.icon)),
+                                 Qt::DecorationRole);
         view->setColumnHidden(i, c.twips == 0);  // a hidden column still holds a value per row
         if (c.twips > 0)
-            view->header()->resizeSection(i, c.twips / Twips);
+            header->resizeSection(i, TwipsToPixels(c.twips, view->logicalDpiX()));
         ++i;
     }
 }
@@ -202,9 +208,9 @@ Base::Base(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("Base"));
     setWindowTitle(QStringLiteral("Songdeck"));
-    resize(16200 / Twips, 11655 / Twips);
     buildMenus();
     buildPanels();
+    resize(minimumWindowSize());  // the panels are placed when the window is shown
     Main_Timer = named(new QTimer(this), QStringLiteral("Main_Timer"));
     Main_Timer->setInterval(200);
     connect(Main_Timer, &QTimer::timeout, this, [this] { Main_Timer_Timer(); });
@@ -303,31 +309,25 @@ void Base::buildPanels()
 
     LibraryFrame = frame(QStringLiteral("LibraryFrame"), QStringLiteral("Library"));
     MP3_List = listView(QStringLiteral("MP3_List"));
-    LibraryModel = new QStandardItemModel(this);
+    LibraryModel = new QStandardItemModel(0, 13, this);
     MP3_List->setModel(LibraryModel);
     LibShield = shield(QStringLiteral("LibShield"));
+    // The progress panel and its lines are placed by the window's layout, sized from the shield.
     ProgressBox = named(new QFrame(LibShield), QStringLiteral("ProgressBox"));
     ProgressBox->setFrameShape(QFrame::StyledPanel);
-    Label17 = named(new QLabel(QStringLiteral("Reading Tree: ")), QStringLiteral("Label17"));
-    Label18 = named(new QLabel, QStringLiteral("Label18"));
-    ProgressBar1 = named(new QProgressBar, QStringLiteral("ProgressBar1"));
-    auto* progress = new QVBoxLayout(ProgressBox);
-    progress->addWidget(Label17);
-    progress->addWidget(Label18);
-    progress->addWidget(ProgressBar1);
-    auto* shieldLayout = new QGridLayout(LibShield);
-    shieldLayout->addWidget(ProgressBox, 0, 0, Qt::AlignCenter);
-    ProgressBox->setMinimumWidth(2655 * 2 / Twips);
+    Label17 = named(new QLabel(QStringLiteral("Reading Tree: "), ProgressBox), QStringLiteral("Label17"));
+    Label18 = named(new QLabel(ProgressBox), QStringLiteral("Label18"));
+    ProgressBar1 = named(new QProgressBar(ProgressBox), QStringLiteral("ProgressBar1"));
     FrameLibrary = listHolder(QStringLiteral("FrameLibrary"), MP3_List, LibShield);
-    (new QVBoxLayout(LibraryFrame))->addWidget(FrameLibrary);
+    FrameLibrary->setParent(LibraryFrame);
 
     PlaylistFrame = frame(QStringLiteral("PlaylistFrame"), QStringLiteral("Playlist"));
     Play_List = listView(QStringLiteral("Play_List"));
-    PlaylistModel = new QStandardItemModel(this);
+    PlaylistModel = new QStandardItemModel(0, 6, this);
     Play_List->setModel(PlaylistModel);
     PlayShield = shield(QStringLiteral("PlayShield"));
     FramePlaylist = listHolder(QStringLiteral("FramePlaylist"), Play_List, PlayShield);
-    (new QVBoxLayout(PlaylistFrame))->addWidget(FramePlaylist);
+    FramePlaylist->setParent(PlaylistFrame);
     PlaylistFrame->hide();  // one list at a time until View shows the other
     LibraryFrame->installEventFilter(this);
     PlaylistFrame->installEventFilter(this);
@@ -354,13 +354,10 @@ void Base::buildPanels()
     player->addWidget(mute, 2, 1);
     player->addWidget(sound, 3, 0);
     player->setRowStretch(4, 1);
-    Player_Frame->setFixedWidth(5655 / Twips);
 
     FrameTag1 = frame(QStringLiteral("FrameTag1"), QStringLiteral("ID3 Tag v1.1"));
     Tag1_Combo_Genre = named(new QComboBox, QStringLiteral("Tag1_Combo_Genre"));
     (new QVBoxLayout(FrameTag1))->addWidget(Tag1_Combo_Genre);
-    FrameTag1->setFixedWidth(4095 / Twips);
-    FrameTag1->setMinimumHeight(2895 / Twips);
 
     FrameTag2 = frame(QStringLiteral("FrameTag2"), QStringLiteral("ID3 Tag v2.3"));
     Tag2_Combo_Genre = named(new QComboBox, QStringLiteral("Tag2_Combo_Genre"));
@@ -369,11 +366,14 @@ void Base::buildPanels()
     auto* tag2 = new QVBoxLayout(FrameTag2);
     tag2->addWidget(Tag2_Combo_Genre);
     tag2->addWidget(Tag2_Text_Time);
-    FrameTag2->setFixedWidth(8985 / Twips);
-    FrameTag2->setMinimumHeight(2895 / Twips);
 
     FrameMPEG = frame(QStringLiteral("FrameMPEG"), QStringLiteral("MPEG info"));
     auto* mpeg = new QVBoxLayout(FrameMPEG);
+    // Nine lines of up to 24 characters in the panel's fixed extent: tight spacing, a small font.
+    mpeg->setSpacing(0);
+    mpeg->setContentsMargins(6, 6, 6, 6);
+    QFont lineFont = FrameMPEG->font();
+    lineFont.setPointSize(8);
     const std::pair<QLabel**, const char*> labels[] = {
         {&labSize, "labSize"}, {&labLength, "labLength"}, {&LabFramesCount, "LabFramesCount"},
         {&labBitRate, "labBitRate"}, {&LabFrameSize, "LabFrameSize"}, {&labLayer, "labLayer"},
@@ -385,31 +385,22 @@ void Base::buildPanels()
     int i = 0;
     for (auto [label, name] : labels) {
         *label = named(new QLabel(captions[i++]), QString::fromLatin1(name));
+        (*label)->setFont(lineFont);
         mpeg->addWidget(*label);
     }
-    FrameMPEG->setFixedWidth(2415 / Twips);
-    FrameMPEG->setMinimumHeight(2895 / Twips);
 
     SearchBox = named(new QFrame(central), QStringLiteral("SearchBox"));
     SearchBox->setFrameShape(QFrame::Panel);
     SearchBox->setAutoFillBackground(true);
-    SearchBox->resize(7095 / Twips, 6855 / Twips);
     FrameSearch = frame(QStringLiteral("FrameSearch"), QString());
     (new QVBoxLayout(SearchBox))->addWidget(FrameSearch);
     SearchBox->hide();
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(FrameTag1);
-    bottom->addWidget(FrameTag2);
-    bottom->addWidget(FrameMPEG);
-    bottom->addStretch();
-    auto* grid = new QGridLayout(central);
-    grid->addWidget(LibraryFrame, 0, 0);
-    grid->addWidget(PlaylistFrame, 0, 0);
-    grid->addWidget(Player_Frame, 0, 1);
-    grid->addLayout(bottom, 1, 0, 1, 2);
-    grid->setRowStretch(0, 1);
-    grid->setColumnStretch(0, 1);
+    // The panels are placed as whole rectangles by Form_Resize whenever the client area changes.
+    for (QWidget* panel : {LibraryFrame, PlaylistFrame, Player_Frame, FrameTag1, FrameTag2, FrameMPEG})
+        panel->setParent(central);
+    SearchBox->raise();
+    central->installEventFilter(this);
 }
 
 QAction* Base::MenuItem(const QString& name) const { return items_.value(name, nullptr); }
@@ -565,13 +556,14 @@ bool Base::Form_Load()
 
 void Base::InitListViewColumns()
 {
-    setColumns(MP3_List, LibraryModel,
-               {{"Filename", 7500}, {"Artist", 3800}, {"Album", 4000}, {"Track", 1000},
-                {"Title", 4000}, {"Time", 1000}, {"Year", 1000}, {"Genre", 2000}, {"VA", 900},
-                {"Folder", 8000}, {"ID", 0}, {"Last Changed", 0}, {"Filelength", 0}});
-    setColumns(Play_List, PlaylistModel,
-               {{"Artist", 3800}, {"Album", 4000}, {"Title", 4000}, {"Time", 1000}, {"Folder", 0},
-                {"Filename", 0}});
+    setColumns(MP3_List,
+               {{"Filename", 7500, "File"}, {"Artist", 3800, "Artist"}, {"Album", 4000, "Album"},
+                {"Track", 1000, "Track"}, {"Title", 4000, "Title"}, {"Time", 1000, "Time"},
+                {"Year", 1000, "Year"}, {"Genre", 2000, "Genre"}, {"VA", 900, "VA"},
+                {"Folder", 8000, "Folder"}, {"ID", 0}, {"Last Changed", 0}, {"Filelength", 0}});
+    setColumns(Play_List,
+               {{"Artist", 3800, "Artist"}, {"Album", 4000, "Album"}, {"Title", 4000, "Title"},
+                {"Time", 1000, "Time"}, {"Folder", 0}, {"Filename", 0}});
 }
 
 void Base::InitiateCombosAndArrays()
@@ -580,10 +572,16 @@ void Base::InitiateCombosAndArrays()
     QComboBox* genreBoxes[] = {Tag1_Combo_Genre, Tag2_Combo_Genre,
                                FilenameTagWindow()->FT_Tag2_Combo_Genre,
                                SuperTaggingWindow()->Combo_Genre, frmGenreWindow()->Tag2_Combo_Genre};
-    for (QComboBox* box : genreBoxes)
+    // A filled box would show its first entry; each stays empty until a value is set, so that an
+    // untouched box is never read as genre 0 or the first separator.
+    for (QComboBox* box : genreBoxes) {
         box->addItems(genres);
-    for (QComboBox* box : options_->Combo_Separator)
+        box->setCurrentIndex(-1);
+    }
+    for (QComboBox* box : options_->Combo_Separator) {
         box->addItems(SeparatorNames());
+        box->setCurrentIndex(-1);
+    }
     BitrateTable();
 }
 
@@ -673,15 +671,18 @@ void Base::toggleView(const QString& item, QWidget* panel)
         panel->show();
         panel->raise();
     }
-    // The layout places the remaining panels.
+    Form_Resize();
 }
 
 void Base::mnu_view_tag1_Click() { toggleView(QStringLiteral("mnu_view_tag1"), FrameTag1); }
 void Base::mnu_view_tag2_Click() { toggleView(QStringLiteral("mnu_view_tag2"), FrameTag2); }
 void Base::mnu_view_mpeg_Click() { toggleView(QStringLiteral("mnu_view_mpeg"), FrameMPEG); }
 
+// The swap works only where the two lists share one place; the View menu's check marks stay.
 void Base::LibraryFrame_DblClick()
 {
+    if (twoLists_)
+        return;
     LibraryFrame->hide();
     PlaylistFrame->show();
     Play_List->setFocus();
@@ -689,9 +690,107 @@ void Base::LibraryFrame_DblClick()
 
 void Base::PlaylistFrame_DblClick()
 {
+    if (twoLists_)
+        return;
     PlaylistFrame->hide();
     LibraryFrame->show();
     MP3_List->setFocus();
+}
+
+QSize Base::minimumWindowSize() const
+{
+    const QSizeF client = MinimumClientSize();
+    return QSize(TwipsToPixels(client.width(), logicalDpiX()),
+                 TwipsToPixels(client.height(), logicalDpiY()) + menuBar()->sizeHint().height());
+}
+
+void Base::Form_Resize()
+{
+    QWidget* client = centralWidget();
+    const double dpiX = logicalDpiX();
+    const double dpiY = logicalDpiY();
+    const WindowShow state = isMinimized()                    ? WindowShow::Minimized
+                             : isMaximized() || isFullScreen() ? WindowShow::Maximized
+                                                               : WindowShow::Normal;
+    if (state == WindowShow::Normal) {
+        // The window manager keeps a dragged window at the minimum; on a screen smaller than
+        // that the hint is the screen, so that a maximised window still fits it.
+        QSize hint = minimumWindowSize();
+        if (const QScreen* s = screen())
+            hint = hint.boundedTo(s->availableGeometry().size() - (frameGeometry().size() - size()));
+        if (minimumSize() != hint)
+            setMinimumSize(hint);
+    }
+
+    MainLayoutInput in;
+    in.client = QSizeF(PixelsToTwips(client->width(), dpiX), PixelsToTwips(client->height(), dpiY));
+    in.state = state;
+    in.tag1Shown = !FrameTag1->isHidden();
+    in.tag2Shown = !FrameTag2->isHidden();
+    in.mpegShown = !FrameMPEG->isHidden();
+    in.libraryChecked = MenuItem(QStringLiteral("mnu_view_lib_or_play_0"))->isChecked();
+    in.libraryShown = !LibraryFrame->isHidden();
+    in.playlistShown = !PlaylistFrame->isHidden();
+    const MainLayout l = ComputeMainLayout(in);
+    auto px = [&](const QRectF& twips) { return TwipsToPixels(twips, dpiX, dpiY); };
+
+    QWidget* const bottom[] = {FrameTag1, FrameTag2, FrameMPEG};
+    if (!l.arranged) {  // minimised: the bottom panels move up to each other, nothing else
+        const std::optional<double> lefts[] = {l.tag1Left, l.tag2Left, l.mpegLeft};
+        for (int i = 0; i < 3; ++i) {
+            if (lefts[i])
+                bottom[i]->move(TwipsToPixels(*lefts[i], dpiX), bottom[i]->y());
+        }
+        return;
+    }
+    if (l.growClientTo) {
+        const QSize before = client->size();
+        const QSize needed(TwipsToPixels(l.growClientTo->width(), dpiX),
+                           TwipsToPixels(l.growClientTo->height(), dpiY));
+        resize(size() + (needed - before).expandedTo(QSize(0, 0)));
+        if (client->size() != before)
+            return;  // its own resize event laid the window out at the new size
+    }
+
+    twoLists_ = l.twoLists;
+    Player_Frame->setGeometry(px(l.Player_Frame));
+    LibraryFrame->setGeometry(px(l.LibraryFrame));
+    PlaylistFrame->setGeometry(px(l.PlaylistFrame));
+    LibraryFrame->setVisible(l.libraryShown);
+    PlaylistFrame->setVisible(l.playlistShown);
+    for (int i = 0; i < 3; ++i) {
+        if (const std::optional<QRectF> r = l.BottomPanel(i))
+            bottom[i]->setGeometry(px(*r));
+    }
+    FrameLibrary->setGeometry(px(l.FrameLibrary));
+    FramePlaylist->setGeometry(px(l.FramePlaylist));
+    ProgressBox->setGeometry(px(l.ProgressBox));
+    Label17->setGeometry(px(l.Label17));
+    Label18->setGeometry(px(l.Label18));
+    ProgressBar1->setGeometry(px(l.ProgressBar1));
+    SearchBox->setGeometry(px(l.SearchBox));
+
+    MenuItem(QStringLiteral("mnu_view_lib_or_play_0"))->setEnabled(l.listItemsEnabled);
+    MenuItem(QStringLiteral("mnu_view_lib_or_play_1"))->setEnabled(l.listItemsEnabled);
+    QAction* mpeg = MenuItem(QStringLiteral("mnu_view_mpeg"));
+    switch (l.mpegItem) {
+    case MpegViewItem::Enable:
+        mpeg->setEnabled(true);
+        break;
+    case MpegViewItem::HidePanelThenDisable:
+        mnu_view_mpeg_Click();  // hides the panel and lays the window out again
+        mpeg->setEnabled(false);
+        break;
+    case MpegViewItem::Leave:
+        break;
+    }
+}
+
+void Base::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
 }
 
 bool Base::eventFilter(QObject* watched, QEvent* event)
@@ -701,6 +800,8 @@ bool Base::eventFilter(QObject* watched, QEvent* event)
             LibraryFrame_DblClick();
         else if (watched == PlaylistFrame)
             PlaylistFrame_DblClick();
+    } else if (event->type() == QEvent::Resize && watched == centralWidget()) {
+        Form_Resize();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -61,6 +61,9 @@ public:
     void mnu_view_mpeg_Click();
     void LibraryFrame_DblClick();
     void PlaylistFrame_DblClick();
+    // Lays the window out (frame/MainLayout.h) for its client size, state and shown panels; runs
+    // on every size or state change and after every View toggle of a bottom panel.
+    void Form_Resize();
 
     // A menu item (or submenu) by its name, e.g. "mnu_Library_Open", "mnu_convert_track_2".
     QAction* MenuItem(const QString& name) const;
@@ -140,11 +143,13 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildMenus();
     void buildPanels();
     void toggleView(const QString& item, QWidget* panel);
+    QSize minimumWindowSize() const;  // the smallest normal window, menu bar included
     // The lock: the top menus, the main panels, the file-name tagging window and the search panel.
     void setMainWindowEnabled(bool enabled);
 
@@ -159,6 +164,7 @@ private:
     QHash<QString, QMenu*> topMenus_;
     QStringList topMenuOrder_;
     int tickCounter_ = 0;
+    bool twoLists_ = false;  // the last layout showed both lists
     bool exiting_ = false;
 };
 

@@ -75,7 +75,7 @@ TEST_F(Startup, FirstStartMakesTheDataFolderAndLogsSixteenLines)
     EXPECT_TRUE(w.Play_List->isColumnHidden(5));
 }
 
-TEST_F(Startup, EveryGenreAndSeparatorBoxIsFilledInTableOrder)
+TEST_F(Startup, EveryGenreAndSeparatorBoxIsFilledInTableOrderAndShowsNothingYet)
 {
     Base& w = start();
     QComboBox* genreBoxes[] = {w.Tag1_Combo_Genre, w.Tag2_Combo_Genre,
@@ -85,11 +85,15 @@ TEST_F(Startup, EveryGenreAndSeparatorBoxIsFilledInTableOrder)
         ASSERT_EQ(box->count(), 150) << box->objectName().toStdString();
         for (int k : {0, 67, 90, 140, 144, 149})
             EXPECT_EQ(box->itemText(k), GenreList()[k]);
+        // Empty until a track is shown: an untouched box never reads as genre 0.
+        EXPECT_EQ(box->currentIndex(), -1) << box->objectName().toStdString();
+        EXPECT_EQ(box->currentText(), "") << box->objectName().toStdString();
     }
     EXPECT_FALSE(w.FilenameTagWindow()->isVisible());
     for (QComboBox* box : w.OptionsDialog()->Combo_Separator) {
         ASSERT_EQ(box->count(), 8);
         EXPECT_EQ(box->itemText(5), " - (Space+Strip+Space)");
+        EXPECT_EQ(box->currentIndex(), -1);
     }
 }
 
@@ -252,11 +256,11 @@ TEST_F(Startup, SwitchedOffPanelsStartHidden)
     EXPECT_FALSE(w.FrameTag1->isVisible());
     EXPECT_FALSE(w.MenuItem("mnu_view_tag1")->isChecked());
 
-    w.MenuItem("mnu_view_lib_or_play_1")->trigger();
+    // The ID3v2.3 panel alone leaves room for both lists; View > Library and Playlist are off.
+    EXPECT_TRUE(w.LibraryFrame->isVisible());
     EXPECT_TRUE(w.PlaylistFrame->isVisible());
-    EXPECT_FALSE(w.LibraryFrame->isVisible());
-    EXPECT_TRUE(w.MenuItem("mnu_view_lib_or_play_1")->isChecked());
-    EXPECT_FALSE(w.MenuItem("mnu_view_lib_or_play_0")->isChecked());
+    EXPECT_FALSE(w.MenuItem("mnu_view_lib_or_play_0")->isEnabled());
+    EXPECT_FALSE(w.MenuItem("mnu_view_lib_or_play_1")->isEnabled());
 }
 
 TEST_F(Startup, MenuStatesFollowTheLibraryAndThePlaylist)
