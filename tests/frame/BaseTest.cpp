@@ -75,7 +75,7 @@ TEST_F(Startup, FirstStartMakesTheDataFolderAndLogsSixteenLines)
     EXPECT_TRUE(w.Play_List->isColumnHidden(5));
 }
 
-TEST_F(Startup, EveryGenreAndSeparatorBoxIsFilledInTableOrderAndShowsNothingYet)
+TEST_F(Startup, EveryGenreAndSeparatorBoxIsFilledInTableOrderAndGenresShowNothingYet)
 {
     Base& w = start();
     QComboBox* genreBoxes[] = {w.Tag1_Combo_Genre, w.Tag2_Combo_Genre,
@@ -93,7 +93,8 @@ TEST_F(Startup, EveryGenreAndSeparatorBoxIsFilledInTableOrderAndShowsNothingYet)
     for (QComboBox* box : w.OptionsDialog()->Combo_Separator) {
         ASSERT_EQ(box->count(), 8);
         EXPECT_EQ(box->itemText(5), " - (Space+Strip+Space)");
-        EXPECT_EQ(box->currentIndex(), -1);
+        // Start-up shows the factory patterns, whose separator is " - ".
+        EXPECT_EQ(box->currentIndex(), 5);
     }
 }
 
