@@ -12,8 +12,8 @@
 
 namespace songdeck::test {
 
-// A file as the writers lay it out: a version 3 tag whose frame sizes count the stored bytes,
-// then everything after the tag.
+// A file as the writers lay it out: a version 3 tag (resynchronised as a whole when it is flagged
+// as unsynchronised), then everything after the tag.
 struct ParsedFile {
     bool hasTag = false;
     quint8 version = 0;
