@@ -543,6 +543,63 @@ TEST(CopyBytes, MovesExactlyCountBytesAndLeavesCountAtZero)
     EXPECT_FALSE(Id3Module::CopyBytes(shortSource, to, count));
 }
 
+// Reading a track, showing it and writing its tag, again and again, writes the same TLEN and
+// TFRM every time: what the tag lacks comes from the audio.
+TEST_F(Writers, RewritingAnUnchangedTrackKeepsItsLengthAndFrameCount)
+{
+    const QByteArray vbr = XingFrame(shape, 40) + CbrStream(shape, 40);  // 41 frames: 1071 ms
+    const QByteArray cbr = CbrStream(shape, 100);                        // 100 frames: 2612 ms
+    const struct {
+        const char* name;
+        QByteArray file;
+        QByteArray tlen, tfrm;  // what every write of the full and the quick writer writes
+        QByteArray audioTlen;   // what the file-name writer writes (its caller clears both)
+    } cases[] = {
+        {"VBR without a tag", vbr, "1071", "41", "1071"},
+        {"VBR with a length only", Id3v2Tag({TextFrame("TLEN", "1100")}) + vbr, "1100", "41", "1071"},
+        {"VBR with a frame count only", Id3v2Tag({TextFrame("TFRM", "41")}) + vbr, "1071", "41", "1071"},
+        {"CBR without a tag", cbr, "2612", "100", "2612"},
+        {"CBR with a length only", Id3v2Tag({TextFrame("TLEN", "2600")}) + cbr, "2600", "100", "2612"},
+        // Not a number: the reader times the audio in whole seconds.
+        {"CBR with a length that is no number", Id3v2Tag({TextFrame("TLEN", "abcd")}) + cbr, "2000", "100", "2612"},
+    };
+    for (const auto& c : cases) {
+        for (Variant v : {Variant::NewTag, Variant::Keep, Variant::Ft}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(int(v)));
+            WriteAll(track, c.file);
+            for (int write = 1; write <= 2; ++write) {
+                module.Tag2Info = {};
+                module.ReadTagV2(track);
+                module.MpegDisplayFor(track, module.Tag2Info.Time);
+                module.FtTagInfo.Artist = "Artist";
+                module.FtTagInfo.Frames.clear();
+                module.FtTagInfo.Milliseconds.clear();
+                const bool ok = v == Variant::NewTag ? module.WriteTagV2InPlace(track)
+                                : v == Variant::Keep ? module.RewriteTagV2KeepPicturesInPlace(track)
+                                                     : module.WriteTagV2FtInPlace(track);
+                ASSERT_TRUE(ok);
+                const ParsedFile p = ParseFile(track);
+                EXPECT_EQ(p.body("TLEN"), Latin1Body(v == Variant::Ft ? c.audioTlen : c.tlen)) << write;
+                EXPECT_EQ(p.body("TFRM"), Latin1Body(c.tfrm)) << write;
+            }
+        }
+    }
+
+    // A switch that is off leaves its frame out and its field alone.
+    for (const int off : {9, 10}) {
+        WriteAll(track, vbr);
+        options = FactoryTagOptions();
+        options[off] = false;
+        module.Tag2Info = {};
+        module.Tag2Info.Artist = "Artist";
+        ASSERT_TRUE(Write(Variant::NewTag));
+        const ParsedFile p = ParseFile(newFile);
+        EXPECT_EQ(p.ids(), (QList<QByteArray>{"TPE1", off == 9 ? "TLEN" : "TFRM"}));
+        EXPECT_EQ(module.Tag2Info.Frames, off == 9 ? "" : "41");
+        EXPECT_EQ(module.Tag2Info.Milliseconds, off == 10 ? "" : "1071");
+    }
+}
+
 TEST_F(Writers, FillFtTimeAndFramesFromTheAudio)
 {
     const QByteArray cbr = CbrStream(shape, 1000);
