@@ -5,23 +5,11 @@
 #include "TagLibOracle.h"
 #include "WriterFixtures.h"
 
-#include <QJsonObject>
 
 namespace songdeck::test {
 namespace {
 
-class UnsyncReadBack : public WriterTest {
-protected:
-    // mutagen's frames with this ID.
-    static QList<QJsonObject> Frames(const QJsonArray& tag, const QByteArray& id)
-    {
-        QList<QJsonObject> out;
-        for (const QJsonValue& v : tag)
-            if (v.toObject().value("id").toString() == QLatin1StringView(id))
-                out << v.toObject();
-        return out;
-    }
-};
+using UnsyncReadBack = WriterTest;
 
 TEST_F(UnsyncReadBack, EveryReaderReadsTheUnsynchronisedTag)
 {
@@ -73,22 +61,22 @@ TEST_F(UnsyncReadBack, EveryReaderReadsTheUnsynchronisedTag)
         const auto mutagen = ReadTagWithMutagen(track, &error);
         ASSERT_TRUE(mutagen) << error.toStdString();
         for (const auto& t : texts) {
-            const auto frames = Frames(*mutagen, t.id);
+            const auto frames = MutagenFrames(*mutagen, t.id);
             ASSERT_EQ(frames.size(), 1) << "mutagen " << t.id.toStdString();
             EXPECT_EQ(frames[0].value("text").toString(), t.text) << "mutagen " << t.id.toStdString();
         }
-        const auto mComm = Frames(*mutagen, "COMM");
+        const auto mComm = MutagenFrames(*mutagen, "COMM");
         ASSERT_EQ(mComm.size(), 1);
         EXPECT_EQ(mComm[0].value("text").toString(), comment);
         EXPECT_EQ(mComm[0].value("desc").toString(), "");
         EXPECT_EQ(mComm[0].value("lang").toString(), "eng");
-        const auto mApic = Frames(*mutagen, "APIC");
+        const auto mApic = MutagenFrames(*mutagen, "APIC");
         ASSERT_EQ(mApic.size(), 2);
         EXPECT_EQ(mApic[0].value("type").toInt(), 3);
         EXPECT_EQ(QByteArray::fromBase64(mApic[0].value("data").toString().toLatin1()), cover);
         EXPECT_EQ(mApic[1].value("type").toInt(), 4);
         EXPECT_EQ(QByteArray::fromBase64(mApic[1].value("data").toString().toLatin1()), back);
-        const auto mPriv = Frames(*mutagen, "PRIV");
+        const auto mPriv = MutagenFrames(*mutagen, "PRIV");
         ASSERT_EQ(mPriv.size(), 1);
         EXPECT_EQ(QByteArray::fromBase64(mPriv[0].value("data").toString().toLatin1()), privData);
 

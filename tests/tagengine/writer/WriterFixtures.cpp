@@ -61,6 +61,15 @@ ParsedFile ParseFile(const QByteArray& bytes)
 
 ParsedFile ParseFile(const QString& path) { return ParseFile(ReadAll(path)); }
 
+QList<QJsonObject> MutagenFrames(const QJsonArray& tag, const QByteArray& id)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue& v : tag)
+        if (v.toObject().value("id").toString() == QLatin1StringView(id))
+            out << v.toObject();
+    return out;
+}
+
 tagengine::TagOptionArray FactoryTagOptions()
 {
     tagengine::TagOptionArray o;

@@ -8,6 +8,8 @@
 #include "tagengine/Id3Module.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace songdeck::test {
@@ -28,6 +30,9 @@ struct ParsedFile {
 };
 ParsedFile ParseFile(const QByteArray& bytes);
 ParsedFile ParseFile(const QString& path);
+
+// The frames with this ID of a tag as ReadTagWithMutagen gives it, in tag order.
+QList<QJsonObject> MutagenFrames(const QJsonArray& tag, const QByteArray& id);
 
 // The switches as a new library starts with them: all on but 11, 12 and 14.
 tagengine::TagOptionArray FactoryTagOptions();
