@@ -2,6 +2,8 @@
 // file once and writes it once, so it should cost about what a copy costs:
 //   WriteTagV2        vs PlainCopy        (new file only, nothing forced to disk)
 //   WriteTagV2InPlace vs PlainCopySynced  (the swap: new file beside the track, fsync, rename)
+//   WriteTagV2Unsynchronised: WriteTagV2 with a new 60 KB cover and the Unsynchronisation
+//   switch, which builds the tag in memory and unsynchronises it as a whole
 // The files live in the temporary folder (TMPDIR), so its file system decides the figures.
 #include "support/Mp3Fixtures.h"
 #include "tagengine/Id3Module.h"
@@ -29,6 +31,7 @@ struct Files {
     QString copy = dir.filePath("copy.mp3");
     QString working = dir.filePath("working.mp3");
     QString dataFolder = dir.path() + "/";
+    QString cover = dir.filePath("cover.jpg");
     qint64 size = 0;
 
     Files()
@@ -46,6 +49,10 @@ struct Files {
         size = f.size();
         f.close();
         QFile::copy(track, working);
+        QFile c(cover);
+        const QByteArray picture = test::SamplePicture(60000);
+        if (!c.open(QIODevice::WriteOnly) || c.write(picture) != picture.size())
+            qFatal("cannot write the benchmark cover");
     }
 };
 
@@ -99,12 +106,16 @@ void BM_PlainCopySynced(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * TheFiles().size);
 }
 
-void RunWriter(benchmark::State& state, const std::function<bool(Id3Module&, const Files&)>& write)
+void RunWriter(benchmark::State& state, const std::function<bool(Id3Module&, const Files&)>& write,
+               bool unsynchronise = false)
 {
     Files& f = TheFiles();
-    const TagOptionArray options = FactoryOptions();
+    TagOptionArray options = FactoryOptions();
+    options[14] = unsynchronise;
     Id3Module module(f.dataFolder, options);
     Fill(module);
+    module.Tag2Info.NewCover = unsynchronise;
+    module.Tag2Info.NewCoverFile = f.cover;
     for (auto _ : state) {
         if (!write(module, f))
             state.SkipWithError("the writer failed");
@@ -122,8 +133,14 @@ void BM_WriteTagV2InPlace(benchmark::State& state)
     RunWriter(state, [](Id3Module& module, const Files& f) { return module.WriteTagV2InPlace(f.working); });
 }
 
+void BM_WriteTagV2Unsynchronised(benchmark::State& state)
+{
+    RunWriter(state, [](Id3Module& module, const Files& f) { return module.WriteTagV2(f.track, f.copy); }, true);
+}
+
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteTagV2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteTagV2Unsynchronised)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteTagV2InPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -57,11 +57,10 @@ bool Id3Module::ExtractCover(const QString& FileName, const QString& Target)
     if (!file.isOpen())
         return false;
     const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
-    const bool unsynchronised = Id3v2Header.Flags & FlagUnsynchronised;
     bool found = false;
-    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](qint64, Bytes body) {
+    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
         if (Id3v2FrameHeader.Id == "APIC")
-            found = WriteFrontCover(body, unsynchronised, Target);
+            found = WriteFrontCover(body, false, Target);
         return !found;
     });
     return found;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <span>
 
 QT_FORWARD_DECLARE_CLASS(QIODevice)
 
@@ -82,7 +83,11 @@ public:
     MpegDisplay MpegDisplayFor(const QString& FileName, const QString& PanelTime);
 
     // ---- ID3v2.3 writers ---------------------------------------------------------------------
-    // Each writes a complete new file NewFileName from FileName, which it only reads.
+    // Each writes a complete new file NewFileName from FileName, which it only reads. With their
+    // switches on, TLEN and TFRM are always written: a frame count or milliseconds that the record
+    // (Tag2Info, or FtTagInfo for WriteTagV2Ft) lacks is completed from the audio into the record
+    // first. WriteTagV2 with a new cover and switch 14 on unsynchronises the whole tag as the
+    // standard does (frame sizes before stuffing) and flags it only when a byte was stuffed.
     bool WriteTagV2(const QString& FileName, const QString& NewFileName);
     bool RewriteTagV2KeepPictures(const QString& FileName, const QString& NewFileName);
 
@@ -107,11 +112,11 @@ public:
     static constexpr qint64 CopyChunkLimit = qint64(1) << 17;
     static constexpr int CopyEventInterval = 50;
 
-    // The scratch copy in the data folder that a new cover is unsynchronised in, so that the
-    // user's own picture file is never rewritten.
-    static inline const QString UnsyncCoverName = QStringLiteral("UnsyncCover.jpg");
-
 private:
+    // Parses a SYLT body (free of unsynchronisation) into the lyric variables; they stay as they
+    // were when it cannot be read.
+    bool StoreLyrics(std::span<const uchar> SyltBody);
+
     // The three writers are one routine; they differ in the frames they write, the comment
     // form, the cover, the header flag, whether failures are shown and whether events run.
     enum class WriterVariant { NewTag, KeepPictures, FileNameTagger };
@@ -120,7 +125,7 @@ private:
     // one): where the writers search for the first audio frame.
     static qint64 WriterAudioSearchStart(const QString& FileName);
 
-    const QString& dataFolder_;
+    [[maybe_unused]] const QString& dataFolder_;  // the program's scratch folder
     const TagOptionArray& tagOption_;
 };
 

@@ -122,4 +122,87 @@ QByteArray RemoveUnsync(Bytes data)
     return out;
 }
 
+Bytes FrameArea::PlainBody(Bytes body, QByteArray& storage) const
+{
+    if (Layout != FrameLayout::PerFrame)
+        return body;
+    storage = RemoveUnsync(body);
+    return AsBytes(storage);
+}
+
+namespace {
+
+// How a walk over frame headers ends: whether it fits the bytes (ends at their end or where
+// nothing but zero bytes follows), whether it ends exactly there (not inside a run of zero bytes
+// that the last frame reached into) and how many frames it passed.
+struct WalkFit {
+    bool Fits = false;
+    bool Exact = false;
+    int Frames = 0;
+};
+
+WalkFit FitOf(Bytes area)
+{
+    WalkFit fit;
+    const std::size_t end = area.size();
+    for (std::size_t pos = 0;;) {
+        if (pos == end) {
+            fit.Fits = fit.Exact = true;
+            return fit;
+        }
+        if (area[pos] == 0) {
+            fit.Fits = std::all_of(area.begin() + qsizetype(pos), area.end(), [](uchar b) { return b == 0; });
+            fit.Exact = fit.Fits && (pos == 0 || area[pos - 1] != 0);
+            return fit;
+        }
+        if (end - pos < std::size_t(FrameHeaderSize))
+            return fit;
+        const uchar* p = &area[pos];
+        if (!IsWellFormedFrameId(QByteArrayView(p, 4)))
+            return fit;
+        const quint32 size = BigEndian32(p + 4);
+        if (size > end - pos - FrameHeaderSize)
+            return fit;
+        pos += FrameHeaderSize + size;
+        ++fit.Frames;
+    }
+}
+
+}  // namespace
+
+FrameArea LocateFrames(Bytes tagBytes, const Id3v2HeaderRecord& header)
+{
+    FrameArea area;
+    const qint64 end = std::min<qint64>(TagLength(header), qint64(tagBytes.size()));
+    const qint64 first = FirstFrameOffset(header);
+    if (first < end)
+        area.Stored = tagBytes.subspan(std::size_t(first), std::size_t(end - first));
+    if (!(header.Flags & FlagUnsynchronised) || end <= TagHeaderSize)
+        return area;
+
+    // The standard form unsynchronises the extended header too: resynchronise everything after
+    // the tag header, then step over it.
+    area.Resynchronised = RemoveUnsync(tagBytes.subspan(std::size_t(TagHeaderSize), std::size_t(end - TagHeaderSize)));
+    area.Resynchronised.remove(0, first - TagHeaderSize);
+    if (area.Resynchronised.size() == qsizetype(area.Stored.size())) {
+        area.Layout = FrameLayout::Plain;  // nothing was stuffed: both layouts read alike
+        area.Resynchronised.clear();
+        return area;
+    }
+
+    const WalkFit whole = FitOf(AsBytes(area.Resynchronised));
+    const WalkFit perFrame = FitOf(area.Stored);
+    bool takeWhole = true;
+    if (whole.Fits != perFrame.Fits)
+        takeWhole = whole.Fits;
+    else if (whole.Fits)
+        takeWhole = whole.Exact || !perFrame.Exact;
+    else
+        takeWhole = whole.Frames >= perFrame.Frames;
+    area.Layout = takeWhole ? FrameLayout::WholeTag : FrameLayout::PerFrame;
+    if (!takeWhole)
+        area.Resynchronised.clear();
+    return area;
+}
+
 }  // namespace songdeck::tagengine::id3v2

@@ -106,4 +106,40 @@ QByteArray ApplyUnsync(Bytes data, bool* changed = nullptr);
 // Drops every zero byte that directly follows a 0xFF.
 QByteArray RemoveUnsync(Bytes data);
 
+// How the frames of a version 3 tag are stored.
+enum class FrameLayout {
+    // Not unsynchronised: the frames stand as they are.
+    Plain,
+    // The standard form: the frames were built with their plain sizes and the whole tag after
+    // its header was unsynchronised as one block; it is resynchronised before the frames are walked.
+    WholeTag,
+    // Frame sizes count the stored bytes, stuffed ones included (as older writers, this
+    // program's among them, wrote them): the frames are walked as stored and each body is
+    // resynchronised on its own.
+    PerFrame,
+};
+
+// The frames of a version 3 tag, from the first frame header (after an extended header) to the
+// end of the tag, in the layout that fits them.
+struct FrameArea {
+    FrameLayout Layout = FrameLayout::Plain;
+    Bytes Stored;               // the frames as they stand in the file
+    QByteArray Resynchronised;  // the WholeTag layout: the frames with unsynchronisation removed
+
+    // The bytes to walk frame by frame.
+    Bytes Frames() const { return Layout == FrameLayout::WholeTag ? AsBytes(Resynchronised) : Stored; }
+    // A body found in Frames() as its readers take it: in the PerFrame layout resynchronised into
+    // storage, which then holds the bytes.
+    Bytes PlainBody(Bytes body, QByteArray& storage) const;
+};
+
+// tagBytes: the tag from the first byte of the file (cut at the end of the file); the result's
+// Stored points into it. A tag flagged as unsynchronised is read in the layout whose frame walk
+// fits: frame headers of well-formed IDs whose sizes lead from one to the next and end exactly at
+// the end of the tag or where its zero padding begins. When both fit and differ, the one that
+// ends exactly where the padding begins wins (a frame that swallowed padding bytes is the wrong
+// reading), else the standard form. When neither fits, the one that walks more frames is taken,
+// the standard form on a tie.
+FrameArea LocateFrames(Bytes tagBytes, const Id3v2HeaderRecord& header);
+
 }  // namespace songdeck::tagengine::id3v2

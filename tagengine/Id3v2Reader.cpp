@@ -37,10 +37,7 @@ Bytes ReadTagBytes(FileBytes& file, Id3v2HeaderRecord& header)
 
 }  // namespace id3v2
 
-namespace {
-
-// A TLEN text as whole milliseconds: decimal digits only (blanks around them allowed).
-bool Milliseconds(const QString& text, qint64* value)
+bool ParseDecimal(const QString& text, qint64* value)
 {
     const QString digits = TrimBlanks(text);
     if (digits.isEmpty() || digits.size() > 18)
@@ -51,6 +48,8 @@ bool Milliseconds(const QString& text, qint64* value)
     *value = digits.toLongLong();
     return true;
 }
+
+namespace {
 
 // Milliseconds to whole seconds, a half going to the even neighbour.
 qint64 RoundToSeconds(qint64 ms)
@@ -159,13 +158,12 @@ void Id3Module::ReadTagV2(const QString& FileName)
     FileBytes file(FileName);
     const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
     const QString coverFile = Tag2Info.CoverExtractFile;
-    const bool unsynchronised = Id3v2Header.Flags & FlagUnsynchronised;
     TagTexts t;
     bool cover = false;
 
     // A file without a version 3 tag reads like an empty tag, so that no value of the file read
     // before stays in the record.
-    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](qint64, Bytes body) {
+    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
         const QByteArray& id = Id3v2FrameHeader.Id;
         if (id == "TPE1")
             t.artist = TrimBlanks(DecodeTextFrame(body));
@@ -189,7 +187,7 @@ void Id3Module::ReadTagV2(const QString& FileName)
             t.comment = StoreComment(DecodeCommentFrame(body, Zeros::Keep), CommLanguage, CommDescription,
                                      CommText);
         else if (id == "APIC" && !coverFile.isEmpty() && !cover)
-            cover = WriteFrontCover(body, unsynchronised, coverFile);
+            cover = WriteFrontCover(body, false, coverFile);
         return true;
     });
 
@@ -208,7 +206,7 @@ void Id3Module::ReadTagV2(const QString& FileName)
         r.Milliseconds = t.length;
         qint64 ms = 0;
         qint64 seconds = 0;
-        if (t.length.size() >= 4 && Milliseconds(t.length, &ms)) {
+        if (t.length.size() >= 4 && ParseDecimal(t.length, &ms)) {
             seconds = RoundToSeconds(ms);
         } else {  // too short to be a play time, or not a number: time the audio instead
             seconds = AudioDurationSeconds(file);
@@ -232,9 +230,9 @@ void Id3Module::ReadTagV2(const QString& FileName)
                                                                                           : QStringLiteral("No");
     r.Comment = TrimBlanks(t.comment).isEmpty() ? DefaultTagComment : t.comment;
 
+    // A TLEN without a TFRM keeps its milliseconds: a rewrite writes them back as they were and
+    // completes only the frame count, instead of dropping the play time the file had.
     r.Frames = t.frames;
-    if (t.frames.isEmpty())
-        r.Milliseconds.clear();
     r.CoverFlag = cover;
     r.NewCover = false;
 }

@@ -4,9 +4,11 @@
 #include "tagengine/Id3Module.h"
 #include "platform/Helpers.h"
 #include "tagengine/Id3v2Format.h"
+#include "tagengine/ReaderCore.h"
 #include "tagengine/TrackFileSwap.h"
 #include "platform/MessageBox.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -119,17 +121,14 @@ bool IsLatin1(const QString& text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
-// Encoding 1: byte-order mark FF FE, then little-endian units; or FE FF and big-endian units
-// in a tag flagged as unsynchronised, where the little-endian mark and units would hold the
-// byte pairs that readers removing unsynchronisation from the whole tag refuse or change.
-QByteArray Utf16WithBom(const QString& text, bool bigEndian)
+// Encoding 1: byte-order mark FF FE, then little-endian units.
+QByteArray Utf16WithBom(const QString& text)
 {
-    QByteArray out = bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+    QByteArray out("\xFF\xFE", 2);
     out.reserve(2 + 2 * text.size());
     for (const QChar c : text) {
-        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
-        out.append(bigEndian ? high : low);
-        out.append(bigEndian ? low : high);
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
     }
     return out;
 }
@@ -151,23 +150,22 @@ QByteArray Frame(QByteArrayView id, const QByteArray& body)
 
 // Text frame: encoding 0 and the Latin-1 bytes when the text fits Latin-1, otherwise encoding 1;
 // no terminator either way.
-QByteArray TextFrame(QByteArrayView id, const QString& text, bool bigEndian)
+QByteArray TextFrame(QByteArrayView id, const QString& text)
 {
     if (IsLatin1(text))
         return Frame(id, QByteArray(1, '\0') + text.toLatin1());
-    return Frame(id, QByteArray(1, '\1') + Utf16WithBom(text, bigEndian));
+    return Frame(id, QByteArray(1, '\1') + Utf16WithBom(text));
 }
 
 // COMM: encoding, language, description with its terminator, text.
-QByteArray CommentFrame(const QString& language, const QString& description, const QString& text,
-                        bool bigEndian)
+QByteArray CommentFrame(const QString& language, const QString& description, const QString& text)
 {
     const QByteArray lang = language.toLatin1().leftJustified(3, ' ', true);
     if (IsLatin1(description) && IsLatin1(text))
         return Frame("COMM", QByteArray(1, '\0') + lang + description.toLatin1() + QByteArray(1, '\0')
                                  + text.toLatin1());
-    return Frame("COMM", QByteArray(1, '\1') + lang + Utf16WithBom(description, bigEndian)
-                             + QByteArray(2, '\0') + Utf16WithBom(text, bigEndian));
+    return Frame("COMM", QByteArray(1, '\1') + lang + Utf16WithBom(description) + QByteArray(2, '\0')
+                             + Utf16WithBom(text));
 }
 
 // APIC body before the picture: encoding 0, "image/jpeg", front cover, empty description.
@@ -207,56 +205,36 @@ struct OldFrame {
 
 struct OldFrameWalk {
     std::vector<OldFrame> Frames;
-    bool Clean = false;           // ended at the tag's end, at padding or at a refused ID
-    bool RefusedTextId = false;   // ended at a text or URL ID with a lower-case letter
+    bool RefusedTextId = false;  // ended at a text or URL ID with a lower-case letter
 };
 
-// The frames of an old tag body, in order. The walk never leaves the body: it ends at padding,
-// at a header that is not a well-formed frame ID or whose size runs past the end of the tag.
-// An unknown but well-formed ID is a frame like any other, so the frames after it are kept.
-OldFrameWalk WalkOldFrames(const QByteArray& data)
+// The frames of an old tag, in order, with their bodies free of unsynchronisation (in the
+// layout LocateFrames finds for the tag). The walk never leaves the tag: it ends at padding, at a
+// header that is not a well-formed frame ID or whose size runs past the end of the tag. An
+// unknown but well-formed ID is a frame like any other, so the frames after it are kept.
+OldFrameWalk WalkOldFrames(Bytes tagBytes, const Id3v2HeaderRecord& header)
 {
     OldFrameWalk walk;
-    const qint64 end = data.size();
-    qint64 pos = 0;
-    for (;;) {
-        if (pos == end || data[pos] == '\0') {
-            walk.Clean = true;
+    const FrameArea area = LocateFrames(tagBytes, header);
+    const Bytes frames = area.Frames();
+    const std::size_t end = frames.size();
+    QByteArray storage;
+    for (std::size_t pos = 0; pos < end && frames[pos] != 0;) {
+        if (end - pos < std::size_t(FrameHeaderSize))
+            break;
+        const Id3v2FrameHeaderRecord frame = ParseFrameHeader(&frames[pos]);
+        if (IsLowerCaseTextId(frame.Id)) {
+            walk.RefusedTextId = true;
             break;
         }
-        if (end - pos < FrameHeaderSize)
+        if (!IsWellFormedFrameId(frame.Id) || frame.Size > end - pos - FrameHeaderSize)
             break;
-        const auto* p = reinterpret_cast<const uchar*>(data.constData() + pos);
-        const Id3v2FrameHeaderRecord header = ParseFrameHeader(p);
-        if (IsLowerCaseTextId(header.Id)) {
-            walk.Clean = walk.RefusedTextId = true;
-            break;
-        }
-        if (!IsWellFormedFrameId(header.Id) || header.Size > quint64(end - pos - FrameHeaderSize))
-            break;
-        walk.Frames.push_back({header.Id, header.Flags, data.mid(pos + FrameHeaderSize, header.Size)});
-        pos += FrameHeaderSize + header.Size;
+        const Bytes body = area.PlainBody(frames.subspan(pos + FrameHeaderSize, frame.Size), storage);
+        walk.Frames.push_back({frame.Id, frame.Flags, QByteArray(reinterpret_cast<const char*>(body.data()),
+                                                                 qsizetype(body.size()))});
+        pos += FrameHeaderSize + frame.Size;
     }
     return walk;
-}
-
-// The frames of an old tag with their bodies free of unsynchronisation. A tag flagged as
-// unsynchronised may count its frame sizes over the bytes as stored (as this program and many
-// others write it) or over the bytes once unsynchronisation is removed (as the standard reads
-// it): the stored layout is taken when its walk is clean, else the other when that one is.
-OldFrameWalk PlainOldFrames(const QByteArray& data, bool unsynchronised)
-{
-    OldFrameWalk stored = WalkOldFrames(data);
-    if (!unsynchronised)
-        return stored;
-    if (!stored.Clean) {
-        OldFrameWalk resynchronised = WalkOldFrames(RemoveUnsync(AsBytes(data)));
-        if (resynchronised.Clean)
-            return resynchronised;
-    }
-    for (OldFrame& frame : stored.Frames)
-        frame.Body = RemoveUnsync(AsBytes(frame.Body));
-    return stored;
 }
 
 // ---- What one write does ------------------------------------------------------------------------
@@ -275,21 +253,11 @@ struct WriterPlan {
     QString Description;
     QString* LanguageRecord = nullptr;  // set to "eng" when a changed comment is written
     bool CommentChanged = false;
-    QString CoverFile;             // the picture the new APIC frame holds; "" for none
-    bool Unsynchronised = false;   // the cover was unsynchronised: the tag is flagged so
+    QString CoverFile;            // the picture the new APIC frame holds; "" for none
+    bool Unsynchronise = false;   // the tag is unsynchronised as a whole (and flagged when that stuffed a byte)
     bool DropOldFrontCover = false;
     bool ReportErrors = false;
     bool PumpEvents = false;
-};
-
-// Removes a scratch file when the write ends, however it ends.
-struct ScratchFile {
-    QString Path;
-    ~ScratchFile()
-    {
-        if (!Path.isEmpty())
-            QFile::remove(Path);
-    }
 };
 
 }  // namespace
@@ -364,8 +332,18 @@ qint64 Id3Module::WriterAudioSearchStart(const QString& FileName)
 bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileName, WriterVariant Variant)
 {
     const TagOptionArray& option = tagOption_;
+    const bool fileNameTagger = Variant == WriterVariant::FileNameTagger;
     WriterPlan plan;
-    ScratchFile scratch;
+
+    // A write never loses the frame count or the play time: where the record lacks one whose
+    // switch is on, it comes from the audio (and stays in the record), so that writing the same
+    // values again writes the same frames.
+    {
+        FileBytes file(FileName);
+        QString& frames = fileNameTagger ? FtTagInfo.Frames : Tag2Info.Frames;
+        QString& milliseconds = fileNameTagger ? FtTagInfo.Milliseconds : Tag2Info.Milliseconds;
+        CompleteFramesAndMilliseconds(file, option[9] ? &frames : nullptr, option[10] ? &milliseconds : nullptr);
+    }
 
     const auto chooseComment = [&plan](const QString& comment, const QString& oldText,
                                        QString& language, const QString& description) {
@@ -376,7 +354,7 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
         plan.Description = plan.CommentChanged ? QString() : description;
     };
 
-    if (Variant == WriterVariant::FileNameTagger) {
+    if (fileNameTagger) {
         const FtTagRecord& t = FtTagInfo;
         plan.Frames = {{"TPE1", t.Artist, true, StepArtist},
                        {"TALB", t.Album, true, StepAlbum},
@@ -421,18 +399,9 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
             if (option[8] && t.NewCover) {
                 plan.CoverFile = t.NewCoverFile;
                 plan.DropOldFrontCover = true;
-                if (option[14]) {
-                    // Unsynchronise a copy: the same picture is handed to one write after
-                    // another, and each must embed the unsynchronised form of the plain one.
-                    const QString copy = dataFolder_ + UnsyncCoverName;
-                    QFile::remove(copy);
-                    if (QFile::copy(t.NewCoverFile, copy)) {
-                        scratch.Path = copy;
-                        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-                        plan.Unsynchronised = ApplyUnsyncFile(copy);
-                        plan.CoverFile = copy;
-                    }
-                }
+                // The picture goes in plain; the whole tag is unsynchronised once it is built,
+                // so the user's picture file is only read.
+                plan.Unsynchronise = option[14];
             }
         }
     }
@@ -463,37 +432,38 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     if (!newFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return fail();
     step = StepHeader;
-    if (!WriteBytes(newFile, TagHeaderBytes(plan.Unsynchronised, 0)))
+    if (!WriteBytes(newFile, TagHeaderBytes(false, 0)))
         return fail();
+
+    // The frames go straight into the new file, or, when the tag is to be unsynchronised, into
+    // memory first: unsynchronisation works on the tag as a whole.
+    QBuffer tagBody;
+    tagBody.open(QIODevice::WriteOnly);
+    QIODevice& frameSink = plan.Unsynchronise ? static_cast<QIODevice&>(tagBody) : newFile;
 
     for (const WriterPlan::Text& frame : plan.Frames) {
         step = frame.Step;
-        if (frame.On && !frame.Value.isEmpty() && !WriteBytes(newFile, TextFrame(frame.Id, frame.Value, plan.Unsynchronised)))
+        if (frame.On && !frame.Value.isEmpty() && !WriteBytes(frameSink, TextFrame(frame.Id, frame.Value)))
             return fail();
     }
     step = StepComment;
     if (plan.CommentOn) {
         if (plan.CommentChanged)
             *plan.LanguageRecord = QStringLiteral("eng");
-        if (!WriteBytes(newFile, CommentFrame(plan.Language, plan.Description, plan.Comment, plan.Unsynchronised)))
+        if (!WriteBytes(frameSink, CommentFrame(plan.Language, plan.Description, plan.Comment)))
             return fail();
     }
 
-    const auto writeCover = [&] {
+    if (!plan.CoverFile.isEmpty()) {
         step = StepCover;
         QFile cover(plan.CoverFile);
         if (!cover.open(QIODevice::ReadOnly) || cover.size() > MaxTagSize - ApicPrefix.size())
-            return false;
+            return fail();
         qint64 count = cover.size();
-        return WriteBytes(newFile, FrameHeaderBytes("APIC", quint32(count + ApicPrefix.size())) + ApicPrefix)
-               && CopyBytes(cover, newFile, count, plan.PumpEvents);
-    };
-    // An unsynchronised cover grows by the bytes it gained; readers that remove
-    // unsynchronisation from the whole tag before they walk it still find every frame when the
-    // grown frame comes last.
-    const bool coverLast = plan.Unsynchronised;
-    if (!plan.CoverFile.isEmpty() && !coverLast && !writeCover())
-        return fail();
+        if (!WriteBytes(frameSink, FrameHeaderBytes("APIC", quint32(count + ApicPrefix.size())) + ApicPrefix)
+            || !CopyBytes(cover, frameSink, count, plan.PumpEvents))
+            return fail();
+    }
 
     step = StepReadOld;
     if (!oldFile.seek(0))
@@ -501,17 +471,13 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     const Id3v2HeaderRecord oldHeader = ParseTagHeader(AsBytes(oldFile.read(HeaderRecordSize)));
     Id3v2Header = oldHeader;
     if (IsVersion3Tag(oldHeader)) {
-        const qint64 first = FirstFrameOffset(oldHeader);
         const qint64 end = std::min(TagLength(oldHeader), oldFile.size());
-        QByteArray body;
-        if (end > first) {
-            if (!oldFile.seek(first))
-                return fail();
-            body = oldFile.read(end - first);
-            if (body.size() != end - first)
-                return fail();
-        }
-        const OldFrameWalk walk = PlainOldFrames(body, oldHeader.Flags & FlagUnsynchronised);
+        if (!oldFile.seek(0))
+            return fail();
+        const QByteArray oldTag = oldFile.read(end);
+        if (oldTag.size() != end)
+            return fail();
+        const OldFrameWalk walk = WalkOldFrames(AsBytes(oldTag), oldHeader);
         for (const OldFrame& frame : walk.Frames) {
             bool carry = false;
             if (IsOwnFrameId(frame.Id)) {
@@ -529,23 +495,28 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
                 step = IsListedOtherFrameId(frame.Id) ? StepCopyListed : StepCopyOther;
                 carry = !option[12];
             }
-            if (!carry)
-                continue;
-            // The frame goes over in the form the new header declares.
-            const QByteArray out = plan.Unsynchronised ? ApplyUnsync(AsBytes(frame.Body)) : frame.Body;
-            if (!WriteBytes(newFile, FrameHeaderBytes(frame.Id, quint32(out.size()), frame.Flags) + out))
+            // A carried frame goes over plain, with its size counting its plain body.
+            if (carry && !WriteBytes(frameSink, FrameHeaderBytes(frame.Id, quint32(frame.Body.size()), frame.Flags)
+                                                    + frame.Body))
                 return fail();
         }
         if (walk.RefusedTextId)
             return false;
     }
-    if (!plan.CoverFile.isEmpty() && coverLast && !writeCover())
-        return fail();
 
     step = StepFinalHeader;
+    bool unsynchronised = false;
+    if (plan.Unsynchronise) {
+        QByteArray body = ApplyUnsync(AsBytes(tagBody.data()), &unsynchronised);
+        // A tag that ends in 0xFF would make a false sync with the audio after it: one byte of
+        // padding ends it (readers drop it with the other stuffed bytes).
+        if (unsynchronised && body.endsWith('\xFF'))
+            body.append('\0');
+        if (!WriteBytes(newFile, body))
+            return fail();
+    }
     const qint64 tagSize = newFile.size() - TagHeaderSize;
-    if (tagSize > MaxTagSize || !newFile.seek(0)
-        || !WriteBytes(newFile, TagHeaderBytes(plan.Unsynchronised, quint32(tagSize)))
+    if (tagSize > MaxTagSize || !newFile.seek(0) || !WriteBytes(newFile, TagHeaderBytes(unsynchronised, quint32(tagSize)))
         || !newFile.seek(newFile.size()))
         return fail();
 

@@ -72,8 +72,13 @@ bool ParseSylt(Bytes body, Lyrics* out)
 bool Id3Module::ReadSyltFrame(const QString& FileName, qint64 Pos)
 {
     FileBytes file(FileName);
+    return file.isOpen() && StoreLyrics(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size));
+}
+
+bool Id3Module::StoreLyrics(std::span<const uchar> SyltBody)
+{
     Lyrics lyrics;
-    if (!file.isOpen() || !ParseSylt(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size), &lyrics))
+    if (!ParseSylt(SyltBody, &lyrics))
         return false;
     LyricLines = lyrics.lines;
     LyricLineTimes = lyrics.times;
@@ -89,13 +94,16 @@ bool Id3Module::LoadSyncedLyrics(const QString& FileName)
 {
     FileBytes file(FileName);
     const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
-    qint64 syltPos = -1;
-    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](qint64 pos, Bytes) {
-        if (Id3v2FrameHeader.Id == "SYLT")
-            syltPos = pos;
-        return syltPos < 0;
+    bool found = false, loaded = false;
+    // The body as the walk gives it: free of unsynchronisation, whichever layout the tag has.
+    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
+        if (Id3v2FrameHeader.Id != "SYLT")
+            return true;
+        found = true;
+        loaded = StoreLyrics(body);
+        return false;
     });
-    return syltPos >= 0 && ReadSyltFrame(FileName, syltPos);
+    return found && loaded;
 }
 
 }  // namespace songdeck::tagengine

@@ -2,17 +2,11 @@
 // in Tag2Info.
 #include "tagengine/Id3Module.h"
 #include "tagengine/MpegAudio.h"
+#include "tagengine/ReaderCore.h"
 
 namespace songdeck::tagengine {
 
 namespace {
-
-bool ToCount(const QString& text, qint64* value)
-{
-    bool ok = false;
-    *value = text.trimmed().toLongLong(&ok);
-    return ok && *value >= 0;
-}
 
 // Seconds of a play time as the ID3v2.3 panel shows it: "mm:ss" or "h:mm:ss" (hours of any
 // width); 0 for a text that is not a play time.
@@ -60,7 +54,7 @@ MpegDisplay Id3Module::MpegDisplayFor(const QString& FileName, const QString& Pa
     // The frame count the tag gave, counted (and kept in Tag2Info) when it gave none.
     auto tagFrames = [&] {
         qint64 n = 0;
-        if (!ToCount(Tag2Info.Frames, &n)) {
+        if (!ParseDecimal(Tag2Info.Frames, &n)) {
             n = CountFrames(FileName);
             Tag2Info.Frames = QString::number(n);
         }

@@ -83,6 +83,25 @@ qint64 AudioDurationSeconds(FileBytes& file)
     return mpeg::FramesToSeconds(AudioFrames(file, f), f.header.SamplesPerFrame, f.header.SampleRate);
 }
 
+void CompleteFramesAndMilliseconds(FileBytes& file, QString* frames, QString* milliseconds)
+{
+    qint64 count = 0, ms = 0;
+    const bool haveCount = frames && ParseDecimal(*frames, &count);
+    const bool needFrames = frames && !haveCount;
+    const bool needMilliseconds = milliseconds && !ParseDecimal(*milliseconds, &ms);
+    if (!needFrames && !needMilliseconds)
+        return;
+    const FirstFrame f = FindAudio(file);
+    if (f.offset < 0)
+        return;
+    if (!haveCount)
+        count = AudioFrames(file, f);
+    if (needFrames)
+        *frames = QString::number(count);
+    if (needMilliseconds)
+        *milliseconds = QString::number(mpeg::FramesToMilliseconds(count, f.header.SamplesPerFrame, f.header.SampleRate));
+}
+
 qint64 Id3Module::AudioStart(const QString& FileName)
 {
     return IsTagV2(FileName) ? id3v2::TagLength(Id3v2Header) + 1 : 1;

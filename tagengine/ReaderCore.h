@@ -12,26 +12,30 @@ namespace songdeck::tagengine {
 
 namespace id3v2 {
 
-// The walk over the frames of a version 3 tag (its bytes from the start of the file): from the first frame header (after an extended
-// header) to the end of the tag, frame after frame by the sizes in their headers. It ends at a
-// frame whose ID is not a known one (padding ends it so), at a header that is not all inside
+// The walk over the frames of a version 3 tag (its bytes from the start of the file): from the
+// first frame header (after an extended header) to the end of the tag, frame after frame by the
+// sizes in their headers, in the layout LocateFrames finds for an unsynchronised tag. It ends at
+// a frame whose ID is not a known one (padding ends it so), at a header that is not all inside
 // the tag, or at a frame whose body would reach past the end of the tag or the file. visit gets
-// the 0-based position of each frame header and its body and returns false to end the walk;
-// lastHeader always holds the header read last.
+// each frame's body free of unsynchronisation and returns false to end the walk; lastHeader
+// always holds the header read last.
 template <class Visit>
 void WalkFrames(Bytes tagBytes, const Id3v2HeaderRecord& tag, Id3v2FrameHeaderRecord& lastHeader, Visit&& visit)
 {
     if (!IsVersion3Tag(tag))
         return;
-    const qint64 end = std::min<qint64>(TagLength(tag), qint64(tagBytes.size()));
-    for (qint64 pos = FirstFrameOffset(tag); pos + FrameHeaderSize <= end;) {
-        lastHeader = ParseFrameHeader(&tagBytes[pos]);
+    const FrameArea area = LocateFrames(tagBytes, tag);
+    const Bytes frames = area.Frames();
+    const qint64 end = qint64(frames.size());
+    QByteArray storage;
+    for (qint64 pos = 0; pos + FrameHeaderSize <= end;) {
+        lastHeader = ParseFrameHeader(&frames[pos]);
         if (!IsKnownFrameId(lastHeader.Id))
             return;
         const qint64 bodyStart = pos + FrameHeaderSize;
         if (qint64(lastHeader.Size) > end - bodyStart)
             return;
-        if (!visit(pos, tagBytes.subspan(bodyStart, lastHeader.Size)))
+        if (!visit(area.PlainBody(frames.subspan(bodyStart, lastHeader.Size), storage)))
             return;
         pos = bodyStart + lastHeader.Size;
     }
@@ -56,5 +60,15 @@ bool WriteFrontCover(id3v2::Bytes apicBody, bool unsynchronised, const QString& 
 
 // The play time of the audio of a file in whole seconds (0 without a frame).
 qint64 AudioDurationSeconds(FileBytes& file);
+
+// A whole number written in decimal digits (blanks around them allowed), as TLEN and TFRM hold
+// frame counts and milliseconds; false for anything else.
+bool ParseDecimal(const QString& text, qint64* value);
+
+// Completes a frame count and a play time in milliseconds from the file's audio where they do
+// not hold a number: the frame count is the VBR header's (plus its own frame) when it carries one,
+// else the frames counted; the milliseconds are those of the frame count (the one given, when
+// it is a number). A null pointer is neither read nor completed. Nothing changes without audio.
+void CompleteFramesAndMilliseconds(FileBytes& file, QString* frames, QString* milliseconds);
 
 }  // namespace songdeck::tagengine

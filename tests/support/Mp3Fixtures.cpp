@@ -282,6 +282,35 @@ QByteArray Unsynchronise(const QByteArray& data)
     return out;
 }
 
+QByteArray Resynchronise(const QByteArray& data)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        out += data[i];
+        if (uchar(data[i]) == 0xFF && i + 1 < data.size() && data[i + 1] == '\0')
+            ++i;
+    }
+    return out;
+}
+
+QByteArray UnsynchronisedTag(const QList<Id3Frame>& frames, UnsyncLayout layout, int padding)
+{
+    QByteArray body;
+    for (const Id3Frame& f : frames) {
+        if (layout == UnsyncLayout::WholeTag) {
+            body += FrameBytes(f);
+        } else {
+            Id3Frame stuffed = f;
+            stuffed.body = Unsynchronise(f.body);
+            body += FrameBytes(stuffed);
+        }
+    }
+    if (layout == UnsyncLayout::WholeTag)
+        body = Unsynchronise(body);
+    body += QByteArray(padding, '\0');
+    return QByteArray("ID3\x03\x00\x80", 6) + Syncsafe(quint32(body.size())) + body;
+}
+
 // ---- ID3v1.1 trailers ---------------------------------------------------------------------------
 
 QByteArray Id3v1Trailer(const Id3v1Spec& s)

@@ -104,6 +104,18 @@ QByteArray Id3v2Tag(const QList<Id3Frame>& frames, int padding = 0);
 
 // The unsynchronisation scheme, written here on its own for building and checking fixtures.
 QByteArray Unsynchronise(const QByteArray& data);
+// Its reverse: every zero byte that directly follows a 0xFF is dropped.
+QByteArray Resynchronise(const QByteArray& data);
+
+// The two ways a version 3 tag flagged as unsynchronised is found stored:
+// - WholeTag, the standard: the frames are built with their plain sizes and everything after
+//   the tag header is unsynchronised as one block;
+// - PerFrame, as older writers stored it: each body unsynchronised on its own, the frame sizes
+//   counting the stuffed bytes.
+enum class UnsyncLayout { WholeTag, PerFrame };
+// A version 3 tag with the unsynchronisation flag in that layout; padding zero bytes follow the
+// frames.
+QByteArray UnsynchronisedTag(const QList<Id3Frame>& frames, UnsyncLayout layout, int padding = 0);
 
 // ---- ID3v1.1 trailers ---------------------------------------------------------------------------
 

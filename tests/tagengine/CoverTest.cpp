@@ -7,6 +7,7 @@ namespace {
 using test::ApicFrame;
 using test::Id3Frame;
 using test::TextEnc;
+using test::TextFrame;
 
 TEST_F(EngineTest, OnlyFrontCoverJpegsAreExtracted)
 {
@@ -130,6 +131,64 @@ TEST_F(EngineTest, UnsynchronisedTagGivesThePlainPicture)
         m.Tag2Info.CoverExtractFile = target;
         m.ReadTagV2(file);
         EXPECT_EQ(test::ReadAll(target), c.plain);
+    }
+}
+
+// A tag flagged as unsynchronised is read whether its frames were built plain and the whole tag
+// unsynchronised afterwards (the standard) or each frame's body unsynchronised with its size
+// counting the stuffed bytes (older writers): every frame, before and after the picture, reads
+// as it was made.
+TEST_F(EngineTest, UnsynchronisedTagIsReadInEitherStoredLayout)
+{
+    // A JPEG-like picture whose bytes hold FF 00, FF E0 and FF FF pairs.
+    const QByteArray picture = test::SamplePicture(3251);
+    ASSERT_GE(test::Unsynchronise(picture).size(), picture.size() + 3);
+    const QString greek = QString::fromUtf8("Ελένη");
+    const QString comment = QString::fromUtf8("Über");
+    // A body of 0x1FF bytes: its header's size ends in FF before the zero flags, so the standard
+    // form stuffs the header itself.
+    const Id3Frame sizedFF = test::RawFrame("PRIV", "owner" + QByteArray(0x1FF - 5, 'p'));
+    const QList<Id3Frame> around = {TextFrame("TPE1", greek, TextEnc::Utf16Le), ApicFrame(picture), sizedFF,
+                                    TextFrame("TIT2", "After"), test::SyltFrame({{"\nLa", 1000}}),
+                                    test::CommFrame(comment, "", "deu", TextEnc::Utf16Le)};
+    const struct {
+        const char* name;
+        QList<Id3Frame> frames;
+        int padding;
+        QString artist;
+        bool lyrics;
+    } cases[] = {
+        {"frames around the picture", around, 0, greek, true},
+        {"the same with padding", around, 256, greek, true},
+        // Every stuffed byte in the last frame: the frame walk fits both layouts, and the wrong
+        // one would take padding bytes for the end of the picture.
+        {"picture last", {TextFrame("TPE1", "Abba"), ApicFrame(picture)}, 0, "Abba", false},
+        {"picture last, then padding", {TextFrame("TPE1", "Abba"), ApicFrame(picture)}, 64, "Abba", false},
+    };
+    const QString target = dir.file("cover.jpg");
+    for (const auto& c : cases) {
+        for (const test::UnsyncLayout layout : {test::UnsyncLayout::WholeTag, test::UnsyncLayout::PerFrame}) {
+            SCOPED_TRACE(std::string(c.name) + (layout == test::UnsyncLayout::WholeTag ? ", whole tag" : ", per frame"));
+            const QString file = Put("t.mp3", test::UnsynchronisedTag(c.frames, layout, c.padding) + SomeAudio());
+            QFile::remove(target);
+            ASSERT_TRUE(m.ExtractCover(file, target));
+            EXPECT_EQ(test::ReadAll(target), picture);
+
+            QFile::remove(target);
+            m.Tag2Info = Tag2Record();
+            m.Tag2Info.CoverExtractFile = target;
+            m.ReadTagV2(file);
+            EXPECT_TRUE(m.Tag2Info.CoverFlag);
+            EXPECT_EQ(test::ReadAll(target), picture);
+            EXPECT_EQ(m.Tag2Info.Artist, c.artist);
+            if (!c.lyrics)
+                continue;
+            EXPECT_EQ(m.Tag2Info.Title, "After");
+            EXPECT_EQ(m.Tag2Info.Comment, comment);
+            EXPECT_EQ(m.CommLanguage, "deu");
+            ASSERT_TRUE(m.LoadSyncedLyrics(file));
+            EXPECT_EQ(m.LyricLines, QStringList{"La"});
+        }
     }
 }
 

@@ -109,7 +109,7 @@ TEST_F(EngineTest, ReadsFramesIntoTheTagRecordWithItsRules)
         {"length and frame count", {TextFrame("TLEN", "215000"), TextFrame("TFRM", "8232")},
          {{"Milliseconds", "215000"}, {"Time", "03:35"}, {"Frames", "8232"}}},
         {"length without frame count", {TextFrame("TLEN", "215000")},
-         {{"Milliseconds", ""}, {"Time", "03:35"}, {"Frames", ""}}},
+         {{"Milliseconds", "215000"}, {"Time", "03:35"}, {"Frames", ""}}},
         {"half a second up to even", {TextFrame("TLEN", "215500"), TextFrame("TFRM", "1")}, {{"Time", "03:36"}}},
         {"half a second down to even", {TextFrame("TLEN", "214500"), TextFrame("TFRM", "1")}, {{"Time", "03:34"}}},
         {"ten hours", {TextFrame("TLEN", "36000000"), TextFrame("TFRM", "1")}, {{"Time", "10:00:00"}}},

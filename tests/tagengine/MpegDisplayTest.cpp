@@ -36,7 +36,8 @@ TEST_F(EngineTest, PanelTextsForAConstantBitrateFile)
     const Case cases[] = {
         {"length and frame count", {TextFrame("TLEN", "215000"), TextFrame("TFRM", "8232")}, "Time: 03:35",
          "Frames Count: 8232", "8232", "215000"},
-        {"length only: an estimate", {TextFrame("TLEN", "215000")}, "Time: 03:35", "Frames Count: >8230", "", ""},
+        {"length only: an estimate", {TextFrame("TLEN", "215000")}, "Time: 03:35", "Frames Count: >8230", "",
+         "215000"},
         {"neither: counted", {}, "Time: 00:00", "Frames Count: 20", "20", "522"},
         {"frame count that is no number: counted", {TextFrame("TLEN", "215000"), TextFrame("TFRM", "lots")},
          "Time: 03:35", "Frames Count: 20", "20", "215000"},

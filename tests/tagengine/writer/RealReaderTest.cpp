@@ -53,19 +53,9 @@ protected:
         module.Tag2Info.Title = QString::fromUtf8("Café");
     }
 
-    // mutagen's frames with this ID.
-    static QList<QJsonObject> Frames(const QJsonArray& tag, const QByteArray& id)
-    {
-        QList<QJsonObject> out;
-        for (const QJsonValue& v : tag)
-            if (v.toObject().value("id").toString() == QLatin1StringView(id))
-                out << v.toObject();
-        return out;
-    }
-
     static QByteArray PictureOfType(const QJsonArray& tag, int type)
     {
-        for (const QJsonObject& f : Frames(tag, "APIC"))
+        for (const QJsonObject& f : MutagenFrames(tag, "APIC"))
             if (f.value("type").toInt() == type)
                 return QByteArray::fromBase64(f.value("data").toString().toLatin1());
         return {};
@@ -167,10 +157,10 @@ TEST_F(RealReaders, MutagenAndFfprobeReadWhatTheWriterWrote)
         QString error;
         const auto tag = ReadTagWithMutagen(track, &error);
         ASSERT_TRUE(tag) << error.toStdString();
-        EXPECT_EQ(Frames(*tag, "#version").value(0).value("text").toString(), "2.3.0");
+        EXPECT_EQ(MutagenFrames(*tag, "#version").value(0).value("text").toString(), "2.3.0");
         QList<Expected> expected = values + c.carried;
         for (const Expected& e : expected) {
-            const auto frames = Frames(*tag, e.id);
+            const auto frames = MutagenFrames(*tag, e.id);
             ASSERT_EQ(frames.size(), 1) << e.id.toStdString();
             EXPECT_EQ(frames[0].value(e.field).toString(), e.value) << e.id.toStdString();
         }

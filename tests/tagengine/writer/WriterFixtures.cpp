@@ -37,17 +37,21 @@ ParsedFile ParseFile(const QByteArray& bytes)
     p.flags = quint8(bytes[5]);
     for (int i = 6; i < 10; ++i)
         p.tagSize = (p.tagSize << 7) | (quint8(bytes[i]) & 0x7F);
-    const qsizetype end = std::min<qsizetype>(10 + p.tagSize, bytes.size());
-    qsizetype pos = 10;
-    while (pos + 10 <= end && bytes[pos] != '\0') {
-        const quint32 size = BigEndianAt(bytes, pos + 4);
+    // The writers unsynchronise a flagged tag as a whole, after the frames are built.
+    QByteArray tag = bytes.mid(10, p.tagSize);
+    if (p.flags & 0x80)
+        tag = Resynchronise(tag);
+    const qsizetype end = tag.size();
+    qsizetype pos = 0;
+    while (pos + 10 <= end && tag[pos] != '\0') {
+        const quint32 size = BigEndianAt(tag, pos + 4);
         if (size > quint32(end - pos - 10))
             break;
         Id3Frame f;
-        f.id = bytes.mid(pos, 4);
-        f.flags1 = quint8(bytes[pos + 8]);
-        f.flags2 = quint8(bytes[pos + 9]);
-        f.body = bytes.mid(pos + 10, size);
+        f.id = tag.mid(pos, 4);
+        f.flags1 = quint8(tag[pos + 8]);
+        f.flags2 = quint8(tag[pos + 9]);
+        f.body = tag.mid(pos + 10, size);
         p.frames << f;
         pos += 10 + size;
     }
@@ -56,6 +60,15 @@ ParsedFile ParseFile(const QByteArray& bytes)
 }
 
 ParsedFile ParseFile(const QString& path) { return ParseFile(ReadAll(path)); }
+
+QList<QJsonObject> MutagenFrames(const QJsonArray& tag, const QByteArray& id)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue& v : tag)
+        if (v.toObject().value("id").toString() == QLatin1StringView(id))
+            out << v.toObject();
+    return out;
+}
 
 tagengine::TagOptionArray FactoryTagOptions()
 {

@@ -8,12 +8,14 @@
 #include "tagengine/Id3Module.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace songdeck::test {
 
-// A file as the writers lay it out: a version 3 tag whose frame sizes count the stored bytes,
-// then everything after the tag.
+// A file as the writers lay it out: a version 3 tag (resynchronised as a whole when it is flagged
+// as unsynchronised), then everything after the tag.
 struct ParsedFile {
     bool hasTag = false;
     quint8 version = 0;
@@ -28,6 +30,9 @@ struct ParsedFile {
 };
 ParsedFile ParseFile(const QByteArray& bytes);
 ParsedFile ParseFile(const QString& path);
+
+// The frames with this ID of a tag as ReadTagWithMutagen gives it, in tag order.
+QList<QJsonObject> MutagenFrames(const QJsonArray& tag, const QByteArray& id);
 
 // The switches as a new library starts with them: all on but 11, 12 and 14.
 tagengine::TagOptionArray FactoryTagOptions();

@@ -242,6 +242,7 @@ TEST_F(Writers, OldTagWalkCarriesByTheRulesAndNeverLeavesTheTag)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         options = FactoryTagOptions();
+        options[9] = options[10] = false;  // no frame count or play time completed from the audio
         if (c.set)
             c.set(options);
         MakeTrack(Id3v2Tag(c.old, 16));
@@ -278,6 +279,7 @@ TEST_F(Writers, AudioStartsAfterAnOldTagOfAnyVersion)
         if (c.footer)
             tag += "3DI" + tag.mid(3, 7);
         MakeTrack(tag);
+        options[9] = options[10] = false;
         module.Tag2Info = {};
         module.Tag2Info.Artist = "New";
         ASSERT_TRUE(Write(Variant::NewTag));
@@ -301,6 +303,8 @@ TEST_F(Writers, FileWithoutAudioIsRefusedSilentlyBeforeAnyFileIsTouched)
 
 TEST_F(Writers, EmptyValuesGiveAnEmptyTagAndAnEmptyPictureAFrameOfFourteenBytes)
 {
+    // With these switches on, the frame count and play time would come from the audio.
+    options[9] = options[10] = false;
     MakeTrack(Id3v2Tag({TextFrame("TPE1", "Old")}));
     ASSERT_TRUE(Write(Variant::NewTag));
     EXPECT_EQ(ReadAll(newFile), QByteArray("ID3\3\0\0\0\0\0\0", 10) + audio);
@@ -411,41 +415,60 @@ TEST_F(Writers, CoverRulesOfTheFullAndTheFileNameWriter)
     }
 }
 
-TEST_F(Writers, UnsynchronisedNewCoverIsACopyAndTheWholeTagAgreesWithTheFlag)
+TEST_F(Writers, UnsynchronisationIsAppliedToTheWholeTagOnlyWhenItStuffsAByte)
 {
-    // The picture holds the byte pairs unsynchronisation changes.
-    const QByteArray picture = SamplePicture(300);
-    const QByteArray otherPicture = SamplePicture(120);
-    const QString pictureFile = MakePicture("cover.jpg", picture);
-    options[14] = true;
-    MakeTrack(Id3v2Tag({RawFrame("PRIV", "p"), ApicFrame(otherPicture, 4)}));
-    FillTag2Info();
-    module.Tag2Info.NewCover = true;
-    module.Tag2Info.NewCoverFile = pictureFile;
-
-    // Two writes with the same picture file embed the same bytes: the user's file stays plain.
-    QByteArray first;
-    for (int i = 0; i < 2; ++i) {
+    // SamplePicture holds FF 00, FF E0 and FF FF pairs; the plain one none.
+    const QByteArray pairs = SamplePicture(300);
+    const QByteArray plain("\xFF\xD8plain picture\xFF\xD9", 17);
+    const Id3Frame back = ApicFrame(SamplePicture(120), 4);
+    const struct {
+        const char* name;
+        QByteArray picture;
+        QString title;
+        QList<Id3Frame> old;
+        quint8 flags;
+        QByteArray padding;  // after the unsynchronised frames
+    } cases[] = {
+        {"pairs in the new cover", pairs, "Title", {RawFrame("PRIV", "p"), back}, 0x80, {}},
+        {"pairs in a UTF-16 title", plain, QString::fromUtf8("A東"), {}, 0x80, {}},
+        {"nothing to stuff", plain, "Title", {RawFrame("PRIV", "p")}, 0, {}},
+        // A tag ending in 0xFF gets one byte of padding, so that no false sync meets the audio.
+        {"tag ends in 0xFF", pairs, "Title", {back, RawFrame("PRIV", "p\xFF")}, 0x80, QByteArray(1, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pictureFile = MakePicture("cover.jpg", c.picture);
+        MakeTrack(Id3v2Tag(c.old));
+        FillTag2Info();
+        module.Tag2Info.Title = c.title;
+        module.Tag2Info.NewCover = true;
+        module.Tag2Info.NewCoverFile = pictureFile;
+        options[14] = false;
         ASSERT_TRUE(Write(Variant::NewTag));
-        EXPECT_EQ(ReadAll(pictureFile), picture);
-        const QByteArray written = ReadAll(newFile);
-        if (i == 0)
-            first = written;
-        EXPECT_EQ(written, first);
+        const QByteArray plainWrite = ReadAll(newFile);
+        const ParsedFile plainTag = ParseFile(plainWrite);
+        ASSERT_EQ(plainTag.flags, 0);
+
+        // The same frames, unsynchronised as one block: twice the same bytes, the user's picture
+        // file untouched.
+        options[14] = true;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(Write(Variant::NewTag));
+            EXPECT_EQ(ReadAll(pictureFile), c.picture);
+            const QByteArray written = ReadAll(newFile);
+            const ParsedFile p = ParseFile(written);
+            EXPECT_EQ(p.flags, c.flags);
+            const QByteArray frames = plainWrite.mid(10, plainTag.tagSize);
+            const QByteArray expected = c.flags ? Unsynchronise(frames) + c.padding : frames;
+            EXPECT_EQ(written.mid(10, p.tagSize), expected);
+            EXPECT_EQ(p.frames.size(), plainTag.frames.size());
+            EXPECT_EQ(p.audio, audio);
+        }
+        const QString extracted = dir.file("extracted.jpg");
+        QFile::remove(extracted);
+        ASSERT_TRUE(module.ExtractCover(newFile, extracted));
+        EXPECT_EQ(ReadAll(extracted), c.picture);
     }
-    EXPECT_FALSE(QFileInfo::exists(dataFolder + Id3Module::UnsyncCoverName));
-
-    const ParsedFile p = ParseFile(first);
-    EXPECT_EQ(p.flags, 0x80);
-    // Every picture is in unsynchronised form; the grown cover comes last.
-    EXPECT_EQ(p.ids().mid(9), (QList<QByteArray>{"COMM", "PRIV", "APIC", "APIC"}));
-    EXPECT_EQ(p.frames[11].body, Unsynchronise(ApicFrame(otherPicture, 4).body));
-    EXPECT_EQ(p.frames[12].body, ApicHead + Unsynchronise(picture));
-    EXPECT_EQ(p.audio, audio);
-
-    const QString extracted = dir.file("extracted.jpg");
-    ASSERT_TRUE(module.ExtractCover(newFile, extracted));
-    EXPECT_EQ(ReadAll(extracted), picture);
 }
 
 TEST_F(Writers, CarriedFramesOfAnUnsynchronisedTagLoseTheirUnsynchronisation)
@@ -518,6 +541,63 @@ TEST(CopyBytes, MovesExactlyCountBytesAndLeavesCountAtZero)
     to.open(QIODevice::WriteOnly);
     qint64 count = 11;
     EXPECT_FALSE(Id3Module::CopyBytes(shortSource, to, count));
+}
+
+// Reading a track, showing it and writing its tag, again and again, writes the same TLEN and
+// TFRM every time: what the tag lacks comes from the audio.
+TEST_F(Writers, RewritingAnUnchangedTrackKeepsItsLengthAndFrameCount)
+{
+    const QByteArray vbr = XingFrame(shape, 40) + CbrStream(shape, 40);  // 41 frames: 1071 ms
+    const QByteArray cbr = CbrStream(shape, 100);                        // 100 frames: 2612 ms
+    const struct {
+        const char* name;
+        QByteArray file;
+        QByteArray tlen, tfrm;  // what every write of the full and the quick writer writes
+        QByteArray audioTlen;   // what the file-name writer writes (its caller clears both)
+    } cases[] = {
+        {"VBR without a tag", vbr, "1071", "41", "1071"},
+        {"VBR with a length only", Id3v2Tag({TextFrame("TLEN", "1100")}) + vbr, "1100", "41", "1071"},
+        {"VBR with a frame count only", Id3v2Tag({TextFrame("TFRM", "41")}) + vbr, "1071", "41", "1071"},
+        {"CBR without a tag", cbr, "2612", "100", "2612"},
+        {"CBR with a length only", Id3v2Tag({TextFrame("TLEN", "2600")}) + cbr, "2600", "100", "2612"},
+        // Not a number: the reader times the audio in whole seconds.
+        {"CBR with a length that is no number", Id3v2Tag({TextFrame("TLEN", "abcd")}) + cbr, "2000", "100", "2612"},
+    };
+    for (const auto& c : cases) {
+        for (Variant v : {Variant::NewTag, Variant::Keep, Variant::Ft}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(int(v)));
+            WriteAll(track, c.file);
+            for (int write = 1; write <= 2; ++write) {
+                module.Tag2Info = {};
+                module.ReadTagV2(track);
+                module.MpegDisplayFor(track, module.Tag2Info.Time);
+                module.FtTagInfo.Artist = "Artist";
+                module.FtTagInfo.Frames.clear();
+                module.FtTagInfo.Milliseconds.clear();
+                const bool ok = v == Variant::NewTag ? module.WriteTagV2InPlace(track)
+                                : v == Variant::Keep ? module.RewriteTagV2KeepPicturesInPlace(track)
+                                                     : module.WriteTagV2FtInPlace(track);
+                ASSERT_TRUE(ok);
+                const ParsedFile p = ParseFile(track);
+                EXPECT_EQ(p.body("TLEN"), Latin1Body(v == Variant::Ft ? c.audioTlen : c.tlen)) << write;
+                EXPECT_EQ(p.body("TFRM"), Latin1Body(c.tfrm)) << write;
+            }
+        }
+    }
+
+    // A switch that is off leaves its frame out and its field alone.
+    for (const int off : {9, 10}) {
+        WriteAll(track, vbr);
+        options = FactoryTagOptions();
+        options[off] = false;
+        module.Tag2Info = {};
+        module.Tag2Info.Artist = "Artist";
+        ASSERT_TRUE(Write(Variant::NewTag));
+        const ParsedFile p = ParseFile(newFile);
+        EXPECT_EQ(p.ids(), (QList<QByteArray>{"TPE1", off == 9 ? "TLEN" : "TFRM"}));
+        EXPECT_EQ(module.Tag2Info.Frames, off == 9 ? "" : "41");
+        EXPECT_EQ(module.Tag2Info.Milliseconds, off == 10 ? "" : "1071");
+    }
 }
 
 TEST_F(Writers, FillFtTimeAndFramesFromTheAudio)

@@ -1,0 +1,59 @@
+#include "TagLibOracle.h"
+
+#include <QFile>
+
+#include <attachedpictureframe.h>
+#include <commentsframe.h>
+#include <id3v2header.h>
+#include <id3v2tag.h>
+#include <mpegfile.h>
+#include <privateframe.h>
+
+namespace songdeck::test {
+namespace {
+
+QString ToQString(const TagLib::String& s) { return QString::fromStdString(s.to8Bit(true)); }
+QByteArray ToBytes(const TagLib::ByteVector& v) { return QByteArray(v.data(), qsizetype(v.size())); }
+
+}  // namespace
+
+QList<TagLibFrame> TagLibTag::all(const QByteArray& id) const
+{
+    QList<TagLibFrame> out;
+    for (const TagLibFrame& f : frames)
+        if (f.id == id)
+            out << f;
+    return out;
+}
+
+std::optional<TagLibTag> ReadTagWithTagLib(const QString& path)
+{
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    TagLib::ID3v2::Tag* tag = file.isOpen() ? file.ID3v2Tag(false) : nullptr;
+    if (!tag)
+        return std::nullopt;
+    TagLibTag out;
+    out.majorVersion = int(tag->header()->majorVersion());
+    for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
+        TagLibFrame f;
+        f.id = ToBytes(frame->frameID());
+        if (auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame)) {
+            f.pictureType = int(picture->type());
+            f.description = ToQString(picture->description());
+            f.data = ToBytes(picture->picture());
+        } else if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame)) {
+            f.text = ToQString(comment->text());
+            f.description = ToQString(comment->description());
+            f.language = ToBytes(comment->language());
+        } else if (auto* priv = dynamic_cast<TagLib::ID3v2::PrivateFrame*>(frame)) {
+            f.owner = ToQString(priv->owner());
+            f.data = ToBytes(priv->data());
+        } else {
+            f.text = ToQString(frame->toString());
+        }
+        out.frames << f;
+    }
+    return out;
+}
+
+}  // namespace songdeck::test

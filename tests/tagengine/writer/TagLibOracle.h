@@ -1,0 +1,32 @@
+#pragma once
+// TagLib as a second independent reader of what the writers write (tests only): the frames of a
+// file's ID3v2 tag as TagLib decodes them, unsynchronisation and text encodings included.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace songdeck::test {
+
+struct TagLibFrame {
+    QByteArray id;
+    QString text;         // text frames; COMM text; otherwise TagLib's own rendering
+    QString description;  // COMM, APIC
+    QByteArray language;  // COMM
+    QString owner;        // PRIV
+    int pictureType = -1; // APIC
+    QByteArray data;      // APIC picture, PRIV data
+};
+
+struct TagLibTag {
+    int majorVersion = 0;
+    QList<TagLibFrame> frames;
+
+    // The frames with this ID, in tag order.
+    QList<TagLibFrame> all(const QByteArray& id) const;
+};
+
+// Nothing when TagLib finds no ID3v2 tag.
+std::optional<TagLibTag> ReadTagWithTagLib(const QString& path);
+
+}  // namespace songdeck::test
