@@ -378,10 +378,6 @@ private:
     QString remembered_;
 };
 
-QString OutputName(const QPrinter& printer)
-{
-    return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
-}
 
 void RunJob(PrintJob job, const QList<LibraryRow>& rows, const LibraryRow* selected, PrintContext& ctx)
 {
@@ -464,7 +460,8 @@ void RunJob(PrintJob job, const QList<LibraryRow>& rows, const LibraryRow* selec
     }
 
     if (!sheets->End()) {
-        MessageBox(QStringLiteral("The album sheets could not be printed to ") + OutputName(printer) + QStringLiteral("."),
+        const QString where = chosen.isEmpty() ? printer.outputFileName() : chosen;
+        MessageBox(QStringLiteral("The album sheets could not be printed to ") + where + QStringLiteral("."),
                    MsgButtons::Ok, QStringLiteral("Print error"), MsgIcon::Exclamation);
     }
 }

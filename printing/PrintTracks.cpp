@@ -23,7 +23,7 @@ QString PrintTrackText(const QString& track)
     if (ok && std::abs(value) < 1e15) {
         number = std::llrint(value);  // the default rounding: halves to the even number
     } else {
-        static const QRegularExpression leading(QStringLiteral("^[+-]?\\d{1,15}"));
+        static const QRegularExpression leading(QStringLiteral("^[+-]?\\d{1,15}(?!\\d)"));
         const QRegularExpressionMatch m = leading.match(text);
         if (m.hasMatch())
             number = m.captured().toLongLong();

@@ -29,7 +29,7 @@ using PrintTracks = QList<PrintEntry>;
 // The two-character track text of a list row's track: "00" for an empty text; otherwise the
 // number (rounded to the nearest whole number, halves to the even one) plus 100, of which the last
 // two characters ("7" gives "07", "105" gives "05"). A text that is no number uses the number it
-// begins with ("3/12" gives "03"), and "00" when it begins with none.
+// begins with ("3/12" gives "03"); "00" when it begins with none or with one of 16 digits or more.
 QString PrintTrackText(const QString& track);
 
 // The entry of one list row.
