@@ -173,12 +173,14 @@ protected:
 TEST_F(Sheets, AnArtistAlbumPrintsCoverHeaderAndTracksInTheArtistLayout)
 {
     SONGDECK_REQUIRE_TOOLS("pdftotext", "pdftoppm", "pdffonts");
-    const QList<LibraryRow> rows = {
+    QList<LibraryRow> rows = {
         Row("The Artist", "First Light", "3", "No", "c.mp3"),
         Row("Someone", "A Mix", "1", "Yes"),  // a various-artists row: not this job's
         Row("The Artist", "First Light", "1", "No", trackFile("a.mp3", Qt::green)),
         Row("The Artist", "First Light", "2", "No", "b.mp3"),
     };
+    rows[0].Genre = "Jazz";  // the header shows the first printed track's genre and year
+    rows[0].Year = "2005";
     const QList<PdfPage> pages = print(PrintJob::ArtistAlbums, rows);
     ASSERT_EQ(pages.size(), 1);
     const PdfPage& page = pages[0];
@@ -287,6 +289,24 @@ TEST_F(Sheets, ALongAlbumBelowAnotherBeginsANewPage)
     EXPECT_EQ(Column(pages[1], 15).size(), 56);
     EXPECT_EQ(Column(pages[2], 15), QStringList{"57"});
     EXPECT_EQ(AlbumHeads(pages[2]), QStringList{"Abba"});
+}
+
+// Four albums of one track leave the next album's top at 204 mm: five tracks end at the page
+// limit, 204 + 45 + 4 * 4 = 265; six would not.
+TEST_F(Sheets, AnAlbumWhoseLastRowStandsAtThePageLimitStaysOnThePage)
+{
+    SONGDECK_REQUIRE_TOOLS("pdftotext");
+    for (int tracks : {5, 6}) {
+        QList<LibraryRow> rows;
+        for (const char* artist : {"A", "B", "C", "D"})
+            rows << Row(artist, "Single", "1", "No");
+        for (int i = 1; i <= tracks; ++i)
+            rows << Row("E", "Last", QString::number(i), "No");
+        QFile::remove(pdf);
+        const QList<PdfPage> pages = print(PrintJob::ArtistAlbums, rows);
+        ASSERT_EQ(pages.size(), tracks == 5 ? 1 : 2) << tracks;
+        EXPECT_TRUE(At(*pages.back().find("E"), 45, tracks == 5 ? 204 + 15 : 15)) << tracks;
+    }
 }
 
 TEST_F(Sheets, TheCurrentArtistsAlbumsPrintInTheOrderOfTheirNames)
