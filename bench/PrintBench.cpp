@@ -6,6 +6,7 @@
 //                      PDF holds with the pixel width of the first (each cover once, at its print
 //                      size of 25 mm).
 // Only the first track of each album has a file: the job reads no other track.
+#include "BenchMain.h"
 #include "common/TagOptions.h"
 #include "platform/PrintDialog.h"
 #include "platform/PrinterSpooler.h"
@@ -154,11 +155,5 @@ int main(int argc, char** argv)
     // Pages are drawn with fonts, which need the GUI application (offscreen is enough).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return songdeck::bench::RunBenchmarks<QApplication>(argc, argv);
 }

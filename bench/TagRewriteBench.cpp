@@ -3,6 +3,7 @@
 //   WriteTagV2        vs PlainCopy        (new file only, nothing forced to disk)
 //   WriteTagV2InPlace vs PlainCopySynced  (the swap: new file beside the track, fsync, rename)
 // The files live in the temporary folder (TMPDIR), so its file system decides the figures.
+#include "BenchMain.h"
 #include "support/Mp3Fixtures.h"
 #include "tagengine/Id3Module.h"
 
@@ -132,11 +133,5 @@ BENCHMARK(BM_WriteTagV2InPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     // The writers process pending events while they copy, as they do in the program.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return songdeck::bench::RunBenchmarks<QCoreApplication>(argc, argv);
 }

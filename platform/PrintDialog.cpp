@@ -41,8 +41,8 @@ bool ShowPrintDialog(QWidget* owner, QPrinter& printer, QString& chosenPrinter)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;  // no windows: nothing can be chosen
     QPrintDialog dialog(&printer, owner ? owner : QApplication::activeWindow());
-    // Pages, copies and the other choices of the dialog are not used by the program.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    // The paper may be chosen; page ranges and the like mean nothing to album sheets.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (printer.outputFormat() == QPrinter::NativeFormat)
