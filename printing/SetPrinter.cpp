@@ -88,7 +88,8 @@ void SetPrinter::SelectPrinterObject(const QString& name)
 
 void SetPrinter::selectWhenOther(const QString& name)
 {
-    if (CurrentDeviceName() != name)
+    // Called once name is the default: an empty current printer object stands for it already.
+    if (!state_.CurrentPrinter.isEmpty() && state_.CurrentPrinter != name)
         SelectPrinterObject(name);
 }
 
