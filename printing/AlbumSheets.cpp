@@ -390,8 +390,8 @@ void RunJob(PrintJob job, const QList<LibraryRow>& rows, const LibraryRow* selec
     QString chosen;
     if (!platform::ShowPrintDialog(ctx.Owner, printer, chosen))
         return;
-    // The printer chosen becomes the default printer for the job, as the dialog of the classic
-    // platform does; without a default to go back to, the default is left alone.
+    // The printer chosen is the user's default printer for the length of the job; without a
+    // default to go back to, the default is left alone.
     if (!chosen.isEmpty() && !remembered.isEmpty() && chosen != remembered)
         ctx.State.Spooler->MakeDefault(chosen);
 

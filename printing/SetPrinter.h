@@ -3,7 +3,7 @@
 //
 // The print dialog makes the printer the user chooses the default printer; every print job
 // therefore ends by making the printer that was the default when it started the default again.
-// On Linux both of the classic routes end in the spooler (CUPS), which keeps the default per user:
+// Both routes end in the spooler (CUPS), which keeps the default per user:
 // the spooler route marks the printer as the default; the profile route reads the printer's
 // driver and port first and only then writes the default, so a printer the spooler cannot
 // describe is left alone.
