@@ -5,6 +5,7 @@
 //   WriteTagV2Unsynchronised: WriteTagV2 with a new 60 KB cover and the Unsynchronisation
 //   switch, which builds the tag in memory and unsynchronises it as a whole
 // The files live in the temporary folder (TMPDIR), so its file system decides the figures.
+#include "BenchMain.h"
 #include "support/Mp3Fixtures.h"
 #include "tagengine/Id3Module.h"
 
@@ -149,11 +150,5 @@ BENCHMARK(BM_WriteTagV2InPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     // The writers process pending events while they copy, as they do in the program.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return songdeck::bench::RunBenchmarks<QCoreApplication>(argc, argv);
 }

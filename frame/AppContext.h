@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 #include "playback/PlayerState.h"
+#include "printing/PrintState.h"
 #include "ripping/RipperState.h"
 #include "search/SearchState.h"
 #include "tagengine/Id3Module.h"
@@ -25,6 +26,7 @@ struct AppContext {
     ripping::RipperState Ripper;
     // The open library's accepted naming patterns, which the name and folder builders read.
     library::NamingPatterns Patterns;
+    printing::PrintState Printing;
     // The tag engine, working in the data folder with the live tag options.
     tagengine::Id3Module Engine{global.DataFolder, global.TagOption};
     // Lists the CD-ROM drives; a test may put its own list in place.

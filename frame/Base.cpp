@@ -274,6 +274,7 @@ void Base::buildMenus()
             [this] { mnu_Library_Exit_Click(); });
     connect(MenuItem(QStringLiteral("mnu_Extra_Options")), &QAction::triggered, this,
             [this] { mnu_Extra_Options_Click(); });
+    ConnectPrintMenu();
 }
 
 void Base::buildPanels()

@@ -27,6 +27,10 @@ class SuperTagging;
 class frmGenre;
 }  // namespace songdeck::tagedit
 
+namespace songdeck::printing {
+enum class PrintJob;
+}  // namespace songdeck::printing
+
 namespace songdeck::frame {
 
 class Options;
@@ -87,6 +91,14 @@ public:
     // ---- search (frame/BaseSearch.cpp) ----
 
     // ---- printing (frame/BasePrint.cpp) ----
+    void mnu_Library_Print_CurrentAlbum_Click();
+    void mnu_Library_Print_CurrentArtistAlbums_Click();
+    void mnu_Library_Print_ArtistAlbums_Click();
+    void mnu_Library_Print_VariousArtistsAlbums_Click();
+    void mnu_Library_Print_All_Click();
+    // Runs a print job over the library list's rows, with the progress panel and the window lock.
+    void PrintAlbumSheets(printing::PrintJob job);
+    void ConnectPrintMenu();
 
     // ---- ripping and converting (frame/BaseRip.cpp) ----
 
