@@ -70,6 +70,14 @@ bool SyncToDisk(const QString& path, int extraFlags = 0)
 
 QString SystemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
+// A hidden temporary file beside target; a name of the user's length must still leave room
+// for the marks of a temporary name.
+QString ReserveBeside(const QFileInfo& target)
+{
+    return ReserveTemporaryFile(target.absolutePath(),
+                                QLatin1Char('.') + target.fileName().left(100) + QStringLiteral(".songdeck-"));
+}
+
 }  // namespace
 
 QString ReserveTemporaryFile(const QString& folder, const QString& prefix, const QString& suffix)
@@ -578,9 +586,7 @@ bool AudioEncoder::Open(const QString& target, const PcmFormat& input, const Aud
     if (input.sampleRate <= 0 || input.channels <= 0)
         return fail(QStringLiteral("The source gives no audio samples (%1 Hz, %2 channels).")
                         .arg(input.sampleRate).arg(input.channels));
-    // A name of the user's length must still leave room for the marks of a temporary name.
-    const QString prefix = QLatin1Char('.') + info.fileName().left(100) + QStringLiteral(".songdeck-");
-    temp_ = ReserveTemporaryFile(info.absolutePath(), prefix);
+    temp_ = ReserveBeside(info);
     if (temp_.isEmpty())
         return fail(QStringLiteral("No file can be written in %1: %2").arg(info.absolutePath(), SystemError(errno)));
     PcmFormat wanted;
@@ -630,9 +636,7 @@ bool AudioEncoder::WriteInterleaved(const void* data, int frames)
 
 bool AudioEncoder::writeMp3Tag(QString& finished)
 {
-    const QFileInfo info(target_);
-    taggedTemp_ = ReserveTemporaryFile(info.absolutePath(), QLatin1Char('.') + info.fileName().left(100)
-                                                                + QStringLiteral(".songdeck-"));
+    taggedTemp_ = ReserveBeside(QFileInfo(target_));
     if (taggedTemp_.isEmpty())
         return false;
     // An engine of our own: the program's shared tag record belongs to the windows, and this

@@ -6,10 +6,12 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
 namespace songdeck::ripping {
@@ -82,6 +84,11 @@ AudioTags OutputTags(const AudioTags& given, const Source& source)
 ConvertResult ConvertAudioFile(const ConvertJob& job, const std::atomic<bool>& stop,
                                const std::function<void(int)>& progress)
 {
+    // FFmpeg's own notes (skipped samples, header oddities) stay off the terminal; what fails
+    // is reported with the file's name by the result.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+
     ConvertResult result;
     const auto failed = [&result](int number, const QString& text) {
         result.outcome = ConvertResult::Outcome::Failed;

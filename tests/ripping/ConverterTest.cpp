@@ -86,3 +86,45 @@ TEST(cAudioConverter, ReportsOnItsOwnThreadExactlyOnce)
 }
 
 }  // namespace
+
+namespace {
+
+struct OddSource {
+    const char* name;
+    QStringList soxFormat;  // rate, channels, bits
+    OutputKind kind;
+    int channels;
+};
+
+// Sources beyond CD audio: the encoders resample, mix down and convert the sample format.
+TEST(ConvertAudioFile, UnusualSourcesBecomeFilesOfTheChosenShape)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "ffprobe");
+    const OddSource cases[] = {
+        {"96 kHz, 6 channels, 24 bits to MP3", {"-r", "96000", "-c", "6", "-b", "24"}, OutputKind::Mp3, 2},
+        {"8 kHz mono to MP3", {"-r", "8000", "-c", "1", "-b", "16"}, OutputKind::Mp3, 1},
+        {"48 kHz, 6 channels to WMA", {"-r", "48000", "-c", "6", "-b", "16"}, OutputKind::Wma, 2},
+        {"22 kHz mono 8 bits to WAV", {"-r", "22050", "-c", "1", "-b", "8"}, OutputKind::Wav, 2},
+    };
+    for (const OddSource& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == OutputKind::Wma && !WmaEncoderAvailable())
+            continue;
+        ScratchDir dir;
+        const QString wav = dir.file("in.wav");
+        ASSERT_TRUE(test::RunTool("sox", QStringList{"-n"} + c.soxFormat + QStringList{wav, "synth", "1.5", "sine", "300"}));
+        ConvertJob job;
+        job.input = wav;
+        job.output = dir.file("out");
+        job.encoder.kind = c.kind;
+        const std::atomic<bool> stop{false};
+        const ConvertResult r = ConvertAudioFile(job, stop, {});
+        ASSERT_EQ(r.outcome, ConvertResult::Outcome::Done) << r.errorText.toStdString();
+        const test::AudioProbe p = test::ProbeAudio(job.output);
+        EXPECT_EQ(p.channels, c.channels);
+        // Within the encoder's delay and padding (a 8 kHz MP3 frame lasts 72 ms).
+        EXPECT_NEAR(p.duration, 1.5, 0.2);
+    }
+}
+
+}  // namespace
