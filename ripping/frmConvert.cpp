@@ -428,6 +428,9 @@ void frmConvert::cmdConvert_Click()
         if (!listed) {
             MessageBox(QStringLiteral("The folder %1 cannot be read.").arg(folder), MsgButtons::Ok,
                        QStringLiteral("File error"), MsgIcon::Exclamation);
+        } else if (files.isEmpty()) {
+            MessageBox(QString::fromLatin1(TypeOf(Modes[mode].source).noFiles), MsgButtons::Ok,
+                       QStringLiteral("File error"), MsgIcon::None);
         }
         total = int(files.size());
         for (const QString& name : files) {

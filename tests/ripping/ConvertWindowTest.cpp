@@ -398,6 +398,25 @@ TEST_F(ConvertWindow, OnlyTheCloseButtonUnloadsTheWindow)
     EXPECT_FALSE(holder);
 }
 
+TEST_F(ConvertWindow, AFolderEmptiedOrRemovedBeforeTheRunIsReported)
+{
+    const QString folder = dir.file("later gone");
+    QDir().mkpath(folder);
+    WriteAll(folder + "/a.wav", "x");
+    frmConvert& win = open(1);
+    pickFolder(folder);
+    ASSERT_TRUE(win.cmdConvert->isEnabled());
+
+    QFile::remove(folder + "/a.wav");
+    convert();
+    EXPECT_EQ(texts(), QStringList{"File error: There are no wav-tracks in this folder!"});
+    QDir(folder).removeRecursively();
+    convert();
+    EXPECT_EQ(texts().last(), "File error: The folder " + folder + " cannot be read.");
+    EXPECT_TRUE(win.cmdConvert->isEnabled());
+    EXPECT_TRUE(win.cmdClose->isEnabled());
+}
+
 TEST_F(ConvertWindow, TheBarShowsPositiveProgressUpToTheFull)
 {
     frmConvert& win = open(0);
