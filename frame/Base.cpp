@@ -7,7 +7,6 @@
 #include "frame/Startup.h"
 #include "platform/MessageBox.h"
 #include "ripping/AudioEncoder.h"
-#include "ripping/frmConvert.h"
 #include "tagedit/FilenameTag.h"
 #include "tagedit/SuperTagging.h"
 #include "tagedit/frmGenre.h"
