@@ -109,4 +109,8 @@ void Global::SaveTagOptions()
     }
 }
 
+void Global::LoadRipSettings() { Rip.Load(Store, DataFolder, !LibraryFolder.isEmpty()); }
+
+void Global::SaveRipSettings() { Rip.Save(Store); }
+
 }  // namespace songdeck

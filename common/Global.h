@@ -3,6 +3,7 @@
 // store and these variables. One instance lives in the application context; the windows get it
 // by reference.
 #include "platform/SettingsStore.h"
+#include "common/RipSettings.h"
 #include "common/TagOptions.h"
 
 #include <QString>
@@ -57,6 +58,7 @@ public:
 
     GeneralSettings General;
     TagOptionArray TagOption = FactoryTagOptions;
+    RipSettings Rip;
 
     // ---- per-library sections ----
     // Reads "RegSection"/"Count" into OptionSectionCount.
@@ -78,6 +80,10 @@ public:
     bool LoadTagOptions();
     // Writes TagOption to the open library's section; nothing without a library.
     void SaveTagOptions();
+
+    // ---- rip settings ----
+    void LoadRipSettings();  // "RipData" into Rip
+    void SaveRipSettings();  // Rip into "RipData"
 };
 
 }  // namespace songdeck

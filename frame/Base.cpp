@@ -8,6 +8,7 @@
 #include "common/SharedTables.h"
 #include "frame/Startup.h"
 #include "platform/MessageBox.h"
+#include "ripping/AudioEncoder.h"
 #include "tagedit/FilenameTag.h"
 #include "tagedit/SuperTagging.h"
 #include "tagedit/frmGenre.h"
@@ -270,6 +271,10 @@ void Base::buildMenus()
         connect(MenuItem(QStringLiteral("mnu_view_lib_or_play_%1").arg(i)), &QAction::triggered,
                 this, [this, i] { mnu_view_lib_or_play_Click(i); });
     }
+    for (int i = 0; i < 6; ++i) {
+        connect(MenuItem(QStringLiteral("mnu_convert_track_%1").arg(i)), &QAction::triggered,
+                this, [this, i] { mnu_convert_track_Click(i); });
+    }
     connect(MenuItem(QStringLiteral("mnu_Library_Exit")), &QAction::triggered, this,
             [this] { mnu_Library_Exit_Click(); });
     connect(MenuItem(QStringLiteral("mnu_Extra_Options")), &QAction::triggered, this,
@@ -497,6 +502,10 @@ bool Base::Form_Load()
         // The rip settings are loaded, shown and saved here with the rip work (which also decides
         // WmaAvailable).
     }
+    // The converter reads the rip settings with or without a CD drive, and offers WMA only
+    // when an encoder for it is installed.
+    g_.LoadRipSettings();
+    g_.WmaAvailable = ripping::WmaEncoderAvailable();
 
     if (g_.WmaAvailable) {
         log_.Write(QStringLiteral("WMA available"));

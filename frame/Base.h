@@ -3,6 +3,7 @@
 // deferred menu refresh.
 #include "frame/AppContext.h"
 #include "frame/StartupLog.h"
+#include "platform/LoadedWindow.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -20,6 +21,10 @@ class QSlider;
 class QStandardItemModel;
 class QTimer;
 class QTreeView;
+
+namespace songdeck::ripping {
+class frmConvert;
+}  // namespace songdeck::ripping
 
 namespace songdeck::tagedit {
 class FilenameTag;
@@ -101,6 +106,8 @@ public:
     void ConnectPrintMenu();
 
     // ---- ripping and converting (frame/BaseRip.cpp) ----
+    void mnu_convert_track_Click(int Index);
+    platform::LoadedWindow<ripping::frmConvert> ConvertWindow;  // the converter, while loaded
 
     // ---- controls ----
     QGroupBox* LibraryFrame = nullptr;

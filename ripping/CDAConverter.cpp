@@ -172,7 +172,7 @@ void RipJob::Run()
     if (!reader.IsReady())
         return Fail(RipReadFailed, QStringLiteral("The drive %1 cannot read audio.").arg(Drive));
 
-    PcmFormat format;
+    SinkFormat format;
     format.TotalFrames = qint64(track->Sectors) * CdFramesPerSector;
     begun_ = true;
     if (!Sink->Begin(format))

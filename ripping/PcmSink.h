@@ -14,7 +14,7 @@
 
 namespace songdeck::ripping {
 
-struct PcmFormat {
+struct SinkFormat {
     int SampleRate = 44100;
     int Channels = 2;
     int BitsPerSample = 16;
@@ -24,7 +24,7 @@ struct PcmFormat {
 class PcmSink {
 public:
     virtual ~PcmSink() = default;
-    virtual bool Begin(const PcmFormat& format) = 0;
+    virtual bool Begin(const SinkFormat& format) = 0;
     // Interleaved signed 16-bit samples in the machine's byte order; frames counts samples per
     // channel.
     virtual bool Write(const qint16* samples, qint64 frames) = 0;

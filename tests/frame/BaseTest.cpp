@@ -3,6 +3,7 @@
 #include "frame/Options.h"
 #include "common/SharedTables.h"
 #include "frame/Startup.h"
+#include "ripping/AudioEncoder.h"
 #include "support/Mp3Fixtures.h"
 #include "tagedit/FilenameTag.h"
 #include "tagedit/SuperTagging.h"
@@ -35,6 +36,11 @@ using test::WriteAll;
 
 using Startup = test::StartedBase;
 
+namespace {
+// WMA is offered when FFmpeg here has an encoder for it.
+QString WmaLogLine() { return ripping::WmaEncoderAvailable() ? "WMA available" : "WMA not available"; }
+}  // namespace
+
 TEST_F(Startup, FirstStartMakesTheDataFolderAndLogsSixteenLines)
 {
     Base& w = start();
@@ -50,7 +56,7 @@ TEST_F(Startup, FirstStartMakesTheDataFolderAndLogsSixteenLines)
         "Option sections count = 0", "Initiating controls on main form",
         "Main form is now being build", "Initiating ListView layout for Library and Playlist",
         "Initiating combo's and array's",
-        "Setting default rename, relocate and tag options to 'Options' window", "WMA not available",
+        "Setting default rename, relocate and tag options to 'Options' window", WmaLogLine(),
         "Getting Playlist folder", "Playlist folder is set to ",
         "Setting up available 'Menu' functions", "Enabling timer events"};
     EXPECT_EQ(lines, expected);
@@ -65,10 +71,10 @@ TEST_F(Startup, FirstStartMakesTheDataFolderAndLogsSixteenLines)
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.Main_Timer->isActive());
     EXPECT_TRUE(w.MenusNeedUpdate);
-    EXPECT_FALSE(w.MenuItem("mnu_convert_track_2")->isVisible());
-    EXPECT_FALSE(w.MenuItem("mnu_convert_track_4")->isVisible());
+    EXPECT_EQ(w.MenuItem("mnu_convert_track_2")->isVisible(), ripping::WmaEncoderAvailable());
+    EXPECT_EQ(w.MenuItem("mnu_convert_track_4")->isVisible(), ripping::WmaEncoderAvailable());
     EXPECT_TRUE(w.MenuItem("mnu_convert_track_3")->isVisible());
-    EXPECT_TRUE(w.OptionsDialog()->RipAsWMA->isHidden());
+    EXPECT_EQ(w.OptionsDialog()->RipAsWMA->isHidden(), !ripping::WmaEncoderAvailable());
     EXPECT_EQ(w.MP3_List->model()->columnCount(), 13);
     EXPECT_TRUE(w.MP3_List->isColumnHidden(10));
     EXPECT_EQ(w.Play_List->model()->columnCount(), 6);
@@ -155,7 +161,7 @@ TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
         for (const QString& line : c.lines)
             expected.append(QString(line).replace("<lib>", lib));
         const QStringList log = QString::fromUtf8(ReadAll(context.global.LogFilePath)).split("\r\n");
-        const qsizetype wma = log.indexOf("WMA not available");
+        const qsizetype wma = log.indexOf(WmaLogLine());
         ASSERT_GT(wma, 0);
         EXPECT_EQ(log.mid(wma + 1, expected.size()), expected);
         EXPECT_EQ(log.at(wma + 1 + expected.size()), "Getting Playlist folder");

@@ -70,7 +70,7 @@ quint32 LibcddbDiscId(const DiscToc& toc)
     return id;
 }
 
-bool CollectingSink::Begin(const PcmFormat& format)
+bool CollectingSink::Begin(const SinkFormat& format)
 {
     std::lock_guard lock(r_->m);
     r_->Format = format;

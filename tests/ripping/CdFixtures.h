@@ -41,7 +41,7 @@ public:
     struct Record {
         std::mutex m;
         std::condition_variable cv;
-        ripping::PcmFormat Format;
+        ripping::SinkFormat Format;
         QByteArray Bytes;
         bool Begun = false, Finished = false, Aborted = false;
         bool FailBegin = false, FailWrite = false;
@@ -58,7 +58,7 @@ public:
     };
     explicit CollectingSink(std::shared_ptr<Record> record) : r_(std::move(record)) {}
 
-    bool Begin(const ripping::PcmFormat& format) override;
+    bool Begin(const ripping::SinkFormat& format) override;
     bool Write(const qint16* samples, qint64 frames) override;
     bool Finish() override;
     void Abort() override;

@@ -1,0 +1,45 @@
+// The main window's Convert menu and the rip settings it starts with.
+#include "StartedBase.h"
+
+#include "ripping/frmConvert.h"
+
+#include <QAction>
+#include <QPushButton>
+
+using namespace songdeck;
+using namespace songdeck::frame;
+
+using ConvertMenu = test::StartedBase;
+
+TEST_F(ConvertMenu, EveryEntryOpensTheOneConverterWindowInItsDirection)
+{
+    {
+        platform::SettingsStore store(platform::SettingsStore::DefaultPath());
+        store.Set("RipData", "MP3_Bitrate", "10");
+        store.Set("RipData", "MP3_VBR", "False");
+    }
+    Base& w = start();
+    // The converter reads the stored rip settings, CD drive or not.
+    EXPECT_EQ(ctx->global.Rip.Mp3BitrateKbps(), 192);
+    EXPECT_FALSE(ctx->global.Rip.RipMp3Vbr);
+
+    EXPECT_FALSE(w.ConvertWindow);
+    w.MenuItem("mnu_convert_track_3")->trigger();
+    ripping::frmConvert* window = w.ConvertWindow.get();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Tag, "3");
+    EXPECT_EQ(window->windowTitle(), "Convert WMA to MP3");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->parent(), nullptr);  // not owned by the main window
+
+    w.MenuItem("mnu_convert_track_1")->trigger();
+    EXPECT_EQ(w.ConvertWindow.get(), window);
+    EXPECT_EQ(window->windowTitle(), "Convert WAV to MP3");
+
+    window->cmdClose->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.ConvertWindow);
+    w.MenuItem("mnu_convert_track_0")->trigger();
+    ASSERT_TRUE(w.ConvertWindow);
+    EXPECT_EQ(w.ConvertWindow.get()->windowTitle(), "Convert MP3 to WAV");
+}
