@@ -1,0 +1,36 @@
+#include "platform/EventHook.h"
+
+#include <QObject>
+
+namespace songdeck::platform {
+namespace {
+
+class Hook : public QObject {
+public:
+    Hook(QObject* target, QEvent::Type type, std::function<void(QEvent*)> handler)
+        : QObject(target), type_(type), handler_(std::move(handler))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == type_)
+            handler_(event);
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void(QEvent*)> handler_;
+};
+
+}  // namespace
+
+void OnEvent(QObject* target, QEvent::Type type, std::function<void(QEvent*)> handler)
+{
+    new Hook(target, type, std::move(handler));
+}
+
+}  // namespace songdeck::platform
