@@ -75,6 +75,9 @@ void Base::buildPlayerPanel()
     platform::OnEvent(c.Cover_Play, QEvent::MouseButtonDblClick, [this](QEvent*) { Cover_Play_DblClick(); });
     platform::OnEvent(c.song, QEvent::MouseButtonDblClick, [this](QEvent*) { song_DblClick(); });
 
+    // One selected entry at a time: Delete Track and a double click act on it, and after a
+    // deletion the row that took its place is the selected one.
+    Play_List->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(Play_List, &QTreeView::doubleClicked, this, [this] { Play_List_DblClick(); });
     platform::OnEvent(Play_List, QEvent::KeyRelease, [this](QEvent* e) {
         const auto* k = static_cast<QKeyEvent*>(e);

@@ -33,6 +33,7 @@ struct MediaGraph::Impl {
     GstElement* panorama = nullptr;
     std::atomic<bool> ended{false};
     std::atomic<bool> failed{false};
+    bool rendered = false;  // the file was taken: only then may the graph run
     mutable QMutex errorLock;
     QString error;
 
@@ -163,8 +164,10 @@ bool MediaGraph::RenderFile(const QString& path, int timeoutMs)
     if (ret != GST_STATE_CHANGE_FAILURE)
         ret = gst_element_get_state(d_->pipeline, &state, nullptr,
                                     GstClockTime(std::max(timeoutMs, 0)) * GST_MSECOND);
-    if (ret == GST_STATE_CHANGE_SUCCESS && state == GST_STATE_PAUSED && !d_->failed)
+    if (ret == GST_STATE_CHANGE_SUCCESS && state == GST_STATE_PAUSED && !d_->failed) {
+        d_->rendered = true;
         return true;
+    }
     if (ret == GST_STATE_CHANGE_ASYNC)
         d_->setError(QStringLiteral("The file did not open in time."));
     else if (ErrorText().isEmpty())
@@ -177,13 +180,13 @@ bool MediaGraph::RenderFile(const QString& path, int timeoutMs)
 
 bool MediaGraph::Run()
 {
-    return d_->pipeline
+    return d_->rendered
            && gst_element_set_state(d_->pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool MediaGraph::Pause()
 {
-    return d_->pipeline
+    return d_->rendered
            && gst_element_set_state(d_->pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
@@ -233,7 +236,7 @@ bool MediaGraph::CurrentPosition(double& seconds)
 
 bool MediaGraph::SetCurrentPosition(double seconds)
 {
-    if (!d_->pipeline || !(seconds >= 0))
+    if (!d_->rendered || !(seconds >= 0))
         return false;
     const auto ns = gint64(std::llround(seconds * GST_SECOND));
     if (!gst_element_seek_simple(d_->pipeline, GST_FORMAT_TIME,

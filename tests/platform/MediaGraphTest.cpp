@@ -64,11 +64,11 @@ TEST_F(MediaGraphTest, RunsPausesSeeksAndReachesTheEnd)
     QTest::qWait(250);
     EXPECT_NEAR(position(g), held, 0.05) << "a paused graph stands still";
 
-    ASSERT_TRUE(g.SetCurrentPosition(1.5));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(position(g) - 1.5) < 0.05; }, 2000))
+    ASSERT_TRUE(g.SetCurrentPosition(1.0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(position(g) - 1.0) < 0.05; }, 2000))
         << position(g);
     ASSERT_TRUE(g.Run());
-    // Half a second of audio is left: the end comes when the audio ends, not earlier.
+    // A second of audio is left: the end comes when the audio ends, not earlier.
     QTest::qWait(250);
     EXPECT_FALSE(g.Ended());
     EXPECT_TRUE(QTest::qWaitFor([&] { return g.Ended(); }, 3000));
@@ -110,7 +110,8 @@ TEST_F(MediaGraphTest, WhatCannotBeDecodedFailsToRenderAndStaysStopped)
         EXPECT_FALSE(g.RenderFile(file)) << file.toStdString();
         EXPECT_FALSE(g.ErrorText().isEmpty());
         EXPECT_EQ(g.GetState(), MediaGraph::Stopped);
-        EXPECT_FALSE(g.Run() && g.GetState() == MediaGraph::Running);
+        EXPECT_FALSE(g.Run());
+        EXPECT_EQ(g.GetState(), MediaGraph::Stopped);
     }
 }
 

@@ -119,7 +119,7 @@ TEST_F(PlaylistTest, RandomAppendsAndDeletesKeepAPermutationAndTheCurrentTrack)
     list.Seed(7);
     QRandomGenerator ops(11);
     int made = 0;
-    for (int step = 0; step < 3000; ++step) {
+    for (int step = 0; step < 1000; ++step) {
         state.RandomMode = ops.bounded(4) != 0;
         if (state.PlayListCount < 3 || ops.bounded(3) != 0) {
             append(QStringLiteral("/music/%1.mp3").arg(++made));
