@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 
 namespace songdeck::playback {
 namespace {
@@ -62,12 +63,13 @@ QLabel* hiddenPicture(const char* name, const QPixmap& picture, QWidget* parent)
     return label;
 }
 
-// The design values of a slider, read as a stored control is.
-kivSlider* slider(const char* name, int width, const QVariantMap& design)
+// The design values of a slider, read as a stored control is. Its design length is what it
+// asks for; the panel's layout may give it less.
+kivSlider* slider(const char* name, int length, const QVariantMap& design)
 {
     auto* s = named(new kivSlider, name);
-    s->resize(width, s->height());
-    s->setMinimumWidth(width);
+    s->resize(length, s->height());
+    s->setMinimumWidth(std::min(length, 60));
     s->ReadProperties(design);
     return s;
 }
@@ -149,7 +151,7 @@ void PlayerControls::Build(QWidget* frame)
     mute->setFixedSize(16, 16);
     mute->setScaledContents(true);
     Cover_Play = named(new QLabel, "Cover_Play");
-    Cover_Play->setFixedSize(84, 84);
+    Cover_Play->setFixedSize(120, 120);
     Cover_Play->setScaledContents(true);
     Cover_Play->setPixmap(DefaultCover->pixmap());
     Cover_Play->setToolTip(QStringLiteral("DoubleClick for larger image"));
@@ -160,20 +162,22 @@ void PlayerControls::Build(QWidget* frame)
     transport->addStretch();
 
     auto* grid = new QGridLayout(frame);
-    grid->addWidget(song, 0, 0, 1, 4);
-    grid->addWidget(Cover_Play, 0, 4, 3, 1, Qt::AlignTop);
+    grid->addWidget(song, 0, 0, 1, 5);
     grid->addWidget(Timer_Text, 1, 0);
-    grid->addWidget(Time_Slider, 1, 1, 1, 3);
-    grid->addLayout(transport, 2, 0, 1, 4);
+    grid->addWidget(Time_Slider, 1, 1, 1, 4);
+    grid->addLayout(transport, 2, 0, 1, 5);
     grid->addWidget(new QLabel(QStringLiteral("Volume")), 3, 0);
     grid->addWidget(Volume_Slider, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Mute")), 3, 2, Qt::AlignRight);
+    grid->addWidget(new QLabel(QStringLiteral("Mute")), 3, 2);
     grid->addWidget(mute, 3, 3);
     grid->addWidget(new QLabel(QStringLiteral("Balance")), 4, 0);
     grid->addWidget(Balance_Slider, 4, 1);
     grid->addWidget(CheckRandom, 4, 2);
     grid->addWidget(CheckLoop, 4, 3);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(Cover_Play, 5, 0, 1, 5, Qt::AlignLeft | Qt::AlignTop);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(6, 1);
 }
 
 bool PlayerControls::ShowsSound() const

@@ -62,8 +62,8 @@ QSize kivSlider::sizeHint() const
 {
     const QSize thumb = thumb_.isNull() ? QSize(16, 16) : thumb_.size();
     if (orientation_ == Horizontal)
-        return {std::max(width(), thumb.width() * 4), thumb.height()};
-    return {thumb.width(), std::max(height(), thumb.height() * 4)};
+        return {thumb.width() * 8, thumb.height()};
+    return {thumb.width(), thumb.height() * 8};
 }
 
 // ---- properties ----
