@@ -18,17 +18,6 @@
 #include <QTreeView>
 
 namespace songdeck::frame {
-namespace {
-
-int shiftOf(const QInputEvent* event)
-{
-    const Qt::KeyboardModifiers m = event->modifiers();
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
-           | (m & Qt::AltModifier ? 4 : 0);
-}
-
-}  // namespace
-
 void Base::buildPlayerPanel()
 {
     playback::PlayerWindowParts parts;
@@ -82,12 +71,12 @@ void Base::buildPlayerPanel()
     platform::OnEvent(Play_List, QEvent::KeyRelease, [this](QEvent* e) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (!k->isAutoRepeat())
-            Play_List_KeyUp(k->key(), shiftOf(k));
+            Play_List_KeyUp(k->key(), platform::ShiftState(k->modifiers()));
     });
     platform::OnEvent(MP3_List->viewport(), QEvent::MouseButtonRelease, [this](QEvent* e) {
         const auto* m = static_cast<QMouseEvent*>(e);
         const QPoint at = m->position().toPoint();
-        MP3_List_MouseUp(m->button(), shiftOf(m), at.x(), at.y());
+        MP3_List_MouseUp(m->button(), platform::ShiftState(m->modifiers()), at.x(), at.y());
     });
     connect(MenuItem(QStringLiteral("mnu_PlayList_DeleteTrack")), &QAction::triggered, this,
             [this] { mnu_PlayList_DeleteTrack_Click(); });

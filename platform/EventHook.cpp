@@ -28,6 +28,12 @@ private:
 
 }  // namespace
 
+int ShiftState(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
+           | (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
 void OnEvent(QObject* target, QEvent::Type type, std::function<void(QEvent*)> handler)
 {
     new Hook(target, type, std::move(handler));

@@ -216,19 +216,17 @@ MediaGraph::State MediaGraph::GetState(int timeoutMs)
     return Stopped;
 }
 
-bool MediaGraph::Duration(double& seconds)
-{
-    gint64 ns = 0;
-    if (!d_->pipeline || !gst_element_query_duration(d_->pipeline, GST_FORMAT_TIME, &ns) || ns < 0)
-        return false;
-    seconds = double(ns) / GST_SECOND;
-    return true;
-}
+bool MediaGraph::Duration(double& seconds) { return queryTime(true, seconds); }
 
-bool MediaGraph::CurrentPosition(double& seconds)
+bool MediaGraph::CurrentPosition(double& seconds) { return queryTime(false, seconds); }
+
+bool MediaGraph::queryTime(bool duration, double& seconds) const
 {
     gint64 ns = 0;
-    if (!d_->pipeline || !gst_element_query_position(d_->pipeline, GST_FORMAT_TIME, &ns) || ns < 0)
+    if (!d_->pipeline
+        || !(duration ? gst_element_query_duration(d_->pipeline, GST_FORMAT_TIME, &ns)
+                      : gst_element_query_position(d_->pipeline, GST_FORMAT_TIME, &ns))
+        || ns < 0)
         return false;
     seconds = double(ns) / GST_SECOND;
     return true;

@@ -66,6 +66,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
+    bool queryTime(bool duration, double& seconds) const;
 };
 
 }  // namespace songdeck::platform

@@ -20,7 +20,8 @@ public:
 
     // The big cover picture (Image1).
     virtual void SetCover(const QPixmap& picture) = 0;
-    // The window caption and the caption it returns to after a resize (CoverCaption).
+    // The window caption (the player has put the same text into PlayerState::CoverCaption, the
+    // caption the window returns to after a resize).
     virtual void SetCaption(const QString& caption) = 0;
     // Whether the cover can be saved (a track with its own cover plays).
     virtual void SetImageSaveEnabled(bool enabled) = 0;

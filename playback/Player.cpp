@@ -238,8 +238,10 @@ bool Player::startCurrentEntry(QString& attempted)
     s_.IsPlaying = true;
     if (!ownForm)
         Load_Play_Cover(path);  // a cover that cannot be shown leaves the default one
-    if (s_.CoverWindowOpen && cover_)
-        cover_->SetCaption(TrackDisplayName(path));
+    if (s_.CoverWindowOpen && cover_) {
+        s_.CoverCaption = TrackDisplayName(path);
+        cover_->SetCaption(s_.CoverCaption);
+    }
     s_.TrackEnded = false;
     s_.LastRenderedFile = path;
     s_.PlayingPath = path;

@@ -1,8 +1,9 @@
 #include "playback/kivSlider.h"
 
+#include "platform/EventHook.h"
+
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 #include <QResizeEvent>
 #include <algorithm>
@@ -14,12 +15,6 @@ namespace {
 
 // Nearest whole number, a half going to the even neighbour.
 int rounded(double x) { return int(std::nearbyint(x)); }
-
-int shiftState(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
-           | (modifiers & Qt::AltModifier ? 4 : 0);
-}
 
 QVariant lookup(const QVariantMap& bag, const QString& name)
 {
@@ -361,7 +356,7 @@ void kivSlider::mousePressEvent(QMouseEvent* event)
     }
     if (showValueTip_)
         valueTip();
-    emit MouseDown(shiftState(event->modifiers()));
+    emit MouseDown(platform::ShiftState(event->modifiers()));
 }
 
 void kivSlider::mouseMoveEvent(QMouseEvent* event)
@@ -377,7 +372,7 @@ void kivSlider::mouseReleaseEvent(QMouseEvent* event)
         && at.y() < height())
         emit Click();
     if (dragging_)
-        emit MouseUp(shiftState(event->modifiers()));
+        emit MouseUp(platform::ShiftState(event->modifiers()));
     dragging_ = false;
 }
 

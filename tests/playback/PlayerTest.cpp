@@ -2,6 +2,7 @@
 // ("fakesink sync=true"): real decoding and real timing, so tracks are kept to a second or two.
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "playback/CoverWindowLink.h"
 #include "playback/PlayClock.h"
 #include "playback/Player.h"
 #include "playback/kivSlider.h"
@@ -442,6 +443,67 @@ TEST_F(PlayerTest, RandomOrderKeepsTheSameEntryCurrent)
     libraryFrame->hide();
     player->MuteClicked();
     EXPECT_EQ(window.focusWidget(), playView);
+}
+
+// Records what the player asks of the cover window.
+struct CoverWindowDouble : CoverWindowLink {
+    PlayerState& state;
+    QStringList calls;
+    explicit CoverWindowDouble(PlayerState& s) : state(s) {}
+    void Load() override { calls << "Load"; state.CoverWindowOpen = true; }
+    void ShowCentredOver(QWidget*) override { calls << "Show"; }
+    void SetCover(const QPixmap&) override { calls << "Cover"; }
+    void SetCaption(const QString& caption) override { calls << "Caption " + caption; }
+    void SetImageSaveEnabled(bool on) override { calls << QString("Save %1").arg(on); }
+    void SetupLyricDisplay() override { calls << QString("Lyrics %1").arg(state.HasLyrics); }
+    void SetVolume(int value, const QString& tip) override
+    {
+        calls << QString("Volume %1 %2 busy %3").arg(value).arg(tip).arg(state.BaseVolumeBusy);
+    }
+    void SetRandomChecked(bool on) override { calls << QString("Random %1").arg(on); }
+    void SetLoopChecked(bool on) override
+    {
+        if (!state.CoverWindowOpen)
+            Load();
+        calls << QString("Loop %1").arg(on);
+    }
+};
+
+TEST_F(PlayerTest, TheCoverWindowIsKeptInStepWithoutEchoes)
+{
+    CoverWindowDouble cover(state);
+    player->SetCoverWindow(&cover);
+    ASSERT_TRUE(c().Volume_Slider->SetValue(60));
+    player->VolumeChanged();
+    EXPECT_TRUE(cover.calls.isEmpty()) << "a closed window is left alone";
+
+    c().CheckLoop->setChecked(true);
+    player->LoopClicked();  // loads the window, hidden
+    EXPECT_EQ(cover.calls, (QStringList{"Load", "Loop 1"}));
+    cover.calls.clear();
+    ASSERT_TRUE(c().Volume_Slider->SetValue(40));
+    player->VolumeChanged();
+    state.CoverVolumeBusy = true;  // the cover window's own volume handling runs
+    ASSERT_TRUE(c().Volume_Slider->SetValue(30));
+    player->VolumeChanged();
+    state.CoverVolumeBusy = false;
+    EXPECT_EQ(state.PlayVolume, 40 * 70 - 7000) << "nothing ran while the cover window's ran";
+    c().CheckRandom->setChecked(false);
+    player->RandomClicked();
+    player->OpenCoverWindow();
+    EXPECT_EQ(cover.calls, (QStringList{"Volume 40 40% busy 1", "Random 0", "Show"}));
+
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    cover.calls.clear();
+    append(mp3("Tune.mp3"));
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_EQ(cover.calls, (QStringList{"Lyrics 0", "Save 0", "Cover", "Caption Tune", "Caption Tune"}));
+    EXPECT_EQ(state.CoverCaption, "Tune");
+    cover.calls.clear();
+    player->Stop();
+    EXPECT_EQ(cover.calls, (QStringList{"Cover", "Caption Cover Image (current playing track)"}));
 }
 
 TEST_F(PlayerTest, AWavEntryPlaysFromItsOwnFileWithoutLyricsOrCover)
