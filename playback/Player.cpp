@@ -163,6 +163,7 @@ void Player::startFromCurrent()
 {
     int failed = 0;
     QString lastFailed;
+    QString reason;
     for (int attempts = 0; attempts <= s_.PlayListCount; ++attempts) {
         QString attempted;
         if (startCurrentEntry(attempted))
@@ -170,6 +171,7 @@ void Player::startFromCurrent()
         if (!attempted.isEmpty()) {
             ++failed;
             lastFailed = attempted;
+            reason = s_.Graph ? s_.Graph->ErrorText() : QString();  // GStreamer's own words
         }
         Stop();
         if (parts_.EnableTagFrames)
@@ -180,6 +182,8 @@ void Player::startFromCurrent()
     if (failed == 0)
         return;
     QString text = lastFailed;
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n") + reason;
     if (failed > 1)
         text += QStringLiteral("\n\n%1 tracks in a row could not be played.").arg(failed);
     platform::MessageBox(text, platform::MsgButtons::Ok, QStringLiteral("Cannot play track"),

@@ -239,6 +239,20 @@ TEST_F(PlayerTest, APlaylistOfUnplayableEntriesEndsWithOneMessage)
     }
 }
 
+TEST_F(PlayerTest, TheMessageGivesTheReasonTheGraphGave)
+{
+    test::WriteAll(dir.file("bad.wav"), QByteArray(5000, '\x01'));
+    append(dir.file("bad.wav"));
+    state.PlayListCurrent = 1;
+    player->Play();
+    const auto shown = MessageScript::Shown();
+    ASSERT_EQ(shown.size(), 1);
+    const QStringList lines = shown[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], dir.file("bad.wav"));
+    EXPECT_FALSE(lines[1].isEmpty());
+}
+
 TEST_F(PlayerTest, DeletingTheEntryThatPlaysMovesOnButAStoppedPlayerStaysStopped)
 {
     SONGDECK_REQUIRE_TOOLS("sox", "lame");
