@@ -9,6 +9,7 @@
 #include "frame/Startup.h"
 #include "platform/MessageBox.h"
 #include "ripping/AudioEncoder.h"
+#include "playback/Player.h"
 #include "tagedit/FilenameTag.h"
 #include "tagedit/SuperTagging.h"
 #include "tagedit/frmGenre.h"
@@ -26,7 +27,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
-#include <QSlider>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTimer>
@@ -329,7 +329,7 @@ void Base::buildPanels()
 
     PlaylistFrame = frame(QStringLiteral("PlaylistFrame"), QStringLiteral("Playlist"));
     Play_List = listView(QStringLiteral("Play_List"));
-    PlaylistModel = new QStandardItemModel(0, 6, this);
+    PlaylistModel = new playback::PlaylistModel(this);
     Play_List->setModel(PlaylistModel);
     PlayShield = shield(QStringLiteral("PlayShield"));
     FramePlaylist = listHolder(QStringLiteral("FramePlaylist"), Play_List, PlayShield);
@@ -339,27 +339,7 @@ void Base::buildPanels()
     PlaylistFrame->installEventFilter(this);
 
     Player_Frame = frame(QStringLiteral("Player_Frame"), QStringLiteral("Songdeck"));
-    Volume_Slider = named(new QSlider(Qt::Horizontal), QStringLiteral("Volume_Slider"));
-    Volume_Slider->setRange(0, 100);
-    Volume_Slider->setValue(80);
-    Balance_Slider = named(new QSlider(Qt::Horizontal), QStringLiteral("Balance_Slider"));
-    Balance_Slider->setRange(-50, 50);
-    Balance_Slider->setValue(0);
-    sound = named(new QLabel, QStringLiteral("sound"));
-    sound->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
-    sound->hide();
-    mute = named(new QLabel, QStringLiteral("mute"));
-    mute->setFixedSize(16, 16);
-    mute->setScaledContents(true);
-    auto* player = new QGridLayout(Player_Frame);
-    player->addWidget(new QLabel(QStringLiteral("Volume")), 0, 0);
-    player->addWidget(Volume_Slider, 0, 1);
-    player->addWidget(new QLabel(QStringLiteral("Balance")), 1, 0);
-    player->addWidget(Balance_Slider, 1, 1);
-    player->addWidget(new QLabel(QStringLiteral("Mute")), 2, 0);
-    player->addWidget(mute, 2, 1);
-    player->addWidget(sound, 3, 0);
-    player->setRowStretch(4, 1);
+    buildPlayerPanel();
 
     FrameTag1 = frame(QStringLiteral("FrameTag1"), QStringLiteral("ID3 Tag v1.1"));
     Tag1_Combo_Genre = named(new QComboBox, QStringLiteral("Tag1_Combo_Genre"));
@@ -462,11 +442,7 @@ bool Base::Form_Load()
 
     log_.Write(QStringLiteral("Initiating controls on main form"));
     // The lists and shields sit at the top left of their holders by their layouts.
-    mute->setPixmap(sound->pixmap());
-    Balance_Slider->setToolTip(QString::number(Balance_Slider->value()));
-    Volume_Slider->setToolTip(QString::number(Volume_Slider->value()) + QLatin1Char('%'));
-    ctx_.Player.MuteVolume = playback::PlayerState::VolumeOf(Volume_Slider->minimum());
-    ctx_.Player.PlayVolume = playback::PlayerState::VolumeOf(Volume_Slider->value());
+    player_->StartUp();
 
     CenterForm(this);
     show();
@@ -640,11 +616,15 @@ void Base::UpdateMenuStates()
 void Base::Main_Timer_Timer()
 {
     tickCounter_ = (tickCounter_ + 1) % 10;
-    // The title marquee and the play clock join here with the player.
+    ScrollSongTitle();
     if (MenusNeedUpdate) {
         UpdateMenuStates();
         MenusNeedUpdate = false;
     }
+    if (tickCounter_ == 0 || tickCounter_ == 5)
+        UpdatePlayPosition();
+    // The end of a track is acted on within a tick of its real end.
+    player_->CheckTrackEnd();
 }
 
 void Base::ShowMpegInfo(const QString& FileName)
@@ -846,7 +826,7 @@ void Base::Form_QueryUnload(bool& Cancel)
 
 void Base::mnu_Library_Exit_Click()
 {
-    // The player's media objects are released here once the player exists.
+    player_->Release();
     DeleteScratchFiles(g_.DataFolder);
     exiting_ = true;
     Main_Timer->stop();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -17,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
-class QSlider;
 class QStandardItemModel;
 class QTimer;
 class QTreeView;
@@ -25,6 +25,11 @@ class QTreeView;
 namespace songdeck::ripping {
 class frmConvert;
 }  // namespace songdeck::ripping
+namespace songdeck::playback {
+class Player;
+class PlaylistModel;
+struct PlayerControls;
+}  // namespace songdeck::playback
 
 namespace songdeck::tagedit {
 class FilenameTag;
@@ -90,6 +95,51 @@ public:
     // ---- tag editing panels and taggers (frame/BaseTagEdit.cpp) ----
 
     // ---- playlist and player (frame/BasePlayer.cpp) ----
+    // The playlist's entries: appended from a library row, to the arrays only, or from the
+    // file's own tag; selected, deleted and cleared.
+    bool Add_To_PlayList(const QString& path, int libIndex);
+    void Add_Track_To_Array(const QString& path);
+    void Add_Entree_To_PlayList(const QString& path);
+    bool PlayFind(int index);
+    void Playlist_Track_Delete(int index);
+    void mnu_PlayList_DeleteTrack_Click();
+    void mnu_PlayList_Clear_Click();
+    void Play_List_KeyUp(int KeyCode, int Shift);
+    // The transport.
+    void Play_Track_Click();
+    void Pause_Track_Click();
+    void Stop_Track_Click();
+    void Next_Track_Click();
+    void Previous_Track_Click();
+    void Load_Play_Cover(const QString& path);
+    void MP3_List_MouseUp(Qt::MouseButton Button, int Shift, int X, int Y);
+    void Play_List_DblClick();
+    void song_DblClick();
+    // The main timer's marquee and play clock.
+    void ScrollSongTitle();
+    void UpdatePlayPosition();
+    // The player panel's controls.
+    void Volume_Slider_Click();
+    void Volume_Slider_ValueChanged();
+    void Volume_Slider_MouseUp(int Shift);
+    void Balance_Slider_Click();
+    void Balance_Slider_ValueChanged();
+    void Balance_Slider_MouseUp(int Shift);
+    void mute_Click();
+    void Time_Slider_MouseDown(int Shift);
+    void Time_Slider_ValueChanged();
+    void Time_Slider_Click();
+    void Time_Slider_MouseUp(int Shift);
+    void CheckRandom_Click();
+    void CheckLoop_Click();
+    void Cover_Play_DblClick();
+    playback::Player& Player() { return *player_; }
+    playback::PlayerControls* PlayerPanel = nullptr;  // the controls of Player_Frame
+private:
+    void PlayLibraryTrack(const QString& path);
+    void buildPlayerPanel();
+    std::unique_ptr<playback::Player> player_;
+public:
 
     // ---- playlist files, cover window, duplicates (frame/BasePlaylist.cpp) ----
 
@@ -125,10 +175,6 @@ public:
     QFrame* PlayShield = nullptr;
 
     QGroupBox* Player_Frame = nullptr;
-    QSlider* Volume_Slider = nullptr;
-    QSlider* Balance_Slider = nullptr;
-    QLabel* mute = nullptr;
-    QLabel* sound = nullptr;
 
     QGroupBox* FrameTag1 = nullptr;
     QComboBox* Tag1_Combo_Genre = nullptr;
@@ -152,7 +198,7 @@ public:
     QTimer* Main_Timer = nullptr;
 
     QStandardItemModel* LibraryModel = nullptr;
-    QStandardItemModel* PlaylistModel = nullptr;
+    playback::PlaylistModel* PlaylistModel = nullptr;
 
     Options* OptionsDialog() const { return options_; }
     tagedit::FilenameTag* FilenameTagWindow();  // created hidden when it does not exist yet

@@ -1,0 +1,231 @@
+// Playback figures:
+//   BM_PlayToRunning    Play on a playlist entry (a 3-minute tagged MP3 with a cover) until the
+//                       graph runs and its position advances; the player's whole start counts
+//                       (file check, lyrics, graph, preroll, cover).
+//   BM_Append100k       100,000 entries appended to a playlist shown in a list view; the
+//                       counters give a deletion from that list and a switch of random order.
+//   BM_CpuWhilePlaying  the main window with its 200 ms timer while a track plays: CPU time over
+//                       wall time of the whole process, in percent of one core.
+// The audio goes to SONGDECK_AUDIO_SINK, "fakesink sync=true" when it is not set (real decoding
+// and timing without a sound card).
+#include "frame/AppContext.h"
+#include "frame/Base.h"
+#include "platform/Helpers.h"
+#include "playback/Player.h"
+#include "playback/PlaylistModel.h"
+#include "support/Mp3Fixtures.h"
+#include "tagengine/Id3Module.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTreeView>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+using namespace songdeck;
+using namespace songdeck::playback;
+namespace test = songdeck::test;
+
+// Runs the event loop for a while without spinning (the CPU figure counts every cycle).
+void Wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QTemporaryDir& Scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A three-minute CBR track with a tag and a 500 x 500 JPEG cover.
+const QString& Track()
+{
+    static const QString path = [] {
+        test::AudioSpec spec;
+        spec.seconds = 180;
+        QString error;
+        const QString mp3 = test::MakeMp3(Scratch().path(), "track.mp3", spec, &error);
+        if (mp3.isEmpty())
+            qFatal("cannot make the benchmark track: %s", qPrintable(error));
+        QImage picture(500, 500, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG");
+        QFile f(mp3);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray audio = f.readAll();
+        f.close();
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(test::Id3v2Tag({test::TextFrame("TPE1", "Artist"), test::TextFrame("TIT2", "Title"),
+                                test::ApicFrame(jpeg)}) + audio);
+        return mp3;
+    }();
+    return path;
+}
+
+// A player with its panel and lists, as the main window has them.
+struct Rig {
+    platform::SettingsStore store{Scratch().filePath("settings.ini")};
+    Global g{store};
+    PlayerState state;
+    tagengine::Id3Module engine{g.DataFolder, g.TagOption};
+    PlaylistModel rows;
+    QWidget window;
+    QTreeView* library = new QTreeView(&window);
+    QTreeView* playlist = new QTreeView(&window);
+    QGroupBox* frame = new QGroupBox(&window);
+    std::unique_ptr<Player> player;
+
+    Rig()
+    {
+        g.DataFolder = Scratch().path() + "/data/";
+        QDir().mkpath(g.DataFolder);
+        playlist->setModel(&rows);
+        playlist->setUniformRowHeights(true);
+        PlayerWindowParts parts{library, playlist, library, {}, {}};
+        player = std::make_unique<Player>(state, engine, g, rows, parts);
+        player->Controls().Build(frame);
+        state.Reset();
+        player->StartUp();
+        window.resize(800, 600);
+        window.show();
+    }
+};
+
+void BM_PlayToRunning(benchmark::State& st)
+{
+    Rig rig;
+    const QString track = Track();
+    rig.player->List().Append(track, {"Artist", "Album", "Title", "03:00", GetFolderPart(track),
+                                      GetFileNamePart(track)});
+    for (auto _ : st) {
+        rig.state.PlayListCurrent = 1;
+        QElapsedTimer clock;
+        clock.start();
+        rig.player->Play();
+        double position = 0;
+        while (!(rig.state.Graph && rig.state.Graph->CurrentPosition(position) && position > 0)) {
+            if (clock.elapsed() > 5000)
+                qFatal("the track did not start");
+            Wait(1);
+        }
+        st.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        rig.player->Stop();
+    }
+}
+BENCHMARK(BM_PlayToRunning)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void BM_Append100k(benchmark::State& st)
+{
+    constexpr int Count = 100000;
+    QStringList paths;
+    QVector<PlaylistRow> rows;
+    for (int i = 0; i < Count; ++i) {
+        paths << QStringLiteral("/music/Artist %1/Album/%2 Title.mp3").arg(i / 12).arg(i);
+        rows.append({QStringLiteral("Artist %1").arg(i / 12), "Album", QStringLiteral("%1 Title").arg(i),
+                     "03:30", QStringLiteral("/music/Artist %1/Album").arg(i / 12),
+                     QStringLiteral("%1 Title.mp3").arg(i)});
+    }
+    double deleteUs = 0;
+    double switchUs = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto rig = std::make_unique<Rig>();
+        QCoreApplication::processEvents();
+        st.ResumeTiming();
+        for (int i = 0; i < Count; ++i)
+            rig->player->List().Append(paths[i], rows[i]);
+        QCoreApplication::processEvents();  // the view lays out its rows
+        st.PauseTiming();
+        rig->state.PlayListCurrent = Count / 2;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 100; ++i)
+            rig->player->Playlist_Track_Delete(1 + (i * 997) % (Count - 200));
+        QCoreApplication::processEvents();
+        deleteUs = double(clock.nsecsElapsed()) / 1e3 / 100;
+        clock.restart();
+        rig->player->Controls().CheckRandom->setChecked(!rig->state.RandomMode);
+        rig->player->RandomClicked();
+        switchUs = double(clock.nsecsElapsed()) / 1e3;
+        rig.reset();
+        st.ResumeTiming();
+    }
+    st.counters["delete_us"] = deleteUs;
+    st.counters["random_switch_us"] = switchUs;
+}
+BENCHMARK(BM_Append100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_CpuWhilePlaying(benchmark::State& st)
+{
+    // A home of its own, so the run leaves no settings behind.
+    const QString home = Scratch().filePath("home");
+    for (const char* sub : {"", "/.config", "/.local/share", "/run"})
+        QDir().mkpath(home + sub);
+    QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/.local/share"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + "/run"));
+    frame::AppContext ctx;
+    ctx.ListCdDrives = [] { return QStringList{}; };
+    ctx.EndProcess = [](int) {};
+    frame::Base w(ctx);
+    if (!w.Form_Load())
+        qFatal("the main window did not start");
+    w.Add_Entree_To_PlayList(Track());
+    ctx.Player.PlayListCurrent = 1;
+    w.Play_Track_Click();
+    Wait(1000);  // past the start
+    double cpu = 0;
+    for (auto _ : st) {
+        const double before = CpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        Wait(int(st.range(0)) * 1000);
+        cpu = (CpuSeconds() - before) / (double(clock.nsecsElapsed()) / 1e9) * 100;
+    }
+    st.counters["cpu_percent"] = cpu;
+    st.counters["playing"] = ctx.Player.IsPlaying ? 1 : 0;
+    w.Stop_Track_Click();
+}
+BENCHMARK(BM_CpuWhilePlaying)->Arg(5)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("SONGDECK_AUDIO_SINK"))
+        qputenv("SONGDECK_AUDIO_SINK", "fakesink sync=true");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,662 @@
+#include "playback/Player.h"
+
+#include "library/LibraryRow.h"
+#include "platform/GuiHelpers.h"
+#include "platform/Helpers.h"
+#include "platform/MessageBox.h"
+#include "playback/CoverWindowLink.h"
+#include "playback/PlayClock.h"
+#include "playback/PlayerControls.h"
+#include "playback/kivSlider.h"
+#include "tagengine/Id3Module.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <vector>
+
+namespace songdeck::playback {
+namespace {
+
+using platform::MediaGraph;
+
+const QString StoppedCaption = QStringLiteral("Cover Image (current playing track)");
+
+// The selected row of a list (1-based): its current row when that is selected, else the first
+// selected row; 0 for none.
+int selectedRow(const QAbstractItemView* view)
+{
+    const QItemSelectionModel* selection = view ? view->selectionModel() : nullptr;
+    if (!selection)
+        return 0;
+    const QModelIndex current = view->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), current.parent()))
+        return current.row() + 1;
+    const QModelIndexList rows = selection->selectedRows();
+    return rows.isEmpty() ? 0 : rows.first().row() + 1;
+}
+
+void selectOnly(QAbstractItemView* view, int row)
+{
+    const QModelIndex index = view->model()->index(row - 1, 0);
+    view->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(index);
+}
+
+}  // namespace
+
+Player::Player(PlayerState& state, tagengine::Id3Module& engine, const Global& global,
+               PlaylistModel& model, PlayerWindowParts parts)
+    : s_(state), engine_(engine), g_(global), list_(state, model), parts_(std::move(parts))
+{
+}
+
+Player::~Player() = default;
+
+void Player::StartUp()
+{
+    c_.mute->setPixmap(c_.sound->pixmap());
+    c_.Balance_Slider->setToolTip(QString::number(c_.Balance_Slider->Value()));
+    c_.Volume_Slider->setToolTip(QString::number(c_.Volume_Slider->Value()) + QLatin1Char('%'));
+    s_.MuteVolume = PlayerState::VolumeOf(c_.Volume_Slider->Min());
+    s_.PlayVolume = PlayerState::VolumeOf(c_.Volume_Slider->Value());
+}
+
+void Player::Release() { s_.Graph.reset(); }
+
+// ---- playlist ----
+
+bool Player::Add_To_PlayList(const QString& path, int libIndex)
+{
+    const QAbstractItemModel* library = libraryModel();
+    const PlaylistRow row = library && libIndex >= 1 && libIndex <= library->rowCount()
+                                ? PlaylistRowFromLibrary(*library, libIndex - 1)
+                                : PlaylistRow{};
+    list_.Append(path, row);
+    return true;
+}
+
+void Player::Add_Track_To_Array(const QString& path) { list_.AddTrackToArray(path); }
+
+void Player::Add_Entree_To_PlayList(const QString& path)
+{
+    list_.Append(path, PlaylistRowFromTag(engine_, path));
+}
+
+bool Player::PlayFind(int index)
+{
+    if (!parts_.Play_List || !list_.Model().HasRow(index))
+        return false;
+    selectOnly(parts_.Play_List, index);
+    return true;
+}
+
+void Player::Playlist_Track_Delete(int index)
+{
+    if (index < 1 || index > s_.PlayListCount)
+        return;
+    // Deleting the entry that plays moves playback on to the following entry first, while the
+    // entry is still in the list. An entry that merely was played last is deleted quietly: the
+    // player is stopped then, and deleting must not start it; nor does a track the library
+    // plays stop for a playlist row of the same file.
+    if (s_.IsPlaying && !s_.LibraryPlayMode && s_.PlayListPaths[index - 1] == s_.PlayingPath) {
+        const int count = s_.PlayListCount;
+        Stop();
+        if (count > 1)
+            Next();
+    }
+    list_.Remove(index);
+}
+
+void Player::DeleteSelectedTrack()
+{
+    const int row = selectedRow(parts_.Play_List);
+    if (row >= 1)
+        Playlist_Track_Delete(row);
+}
+
+void Player::ClearPlaylist()
+{
+    if (!s_.LibraryPlayMode)
+        Stop();
+    list_.Clear();
+}
+
+void Player::PlayListKeyUp(int key, int)
+{
+    if (key != Qt::Key_Delete)
+        return;
+    DeleteSelectedTrack();
+    SendKeysViaShell(QStringLiteral(" "), false);
+}
+
+// ---- transport ----
+
+MediaGraph::State Player::GraphState() const
+{
+    return s_.Graph ? s_.Graph->GetState(20) : MediaGraph::Stopped;
+}
+
+void Player::Play()
+{
+    const MediaGraph::State state = GraphState();
+    if (state != MediaGraph::Stopped) {
+        if (state == MediaGraph::Paused)
+            s_.Graph->Run();
+        return;
+    }
+    if (s_.PlayListCount == 0)
+        return;
+    startFromCurrent();
+}
+
+// Starts the current entry; an entry that cannot start is skipped for the following one, in a
+// loop rather than by Play and Next calling each other, so a long run of unplayable entries
+// neither deepens the stack nor goes round for ever. The run ends at the end of the list (loop
+// off) or once every entry has failed (loop on); when it ends with nothing playing, the user is
+// told which track could not be played.
+void Player::startFromCurrent()
+{
+    int failed = 0;
+    QString lastFailed;
+    QString reason;
+    for (int attempts = 0; attempts <= s_.PlayListCount; ++attempts) {
+        QString attempted;
+        if (startCurrentEntry(attempted))
+            return;
+        if (!attempted.isEmpty()) {
+            ++failed;
+            lastFailed = attempted;
+            reason = s_.Graph ? s_.Graph->ErrorText() : QString();  // GStreamer's own words
+        }
+        Stop();
+        if (parts_.EnableTagFrames)
+            parts_.EnableTagFrames();
+        if (failed >= s_.PlayListCount || !advancePosition())
+            break;
+    }
+    if (failed == 0)
+        return;
+    QString text = lastFailed;
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n") + reason;
+    if (failed > 1)
+        text += QStringLiteral("\n\n%1 tracks in a row could not be played.").arg(failed);
+    platform::MessageBox(text, platform::MsgButtons::Ok, QStringLiteral("Cannot play track"),
+                         platform::MsgIcon::Exclamation);
+}
+
+// Next's step through the list: the following position, or with looping the first after the
+// last; false at the end of the list without looping (the position stays on the last entry).
+bool Player::advancePosition()
+{
+    if (s_.PlayListCount == 0)
+        return false;
+    ++s_.PlayListCurrent;
+    if (s_.PlayListCurrent > s_.PlayListCount) {
+        if (!s_.LoopMode) {
+            s_.PlayListCurrent = s_.PlayListCount;
+            return false;
+        }
+        s_.PlayListCurrent = 1;
+    }
+    return true;
+}
+
+bool Player::startCurrentEntry(QString& attempted)
+{
+    const int entry = list_.CurrentEntry();
+    const QString path = list_.PathOf(entry);
+    attempted = path;
+    const bool ownForm = IsWavOrWma(path);
+    s_.HasLyrics = false;
+    s_.LyricIndex = 0;
+    // What the scratch copy's failure stood for: an MP3 entry without MPEG audio (or no file).
+    if (path.isEmpty() || (ownForm ? !FileExists(path) : !engine_.IsMpegAudio(path)))
+        return false;
+
+    PlayFind(entry);
+    if (list_.Model().HasRow(entry)) {
+        const PlaylistRow& row = list_.Model().Row(entry);
+        s_.PlayingArtist = row.Artist;
+        s_.PlayingAlbum = row.Album;
+        s_.TotalTimeText = row.Time;
+    }
+    s_.TickerText = TickerTextFor(path);
+
+    // From here a failure skips the entry, recording it as the one attempted last.
+    if (!ownForm) {
+        s_.HasLyrics = engine_.LoadSyncedLyrics(path);
+        if (s_.CoverWindowOpen && cover_)
+            cover_->SetupLyricDisplay();
+    }
+    if (!startGraph(path)) {
+        s_.LastRenderedFile = path;
+        s_.PlayingPath = path;
+        return false;
+    }
+    s_.IsPlaying = true;
+    if (!ownForm)
+        Load_Play_Cover(path);  // a cover that cannot be shown leaves the default one
+    if (s_.CoverWindowOpen && cover_) {
+        s_.CoverCaption = TrackDisplayName(path);
+        cover_->SetCaption(s_.CoverCaption);
+    }
+    s_.TrackEnded = false;
+    s_.LastRenderedFile = path;
+    s_.PlayingPath = path;
+    return true;
+}
+
+// A new graph on the file, its volume and balance in place before it runs (so a muted start is
+// never heard), then running, and the position slider's maximum from its duration: a track
+// under half a second has none and fails.
+bool Player::startGraph(const QString& file)
+{
+    s_.Graph = std::make_unique<MediaGraph>();
+    MediaGraph& graph = *s_.Graph;
+    if (!graph.RenderFile(file))
+        return false;
+    if (c_.ShowsNoSound())
+        graph.SetVolume(s_.MuteVolume);
+    else if (c_.ShowsSound())
+        graph.SetVolume(s_.PlayVolume);
+    graph.SetBalance(c_.Balance_Slider->Value() * 200);
+    double duration = 0;
+    if (!graph.Run() || !graph.Duration(duration))
+        return false;
+    return c_.Time_Slider->SetMax(int(WholeSeconds(duration)));
+}
+
+void Player::Pause()
+{
+    const MediaGraph::State state = GraphState();
+    if (state == MediaGraph::Paused)
+        s_.Graph->Run();
+    else if (state == MediaGraph::Running)
+        s_.Graph->Pause();
+}
+
+void Player::Stop()
+{
+    s_.LibraryPlayMode = false;
+    // A graph that broke off while playing may no longer report a running state; it is stopped
+    // all the same.
+    if (GraphState() == MediaGraph::Stopped && !s_.IsPlaying)
+        return;
+    if (s_.Graph)
+        s_.Graph->Stop();
+    s_.TickerText.clear();
+    c_.song->clear();
+    c_.Timer_Text->clear();
+    s_.Graph.reset();
+    s_.IsPlaying = false;
+    c_.Cover_Pict->setPixmap(c_.DefaultCover->pixmap());
+    c_.Cover_Play->setPixmap(c_.Cover_Pict->pixmap());
+    s_.PlayVolume = PlayerState::VolumeOf(c_.Volume_Slider->Value());
+    if (s_.CoverWindowOpen && cover_) {
+        cover_->SetCover(c_.Cover_Play->pixmap());
+        s_.CoverCaption = StoppedCaption;
+        cover_->SetCaption(StoppedCaption);
+    }
+    s_.PlayingArtist.clear();
+    s_.PlayingAlbum.clear();
+}
+
+void Player::Next()
+{
+    if (s_.LibraryPlayMode) {
+        libraryWalk(true);
+        return;
+    }
+    if (GraphState() != MediaGraph::Stopped) {
+        if (!s_.LoopMode && !s_.TrackEnded && s_.PlayListCurrent == s_.PlayListCount)
+            return;  // the last entry goes on playing
+        Stop();
+    }
+    if (parts_.EnableTagFrames)
+        parts_.EnableTagFrames();
+    if (s_.PlayListCount != 0 && advancePosition())
+        Play();
+}
+
+void Player::Previous()
+{
+    if (s_.LibraryPlayMode) {
+        libraryWalk(false);
+        return;
+    }
+    if (GraphState() != MediaGraph::Stopped)
+        Stop();
+    if (s_.PlayListCount == 0)
+        return;
+    if (--s_.PlayListCurrent < 1)
+        s_.PlayListCurrent = s_.LoopMode ? s_.PlayListCount : 1;
+    Play();
+}
+
+QAbstractItemModel* Player::libraryModel() const
+{
+    return parts_.MP3_List ? parts_.MP3_List->model() : nullptr;
+}
+
+QString Player::libraryRowPath(int row) const
+{
+    const QAbstractItemModel* m = libraryModel();
+    if (!m || row < 1 || row > m->rowCount())
+        return {};
+    const QString folder = m->data(m->index(row - 1, library::ColFolder)).toString();
+    return AddBackslash(folder) + m->data(m->index(row - 1, library::ColFileName)).toString();
+}
+
+// The library walk: the next (or previous, or in random play a random) row of MP3_List that
+// holds a playable MPEG 1 Layer III file. Each row is examined at most once per walk; in random
+// play each draw is among the rows not yet examined, which gives every candidate the same chance
+// as drawing among all rows until an unexamined one comes up.
+void Player::libraryWalk(bool forward)
+{
+    const QAbstractItemModel* m = libraryModel();
+    const int rows = m ? m->rowCount() : 0;
+    std::vector<int> unexamined;
+    if (s_.RandomMode) {
+        unexamined.resize(size_t(rows));
+        for (int i = 0; i < rows; ++i)
+            unexamined[size_t(i)] = i + 1;
+    }
+    for (int examined = 0; examined < rows; ++examined) {
+        int row = 0;
+        if (s_.RandomMode) {
+            const size_t pick = size_t(list_.Draw(int(unexamined.size())) - 1);
+            row = unexamined[pick];
+            unexamined[pick] = unexamined.back();
+            unexamined.pop_back();
+        } else {
+            row = s_.LibraryPlayIndex + (forward ? 1 : -1);
+            if (row > rows || row < 1) {
+                if (!s_.LoopMode)
+                    break;
+                row = forward ? 1 : rows;
+            }
+        }
+        s_.LibraryPlayIndex = row;
+        const QString path = libraryRowPath(row);
+        if (path.right(4).toLower() == QLatin1String(".mp3") && FileExists(path)
+            && engine_.IsMpeg1Layer3(path)) {
+            s_.LibraryPlayPath = path;
+            PlayLibraryTrack(path);
+            return;
+        }
+    }
+    // Nothing playable: back to the playlist.
+    s_.LibraryPlayMode = false;
+    Stop();
+    Next();
+}
+
+void Player::PlayLibraryTrack(const QString& path)
+{
+    Stop();
+    s_.LibraryPlayMode = true;
+    if (!engine_.IsMpegAudio(path)) {
+        libraryFailed(path);
+        return;
+    }
+    s_.TotalTimeText = tagengine::Id3Module::FormatTime(engine_.GetDurationSeconds(path));
+    s_.TickerText = TickerTextFor(path);
+    s_.HasLyrics = false;
+    s_.LyricIndex = 0;
+    s_.HasLyrics = engine_.LoadSyncedLyrics(path);
+    if (s_.CoverWindowOpen && cover_)
+        cover_->SetupLyricDisplay();
+    if (!startGraph(path)) {
+        libraryFailed(path);
+        return;
+    }
+    s_.LastRenderedFile = path;
+    s_.PlayingPath = path;
+    s_.IsPlaying = true;
+    Load_Play_Cover(path);
+    s_.TrackEnded = false;
+}
+
+// A library file that cannot be played: the user is told, and the player goes back to the
+// playlist.
+void Player::libraryFailed(const QString& path)
+{
+    platform::MessageBox(path, platform::MsgButtons::Ok, QStringLiteral("Cannot play Library track"));
+    Stop();
+    s_.LibraryPlayMode = false;
+    Next();
+}
+
+void Player::Load_Play_Cover(const QString& path)
+{
+    const QString target = g_.DataFolder + QStringLiteral("Playing.jpg");
+    if (QFile::exists(target))
+        QFile::remove(target);
+    QPixmap picture;
+    const bool loaded = engine_.ExtractCover(path, target) && QFile::exists(target)
+                        && picture.load(target);
+    if (loaded)
+        c_.Cover_Pict->setPixmap(picture.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        c_.Cover_Pict->setPixmap(c_.DefaultCover->pixmap());
+    if (s_.CoverWindowOpen && cover_) {
+        cover_->SetImageSaveEnabled(loaded);
+        cover_->SetCover(c_.Cover_Pict->pixmap());
+        s_.CoverCaption = TrackDisplayName(path);
+        cover_->SetCaption(s_.CoverCaption);
+    }
+    c_.Cover_Play->setPixmap(c_.Cover_Pict->pixmap());
+}
+
+void Player::LibraryListMouseUp(Qt::MouseButton button)
+{
+    if (button != Qt::RightButton || s_.PlaylistLoading)
+        return;
+    const int row = selectedRow(parts_.MP3_List);
+    if (row < 1)
+        return;
+    const QString path = libraryRowPath(row);
+    if (!FileExists(path)) {
+        platform::MessageBox(path, platform::MsgButtons::Ok, QStringLiteral("File not found"));
+    } else if (!engine_.IsMpeg1Layer3(path)) {
+        platform::MessageBox(path, platform::MsgButtons::Ok, QStringLiteral("Not Mpeg 1/Layer 3"));
+    } else {
+        s_.LibraryPlayIndex = row;
+        s_.LibraryPlayPath = path;
+        PlayLibraryTrack(path);
+    }
+}
+
+void Player::PlayListDblClick()
+{
+    if (GraphState() != MediaGraph::Stopped)
+        Stop();
+    if (s_.PlayListCount == 0)
+        return;
+    const int row = selectedRow(parts_.Play_List);
+    if (row >= 1) {
+        if (s_.RandomMode) {
+            const int position = int(s_.PlayOrder.indexOf(row));
+            s_.PlayListCurrent = position >= 0 ? position + 1 : s_.PlayListCount + 1;
+        } else {
+            s_.PlayListCurrent = row;
+        }
+    }
+    s_.LibraryPlayMode = false;
+    Play();
+}
+
+void Player::SongDblClick()
+{
+    QAbstractItemModel* m = libraryModel();
+    // The list may have become shorter since the file started: then there is nothing to show.
+    if (!s_.LibraryPlayMode || !m || s_.LibraryPlayIndex < 1 || s_.LibraryPlayIndex > m->rowCount())
+        return;
+    parts_.MP3_List->clearSelection();
+    selectOnly(parts_.MP3_List, s_.LibraryPlayIndex);
+    if (parts_.ShowLibraryRow)
+        parts_.ShowLibraryRow();
+}
+
+// ---- main timer ----
+
+void Player::ScrollSongTitle()
+{
+    if (!s_.IsPlaying)
+        return;
+    RotateTicker(s_.TickerText);
+    c_.song->setText(s_.TickerText);
+}
+
+void Player::UpdatePlayPosition()
+{
+    double position = 0;
+    if (!s_.IsPlaying || !s_.Graph || !s_.Graph->CurrentPosition(position))
+        return;
+    // One second exactly ahead of the slider: the slider waits, so it does not jump by two.
+    if (position - c_.Time_Slider->Value() != 1.0)
+        c_.Time_Slider->SetValue(int(WholeSeconds(position)));  // beyond Max it stays put
+    s_.ElapsedText = FormatMinSec(WholeSeconds(position));
+    c_.Timer_Text->setText(s_.ElapsedText + QLatin1Char('/') + s_.TotalTimeText);
+    c_.Time_Slider->setToolTip(s_.ElapsedText);
+}
+
+void Player::CheckTrackEnd()
+{
+    if (!s_.IsPlaying || !s_.Graph || !s_.Graph->Ended())
+        return;
+    if (s_.PlayListCount < 1 && !s_.LibraryPlayMode)
+        return;  // nothing to go on with: the track stays at its end
+    s_.TrackEnded = true;
+    Next();
+}
+
+// ---- panel controls ----
+
+bool Player::Muted() const { return c_.ShowsNoSound(); }
+
+void Player::setVolume(int hundredthsDb)
+{
+    if (s_.Graph)
+        s_.Graph->SetVolume(hundredthsDb);
+}
+
+void Player::VolumeChanged()
+{
+    if (s_.CoverVolumeBusy)
+        return;
+    s_.BaseVolumeBusy = true;
+    s_.PlayVolume = PlayerState::VolumeOf(c_.Volume_Slider->Value());
+    if (s_.IsPlaying && !Muted())
+        setVolume(s_.PlayVolume);
+    const QString tip = QString::number(c_.Volume_Slider->Value()) + QLatin1Char('%');
+    c_.Volume_Slider->setToolTip(tip);
+    if (s_.CoverWindowOpen && cover_)
+        cover_->SetVolume(c_.Volume_Slider->Value(), tip);
+    s_.BaseVolumeBusy = false;
+}
+
+void Player::BalanceChanged()
+{
+    if (s_.IsPlaying && s_.Graph)
+        s_.Graph->SetBalance(c_.Balance_Slider->Value() * 200);
+    c_.Balance_Slider->setToolTip(QString::number(c_.Balance_Slider->Value()));
+}
+
+void Player::MuteClicked()
+{
+    if (c_.ShowsSound()) {
+        c_.mute->setPixmap(c_.nosound->pixmap());
+        if (s_.IsPlaying) {
+            s_.PlayVolume = PlayerState::VolumeOf(c_.Volume_Slider->Value());
+            setVolume(s_.MuteVolume);
+        }
+    } else if (c_.ShowsNoSound()) {
+        c_.mute->setPixmap(c_.sound->pixmap());
+        if (s_.IsPlaying)
+            setVolume(s_.PlayVolume);
+    }
+    FocusBack();
+}
+
+void Player::TimeSliderPressed()
+{
+    if (!Muted() && s_.IsPlaying) {  // silent while the thumb is held
+        s_.PlayVolume = PlayerState::VolumeOf(c_.Volume_Slider->Value());
+        setVolume(s_.MuteVolume);
+    }
+    s_.TimeSliderDragging = 1;
+}
+
+void Player::TimeSliderValueChanged()
+{
+    if (s_.TimeSliderDragging == 1)  // the clock's own moves never seek
+        TimeSliderSeek();
+}
+
+void Player::TimeSliderSeek()
+{
+    if (s_.IsPlaying && s_.Graph)
+        s_.Graph->SetCurrentPosition(double(c_.Time_Slider->Value()));
+    c_.Time_Slider->setToolTip(s_.ElapsedText);
+}
+
+void Player::TimeSliderReleased()
+{
+    if (!Muted() && s_.IsPlaying)
+        setVolume(s_.PlayVolume);
+    s_.TimeSliderDragging = 0;
+    FocusBack();
+}
+
+void Player::RandomClicked()
+{
+    const bool on = c_.CheckRandom->isChecked();
+    if (s_.CoverWindowOpen && cover_)
+        cover_->SetRandomChecked(on);
+    s_.RandomMode = on;
+    // The same entry stays current: a list position becomes its place in the shuffle order and
+    // back.
+    int& current = s_.PlayListCurrent;
+    if (current >= 1 && current <= s_.PlayListCount) {
+        if (on) {
+            const int position = int(s_.PlayOrder.indexOf(current));
+            if (position >= 0)
+                current = position + 1;
+        } else {
+            current = s_.PlayOrder[current - 1];
+        }
+    }
+    FocusBack();
+}
+
+void Player::LoopClicked()
+{
+    s_.LoopMode = c_.CheckLoop->isChecked();
+    if (cover_)
+        cover_->SetLoopChecked(s_.LoopMode);  // loads the cover window hidden when needed
+    FocusBack();
+}
+
+void Player::FocusBack()
+{
+    QWidget* target = parts_.FrameLibrary && parts_.FrameLibrary->isVisible()
+                          ? static_cast<QWidget*>(parts_.MP3_List)
+                          : static_cast<QWidget*>(parts_.Play_List);
+    if (target)
+        target->setFocus();
+}
+
+void Player::OpenCoverWindow()
+{
+    if (cover_)
+        cover_->ShowCentredOver(c_.Cover_Play->window());
+}
+
+}  // namespace songdeck::playback

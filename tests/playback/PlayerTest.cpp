@@ -1,0 +1,538 @@
+// The player on real MP3 files made at test time, through GStreamer with the tests' sink
+// ("fakesink sync=true"): real decoding and real timing, so tracks are kept to a second or two.
+#include "platform/Helpers.h"
+#include "platform/MessageBox.h"
+#include "playback/CoverWindowLink.h"
+#include "playback/PlayClock.h"
+#include "playback/Player.h"
+#include "playback/kivSlider.h"
+#include "support/Mp3Fixtures.h"
+#include "support/TestEnv.h"
+#include "tagengine/Id3Module.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace songdeck;
+using namespace songdeck::playback;
+using platform::MediaGraph;
+namespace MessageScript = platform::MessageScript;
+
+namespace {
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("SONGDECK_AUDIO_SINK"))
+            qputenv("SONGDECK_AUDIO_SINK", "fakesink sync=true");
+        MessageScript::Start();
+        g.DataFolder = dir.path() + "/data/";
+        QDir().mkpath(g.DataFolder);
+
+        auto* layout = new QHBoxLayout(&window);
+        libraryFrame = new QWidget;
+        (new QHBoxLayout(libraryFrame))->addWidget(libraryView = new QTreeView);
+        libraryView->setModel(&library);
+        layout->addWidget(libraryFrame);
+        layout->addWidget(playView = new QTreeView);
+        playView->setModel(&rows);
+        layout->addWidget(frame = new QGroupBox);
+
+        PlayerWindowParts parts;
+        parts.MP3_List = libraryView;
+        parts.Play_List = playView;
+        parts.FrameLibrary = libraryFrame;
+        parts.EnableTagFrames = [this] { ++tagFramesEnabled; };
+        parts.ShowLibraryRow = [this] { ++libraryRowsShown; };
+        player = std::make_unique<Player>(state, engine, g, rows, parts);
+        player->Controls().Build(frame);
+        state.Reset();
+        player->StartUp();
+        window.show();
+    }
+    void TearDown() override
+    {
+        player.reset();
+        state.Graph.reset();
+        MessageScript::Stop();
+    }
+
+    PlayerControls& c() { return player->Controls(); }
+
+    QString mp3(const QString& name, double seconds = 1.0, const QByteArray& tag = {})
+    {
+        test::AudioSpec spec;
+        spec.seconds = seconds;
+        QString error;
+        const QString path = test::MakeMp3(dir.path(), name, spec, &error);
+        EXPECT_FALSE(path.isEmpty()) << error.toStdString();
+        if (!tag.isEmpty())
+            test::WriteAll(path, tag + test::ReadAll(path));
+        return path;
+    }
+    void append(const QString& path, const QString& time = "00:01")
+    {
+        player->List().Append(path, {"Artist of " + GetFileNamePart(path), "Album", "Title", time,
+                                     GetFolderPart(path), GetFileNamePart(path)});
+    }
+    void addLibraryRow(const QString& path)
+    {
+        QList<QStandardItem*> cells;
+        for (int col = 0; col < 13; ++col)
+            cells << new QStandardItem(col == 0 ? GetFileNamePart(path) : col == 9 ? GetFolderPart(path) : QString());
+        library.appendRow(cells);
+    }
+    // Waits while the main timer's end-of-track check runs, as it does on every tick.
+    bool runUntil(const std::function<bool()>& done, int ms)
+    {
+        return QTest::qWaitFor([&] {
+            player->CheckTrackEnd();
+            return done();
+        }, ms);
+    }
+    double position()
+    {
+        double p = -1;
+        if (state.Graph)
+            state.Graph->CurrentPosition(p);
+        return p;
+    }
+    double gain() const { return state.Graph ? state.Graph->ElementVolume() : -1; }
+    bool coverIsDefault() { return c().Cover_Play->pixmap().toImage() == DefaultCoverPicture().toImage(); }
+
+    test::ScratchDir dir;
+    platform::SettingsStore store{dir.file("settings.ini")};
+    Global g{store};
+    PlayerState state;
+    tagengine::Id3Module engine{g.DataFolder, g.TagOption};
+    QStandardItemModel library{0, 13};
+    PlaylistModel rows;
+    QWidget window;
+    QWidget* libraryFrame = nullptr;
+    QTreeView* libraryView = nullptr;
+    QTreeView* playView = nullptr;
+    QGroupBox* frame = nullptr;
+    std::unique_ptr<Player> player;
+    int tagFramesEnabled = 0;
+    int libraryRowsShown = 0;
+};
+
+TEST_F(PlayerTest, PlaysPausesSeeksWithTheSliderAndStops)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString song = mp3("Song.mp3", 3.0);
+    append(song, "00:03");
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_TRUE(state.IsPlaying) << MessageScript::Shown().size();
+    EXPECT_EQ(player->GraphState(), MediaGraph::Running);
+    EXPECT_EQ(state.PlayingPath, song);
+    EXPECT_EQ(state.LastRenderedFile, song) << "played from its own file";
+    EXPECT_EQ(c().Time_Slider->Max(), 3);
+    EXPECT_EQ(state.TickerText, QString(20, ' ') + "Song");
+    EXPECT_EQ(state.PlayingArtist, "Artist of Song.mp3");
+    EXPECT_EQ(state.TotalTimeText, "00:03");
+    EXPECT_EQ(playView->currentIndex().row(), 0);
+    EXPECT_NEAR(gain(), MediaGraph::GainOf(80 * 70 - 7000), 1e-6);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position() > 0.3; }, 3000));
+    MediaGraph* graph = state.Graph.get();
+    player->Play();
+    EXPECT_EQ(state.Graph.get(), graph) << "Play while playing changes nothing";
+    player->Pause();
+    EXPECT_EQ(player->GraphState(), MediaGraph::Paused);
+    EXPECT_TRUE(state.IsPlaying);
+    player->Play();
+    EXPECT_EQ(player->GraphState(), MediaGraph::Running) << "Play resumes";
+    EXPECT_EQ(state.Graph.get(), graph);
+
+    // A drag of the position slider: silent while held, a seek for each value passed.
+    player->TimeSliderPressed();
+    EXPECT_NEAR(gain(), MediaGraph::GainOf(state.MuteVolume), 1e-6);
+    ASSERT_TRUE(c().Time_Slider->SetValue(2));
+    player->TimeSliderValueChanged();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return position() >= 2.0 && position() < 2.5; }, 2000)) << position();
+    player->TimeSliderReleased();
+    EXPECT_NEAR(gain(), MediaGraph::GainOf(state.PlayVolume), 1e-6);
+    EXPECT_EQ(state.TimeSliderDragging, 0);
+
+    player->UpdatePlayPosition();
+    EXPECT_EQ(c().Timer_Text->text(), "00:02/00:03");
+    EXPECT_EQ(c().Time_Slider->toolTip(), "00:02");
+    for (int i = 0; i < 3; ++i)
+        player->ScrollSongTitle();
+    EXPECT_EQ(c().song->text(), QString(17, ' ') + "Song" + QString(3, ' '));
+
+    player->Stop();
+    EXPECT_FALSE(state.IsPlaying);
+    EXPECT_EQ(state.Graph, nullptr);
+    EXPECT_TRUE(c().song->text().isEmpty());
+    EXPECT_TRUE(c().Timer_Text->text().isEmpty());
+    EXPECT_TRUE(state.PlayingArtist.isEmpty());
+    EXPECT_EQ(state.PlayingPath, song) << "Stop keeps the last played path";
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+TEST_F(PlayerTest, TheNextTrackStartsAtTheRealEndAndAMissingEntryIsSkipped)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    state.RandomMode = false;
+    const QString first = mp3("first.mp3");
+    const QString last = mp3("last.mp3");
+    append(first);
+    append(dir.file("gone.mp3"));
+    append(last);
+    state.PlayListCurrent = 1;
+    QElapsedTimer clock;
+    clock.start();
+    player->Play();
+    ASSERT_TRUE(runUntil([&] { return state.PlayingPath != first; }, 4000));
+    EXPECT_GE(clock.elapsed(), 950) << "a one-second track plays to its end";
+    EXPECT_EQ(state.PlayingPath, last);
+    EXPECT_TRUE(state.IsPlaying);
+    EXPECT_EQ(state.PlayListCurrent, 3);
+
+    // The end of the last entry without looping: the player stops there.
+    ASSERT_TRUE(runUntil([&] { return !state.IsPlaying; }, 4000));
+    EXPECT_EQ(state.PlayListCurrent, 3);
+    EXPECT_TRUE(state.TrackEnded);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty()) << "a skipped entry is no failure of the run";
+    EXPECT_GT(tagFramesEnabled, 0);
+}
+
+TEST_F(PlayerTest, APlaylistOfUnplayableEntriesEndsWithOneMessage)
+{
+    test::WriteAll(dir.file("noise.mp3"), QByteArray(5000, '\x55'));
+    for (const bool loop : {true, false}) {
+        for (const bool random : {true, false}) {
+            MessageScript::Stop();
+            MessageScript::Start();
+            player->List().Clear();
+            state.LoopMode = loop;
+            state.RandomMode = random;
+            for (int i = 0; i < 500; ++i)
+                append(i == 250 ? dir.file("noise.mp3") : dir.file(QStringLiteral("gone%1.mp3").arg(i)));
+            state.PlayListCurrent = 1;
+            player->Play();
+            EXPECT_FALSE(state.IsPlaying);
+            const auto shown = MessageScript::Shown();
+            ASSERT_EQ(shown.size(), 1) << "loop " << loop << " random " << random;
+            EXPECT_EQ(shown[0].title, "Cannot play track");
+            EXPECT_TRUE(shown[0].text.contains(loop ? "500 tracks" : "tracks in a row"))
+                << shown[0].text.toStdString();
+            if (!loop) {
+                EXPECT_EQ(state.PlayListCurrent, 500);
+            }
+        }
+    }
+}
+
+TEST_F(PlayerTest, TheMessageGivesTheReasonTheGraphGave)
+{
+    test::WriteAll(dir.file("bad.wav"), QByteArray(5000, '\x01'));
+    append(dir.file("bad.wav"));
+    state.PlayListCurrent = 1;
+    player->Play();
+    const auto shown = MessageScript::Shown();
+    ASSERT_EQ(shown.size(), 1);
+    const QStringList lines = shown[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], dir.file("bad.wav"));
+    EXPECT_FALSE(lines[1].isEmpty());
+}
+
+TEST_F(PlayerTest, DeletingTheEntryThatPlaysMovesOnButAStoppedPlayerStaysStopped)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    state.RandomMode = false;
+    const QString a = mp3("a.mp3", 2.0);
+    const QString b = mp3("b.mp3", 2.0);
+    append(a);
+    append(b);
+    append(a);  // the same file twice
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_TRUE(state.IsPlaying);
+    player->Playlist_Track_Delete(3);  // the other copy of the playing file
+    EXPECT_EQ(state.PlayingPath, b) << "playback moved on";
+    EXPECT_EQ(state.PlayListCount, 2);
+    EXPECT_EQ(player->List().PathOf(player->List().CurrentEntry()), b);
+
+    player->Stop();
+    player->Playlist_Track_Delete(2);  // b: played last, but stopped
+    EXPECT_FALSE(state.IsPlaying) << "deleting does not start the player";
+    EXPECT_EQ(state.Graph, nullptr);
+    EXPECT_EQ(state.PlayListPaths, QStringList{a});
+
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_TRUE(state.IsPlaying);
+    player->Playlist_Track_Delete(1);  // the only entry, playing
+    EXPECT_FALSE(state.IsPlaying);
+    EXPECT_EQ(state.PlayListCount, 0);
+    EXPECT_EQ(rows.rowCount(), 0);
+}
+
+TEST_F(PlayerTest, VolumeMuteAndBalanceReachThePipeline)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    append(mp3("a.mp3", 2.0));
+    state.PlayListCurrent = 1;
+    // Set before the track starts: the new track gets the balance and the muted volume.
+    ASSERT_TRUE(c().Balance_Slider->SetValue(-25));
+    player->BalanceChanged();
+    EXPECT_EQ(c().Balance_Slider->toolTip(), "-25");
+    player->MuteClicked();
+    EXPECT_TRUE(player->Muted());
+    player->Play();
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_NEAR(state.Graph->ElementPanorama(), -0.5, 1e-6);
+    EXPECT_NEAR(gain(), MediaGraph::GainOf(-7000), 1e-6);
+
+    // Moving the volume while muted changes what un-muting will send, and nothing else.
+    ASSERT_TRUE(c().Volume_Slider->SetValue(50));
+    player->VolumeChanged();
+    EXPECT_EQ(state.PlayVolume, -3500);
+    EXPECT_EQ(c().Volume_Slider->toolTip(), "50%");
+    EXPECT_NEAR(gain(), MediaGraph::GainOf(-7000), 1e-6);
+    player->MuteClicked();
+    EXPECT_FALSE(player->Muted());
+    EXPECT_NEAR(gain(), MediaGraph::GainOf(-3500), 1e-6);
+    for (auto [slider, volume] : {std::pair{100, 0}, std::pair{0, -7000}}) {
+        ASSERT_TRUE(c().Volume_Slider->SetValue(slider));
+        player->VolumeChanged();
+        EXPECT_NEAR(gain(), MediaGraph::GainOf(volume), 1e-6);
+    }
+    ASSERT_TRUE(c().Balance_Slider->SetValue(50));
+    player->BalanceChanged();
+    EXPECT_NEAR(state.Graph->ElementPanorama(), 1.0, 1e-6);
+}
+
+TEST_F(PlayerTest, TheCoverShowsAndABrokenOneLeavesTheDefaultWhileTheTrackPlays)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    QImage picture(300, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG"));
+    const QString withCover = mp3("cover.mp3", 1.0, test::Id3v2Tag({test::ApicFrame(jpeg)}));
+    const QString broken = mp3("broken.mp3", 1.0, test::Id3v2Tag({test::ApicFrame(QByteArray(400, 'x'))}));
+    state.RandomMode = false;
+    append(withCover);
+    append(broken);
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_FALSE(coverIsDefault());
+    EXPECT_EQ(c().Cover_Pict->pixmap().size(), QSize(200, 200));
+    EXPECT_TRUE(QFile::exists(g.DataFolder + "Playing.jpg"));
+
+    player->Next();
+    EXPECT_TRUE(state.IsPlaying) << "a cover that cannot be shown does not stop the track";
+    EXPECT_EQ(state.PlayingPath, broken);
+    EXPECT_TRUE(coverIsDefault());
+    player->Stop();
+    EXPECT_TRUE(coverIsDefault());
+}
+
+TEST_F(PlayerTest, TheLibraryPlaysItsFilesAndWalksBackToThePlaylist)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    state.RandomMode = false;
+    test::WriteAll(dir.file("noise.mp3"), QByteArray(5000, '\x55'));
+    const QString one = mp3("one.mp3");
+    const QString two = mp3("two.mp3");
+    for (const QString& path : {dir.file("gone.mp3"), dir.file("noise.mp3"), one, two})
+        addLibraryRow(path);
+    // An entry appended from a library row takes that row's texts.
+    const QString listed = mp3("listed.mp3");
+    addLibraryRow(listed);
+    library.setData(library.index(4, 1), "Listed Artist");
+    library.setData(library.index(4, 5), "00:01");
+    EXPECT_TRUE(player->Add_To_PlayList(listed, 5));
+    EXPECT_EQ(rows.Row(1), (PlaylistRow{"Listed Artist", "", "", "00:01", dir.path(), "listed.mp3"}));
+    EXPECT_EQ(state.PlayListCurrent, 0) << "appending neither plays nor moves the current entry";
+    library.removeRow(4);
+
+    auto rightClick = [&](int row) {
+        libraryView->setCurrentIndex(library.index(row - 1, 0));
+        player->LibraryListMouseUp(Qt::RightButton);
+    };
+    rightClick(1);
+    rightClick(2);
+    auto shown = MessageScript::Shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].title, "File not found");
+    EXPECT_EQ(shown[0].text, dir.file("gone.mp3"));
+    EXPECT_EQ(shown[1].title, "Not Mpeg 1/Layer 3");
+    EXPECT_FALSE(state.IsPlaying);
+    player->LibraryListMouseUp(Qt::LeftButton);
+    EXPECT_FALSE(state.IsPlaying) << "only the right button plays";
+
+    rightClick(3);
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_TRUE(state.LibraryPlayMode);
+    EXPECT_EQ(state.LibraryPlayIndex, 3);
+    EXPECT_EQ(state.PlayingPath, one);
+    EXPECT_EQ(state.TotalTimeText, "00:01");
+
+    libraryView->clearSelection();
+    player->SongDblClick();
+    EXPECT_EQ(libraryView->currentIndex().row(), 2);
+    EXPECT_EQ(libraryRowsShown, 1);
+
+    player->Next();  // the walk goes on to the next playable row
+    EXPECT_EQ(state.PlayingPath, two);
+    EXPECT_EQ(state.LibraryPlayIndex, 4);
+    // At the end of the list without looping: back to the playlist, which plays its next entry.
+    ASSERT_TRUE(runUntil([&] { return state.PlayingPath == listed; }, 4000));
+    EXPECT_FALSE(state.LibraryPlayMode);
+    EXPECT_TRUE(state.IsPlaying);
+
+    // The marquee's double click outside library play, or for a row no longer there, does nothing.
+    player->SongDblClick();
+    state.LibraryPlayMode = true;
+    state.LibraryPlayIndex = 9;
+    player->SongDblClick();
+    EXPECT_EQ(libraryRowsShown, 1);
+    EXPECT_EQ(MessageScript::Shown().size(), 2);
+}
+
+TEST_F(PlayerTest, ATrackCutShortStillAdvances)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    state.RandomMode = false;
+    test::AudioSpec vbr;
+    vbr.seconds = 3.0;
+    vbr.vbrQuality = 4;
+    const QString cut = test::MakeMp3(dir.path(), "cut.mp3", vbr);
+    const QByteArray whole = test::ReadAll(cut);
+    test::WriteAll(cut, whole.left(whole.size() / 3));
+    const QString next = mp3("next.mp3");
+    append(cut, "00:03");
+    append(next);
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_TRUE(runUntil([&] { return state.PlayingPath == next; }, 3000));
+}
+
+TEST_F(PlayerTest, RandomOrderKeepsTheSameEntryCurrent)
+{
+    for (int i = 1; i <= 3; ++i)
+        append(dir.file(QStringLiteral("%1.mp3").arg(i)));
+    state.PlayOrder = {2, 3, 1};
+    state.RandomMode = false;
+    state.PlayListCurrent = 3;
+    c().CheckRandom->setChecked(true);
+    player->RandomClicked();
+    EXPECT_TRUE(state.RandomMode);
+    EXPECT_EQ(state.PlayListCurrent, 2);
+    c().CheckRandom->setChecked(false);
+    player->RandomClicked();
+    EXPECT_FALSE(state.RandomMode);
+    EXPECT_EQ(state.PlayListCurrent, 3);
+    state.PlayListCurrent = 0;
+    c().CheckRandom->setChecked(true);
+    player->RandomClicked();
+    EXPECT_EQ(state.PlayListCurrent, 0);
+
+    c().CheckLoop->setChecked(true);
+    player->LoopClicked();
+    EXPECT_TRUE(state.LoopMode);
+    EXPECT_EQ(window.focusWidget(), libraryView) << "the focus goes back to the library list";
+    libraryFrame->hide();
+    player->MuteClicked();
+    EXPECT_EQ(window.focusWidget(), playView);
+}
+
+// Records what the player asks of the cover window.
+struct CoverWindowDouble : CoverWindowLink {
+    PlayerState& state;
+    QStringList calls;
+    explicit CoverWindowDouble(PlayerState& s) : state(s) {}
+    void Load() override { calls << "Load"; state.CoverWindowOpen = true; }
+    void ShowCentredOver(QWidget*) override { calls << "Show"; }
+    void SetCover(const QPixmap&) override { calls << "Cover"; }
+    void SetCaption(const QString& caption) override { calls << "Caption " + caption; }
+    void SetImageSaveEnabled(bool on) override { calls << QString("Save %1").arg(on); }
+    void SetupLyricDisplay() override { calls << QString("Lyrics %1").arg(state.HasLyrics); }
+    void SetVolume(int value, const QString& tip) override
+    {
+        calls << QString("Volume %1 %2 busy %3").arg(value).arg(tip).arg(state.BaseVolumeBusy);
+    }
+    void SetRandomChecked(bool on) override { calls << QString("Random %1").arg(on); }
+    void SetLoopChecked(bool on) override
+    {
+        if (!state.CoverWindowOpen)
+            Load();
+        calls << QString("Loop %1").arg(on);
+    }
+};
+
+TEST_F(PlayerTest, TheCoverWindowIsKeptInStepWithoutEchoes)
+{
+    CoverWindowDouble cover(state);
+    player->SetCoverWindow(&cover);
+    ASSERT_TRUE(c().Volume_Slider->SetValue(60));
+    player->VolumeChanged();
+    EXPECT_TRUE(cover.calls.isEmpty()) << "a closed window is left alone";
+
+    c().CheckLoop->setChecked(true);
+    player->LoopClicked();  // loads the window, hidden
+    EXPECT_EQ(cover.calls, (QStringList{"Load", "Loop 1"}));
+    cover.calls.clear();
+    ASSERT_TRUE(c().Volume_Slider->SetValue(40));
+    player->VolumeChanged();
+    state.CoverVolumeBusy = true;  // the cover window's own volume handling runs
+    ASSERT_TRUE(c().Volume_Slider->SetValue(30));
+    player->VolumeChanged();
+    state.CoverVolumeBusy = false;
+    EXPECT_EQ(state.PlayVolume, 40 * 70 - 7000) << "nothing ran while the cover window's ran";
+    c().CheckRandom->setChecked(false);
+    player->RandomClicked();
+    player->OpenCoverWindow();
+    EXPECT_EQ(cover.calls, (QStringList{"Volume 40 40% busy 1", "Random 0", "Show"}));
+
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    cover.calls.clear();
+    append(mp3("Tune.mp3"));
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_EQ(cover.calls, (QStringList{"Lyrics 0", "Save 0", "Cover", "Caption Tune", "Caption Tune"}));
+    EXPECT_EQ(state.CoverCaption, "Tune");
+    cover.calls.clear();
+    player->Stop();
+    EXPECT_EQ(cover.calls, (QStringList{"Cover", "Caption Cover Image (current playing track)"}));
+}
+
+TEST_F(PlayerTest, AWavEntryPlaysFromItsOwnFileWithoutLyricsOrCover)
+{
+    SONGDECK_REQUIRE_TOOLS("sox");
+    const QString wav = dir.file("tone.wav");
+    ASSERT_TRUE(test::RunTool("sox", {"-n", "-r", "44100", "-c", "2", wav, "synth", "1", "sine", "440"}));
+    append(wav);
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_EQ(state.LastRenderedFile, wav);
+    EXPECT_FALSE(state.HasLyrics);
+    EXPECT_TRUE(coverIsDefault());
+    EXPECT_EQ(c().Time_Slider->Max(), 1);
+}
+
+}  // namespace
