@@ -9,6 +9,7 @@
 #include "playback/PlayerState.h"
 #include "ripping/RipperState.h"
 #include "search/SearchState.h"
+#include "tagedit/TagEditState.h"
 #include "tagengine/Id3Module.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ struct AppContext {
     playback::PlayerState Player;
     search::SearchState Search;
     ripping::RipperState Ripper;
+    tagedit::TagEditState TagEdit;
     // The open library's accepted naming patterns, which the name and folder builders read.
     library::NamingPatterns Patterns;
     // The tag engine, working in the data folder with the live tag options.
