@@ -5,6 +5,7 @@
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "tagengine/Id3Module.h"
+#include "tagengine/ReaderCore.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -21,16 +22,7 @@ namespace {
 const QString Mp3Pattern = QStringLiteral("*.mp3");
 const QString VariousArtists = QStringLiteral("Various Artists");
 
-QString TrimBlanks(const QString& s)
-{
-    qsizetype first = 0;
-    qsizetype last = s.size();
-    while (first < last && s[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && s[last - 1] == QLatin1Char(' '))
-        --last;
-    return s.mid(first, last - first);
-}
+using tagengine::id3v2::TrimBlanks;
 
 // A text of decimal digits only, as a number.
 bool Digits(const QString& s, qint64* value)

@@ -1,21 +1,14 @@
 #include "tagedit/FilenameWords.h"
 
+#include "tagengine/ReaderCore.h"
+
 namespace songdeck::tagedit {
 
 namespace {
 
 const QChar Blank = QLatin1Char(' ');
 
-QString TrimBlanks(const QString& s)
-{
-    qsizetype first = 0;
-    qsizetype last = s.size();
-    while (first < last && s[first] == Blank)
-        ++first;
-    while (last > first && s[last - 1] == Blank)
-        --last;
-    return s.mid(first, last - first);
-}
+using tagengine::id3v2::TrimBlanks;
 
 // One pass over the name: separators become blanks and blanks are collapsed in pairs.
 QString NormalisingPass(const QString& name)

@@ -88,8 +88,9 @@ TEST_F(FilenameTagWindow, OpeningResetsTheFieldsAndAFolderShowsItsFirstTrack)
     MakeTrack("01 - Artist - Song.mp3", Id3v2Tag({TextFrame("TPE1", "Tagged Artist"), TextFrame("TCON", "Chillwave")}),
               folder);
     DialogScript::QueueAnswer({folder});
-    window.FilenameText_DblClick();
-    EXPECT_EQ(DialogScript::Shown().size(), 1);
+    QTest::mouseDClick(window.FilenameText, Qt::LeftButton);
+    ASSERT_EQ(DialogScript::Shown().size(), 1);
+    EXPECT_EQ(DialogScript::Shown()[0].kind, platform::DialogKind::Folder);
     EXPECT_EQ(window.FilenameText->text(), "01 - Artist - Song");
     const QStringList runs{"01", "01 Artist", "01 Artist Song", "Artist", "Artist Song", "Song"};
     EXPECT_EQ(items(window.FT_Tag2_Combo_Artist), QStringList{"Tagged Artist"} + runs);
