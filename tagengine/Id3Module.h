@@ -11,10 +11,10 @@
 // ParseFrameHeaderAt) are 1-based: the first byte of the file is position 1.
 #include "tagengine/Id3Records.h"
 
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <functional>
 
 QT_FORWARD_DECLARE_CLASS(QIODevice)
 
