@@ -10,6 +10,7 @@
 #include "printing/PrintState.h"
 #include "ripping/RipperState.h"
 #include "search/SearchState.h"
+#include "tagedit/TagEditState.h"
 #include "tagengine/Id3Module.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ struct AppContext {
     playback::PlayerState Player;
     search::SearchState Search;
     ripping::RipperState Ripper;
+    tagedit::TagEditState TagEdit;
     // The open library's accepted naming patterns, which the name and folder builders read.
     library::NamingPatterns Patterns;
     printing::PrintState Printing;

@@ -216,6 +216,7 @@ Base::Base(AppContext& context, QWidget* parent)
     Main_Timer->setInterval(200);
     connect(Main_Timer, &QTimer::timeout, this, [this] { Main_Timer_Timer(); });
     options_ = new Options(g_, ctx_.Patterns, this);
+    connectTagEditCommands();
 }
 
 Base::~Base() = default;
@@ -392,13 +393,6 @@ void Base::buildPanels()
 QAction* Base::MenuItem(const QString& name) const { return items_.value(name, nullptr); }
 
 QMenu* Base::TopMenu(const QString& name) const { return topMenus_.value(name, nullptr); }
-
-tagedit::FilenameTag* Base::FilenameTagWindow()
-{
-    if (!filenameTag_)
-        filenameTag_ = new tagedit::FilenameTag(this);
-    return filenameTag_;
-}
 
 tagedit::SuperTagging* Base::SuperTaggingWindow()
 {

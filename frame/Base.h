@@ -32,6 +32,7 @@ struct PlayerControls;
 }  // namespace songdeck::playback
 
 namespace songdeck::tagedit {
+struct FtWrittenTrack;
 class FilenameTag;
 class SuperTagging;
 class frmGenre;
@@ -93,6 +94,14 @@ public:
     // ---- refresh and import (frame/BaseImport.cpp) ----
 
     // ---- tag editing panels and taggers (frame/BaseTagEdit.cpp) ----
+    void connectTagEditCommands();  // once, from the constructor
+    void mnu_Extra_Filename_Tag_Click();
+    // A click in the library list. The editor panels' display of the track joins here with the
+    // panels; while the file-name tagging window is open, the clicked track is handed to it.
+    void MP3_List_Click();
+    // After the file-name tagger wrote a track: the track's library row, its database row and its
+    // playlist row follow here.
+    void FilenameTagTrackWritten(const tagedit::FtWrittenTrack& Track);
 
     // ---- playlist and player (frame/BasePlayer.cpp) ----
     // The playlist's entries: appended from a library row, to the arrays only, or from the

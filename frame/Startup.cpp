@@ -4,6 +4,7 @@
 #include "playback/PlayerState.h"
 #include "ripping/RipperState.h"
 #include "search/SearchState.h"
+#include "tagedit/FilenameTagger.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ const QStringList& ScratchPictures()
         QStringLiteral("PrintCover.jpg"),   QStringLiteral("STBCover.jpg"),
         QStringLiteral("STCover.jpg"),      QStringLiteral("Tagv2Cover.jpg"),
         QStringLiteral("TagSelection.jpg"), QStringLiteral("Retag.jpg"),
-        QStringLiteral("RipCover.jpg"),
+        QStringLiteral("RipCover.jpg"),     tagedit::FtCoverScratchName,
     };
     return names;
 }

@@ -140,6 +140,33 @@ QString Id3Module::ReadCommentFrameFt(const QString& FileName, qint64 Pos)
                         FtTagInfo.CommLanguage, FtTagInfo.CommDescription, FtTagInfo.CommOld);
 }
 
+bool Id3Module::WalkTagV2Frames(const QString& FileName, const std::function<bool(const QByteArray& Body)>& Visit)
+{
+    FileBytes file(FileName);
+    const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
+    if (!file.isOpen() || !IsVersion3Tag(Id3v2Header))
+        return false;
+    // The walk hands each body already free of unsynchronisation, in whichever stored layout the
+    // tag has.
+    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
+        return Visit(QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size())));
+    });
+    return true;
+}
+
+QString Id3Module::TextFrameText(const QByteArray& Body) { return DecodeTextFrame(AsBytes(Body)); }
+
+QString Id3Module::CommentFrameTextFt(const QByteArray& Body)
+{
+    return StoreComment(DecodeCommentFrame(AsBytes(Body), Zeros::Drop), FtTagInfo.CommLanguage,
+                        FtTagInfo.CommDescription, FtTagInfo.CommOld);
+}
+
+bool Id3Module::FrontCoverToFile(const QByteArray& Body, const QString& Target)
+{
+    return WriteFrontCover(AsBytes(Body), false, Target);
+}
+
 QString Id3Module::FormatTime(qint64 Seconds)
 {
     if (Seconds < 0)

@@ -1,0 +1,395 @@
+#include "tagedit/FilenameTagger.h"
+
+#include "library/LibraryRow.h"
+#include "platform/FileListBox.h"
+#include "platform/Helpers.h"
+#include "platform/MessageBox.h"
+#include "tagengine/Id3Module.h"
+#include "tagengine/ReaderCore.h"
+
+#include <QAbstractItemModel>
+#include <QFile>
+
+namespace songdeck::tagedit {
+
+using platform::MessageBox;
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+const QString Mp3Pattern = QStringLiteral("*.mp3");
+const QString VariousArtists = QStringLiteral("Various Artists");
+
+using tagengine::ParseDecimal;
+using tagengine::id3v2::TrimBlanks;
+
+GenreChoice ListGenre(int position) { return {position, GenreList().at(position), false}; }
+
+// The characters of an ID3v1.1 field that Latin-1 cannot hold, in the part that fits the field.
+QString NonLatin1(const QString& text, int width, QString found)
+{
+    for (QChar c : text.left(width))
+        if (c.unicode() > 0xFF && !found.contains(c))
+            found += c;
+    return found;
+}
+
+QByteArray V1Field(const QString& text, int width) { return text.left(width).toLatin1().leftJustified(width, ' ', true); }
+
+}  // namespace
+
+// ---- genre and time --------------------------------------------------------------------------
+
+GenreChoice ApplyGenreRule(int position, const GenreChoice& current)
+{
+    if (position >= 0 && position <= GenreUnknown)
+        return ListGenre(position);
+    if (position == GenreUserDefined)
+        return {GenreUserDefined, current.Text, true};
+    return current;
+}
+
+GenreChoice GenreFromTcon(const QString& tcon)
+{
+    if (!tcon.startsWith(QLatin1Char('('))) {
+        const qsizetype i = GenreList().indexOf(tcon);
+        if (i >= 0 && i < GenreUnknown)
+            return ListGenre(int(i));
+        return {GenreUserDefined, tcon, true};
+    }
+    // A number in parentheses selects that list position; one that is no number, or one past
+    // the list, is unknown.
+    const auto numbered = [](const QString& inside) {
+        qint64 n = 0;
+        return ParseDecimal(inside, &n) && n < GenreUnknown ? ListGenre(int(n)) : ListGenre(GenreUnknown);
+    };
+    const auto closesAt = [&tcon](int i) { return tcon.size() > i && tcon[i] == QLatin1Char(')'); };
+    if (closesAt(2))
+        return numbered(tcon.mid(1, 1));
+    if (closesAt(3)) {
+        const QString inside = tcon.mid(1, 2);
+        if (inside == QLatin1String("RX"))
+            return {GenreUserDefined, QStringLiteral("Remix"), true};
+        if (inside == QLatin1String("CR"))
+            return {GenreUserDefined, QStringLiteral("Cover"), true};
+        return numbered(inside);
+    }
+    if (closesAt(4))
+        return numbered(tcon.mid(1, 3));
+    return ListGenre(GenreUnknown);
+}
+
+QString TimeFromMilliseconds(const QString& milliseconds)
+{
+    qint64 ms = 0;
+    if (!ParseDecimal(milliseconds, &ms))
+        return {};
+    qint64 seconds = ms / 1000;
+    const qint64 rest = ms % 1000;
+    if (rest > 500 || (rest == 500 && seconds % 2 == 1))
+        ++seconds;
+    return tagengine::Id3Module::FormatTime(seconds);
+}
+
+// ---- the tagger ------------------------------------------------------------------------------
+
+FilenameTagger::FilenameTagger(tagengine::Id3Module& engine, const QString& dataFolder)
+    : engine_(engine), dataFolder_(dataFolder)
+{
+}
+
+void FilenameTagger::ClearRecordForOpening()
+{
+    tagengine::FtTagRecord& r = engine_.FtTagInfo;
+    for (QString* field : {&r.Artist, &r.Album, &r.Title, &r.Track, &r.Year, &r.VA, &r.Genre, &r.Comment,
+                           &r.Milliseconds, &r.Frames, &r.Time})
+        field->clear();
+}
+
+FtShownTags FilenameTagger::TakeTrack(const FtTrack& track)
+{
+    FtPath = track.Path;
+    FtFolder = track.Folder;
+    FtFileName = track.FileName;
+    FtLibraryMode = track.FromLibrary;
+    return ReadFilenameTagTags(FtPath);
+}
+
+FtShownTags FilenameTagger::ReadFilenameTagTags(const QString& path)
+{
+    tagengine::FtTagRecord& r = engine_.FtTagInfo;
+    ClearRecordForOpening();
+    // Nothing of the track read before carries over: its comment's language and description
+    // would otherwise be written into this track's comment, and its cover choice ("none" or a
+    // new picture) would drop or replace this track's own cover.
+    r.CommOld.clear();
+    r.CommLanguage.clear();
+    r.CommDescription.clear();
+    r.CoverChoice = 1;
+    r.CoverFiles[1] = dataFolder_.isEmpty() ? QString() : dataFolder_ + FtCoverScratchName;
+    if (!r.CoverFiles[1].isEmpty())
+        QFile::remove(r.CoverFiles[1]);
+    FtTagArtist.clear();
+    FtTagAlbum.clear();
+    FtTagTitle.clear();
+
+    FtShownTags shown;
+    QString artist, album, title, track, year, va, length, genre, frames, comment;
+    bool cover = false;
+    engine_.WalkTagV2Frames(path, [&](const QByteArray& body) {
+        const QByteArray& id = engine_.Id3v2FrameHeader.Id;
+        if (id == "TPE1") {
+            artist = TrimBlanks(engine_.TextFrameText(body));
+        } else if (id == "TALB") {
+            album = TrimBlanks(engine_.TextFrameText(body));
+        } else if (id == "TIT2") {
+            title = TrimBlanks(engine_.TextFrameText(body));
+        } else if (id == "TRCK") {
+            track = engine_.TextFrameText(body);
+            if (track.size() >= 3)
+                track = QStringLiteral("00");
+        } else if (id == "TYER") {
+            year = engine_.TextFrameText(body);
+            if (year.size() >= 5)
+                year = QStringLiteral("0000");
+        } else if (id == "TPE2") {
+            va = engine_.TextFrameText(body);
+        } else if (id == "TLEN") {
+            length = engine_.TextFrameText(body);
+        } else if (id == "TCON") {
+            genre = engine_.TextFrameText(body);
+        } else if (id == "TFRM") {
+            frames = engine_.TextFrameText(body);
+        } else if (id == "COMM") {
+            comment = engine_.CommentFrameTextFt(body);
+        } else if (id == "APIC" && !cover && !r.CoverFiles[1].isEmpty()) {
+            // The first front cover is the track's cover; later pictures do not replace it.
+            cover = engine_.FrontCoverToFile(body, r.CoverFiles[1]);
+        }
+        return true;
+    });
+
+    if (!artist.isEmpty())
+        shown.Artist = r.Artist = FtTagArtist = artist;
+    if (!album.isEmpty())
+        shown.Album = r.Album = FtTagAlbum = album;
+    if (!title.isEmpty())
+        shown.Title = r.Title = FtTagTitle = title;
+    if (!track.isEmpty())
+        shown.Track = r.Track = track;
+    if (!year.isEmpty())
+        shown.Year = r.Year = year;
+    if (!va.isEmpty()) {
+        r.VA = va;
+        shown.VariousArtists = va == VariousArtists;
+    }
+    if (!genre.isEmpty()) {
+        r.Genre = genre;
+        shown.Genre = GenreFromTcon(genre);
+    }
+    if (!comment.isEmpty())
+        shown.Comment = r.Comment = TrimBlanks(comment).isEmpty() ? ProductTagComment : comment;
+    shown.CoverRead = cover;
+    if (!length.isEmpty()) {
+        // A length of fewer than four digits is no play time; neither is a text that is no number.
+        r.Time = length.size() >= 4 ? TimeFromMilliseconds(length) : QString();
+        r.Milliseconds = r.Time.isEmpty() ? QString() : length;
+    }
+    if (!frames.isEmpty()) {
+        r.Frames = frames;
+        if (r.Milliseconds.isEmpty() || r.Frames == QLatin1String("0"))
+            r.Frames.clear();
+    }
+    return shown;
+}
+
+// ---- Write -------------------------------------------------------------------------------------
+
+FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versions)
+{
+    if (!HasTrack()) {
+        MessageBox(QStringLiteral("There is no track to tag yet: double-click the file name to choose a folder, "
+                                  "or select a track in the library list."),
+                   MsgButtons::Ok, QStringLiteral("Filename Tagging"));
+        return FtWriteResult::Failed;
+    }
+    const QString path = AddBackslash(FtFolder) + FtFileName;
+    tagengine::FtTagRecord& r = engine_.FtTagInfo;
+    r.Artist = TrimBlanks(fields.Artist);
+    r.Album = TrimBlanks(fields.Album);
+    r.Title = TrimBlanks(fields.Title);
+    const QString track = TrimBlanks(fields.Track);
+    r.Track.clear();
+    if (!track.isEmpty()) {
+        qint64 t = 0;
+        if (!ParseDecimal(track, &t))
+            t = 0;
+        r.Track = TwoDigits(int(t % 100));
+    }
+    r.Year = TrimBlanks(fields.Year);
+    r.VA = fields.VariousArtists ? VariousArtists : QString();
+    r.Genre = TrimBlanks(fields.Genre);
+    if (r.Frames.isEmpty()) {
+        const qint64 n = engine_.CountFrames(path);
+        if (n > 0)
+            r.Frames = QString::number(n);
+    }
+    r.Comment = TrimBlanks(fields.Comment);
+    if (r.Comment.isEmpty())
+        r.Comment = ProductTagComment;
+    if (r.Time.isEmpty()) {
+        engine_.FillFtTimeAndFrames(path);
+        r.Time = TimeFromMilliseconds(r.Milliseconds);
+    }
+
+    bool failed = false;
+    bool declined = false;
+    if (versions != FtTagVersions::V2Only) {
+        const QString lost = NonLatin1(r.Comment, 28, NonLatin1(r.Year, 4, NonLatin1(r.Album, 30,
+                                       NonLatin1(r.Artist, 30, NonLatin1(r.Title, 30, QString())))));
+        if (!lost.isEmpty()) {
+            const MsgAnswer answer = MessageBox(
+                QStringLiteral("The ID3 tag v1.1 can only hold Latin-1 characters. These characters cannot be "
+                               "saved in it and would be written as \"?\": %1\n\nWrite the v1.1 tag anyway?")
+                    .arg(lost),
+                MsgButtons::YesNo, QStringLiteral("Tag v1.1"), MsgIcon::Exclamation);
+            declined = answer != MsgAnswer::Yes;
+        }
+        if (!declined) {
+            tagengine::Id3v1RawRecord& v1 = engine_.Id3v1Record;
+            v1.Title = V1Field(r.Title, 30);
+            v1.Artist = V1Field(r.Artist, 30);
+            v1.Album = V1Field(r.Album, 30);
+            v1.Year = V1Field(r.Year, 4);
+            v1.Comment = V1Field(r.Comment, 28);
+            v1.Zero = 0;
+            v1.Track = quint8(r.Track.toInt());
+            v1.Genre = quint8(fields.GenrePosition >= 0 ? fields.GenrePosition : GenreUnknown);
+            if (!engine_.WriteTagV1Raw(path)) {
+                MessageBox(QStringLiteral("MP3 tag v1.1 could not been saved"), MsgButtons::Ok,
+                           QStringLiteral("Tag Save Failure"));
+                failed = true;
+            }
+        }
+    }
+
+    FtWrittenTrack written;
+    written.Path = path;
+    if (versions == FtTagVersions::V1Only) {
+        if (TrackWritten && !declined)
+            TrackWritten(written);  // the file's date and length, even after a failed write
+    } else if (engine_.WriteTagV2FtInPlace(path)) {
+        written.TagV2Written = true;
+        written.Artist = r.Artist;
+        written.Album = r.Album;
+        written.Track = r.Track;
+        written.Title = r.Title;
+        written.Time = r.Time;
+        written.Year = r.Year;
+        written.Genre = r.Genre;
+        written.VA = fields.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No");
+        if (TrackWritten)
+            TrackWritten(written);
+    } else {
+        // The track was not touched: the new file is written beside it and only renamed over it
+        // when it is complete.
+        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded"),
+                   MsgButtons::Ok, QStringLiteral("Tag update error"));
+        failed = true;
+    }
+    return failed ? FtWriteResult::Failed : declined ? FtWriteResult::Declined : FtWriteResult::Written;
+}
+
+// ---- walking the folder or the library list ----------------------------------------------------
+
+namespace {
+
+std::optional<FtTrack> FolderNeighbour(const QString& folder, const QString& fileName, int step)
+{
+    platform::FileListBox files;
+    files.Path = folder;
+    files.Pattern = Mp3Pattern;
+    files.Refresh();
+    const int m = files.ListCount();
+    // Next looks from the first entry to the one before the last, Previous from the second on.
+    const int from = step > 0 ? 0 : 1;
+    const int to = step > 0 ? m - 2 : m - 1;
+    for (int p = from; p <= to; ++p) {
+        if (files.List(p) == fileName) {
+            const QString entry = files.List(p + step);
+            return FtTrack{AddBackslash(folder) + entry, folder, entry, false, p + step};
+        }
+    }
+    return std::nullopt;
+}
+
+QString RowText(const QAbstractItemModel& list, int row, int column)
+{
+    return list.data(list.index(row, column)).toString();
+}
+
+std::optional<FtTrack> LibraryNeighbour(const QAbstractItemModel* list, const QString& path, int step)
+{
+    if (!list)
+        return std::nullopt;
+    const int m = list->rowCount();
+    const int from = step > 0 ? 0 : 1;
+    const int to = step > 0 ? m - 2 : m - 1;
+    for (int r = from; r <= to; ++r) {
+        if (AddBackslash(RowText(*list, r, library::ColFolder)) + RowText(*list, r, library::ColFileName) == path) {
+            const int n = r + step;
+            const QString folder = RowText(*list, n, library::ColFolder);
+            const QString file = RowText(*list, n, library::ColFileName);
+            return FtTrack{AddBackslash(folder) + file, folder, file, true, n + 1};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FtTrack> FilenameTagger::Neighbour(int step, const QAbstractItemModel* libraryList) const
+{
+    if (!HasTrack())
+        return std::nullopt;
+    if (FtLibraryMode)
+        return LibraryNeighbour(libraryList, AddBackslash(FtFolder) + FtFileName, step);
+    return FolderNeighbour(FtFolder, FtFileName, step);
+}
+
+std::optional<FtTrack> FilenameTagger::FirstInFolder(const QString& folder)
+{
+    platform::FileListBox files;
+    files.Path = folder;
+    files.Pattern = Mp3Pattern;
+    files.Refresh();
+    if (files.ListCount() == 0)
+        return std::nullopt;
+    return FtTrack{AddBackslash(folder) + files.List(0), folder, files.List(0), false, 0};
+}
+
+// ---- cover choice ------------------------------------------------------------------------------
+
+int FilenameTagger::CoverChoice() const { return engine_.FtTagInfo.CoverChoice; }
+
+void FilenameTagger::CycleCoverChoice()
+{
+    int& choice = engine_.FtTagInfo.CoverChoice;
+    choice = (choice + 1) % 3;
+}
+
+void FilenameTagger::ChooseNewCover(const QString& picture)
+{
+    engine_.FtTagInfo.CoverFiles[2] = picture;
+    engine_.FtTagInfo.CoverChoice = 2;
+}
+
+QString FilenameTagger::CoverPicture() const
+{
+    const tagengine::FtTagRecord& r = engine_.FtTagInfo;
+    return r.CoverChoice >= 0 && r.CoverChoice < 3 ? r.CoverFiles[size_t(r.CoverChoice)] : QString();
+}
+
+}  // namespace songdeck::tagedit

@@ -1,0 +1,163 @@
+#pragma once
+// The file-name tagger apart from its window: the track it holds, the reading of the track's
+// ID3v2.3 tag into the engine's record FtTagInfo, the Write of ID3v1.1, ID3v2.3 or both, and the
+// walks to the previous and next track of the folder or the library list.
+#include "common/SharedTables.h"
+#include "tagedit/TagEditState.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QAbstractItemModel;
+
+namespace songdeck::tagengine {
+class Id3Module;
+}
+
+namespace songdeck::tagedit {
+
+// The scratch file in the data folder that receives the front cover of the track read last.
+inline const QString FtCoverScratchName = QStringLiteral("FilenameTagCover.jpg");
+
+// The two genre controls: the position of the genre list (0 to 149, -1 for none), the genre text
+// and whether the text can be edited.
+struct GenreChoice {
+    int Position = -1;
+    QString Text;
+    bool TextEnabled = false;
+
+    friend bool operator==(const GenreChoice&, const GenreChoice&) = default;
+};
+
+// The genre rule for a position just selected: a list name (0 to 148) becomes the text, which is
+// then fixed; "User Defined" (149) frees the text, which keeps what it holds; -1 changes nothing.
+GenreChoice ApplyGenreRule(int position, const GenreChoice& current);
+
+// The genre controls for a TCON text read from a file: a list name (0 to 147) selects its
+// position; "(n)" with n below 148 selects n; "(RX)" and "(CR)" are "Remix" and "Cover" of the
+// user's own, as is any other plain text; any other parenthesised form is "Unknown" (148). Text
+// after the closing parenthesis is ignored.
+GenreChoice GenreFromTcon(const QString& tcon);
+
+// Milliseconds (decimal digits) as the play time the lists show, rounded to whole seconds with a
+// half going to the even neighbour; "" for anything that is not a number.
+QString TimeFromMilliseconds(const QString& milliseconds);
+
+// A track handed to the tagger.
+struct FtTrack {
+    QString Path;
+    QString Folder;         // as the caller gave it, without trailing "/"
+    QString FileName;
+    bool FromLibrary = false;
+    int Index = 0;          // its position in the list it came from (library rows count from 1)
+};
+
+// What the window shows of a track after its tag was read: without an ID3v2.3 tag, the values
+// as they stand here.
+struct FtShownTags {
+    QString Artist;  // each "" when the tag holds none
+    QString Album;
+    QString Title;
+    QString Track;
+    QString Year;
+    bool VariousArtists = false;
+    GenreChoice Genre{GenreUserDefined, QStringLiteral("User defined"), true};
+    QString Comment = ProductTagComment;
+    bool CoverRead = false;  // the front cover is in the scratch file
+};
+
+// The window's fields as Write takes them (untrimmed).
+struct FtFields {
+    QString Artist;
+    QString Album;
+    QString Title;
+    QString Track;
+    QString Year;
+    bool VariousArtists = false;
+    QString Genre;           // the genre text
+    int GenrePosition = -1;  // the position of the genre list
+    QString Comment;
+};
+
+// Which tags Write writes: the window's three option buttons.
+enum class FtTagVersions { V1Only = 0, V2Only = 1, Both = 2 };
+
+enum class FtWriteResult {
+    Written,   // every chosen tag was written
+    Failed,    // a write failed: the user was told, and a failed ID3v2.3 write left the file as it was
+    Declined,  // the user chose not to write an ID3v1.1 tag that would lose characters
+};
+
+// A track that Write changed, for its library row, its database row and its playlist row.
+struct FtWrittenTrack {
+    QString Path;
+    // True when the ID3v2.3 tag was rewritten: the values below are the row's new values. False
+    // when only the ID3v1.1 trailer was written: only the file's date and length changed.
+    bool TagV2Written = false;
+    QString Artist;
+    QString Album;
+    QString Track;
+    QString Title;
+    QString Time;
+    QString Year;
+    QString Genre;
+    QString VA;  // "Yes" / "No"
+};
+
+class FilenameTagger {
+public:
+    // dataFolder: the program's scratch folder, with its trailing "/".
+    FilenameTagger(tagengine::Id3Module& engine, const QString& dataFolder);
+
+    // The track in the window; "" until the first one is handed over.
+    QString FtPath;
+    QString FtFolder;
+    QString FtFileName;
+    bool FtLibraryMode = false;
+    // The artist, album and title of the track's ID3v2.3 tag, "" when it holds none.
+    QString FtTagArtist;
+    QString FtTagAlbum;
+    QString FtTagTitle;
+
+    // Called after every write that changed a track file; the library list and database row
+    // and the playlist row of the same path follow from it.
+    std::function<void(const FtWrittenTrack&)> TrackWritten;
+
+    // Opening the window: the record's tag values are cleared (the track stays).
+    void ClearRecordForOpening();
+
+    // Takes over a track: the members are set and its tag is read (ReadFilenameTagTags).
+    FtShownTags TakeTrack(const FtTrack& track);
+
+    // Reads the file's ID3v2.3 tag into FtTagInfo and the three tag members. Every value of the
+    // track read before is reset first, the comment's language and description and the cover
+    // choice included: a track's own cover is kept unless the user chooses otherwise.
+    FtShownTags ReadFilenameTagTags(const QString& path);
+
+    bool HasTrack() const { return !FtFileName.isEmpty(); }
+
+    // Writes the fields into the track as the chosen tags and reports the written track.
+    // Before an ID3v1.1 tag would lose characters (it holds Latin-1 only) the user is asked.
+    FtWriteResult Write(const FtFields& fields, FtTagVersions versions);
+
+    // The track before (step -1) or after (step 1) the one held: in the library list (rows in
+    // their current order, found by path) in library mode, else among the folder's MP3 files
+    // (found by name). Nothing when the track is first or last or no longer listed.
+    std::optional<FtTrack> Neighbour(int step, const QAbstractItemModel* libraryList) const;
+    // The first MP3 file of a folder, as the folder browse hands it over.
+    static std::optional<FtTrack> FirstInFolder(const QString& folder);
+
+    // The cover choice: 0 none, 1 the file's own cover, 2 the picture chosen with Browse Cover Art.
+    int CoverChoice() const;
+    void CycleCoverChoice();
+    void ChooseNewCover(const QString& picture);
+    // The picture file of the current choice ("" for none).
+    QString CoverPicture() const;
+
+private:
+    tagengine::Id3Module& engine_;
+    const QString& dataFolder_;
+};
+
+}  // namespace songdeck::tagedit
