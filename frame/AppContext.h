@@ -2,12 +2,13 @@
 // The process state of one run, created once in main() (or by a test) and handed by reference to
 // the windows. Each record lives here once, under the subsystem that owns it.
 #include "common/Global.h"
+#include "library/TrackLibrary.h"
 #include "platform/CdDrives.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 #include "playback/PlayerState.h"
 #include "ripping/RipperState.h"
-#include "search/SearchState.h"
+#include "search/Searches.h"
 #include "tagengine/Id3Module.h"
 
 #include <QCoreApplication>
@@ -21,9 +22,12 @@ struct AppContext {
     Global global{Store};
     playback::PlayerState Player;
     search::SearchState Search;
+    search::Searches Searches{Search, global};
     ripping::RipperState Ripper;
     // The tag engine, working in the data folder with the live tag options.
     tagengine::Id3Module Engine{global.DataFolder, global.TagOption};
+    // The open library: database, rows, thumbnails; it feeds the search's value lists.
+    library::TrackLibrary Library{global, Engine, &Searches};
     // Lists the CD-ROM drives; a test may put its own list in place.
     std::function<QStringList()> ListCdDrives = platform::CdDriveList;
     // Ends the run with an exit code; a test records the request instead, since a quit request

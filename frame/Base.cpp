@@ -179,14 +179,15 @@ struct Column {
     int twips;
 };
 
-void setColumns(QTreeView* view, QStandardItemModel* model, std::initializer_list<Column> columns)
+void setColumns(QTreeView* view, std::initializer_list<Column> columns)
 {
-    model->clear();
-    QStringList labels;
-    for (const Column& c : columns)
-        labels.append(QString::fromLatin1(c.text));
-    model->setHorizontalHeaderLabels(labels);
+    QAbstractItemModel* model = view->model();
+    if (auto* standard = qobject_cast<QStandardItemModel*>(model))
+        standard->setColumnCount(int(columns.size()));
     int i = 0;
+    for (const Column& c : columns)
+        model->setHeaderData(i++, Qt::Horizontal, QString::fromLatin1(c.text));
+    i = 0;
     for (const Column& c : columns) {
         view->setColumnHidden(i, c.twips == 0);  // a hidden column still holds a value per row
         if (c.twips > 0)
@@ -205,6 +206,7 @@ Base::Base(AppContext& context, QWidget* parent)
     resize(16200 / Twips, 11655 / Twips);
     buildMenus();
     buildPanels();
+    setupLibrary();
     Main_Timer = named(new QTimer(this), QStringLiteral("Main_Timer"));
     Main_Timer->setInterval(200);
     connect(Main_Timer, &QTimer::timeout, this, [this] { Main_Timer_Timer(); });
@@ -303,8 +305,9 @@ void Base::buildPanels()
 
     LibraryFrame = frame(QStringLiteral("LibraryFrame"), QStringLiteral("Library"));
     MP3_List = listView(QStringLiteral("MP3_List"));
-    LibraryModel = new QStandardItemModel(this);
+    LibraryModel = &ctx_.Library.List();
     MP3_List->setModel(LibraryModel);
+    MP3_List->setSelectionModel(&ctx_.Library.Selection());
     LibShield = shield(QStringLiteral("LibShield"));
     ProgressBox = named(new QFrame(LibShield), QStringLiteral("ProgressBox"));
     ProgressBox->setFrameShape(QFrame::StyledPanel);
@@ -533,11 +536,9 @@ bool Base::Form_Load()
         if (FileExists(g_.LibraryDatabasePath)) {
             log_.Write(QStringLiteral("Opening ") + g_.LibraryDatabasePath);
             g_.Store.Set(QStringLiteral("Folders"), QStringLiteral("Library"), g_.LibraryFolder);
-            // The library's own tag options, before anything can write with them or the
-            // Options dialog's OK can store the factory ones over them. The library's rows are
-            // loaded here with the library work.
-            options_->LoadTagOptions();
-            options_->ShowTagOptions();
+            // Also brings the library's own tag options into the Options dialog, before its OK
+            // could store the factory ones over them.
+            LoadLibrary();
         } else {
             g_.LibraryFolder.clear();
             g_.LibraryTrackCount = 0;
@@ -558,11 +559,11 @@ bool Base::Form_Load()
 
 void Base::InitListViewColumns()
 {
-    setColumns(MP3_List, LibraryModel,
+    setColumns(MP3_List,
                {{"Filename", 7500}, {"Artist", 3800}, {"Album", 4000}, {"Track", 1000},
                 {"Title", 4000}, {"Time", 1000}, {"Year", 1000}, {"Genre", 2000}, {"VA", 900},
                 {"Folder", 8000}, {"ID", 0}, {"Last Changed", 0}, {"Filelength", 0}});
-    setColumns(Play_List, PlaylistModel,
+    setColumns(Play_List,
                {{"Artist", 3800}, {"Album", 4000}, {"Title", 4000}, {"Time", 1000}, {"Folder", 0},
                 {"Filename", 0}});
 }
