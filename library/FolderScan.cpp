@@ -84,12 +84,12 @@ struct ScanReader::Shared {
 
     Shared(QStringList p, ThumbnailCache& t) : paths(std::move(p)), thumbnails(t) {}
 
-    ScannedTrack read(tagengine::Id3Module& engine, const QString& path)
+    ScannedTrack read(tagengine::Id3Module& engine, const QString& path, int index)
     {
         ScannedTrack t;
         platform::MessageCapture capture;  // a reader never shows a dialog
-        const QFileInfo file(path);
         if (!engine.IsMpegAudio(path)) {
+            const QFileInfo file(path);
             if (!file.exists()) {
                 t.kind = ScannedTrack::Kind::Unreadable;
                 t.problem = path + QStringLiteral(": the file is gone.");
@@ -104,18 +104,15 @@ struct ScanReader::Shared {
         tagengine::Tag2Record tag = engine.Tag2Info;
         ClipTagFieldsForLibrary(tag);
         t.kind = ScannedTrack::Kind::Track;
-        t.row = RowFromTag(tag, path, file);
+        t.row = RowFromTag(tag, path);
         if (t.row.LastChanged.isEmpty()) {  // gone between the two reads
             t.kind = ScannedTrack::Kind::Unreadable;
             t.problem = path + QStringLiteral(": the file is gone.");
             return t;
         }
         t.key = CoverKey(t.row.Artist, t.row.Album, t.row.VA);
-        if (thumbnails.Claim(t.key, t.row.LastChanged)) {
-            t.attempted = true;
-            t.thumbnail = thumbnails.MakeImage(engine, path);
-            thumbnails.Finish(t.key, !t.thumbnail.isNull());
-        }
+        if (thumbnails.Claim(t.key, t.row.LastChanged, index))
+            thumbnails.Finish(t.key, index, thumbnails.MakeImage(engine, path));
         if (!capture.Lines().isEmpty())
             t.problem = path + QStringLiteral(": ") + capture.Lines().join(QStringLiteral("; "));
         return t;
@@ -135,7 +132,7 @@ struct ScanReader::Shared {
                     return;
                 i = next++;
             }
-            ScannedTrack t = read(engine, paths.at(i));
+            ScannedTrack t = read(engine, paths.at(i), i);
             {
                 std::lock_guard lock(mutex);
                 results[i] = std::move(t);

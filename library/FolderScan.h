@@ -2,7 +2,6 @@
 // Walking a library's folder tree for its MP3 files, and reading the tags of many files at once.
 #include "library/LibraryRow.h"
 
-#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,14 +32,12 @@ struct ScannedTrack {
     Kind kind = Kind::NotMpeg;
     LibraryRow row;   // for a track: the tag values cut to the library's widths, and the file's texts
     QString key;      // its CoverKey
-    bool attempted = false;  // the reader made (or tried to make) the album's thumbnail
-    QImage thumbnail;
     QString problem;  // why an unreadable file was skipped, or what the engine reported
 };
 
 // Reads the files of a scan on worker threads, each with an engine of its own: whether a file is
 // MPEG audio, its ID3v2.3 tag and, for the first track of an album that has no current
-// thumbnail, its front cover at thumbnail size. Results are taken in the files' order; readers
+// thumbnail, its front cover at thumbnail size (handed to the ThumbnailCache). Results are taken in the files' order; readers
 // run a bounded distance ahead. No dialog is shown from a reader: what the engine would report
 // becomes the result's problem text.
 class ScanReader {

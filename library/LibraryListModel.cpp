@@ -9,39 +9,71 @@
 namespace songdeck::library {
 namespace {
 
-constexpr int DigitWidth = 20;  // wide enough for any 64-bit number
+bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
-bool equalIgnoringCase(const QString& a, const QString& b)
+// The end of the digit run at i; significant gets where its digits start without leading zeros.
+qsizetype digitRun(QStringView s, qsizetype i, qsizetype* significant)
 {
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    qsizetype j = i;
+    while (j < s.size() && isAsciiDigit(s[j]))
+        ++j;
+    qsizetype k = i;
+    while (k < j - 1 && s[k] == QLatin1Char('0'))
+        ++k;
+    *significant = k;
+    return j;
 }
 
 }  // namespace
 
-QString SortKey(const QString& text)
+bool EqualIgnoringCase(QStringView a, QStringView b)
 {
-    QString key;
-    key.reserve(text.size() + 8);
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
-        if (text[i].isDigit() && text[i].unicode() < 128) {
-            qsizetype j = i;
-            while (j < n && text[j].isDigit() && text[j].unicode() < 128)
-                ++j;
-            qsizetype k = i;
-            while (k < j - 1 && text[k] == QLatin1Char('0'))  // leading zeros do not count
-                ++k;
-            const qsizetype digits = j - k;
-            if (digits < DigitWidth)
-                key.append(QString(DigitWidth - digits, QLatin1Char('0')));
-            key.append(QStringView(text).mid(k, digits));
-            i = j;
-        } else {
-            key.append(text[i].toCaseFolded());
-            ++i;
-        }
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 128 || y >= 128)  // beyond ASCII: the full comparison decides
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return false;
     }
-    return key;
+    return true;
+}
+
+int NaturalCompare(QStringView a, QStringView b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool da = isAsciiDigit(a[i]), db = isAsciiDigit(b[j]);
+        if (da && db) {
+            qsizetype sa = 0, sb = 0;
+            const qsizetype ea = digitRun(a, i, &sa), eb = digitRun(b, j, &sb);
+            if (ea - sa != eb - sb)
+                return ea - sa < eb - sb ? -1 : 1;  // fewer significant digits: smaller
+            if (const int c = a.mid(sa, ea - sa).compare(b.mid(sb, eb - sb)))
+                return c;
+            i = ea;
+            j = eb;
+            continue;
+        }
+        // A number sorts as its first digit would: after blanks and most punctuation, before letters.
+        const char16_t ca = da ? u'0' : a[i].toCaseFolded().unicode();
+        const char16_t cb = db ? u'0' : b[j].toCaseFolded().unicode();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
 }
 
 LibraryListModel::LibraryListModel(ThumbnailCache* thumbnails, QObject* parent)
@@ -59,6 +91,12 @@ QString LibraryListModel::ColumnCaption(int column)
 
 QString LibraryListModel::ColumnText(const LibraryRow& r, int column)
 {
+    return column == ColID ? QString::number(r.ID) : ColumnRef(r, column);
+}
+
+const QString& LibraryListModel::ColumnRef(const LibraryRow& r, int column)
+{
+    static const QString none;
     switch (column) {
     case ColFileName: return r.FileName;
     case ColArtist: return r.Artist;
@@ -70,10 +108,9 @@ QString LibraryListModel::ColumnText(const LibraryRow& r, int column)
     case ColGenre: return r.Genre;
     case ColVA: return r.VA;
     case ColFolder: return r.Folder;
-    case ColID: return QString::number(r.ID);
     case ColLastChanged: return r.LastChanged;
     case ColFileLength: return r.FileLength;
-    default: return {};
+    default: return none;  // the ID is a number
     }
 }
 
@@ -241,30 +278,42 @@ void LibraryListModel::applyOrder(const std::vector<int>& order)
 
 void LibraryListModel::SortFolderOrder()
 {
+    // Rows come in runs of one folder: group them by folder, order the folders, then the file
+    // names inside each folder.
     const int n = int(entries_.size());
-    // Many rows share a folder: each folder's key is made once.
-    QHash<QString, QString> folderKeys;
-    std::vector<QString> folders(n), names(n);
+    QHash<QString, int> groupOf;
+    std::vector<const QString*> folders;
+    std::vector<std::vector<int>> members;
+    int last = -1;
     for (int i = 0; i < n; ++i) {
-        const LibraryRow& r = entries_[i].Row;
-        auto it = folderKeys.constFind(r.Folder);
-        if (it == folderKeys.constEnd())
-            it = folderKeys.insert(r.Folder, SortKey(r.Folder));
-        folders[i] = it.value();
-        names[i] = SortKey(r.FileName);
+        const QString& folder = entries_[i].Row.Folder;
+        if (last < 0 || *folders[last] != folder) {
+            auto it = groupOf.constFind(folder);
+            if (it == groupOf.constEnd()) {
+                it = groupOf.insert(folder, int(folders.size()));
+                folders.push_back(&folder);
+                members.emplace_back();
+            }
+            last = it.value();
+        }
+        members[last].push_back(i);
     }
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        if (const int c = folders[a].compare(folders[b]))
+    std::vector<int> groups(folders.size());
+    std::iota(groups.begin(), groups.end(), 0);
+    std::sort(groups.begin(), groups.end(), [&](int a, int b) {
+        if (const int c = NaturalCompare(*folders[a], *folders[b]))
             return c < 0;
-        // Folders that differ only in letter case stay apart.
-        if (const int c = entries_[a].Row.Folder.compare(entries_[b].Row.Folder))
-            return c < 0;
-        if (const int c = names[a].compare(names[b]))
-            return c < 0;
-        return a < b;
+        return *folders[a] < *folders[b];  // folders that differ only in letter case stay apart
     });
+    std::vector<int> order;
+    order.reserve(n);
+    for (int g : groups) {
+        std::vector<int>& rows = members[g];
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            return NaturalCompare(entries_[a].Row.FileName, entries_[b].Row.FileName) < 0;
+        });
+        order.insert(order.end(), rows.begin(), rows.end());
+    }
     applyOrder(order);
     sorted_ = true;
     sortColumn_ = ColFolder;
@@ -277,22 +326,21 @@ void LibraryListModel::SortByColumn(int column, Qt::SortOrder order)
     if (column < 0 || column >= LibraryColumnCount)
         return;
     const int n = int(entries_.size());
-    QHash<QString, QString> shared;  // columns such as artist or genre repeat their texts
-    std::vector<QString> keys(n);
-    for (int i = 0; i < n; ++i) {
-        const QString text = ColumnText(entries_[i].Row, column);
-        auto it = shared.constFind(text);
-        if (it == shared.constEnd())
-            it = shared.insert(text, SortKey(text));
-        keys[i] = it.value();
+    std::vector<QString> ids;  // the one column that is no text
+    if (column == ColID) {
+        ids.resize(n);
+        for (int i = 0; i < n; ++i)
+            ids[i] = QString::number(entries_[i].Row.ID);
     }
+    const auto text = [&](int i) -> QStringView {
+        return column == ColID ? QStringView(ids[i]) : QStringView(ColumnRef(entries_[i].Row, column));
+    };
     const bool descending = order == Qt::DescendingOrder;
     std::vector<int> positions(n);
     std::iota(positions.begin(), positions.end(), 0);
-    std::sort(positions.begin(), positions.end(), [&](int a, int b) {
-        if (const int c = keys[a].compare(keys[b]))
-            return descending ? c > 0 : c < 0;
-        return a < b;
+    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+        const int c = NaturalCompare(text(a), text(b));
+        return descending ? c > 0 : c < 0;
     });
     applyOrder(positions);
     sorted_ = true;
@@ -310,14 +358,14 @@ int LibraryListModel::Find(const QString& text, bool inSubItems, int from) const
     for (int i = std::max(from, 0); i < entries_.size(); ++i) {
         const LibraryRow& r = entries_[i].Row;
         if (!inSubItems) {
-            if (equalIgnoringCase(r.FileName, text))
+            if (EqualIgnoringCase(r.FileName, text))
                 return i;
             continue;
         }
         const QString* subItems[] = {&r.Artist, &r.Album, &r.Track, &r.Title, &r.Time, &r.Year,
                                      &r.Genre,  &r.VA,    &r.Folder, &r.LastChanged, &r.FileLength};
         for (const QString* s : subItems) {
-            if (equalIgnoringCase(*s, text))
+            if (EqualIgnoringCase(*s, text))
                 return i;
         }
         if (isNumber && r.ID == wantedId)

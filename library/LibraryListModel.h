@@ -29,6 +29,8 @@ public:
     static QString ColumnCaption(int column);
     // The text a row shows in a column.
     static QString ColumnText(const LibraryRow& row, int column);
+    // The same for every column but the ID, without a copy.
+    static const QString& ColumnRef(const LibraryRow& row, int column);
 
     // ---- QAbstractItemModel ----
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -89,7 +91,10 @@ private:
     bool sorted_ = false;
 };
 
-// The key by which a text sorts: letter case folded, runs of digits padded to a fixed width.
-QString SortKey(const QString& text);
+// The order the list sorts texts in: without regard to letter case, runs of digits by their
+// value ("Track 2" before "Track 10"). Negative, 0 or positive.
+int NaturalCompare(QStringView a, QStringView b);
+// Equal without regard to letter case.
+bool EqualIgnoringCase(QStringView a, QStringView b);
 
 }  // namespace songdeck::library

@@ -49,8 +49,7 @@ ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
             }
             if (++g_.LibraryTrackCount == 1)
                 list_.Clear();
-            const int icon = thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, paths.at(i), t.attempted,
-                                                           t.thumbnail);
+            const int icon = thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, paths.at(i), i, idle);
             addEntry(t.row, icon);
             ++report.Added;
             batch.Step();

@@ -2,7 +2,8 @@
 
 #include "platform/Helpers.h"
 
-#include <QFileInfo>
+#include <QFile>
+#include <sys/stat.h>
 
 namespace songdeck::library {
 
@@ -30,12 +31,21 @@ QString LastChangedText(const QDateTime& modified)
     return modified.toUTC().toString(Qt::ISODate);
 }
 
-QString LastChangedText(const QFileInfo& file) { return LastChangedText(file.lastModified()); }
-
-QString FileLengthText(const QFileInfo& file) { return QString::number(file.size()); }
-
-LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path, const QFileInfo& file)
+FileFacts StatFile(const QString& path)
 {
+    FileFacts facts;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return facts;
+    facts.Exists = true;
+    facts.LastChanged = LastChangedText(QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec, Qt::UTC));
+    facts.FileLength = QString::number(qint64(st.st_size));
+    return facts;
+}
+
+LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path)
+{
+    const FileFacts file = StatFile(path);
     LibraryRow row;
     row.FileName = GetFileNamePart(path);
     row.Artist = tag.Artist;
@@ -47,8 +57,8 @@ LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path, con
     row.Genre = tag.Genre;
     row.VA = tag.VA;
     row.Folder = GetFolderPart(path);
-    row.LastChanged = LastChangedText(file);
-    row.FileLength = FileLengthText(file);
+    row.LastChanged = file.LastChanged;
+    row.FileLength = file.FileLength;
     return row;
 }
 

@@ -7,8 +7,6 @@
 #include <QDateTime>
 #include <QString>
 
-class QFileInfo;
-
 namespace songdeck::library {
 
 // The first n characters of s, counted in characters (a character beyond the 16-bit range is
@@ -22,11 +20,18 @@ void ClipTagFieldsForLibrary(tagengine::Tag2Record& tag);
 // The last-changed text of a modification time: ISO 8601 in UTC with seconds,
 // "2024-05-01T12:03:07Z", the same at every run and in every locale, and ordered as the times.
 QString LastChangedText(const QDateTime& modified);
-QString LastChangedText(const QFileInfo& file);
-// The file's length in bytes as decimal text.
-QString FileLengthText(const QFileInfo& file);
+
+// What the library records of a file: its last-changed text and its length in bytes as decimal
+// text ("" for both when the file is not there).
+struct FileFacts {
+    bool Exists = false;
+    QString LastChanged;
+    QString FileLength;
+};
+// One look at the file (no time-zone work: safe and quick on any thread).
+FileFacts StatFile(const QString& path);
 
 // A row for the track at path from the tag values and the file: folder and file name whole.
-LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path, const QFileInfo& file);
+LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path);
 
 }  // namespace songdeck::library

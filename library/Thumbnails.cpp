@@ -9,8 +9,9 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QTemporaryFile>
+#include <QThread>
+#include <cstdio>
 
 namespace songdeck::library {
 namespace {
@@ -90,8 +91,7 @@ ThumbnailCache::KeyState& ThumbnailCache::known(int id)
 {
     KeyState& s = states_[id];
     if (!s.known) {
-        const QFileInfo bitmap(BitmapPath(s.key));
-        s.stamp = bitmap.isFile() ? LastChangedText(bitmap) : QString();
+        s.stamp = StatFile(BitmapPath(s.key)).LastChanged;
         s.known = true;
     }
     return s;
@@ -130,14 +130,17 @@ bool ThumbnailCache::save(int id, const QImage& image)
         QMutexLocker lock(&mutex_);
         path = BitmapPath(states_[id].key);
     }
-    QSaveFile out(path);  // a reader never meets half a bitmap
-    if (image.isNull() || !out.open(QIODevice::WriteOnly) || !image.save(&out, "BMP") || !out.commit())
+    // Written beside the bitmap and renamed over it, so that nobody meets half a bitmap. A cache
+    // file is not worth a wait for the disk: a thumbnail lost in a crash is made again.
+    QTemporaryFile out(folder() + QStringLiteral("thumb-XXXXXX.part"));
+    if (image.isNull() || !out.open() || !image.save(&out, "BMP") || !out.flush()
+        || std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return false;
+    out.setAutoRemove(false);  // it is the bitmap now
     QMutexLocker lock(&mutex_);
     KeyState& s = states_[id];
-    s.stamp = LastChangedText(QFileInfo(path));
+    s.stamp = StatFile(path).LastChanged;
     s.known = true;
-    s.prepared = false;
     s.iconLoaded = false;  // a renewed bitmap replaces the icon loaded before
     return true;
 }
@@ -163,53 +166,73 @@ int ThumbnailCache::IconForRow(tagengine::Id3Module& engine, const QString& key,
     return stamp.isEmpty() ? Tags : id;
 }
 
-bool ThumbnailCache::Claim(const QString& key, const QString& lastChanged)
+bool ThumbnailCache::Claim(const QString& key, const QString& lastChanged, int row)
 {
     if (folder_.isEmpty())
         return false;
     QMutexLocker lock(&mutex_);
     KeyState& s = known(idOf(key));
-    if ((!s.stamp.isEmpty() && s.stamp >= lastChanged) || s.claimed || s.prepared)
+    if (!s.stamp.isEmpty() && s.stamp >= lastChanged)
         return false;
-    s.claimed = true;
+    // An earlier row of the album that is being read or gave a picture serves this row too.
+    for (auto it = s.attempts.cbegin(); it != s.attempts.cend() && it.key() < row; ++it) {
+        if (!it->done || !it->image.isNull())
+            return false;
+    }
+    s.attempts.insert(row, Attempt{});
     return true;
 }
 
-void ThumbnailCache::Finish(const QString& key, bool made)
+void ThumbnailCache::Finish(const QString& key, int row, const QImage& image)
 {
     QMutexLocker lock(&mutex_);
-    KeyState& s = states_[idOf(key)];
-    s.claimed = false;
-    s.prepared = s.prepared || made;
+    Attempt& a = states_[idOf(key)].attempts[row];
+    a.done = true;
+    a.image = image;
 }
 
-int ThumbnailCache::IconForScannedRow(tagengine::Id3Module& engine, const QString& key,
-                                      const QString& lastChanged, const QString& trackPath, bool attempted,
-                                      const QImage& image)
+int ThumbnailCache::IconForScannedRow(tagengine::Id3Module& engine, const QString& key, const QString& lastChanged,
+                                      const QString& trackPath, int row, const std::function<void()>& idle)
 {
-    if (!attempted)
-        return IconForRow(engine, key, lastChanged, trackPath, Extract::Always);
     if (folder_.isEmpty())
         return Tags;
-    int id = 0;
-    QString stamp;
-    {
+    for (;;) {
+        int id = 0;
+        QImage image;
+        bool attempted = false;
+        {
+            QMutexLocker lock(&mutex_);
+            id = idOf(key);
+            KeyState& s = known(id);
+            if (!s.stamp.isEmpty() && s.stamp >= lastChanged)
+                return id;
+            const auto it = s.attempts.constFind(row);
+            if (it != s.attempts.constEnd()) {
+                if (!it->done) {  // its reader is decoding the cover right now
+                    lock.unlock();
+                    idle();
+                    QThread::msleep(1);
+                    continue;
+                }
+                attempted = true;
+                image = it->image;
+                s.attempts.remove(row);
+            }
+        }
+        if (!attempted)  // no reader tried this row: decided here, as for a loaded row
+            return IconForRow(engine, key, lastChanged, trackPath, Extract::Always);
+        if (save(id, image))
+            return id;
         QMutexLocker lock(&mutex_);
-        id = idOf(key);
-        stamp = known(id).stamp;
+        return states_[id].stamp.isEmpty() ? Tags : id;
     }
-    if (!stamp.isEmpty() && stamp >= lastChanged)
-        return id;
-    if (save(id, image))
-        return id;
-    return stamp.isEmpty() ? Tags : id;
 }
 
 void ThumbnailCache::EndScan()
 {
     QMutexLocker lock(&mutex_);
     for (KeyState& s : states_)
-        s.claimed = s.prepared = false;
+        s.attempts.clear();
 }
 
 QIcon ThumbnailCache::Icon(int id)

@@ -6,9 +6,11 @@
 #include <QHash>
 #include <QIcon>
 #include <QImage>
+#include <QMap>
 #include <QMutex>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 namespace songdeck::tagengine { class Id3Module; }
 
@@ -41,17 +43,19 @@ public:
                    const QString& trackPath, Extract extract);
 
     // ---- the scan's readers (any thread) ----
-    // Whether the reader of a track should make its album's thumbnail: the key has no bitmap as
-    // new as the track and no other reader is making one. A reader that claims must Finish.
-    bool Claim(const QString& key, const QString& lastChanged);
-    void Finish(const QString& key, bool made);
+    // Whether the reader of the scan's file number row should make its album's thumbnail: the
+    // key has no bitmap as new as the track, and no earlier file of the album is being read for
+    // one or gave one. A reader that claims must Finish, with the image it made (a null image
+    // when the track has no usable cover).
+    bool Claim(const QString& key, const QString& lastChanged, int row);
+    void Finish(const QString& key, int row, const QImage& image);
     // The track's front cover decoded at thumbnail size; a null image when it has none or it
     // cannot be decoded. Uses a scratch file of its own in the cache folder, removed afterwards.
     QImage MakeImage(tagengine::Id3Module& engine, const QString& trackPath) const;
-    // On the GUI thread, for a row the scan read: attempted tells whether its reader claimed the
-    // key (image is then what it made); unclaimed rows are decided as IconForRow does.
+    // The icon of the scan's file number row on the GUI thread, decided as IconForRow decides
+    // it, but with the picture its reader made (idle runs while the reader is still at it).
     int IconForScannedRow(tagengine::Id3Module& engine, const QString& key, const QString& lastChanged,
-                          const QString& trackPath, bool attempted, const QImage& image);
+                          const QString& trackPath, int row, const std::function<void()>& idle);
     // After a scan: forgets the readers' claims.
     void EndScan();
 
@@ -61,12 +65,15 @@ public:
     QString Key(int id) const;
 
 private:
+    struct Attempt {
+        bool done = false;
+        QImage image;
+    };
     struct KeyState {
         QString key;
         bool known = false;  // the bitmap's time was looked up
         QString stamp;       // its last-changed text; "" when there is no bitmap
-        bool claimed = false;
-        bool prepared = false;  // a reader made an image that its row will save
+        QMap<int, Attempt> attempts;  // by file number: the scan's readers' pictures
         bool iconLoaded = false;
         QIcon icon;
     };

@@ -57,7 +57,7 @@ QString TrackLibrary::ChangeStamp() { return db_.ChangeStamp(); }
 
 LibraryRow TrackLibrary::rowForPath(const QString& path, qint64 id) const
 {
-    LibraryRow row = RowFromTag(engine_.Tag2Info, path, QFileInfo(path));
+    LibraryRow row = RowFromTag(engine_.Tag2Info, path);
     row.ID = id;
     return row;
 }
@@ -137,24 +137,50 @@ void TrackLibrary::LoadLibraryRows()
 {
     QVector<LibraryListModel::Entry> entries;
     entries.reserve(db_.RowCount());
-    // Rows repeat their artists, albums, folders and other short texts: one copy of each.
+    // Rows repeat their artists, albums, folders and other short texts, mostly row after row:
+    // one copy of each is kept.
     QHash<QString, QString> texts;
-    auto share = [&texts](QString& s) {
+    LibraryRow previous;
+    auto share = [&texts](QString& s, const QString& before) {
+        if (s == before) {
+            s = before;
+            return;
+        }
         const auto it = texts.constFind(s);
         if (it != texts.constEnd())
             s = it.value();
         else
             texts.insert(s, s);
     };
+    // Rows of one album follow each other: their key and thumbnail are looked up once.
+    QString key;
+    int icon = ThumbnailCache::Tags;
+    QString iconStamp;  // the newest row the icon was found current for
     JobUi& u = ui();
     db_.ReadAll([&](LibraryRow& r) {
         if (search_)
             search_->OfferLoadedRow(r.Artist, r.Album, r.Title);
-        for (QString* s : {&r.Artist, &r.Album, &r.Track, &r.Time, &r.Year, &r.Genre, &r.VA, &r.Folder})
-            share(*s);
-        const int icon = thumbnails_.IconForRow(engine_, CoverKey(r.Artist, r.Album, r.VA), r.LastChanged,
-                                                r.Path(), ThumbnailCache::Extract::IfTrackExists);
+        share(r.Artist, previous.Artist);
+        share(r.Album, previous.Album);
+        share(r.Track, previous.Track);
+        share(r.Time, previous.Time);
+        share(r.Year, previous.Year);
+        share(r.Genre, previous.Genre);
+        share(r.VA, previous.VA);
+        share(r.Folder, previous.Folder);
+        const bool sameAlbum = !entries.isEmpty() && r.Artist == previous.Artist && r.Album == previous.Album
+                               && r.VA == previous.VA;
+        if (!sameAlbum) {
+            key = CoverKey(r.Artist, r.Album, r.VA);
+            iconStamp.clear();
+        }
+        if (!sameAlbum || icon == ThumbnailCache::Tags || r.LastChanged > iconStamp) {
+            icon = thumbnails_.IconForRow(engine_, key, r.LastChanged, r.Path(),
+                                          ThumbnailCache::Extract::IfTrackExists);
+            iconStamp = r.LastChanged;
+        }
         entries.append({r, icon, false});
+        previous = r;
         if (entries.size() % 512 == 0)
             u.ProcessEvents();
     });

@@ -22,7 +22,10 @@ public:
 
 private:
     QStringList values_;
-    QSet<QString> lowered_;  // the values lower-cased, so that adding does not scan the list
+    // The values lower-cased, so that adding does not scan the list; made when first needed,
+    // since a list read from its cache file is often never added to.
+    QSet<QString> lowered_;
+    qsizetype loweredCount_ = 0;  // values_ up to here are in lowered_
 };
 
 }  // namespace songdeck::search

@@ -44,20 +44,19 @@ QString unescaped(const QString& line)
     return out;
 }
 
-// The lines of a file: each ends at a CR, and the byte after the CR (its LF) is dropped; text after
-// the last CR is no line.
-QList<QByteArray> lines(const QByteArray& data)
+// Calls line(bytes) for each line of a file: a line ends at a CR, and the byte after the CR (its
+// LF) is dropped; text after the last CR is no line.
+template <class Line>
+void forEachLine(const QByteArray& data, Line&& line)
 {
-    QList<QByteArray> out;
     qsizetype start = 0;
     for (qsizetype i = 0; i < data.size(); ++i) {
         if (data[i] != '\r')
             continue;
-        out.append(data.mid(start, i - start));
+        line(QByteArrayView(data).sliced(start, i - start));
         ++i;  // the LF
         start = i + 1;
     }
-    return out;
 }
 
 }  // namespace
@@ -75,13 +74,20 @@ QByteArray EncodeSearchCache(const QString& stamp, const QStringList& values)
 
 QStringList DecodeSearchCache(const QByteArray& data, const QString& stamp)
 {
-    const QList<QByteArray> all = lines(data);
-    if (all.isEmpty() || stamp.isEmpty() || all.first() != Magic + stamp.toUtf8())
-        return {};
     QStringList values;
-    values.reserve(all.size() - 1);
-    for (qsizetype i = 1; i < all.size(); ++i)
-        values.append(unescaped(QString::fromUtf8(all[i])));
+    const QByteArray header = Magic + stamp.toUtf8();
+    bool first = true, current = false;
+    forEachLine(data, [&](QByteArrayView line) {
+        if (first) {
+            first = false;
+            current = !stamp.isEmpty() && QByteArray::fromRawData(line.data(), line.size()) == header;
+            return;
+        }
+        if (!current)
+            return;
+        const QString value = QString::fromUtf8(line);
+        values.append(value.contains(QLatin1Char('\\')) ? unescaped(value) : value);
+    });
     return values;
 }
 

@@ -64,7 +64,7 @@ TEST_F(LibraryDatabaseTest, EveryColumnKeepsQuotesNulBytesAndAnyScriptWhole)
 
     QList<LibraryRow> rows = storedRows(lib.Database());
     ASSERT_EQ(rows.size(), 1);
-    LibraryRow expected = library::RowFromTag(t, path, QFileInfo(path));
+    LibraryRow expected = library::RowFromTag(t, path);
     expected.ID = 7;
     EXPECT_EQ(rows[0], expected);
     EXPECT_TRUE(QFileInfo::exists(rows[0].Path()));
