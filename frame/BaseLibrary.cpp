@@ -23,7 +23,7 @@ namespace songdeck::frame {
 namespace {
 
 // Pending events are handled at most this often while a job runs.
-constexpr int JobEventInterval = 25;
+constexpr int JobEventInterval = 30;
 
 }  // namespace
 
@@ -132,6 +132,7 @@ void Base::Unlock() { EnableMainWindow(); }
 
 void Base::ShowProgress(bool visible)
 {
+    showJobProgress();
     LibShield->setVisible(visible);
     if (visible)
         LibShield->raise();
@@ -141,21 +142,32 @@ void Base::ShowProgressBar(bool visible) { ProgressBar1->setVisible(visible); }
 
 void Base::SetPhase(const QString& text) { Label17->setText(text); }
 
-void Base::SetItem(const QString& text) { Label18->setText(text); }
+// The item text and the bar change with every item of a job, the bar repainting itself at
+// once: they are shown when the window gets to handle its events.
+void Base::SetItem(const QString& text) { jobItem_ = text; }
 
 void Base::SetProgress(qint64 value, qint64 maximum)
 {
+    jobValue_ = value;
+    jobMaximum_ = maximum;
+}
+
+void Base::showJobProgress()
+{
+    if (Label18->text() != jobItem_)
+        Label18->setText(jobItem_);
     // A range of 0 to 0 would show a busy bar instead of a full one.
-    const int top = int(std::clamp<qint64>(maximum, 1, INT_MAX));
+    const int top = int(std::clamp<qint64>(jobMaximum_, 1, INT_MAX));
     if (ProgressBar1->maximum() != top)
         ProgressBar1->setRange(0, top);
-    ProgressBar1->setValue(int(std::clamp<qint64>(value, 0, top)));
+    ProgressBar1->setValue(int(std::clamp<qint64>(jobValue_, 0, top)));
 }
 
 void Base::ProcessEvents()
 {
     if (jobEvents_.isValid() && !jobEvents_.hasExpired(JobEventInterval))
         return;
+    showJobProgress();
     QCoreApplication::processEvents();
     jobEvents_.start();
 }

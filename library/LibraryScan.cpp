@@ -27,6 +27,7 @@ ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
     // The readers go ahead on their threads; rows enter the table and the list here, in walk order.
     ScanReader reader(paths, thumbnails_);
     LibraryDatabase::Batch batch(db_);
+    RowBatch rows(*this);
     const auto idle = [&u] { u.ProcessEvents(); };
     int i = 0;
     for (const Mp3Folder& f : folders) {

@@ -112,8 +112,23 @@ int TrackLibrary::addEntry(const LibraryRow& row, int icon)
     if (search_)
         search_->OfferAddedTrack(row.Artist, row.Album, row.Title);
     const int at = list_.Append({row, icon, false});
-    SelectRow(at);
+    if (rowBatches_ > 0)
+        batchLastRow_ = at;
+    else
+        SelectRow(at);
     return at;
+}
+
+TrackLibrary::RowBatch::RowBatch(TrackLibrary& library) : library_(library)
+{
+    if (library_.rowBatches_++ == 0)
+        library_.batchLastRow_ = -1;
+}
+
+TrackLibrary::RowBatch::~RowBatch()
+{
+    if (--library_.rowBatches_ == 0 && library_.batchLastRow_ >= 0)
+        library_.SelectRow(library_.batchLastRow_);
 }
 
 int TrackLibrary::AddLibraryEntree(const QString& path, qint64 id)

@@ -129,6 +129,20 @@ public:
     int SelectedRow() const;
     void SelectRow(int row);  // the only selected row, current and in view
 
+    // While one lives, the rows AddLibraryEntree adds are not selected one by one: the last of
+    // them is selected when it ends. Jobs that add many rows use it, since bringing every new
+    // row into view costs a layout of the whole list.
+    class RowBatch {
+    public:
+        explicit RowBatch(TrackLibrary& library);
+        ~RowBatch();
+        RowBatch(const RowBatch&) = delete;
+        RowBatch& operator=(const RowBatch&) = delete;
+
+    private:
+        TrackLibrary& library_;
+    };
+
 private:
     JobUi& ui();
     bool insertRecord(const LibraryRow& row);         // the table side of a new track
@@ -154,6 +168,8 @@ private:
     LibraryListModel list_;
     QItemSelectionModel selection_;
     qint64 nextId_ = 0;  // the next new ID while known, 0 when it must be read
+    int rowBatches_ = 0;
+    int batchLastRow_ = -1;  // the last row added while a RowBatch lives
     int lastSortColumn_ = ColFileName;
     bool busy_ = false;
 };
