@@ -7,6 +7,7 @@
 //                 first row: the longest search
 // The library (8,000 albums of 12 or 13 tracks by 2,000 artists, a cached thumbnail per album) is
 // made once in the temporary folder, or in SONGDECK_BENCH_DIR when that names a folder.
+#include "BenchMain.h"
 #include "common/Global.h"
 #include "library/TrackLibrary.h"
 #include "platform/MessageBox.h"
@@ -14,7 +15,6 @@
 #include "search/Searches.h"
 #include "tagengine/Id3Module.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -183,12 +183,4 @@ BENCHMARK(BM_Find100k)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInApplication(argc, argv); }

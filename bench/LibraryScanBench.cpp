@@ -7,6 +7,7 @@
 // measured in the same run with a warm cache). The tree (2,000 files of 3 minutes at 64 kbit/s in
 // album folders of 12 tracks, each album with its own 500x500 JPEG cover) is made once in the
 // temporary folder, or in SONGDECK_BENCH_DIR when that names a folder, so that it can be reused.
+#include "BenchMain.h"
 #include "common/Global.h"
 #include "library/TrackLibrary.h"
 #include "platform/SettingsStore.h"
@@ -14,7 +15,6 @@
 #include "support/Mp3Fixtures.h"
 #include "tagengine/Id3Module.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -172,12 +172,4 @@ BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInApplication(argc, argv); }

@@ -635,7 +635,11 @@ void Base::Main_Timer_Timer()
 
 void Base::ShowMpegInfo(const QString& FileName)
 {
-    const tagengine::MpegDisplay d = ctx_.Engine.MpegDisplayFor(FileName, Tag2_Text_Time->text());
+    showMpegDisplay(ctx_.Engine.MpegDisplayFor(FileName, Tag2_Text_Time->text()));
+}
+
+void Base::showMpegDisplay(const tagengine::MpegDisplay& d)
+{
     const std::pair<QLabel*, const QString*> texts[] = {
         {labSize, &d.labSize},         {labLength, &d.labLength},     {LabFramesCount, &d.LabFramesCount},
         {labBitRate, &d.labBitRate},   {LabFrameSize, &d.LabFrameSize}, {labLayer, &d.labLayer},

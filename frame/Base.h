@@ -194,6 +194,7 @@ private:
     void setMainWindowEnabled(bool enabled);
     void setupLibrary();  // the library's model, signals and menu commands
     void showJobProgress();  // the item text and bar values a job set last
+    void showMpegDisplay(const tagengine::MpegDisplay& d);  // the MPEG panel's texts
     QElapsedTimer jobEvents_;
     QString jobItem_;
     qint64 jobValue_ = 0, jobMaximum_ = 0;

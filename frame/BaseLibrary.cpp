@@ -71,13 +71,7 @@ void Base::LoadLibrary() { ctx_.Library.LoadLibrary(); }
 void Base::mnu_Library_Clear_Click()
 {
     ctx_.Library.ClearLibrary();
-    const tagengine::MpegDisplay bare;  // the captions the panel shows without a track
-    const std::pair<QLabel*, const QString*> captions[] = {
-        {labSize, &bare.labSize},         {labLength, &bare.labLength},     {LabFramesCount, &bare.LabFramesCount},
-        {labBitRate, &bare.labBitRate},   {LabFrameSize, &bare.LabFrameSize}, {labLayer, &bare.labLayer},
-        {labFreqChan, &bare.labFreqChan}, {labChannels, &bare.labChannels}, {LabTagSize, &bare.LabTagSize}};
-    for (auto [label, caption] : captions)
-        label->setText(*caption);
+    showMpegDisplay(tagengine::MpegDisplay());  // the captions the panel shows without a track
     Tag1_Combo_Genre->setCurrentIndex(-1);
     Tag2_Combo_Genre->setCurrentIndex(-1);
     Tag2_Text_Time->clear();

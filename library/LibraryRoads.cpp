@@ -84,6 +84,32 @@ void TrackLibrary::forgetLibrary()
         host_->RequestMenuUpdate();
 }
 
+bool TrackLibrary::loadRows(JobLock& lock)
+{
+    list_.Clear();
+    CloseLibraryConnection();
+    QString error;
+    if (!OpenLibraryConnection(&error)) {
+        lock.Release();
+        MessageBox(QStringLiteral("The library database %1 cannot be opened.\r\n%2").arg(g_.LibraryDatabasePath, error),
+                   MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
+        forgetLibrary();
+        return false;
+    }
+    if (search_)
+        search_->LoadSearchCache(ChangeStamp());
+    LoadLibraryRows();
+    g_.LibraryTrackCount = list_.Count();
+    saveSearchCacheIfBuilding();
+    if (search_)
+        search_->FilterSearchLevel1();
+    g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
+    g_.Store.Set(Folders, LibraryKey, g_.LibraryFolder);
+    if (host_)
+        host_->LoadLibraryOptions();
+    return true;
+}
+
 void TrackLibrary::LoadLibrary()
 {
     if (busy_)
@@ -98,29 +124,10 @@ void TrackLibrary::LoadLibrary()
     u.ShowProgress(true);
     u.ProcessEvents();
 
-    list_.Clear();
-    CloseLibraryConnection();
-    QString error;
-    if (!OpenLibraryConnection(&error)) {
-        lock.Release();
-        MessageBox(QStringLiteral("The library database %1 cannot be opened.\r\n%2").arg(g_.LibraryDatabasePath, error),
-                   MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
-        forgetLibrary();  // for this run; the stored choice stays for the next start
-        return;
-    }
-    if (search_)
-        search_->LoadSearchCache(ChangeStamp());
-    LoadLibraryRows();
-    g_.LibraryTrackCount = list_.Count();
-    saveSearchCacheIfBuilding();
-    if (search_)
-        search_->FilterSearchLevel1();
-    g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
-    g_.Store.Set(Folders, LibraryKey, g_.LibraryFolder);
-    if (host_) {
-        host_->LoadLibraryOptions();
+    if (!loadRows(lock))
+        return;  // forgotten for this run; the stored choice stays for the next start
+    if (host_)
         host_->RequestMenuUpdate();
-    }
     lock.Release();
     Sort_MP3_List();
     showFirstRow();
@@ -177,27 +184,8 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     u.ShowProgress(true);
     u.ProcessEvents();
 
-    CloseLibraryConnection();
-    list_.Clear();
-    QString error;
-    if (!OpenLibraryConnection(&error)) {  // it opened a moment ago; only a vanished file gets here
-        lock.Release();
-        MessageBox(QStringLiteral("The library database %1 cannot be opened.\r\n%2").arg(g_.LibraryDatabasePath, error),
-                   MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
-        forgetLibrary();
+    if (!loadRows(lock))  // it opened a moment ago; only a vanished file fails here
         return;
-    }
-    if (search_)
-        search_->LoadSearchCache(ChangeStamp());
-    LoadLibraryRows();
-    g_.LibraryTrackCount = list_.Count();
-    saveSearchCacheIfBuilding();
-    if (search_)
-        search_->FilterSearchLevel1();
-    g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
-    g_.Store.Set(Folders, LibraryKey, g_.LibraryFolder);
-    if (host_)
-        host_->LoadLibraryOptions();
     lock.Release();
     u.ShowProgressBar(true);
     Sort_MP3_List();
@@ -234,6 +222,7 @@ void TrackLibrary::createNew(const QString& folder, const Previous& previous, Jo
     }
     u.SetPhase(QStringLiteral("Collecting of MP3 tracks in selected tree busy, this can take a while..."));
     u.SetItem(QString());
+    u.ShowProgressBar(true);  // the scan moves it, whatever an earlier load left
     u.ShowProgress(true);
     u.ProcessEvents();
     g_.LibraryFolder = folder;

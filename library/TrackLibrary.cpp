@@ -76,6 +76,7 @@ bool TrackLibrary::AddRecord(const QString& path, qint64 id) { return insertReco
 bool TrackLibrary::UpdateRecord(const QString& path, qint64 id)
 {
     LibraryRow row = rowForPath(path, id);
+    const bool cut = row.Track.size() > 2 || row.Year.size() > 4;
     if (row.Track.size() > 2)
         row.Track = QStringLiteral("00");
     if (row.Year.size() > 4)
@@ -83,7 +84,7 @@ bool TrackLibrary::UpdateRecord(const QString& path, qint64 id)
     if (!db_.Update(row))
         return false;
     // The list shows what the table holds.
-    const int at = list_.FindID(id);
+    const int at = cut ? list_.FindID(id) : -1;
     if (at >= 0) {
         const LibraryRow& shown = list_.Row(at);
         if (shown.Track != row.Track || shown.Year != row.Year) {

@@ -150,6 +150,9 @@ private:
     LibraryRow rowForPath(const QString& path, qint64 id) const;
     void saveSearchCacheIfBuilding();
     void showFirstRow();
+    // Opens LibraryDatabasePath and loads its rows, search values, track count and options;
+    // false (after saying so and closing the library) when it cannot be opened.
+    bool loadRows(JobLock& lock);
     struct Previous;
     void openExisting(const QString& folder, const Previous& previous, JobLock& lock);
     void createNew(const QString& folder, const Previous& previous, JobLock& lock);
