@@ -60,6 +60,12 @@ void TrackLibrary::saveSearchCacheIfBuilding()
         search_->SaveSearchCache(ChangeStamp());
 }
 
+void TrackLibrary::SaveSearchCacheIfDirty()
+{
+    if (search_ && search_->SearchArraysDirty())
+        search_->SaveSearchCache(ChangeStamp());
+}
+
 void TrackLibrary::showFirstRow()
 {
     if (host_)

@@ -83,6 +83,11 @@ public:
     bool DeleteRecord(qint64 id);
     // The state of the library's table for the search cache ("" when unknown or closed).
     QString ChangeStamp();
+    // The search the library feeds (null without one). Roads that add single tracks (refresh,
+    // import, ripping) set its BuildSearchArrays just before AddLibraryEntree and clear it after,
+    // then call SaveSearchCacheIfDirty at their end.
+    SearchFeed* Search() { return search_; }
+    void SaveSearchCacheIfDirty();
 
     // ---- the list rows ----
     // Reads every row of the table, in ID order, into the (emptied) list, with thumbnails; feeds

@@ -104,6 +104,14 @@ TEST_F(LibraryListTest, TheWritersKeepTableAndListInStep)
     EXPECT_EQ(listed(), stored());
     EXPECT_EQ(search.offered, QStringList({"Artist|Album|Zwei", "Artist|Album|Three"}));
     EXPECT_FALSE(search.dirty);  // loaded rows are in the cache already
+    lib.SaveSearchCacheIfDirty();
+    EXPECT_TRUE(search.calls.filter("save").isEmpty());
+
+    // A single track added while the lists are built makes them dirty; the road saves them.
+    add("d.mp3", titled("Four"));
+    EXPECT_TRUE(search.dirty);
+    lib.SaveSearchCacheIfDirty();
+    EXPECT_EQ(search.calls.last(), "save " + lib.ChangeStamp());
 }
 
 TEST_F(LibraryListTest, FolderOrderThenColumnClicksThatFlipOnTheSameColumn)
