@@ -3,6 +3,7 @@
 // the windows. Each record lives here once, under the subsystem that owns it.
 #include "common/Global.h"
 #include "library/NamingPatterns.h"
+#include "library/TrackLibrary.h"
 #include "platform/CdDrives.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
@@ -11,6 +12,7 @@
 #include "ripping/RipperState.h"
 #include "search/SearchState.h"
 #include "tagedit/TagEditState.h"
+#include "search/Searches.h"
 #include "tagengine/Id3Module.h"
 
 #include <QCoreApplication>
@@ -24,6 +26,7 @@ struct AppContext {
     Global global{Store};
     playback::PlayerState Player;
     search::SearchState Search;
+    search::Searches Searches{Search, global};
     ripping::RipperState Ripper;
     tagedit::TagEditState TagEdit;
     // The open library's accepted naming patterns, which the name and folder builders read.
@@ -31,6 +34,8 @@ struct AppContext {
     printing::PrintState Printing;
     // The tag engine, working in the data folder with the live tag options.
     tagengine::Id3Module Engine{global.DataFolder, global.TagOption};
+    // The open library: database, rows, thumbnails; it feeds the search's value lists.
+    library::TrackLibrary Library{global, Engine, &Searches};
     // Lists the CD-ROM drives; a test may put its own list in place.
     std::function<QStringList()> ListCdDrives = platform::CdDriveList;
     // Ends the run with an exit code; a test records the request instead, since a quit request

@@ -211,6 +211,7 @@ Base::Base(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Songdeck"));
     buildMenus();
     buildPanels();
+    setupLibrary();
     resize(minimumWindowSize());  // the panels are placed when the window is shown
     Main_Timer = named(new QTimer(this), QStringLiteral("Main_Timer"));
     Main_Timer->setInterval(200);
@@ -316,8 +317,9 @@ void Base::buildPanels()
 
     LibraryFrame = frame(QStringLiteral("LibraryFrame"), QStringLiteral("Library"));
     MP3_List = listView(QStringLiteral("MP3_List"));
-    LibraryModel = new QStandardItemModel(0, 13, this);
+    LibraryModel = &ctx_.Library.List();
     MP3_List->setModel(LibraryModel);
+    MP3_List->setSelectionModel(&ctx_.Library.Selection());
     LibShield = shield(QStringLiteral("LibShield"));
     // The progress panel and its lines are placed by the window's layout, sized from the shield.
     ProgressBox = named(new QFrame(LibShield), QStringLiteral("ProgressBox"));
@@ -507,15 +509,9 @@ bool Base::Form_Load()
         if (FileExists(g_.LibraryDatabasePath)) {
             log_.Write(QStringLiteral("Opening ") + g_.LibraryDatabasePath);
             g_.Store.Set(QStringLiteral("Folders"), QStringLiteral("Library"), g_.LibraryFolder);
-            // The library's own naming patterns and tag options, before anything can name or
-            // write with them or the Options dialog's OK can store the factory ones over them.
-            // The library's rows are loaded here with the library work.
-            options_->LoadFilenamePatterns();
-            options_->LoadFolderPatterns();
-            options_->LoadTagOptions();
-            options_->ShowFilenamePatterns();
-            options_->ShowFolderPatterns();
-            options_->ShowTagOptions();
+            // Also brings the library's own tag options into the Options dialog, before its OK
+            // could store the factory ones over them.
+            LoadLibrary();
         } else {
             g_.LibraryFolder.clear();
             g_.LibraryTrackCount = 0;
@@ -623,7 +619,11 @@ void Base::Main_Timer_Timer()
 
 void Base::ShowMpegInfo(const QString& FileName)
 {
-    const tagengine::MpegDisplay d = ctx_.Engine.MpegDisplayFor(FileName, Tag2_Text_Time->text());
+    showMpegDisplay(ctx_.Engine.MpegDisplayFor(FileName, Tag2_Text_Time->text()));
+}
+
+void Base::showMpegDisplay(const tagengine::MpegDisplay& d)
+{
     const std::pair<QLabel*, const QString*> texts[] = {
         {labSize, &d.labSize},         {labLength, &d.labLength},     {LabFramesCount, &d.LabFramesCount},
         {labBitRate, &d.labBitRate},   {LabFrameSize, &d.LabFrameSize}, {labLayer, &d.labLayer},

@@ -4,7 +4,10 @@
 #include "frame/AppContext.h"
 #include "frame/StartupLog.h"
 #include "platform/LoadedWindow.h"
+#include "library/JobUi.h"
+#include "library/LibraryHost.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <array>
@@ -18,6 +21,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QPushButton;
+class QSlider;
 class QStandardItemModel;
 class QTimer;
 class QTreeView;
@@ -46,7 +51,9 @@ namespace songdeck::frame {
 
 class Options;
 
-class Base : public QMainWindow {
+// The window also serves the library's long jobs: it is their progress panel and lock
+// (library::JobUi) and their way to the Options dialog and the list (library::LibraryHost).
+class Base : public QMainWindow, public library::JobUi, public library::LibraryHost {
     Q_OBJECT
 public:
     explicit Base(AppContext& context, QWidget* parent = nullptr);
@@ -88,6 +95,40 @@ public:
     bool Exiting() const { return exiting_; }
 
     // ---- library: opening, loading, scanning, sorting, finding (frame/BaseLibrary.cpp) ----
+    void mnu_Library_Open_Click();
+    void mnu_Library_Clear_Click();
+    void mnu_Library_Sort_Click();
+    void mnu_Library_Find_Click();
+    void MP3_List_ColumnClick(int column);
+    void LoadLibrary();
+    // The library's members that other windows call by name (library::TrackLibrary has them all).
+    library::TrackLibrary& Library() { return ctx_.Library; }
+    qint64 GetNextID() { return ctx_.Library.GetNextID(); }
+    bool AddRecord(const QString& path, qint64 id) { return ctx_.Library.AddRecord(path, id); }
+    bool UpdateRecord(const QString& path, qint64 id) { return ctx_.Library.UpdateRecord(path, id); }
+    int AddLibraryEntree(const QString& path, qint64 id) { return ctx_.Library.AddLibraryEntree(path, id); }
+    void UpdateLibraryEntree(const QString& path, int row) { ctx_.Library.UpdateLibraryEntree(path, row); }
+    void Sort_MP3_List() { ctx_.Library.Sort_MP3_List(); }
+    int MP3Find(const QString& text, int where, int mode, bool showTags)
+    {
+        return ctx_.Library.MP3Find(text, where, mode, showTags);
+    }
+    // library::JobUi
+    void Lock() override;
+    void Unlock() override;
+    void ShowProgress(bool visible) override;
+    void ShowProgressBar(bool visible) override;
+    void SetPhase(const QString& text) override;
+    void SetItem(const QString& text) override;
+    void SetProgress(qint64 value, qint64 maximum) override;
+    void ProcessEvents() override;
+    // library::LibraryHost
+    void LoadLibraryOptions() override;
+    void SetFactoryLibraryOptions() override;
+    void ShowSelectedTrack() override;
+    void ScrollToRow(int row) override;
+    void FocusList() override;
+    void RequestMenuUpdate() override;
 
     // ---- file organisation: rename, relocate, remove, copy, erase (frame/BaseFiles.cpp) ----
 
@@ -153,6 +194,8 @@ public:
     // ---- playlist files, cover window, duplicates (frame/BasePlaylist.cpp) ----
 
     // ---- search (frame/BaseSearch.cpp) ----
+    void Command1_Click();  // the search panel's Close
+    QPushButton* Command1 = nullptr;
 
     // ---- printing (frame/BasePrint.cpp) ----
     void mnu_Library_Print_CurrentAlbum_Click();
@@ -206,7 +249,7 @@ public:
 
     QTimer* Main_Timer = nullptr;
 
-    QStandardItemModel* LibraryModel = nullptr;
+    library::LibraryListModel* LibraryModel = nullptr;
     playback::PlaylistModel* PlaylistModel = nullptr;
 
     Options* OptionsDialog() const { return options_; }
@@ -226,6 +269,12 @@ private:
     QSize minimumWindowSize() const;  // the smallest normal window, menu bar included
     // The lock: the top menus, the main panels, the file-name tagging window and the search panel.
     void setMainWindowEnabled(bool enabled);
+    void setupLibrary();  // the library's model, signals and menu commands
+    void showJobProgress();  // the item text and bar values a job set last
+    void showMpegDisplay(const tagengine::MpegDisplay& d);  // the MPEG panel's texts
+    QElapsedTimer jobEvents_;
+    QString jobItem_;
+    qint64 jobValue_ = 0, jobMaximum_ = 0;
 
     AppContext& ctx_;
     Global& g_;

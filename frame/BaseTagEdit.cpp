@@ -52,6 +52,8 @@ void Base::MP3_List_Click()
         platform::MessageBox(path, platform::MsgButtons::Ok, QStringLiteral("File not found"));
         return;
     }
+    // The tag panels are filled here with the tag editors.
+    ShowMpegInfo(path);
     if (ctx_.TagEdit.FilenameTagActive) {
         tagedit::FilenameTag* window = FilenameTagWindow();
         window->InitFilenameTag(path, folder, file, true, row + 1);

@@ -2,7 +2,9 @@
 
 #include "platform/ScriptQueue.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
+#include <QThread>
 
 namespace songdeck::platform {
 namespace {
@@ -32,14 +34,30 @@ MsgAnswer firstButton(MsgButtons buttons)
     return MsgAnswer::Ok;
 }
 
+thread_local MessageCapture* capture = nullptr;
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || app->thread() == QThread::currentThread();
+}
+
 }  // namespace
+
+MessageCapture::MessageCapture() : outer_(capture) { capture = this; }
+
+MessageCapture::~MessageCapture() { capture = outer_; }
 
 MsgAnswer MessageBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon)
 {
     MessageRecord record{text, title.isEmpty() ? DefaultMessageTitle : title, buttons, icon};
-    if (script().active())
+    if (capture) {
+        capture->lines_.append(record.title + QStringLiteral(": ") + record.text);
+        return firstButton(buttons);
+    }
+    if (script().active() && onGuiThread())
         return script().answer(record, firstButton(buttons));
-    if (presenter())
+    if (presenter() && onGuiThread())
         return presenter()(record);
     QTextStream(stderr) << record.title << ": " << record.text << Qt::endl;
     return firstButton(buttons);

@@ -6,6 +6,7 @@
 // instead of being shown, so no test ever blocks on a modal window.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace songdeck::platform {
@@ -28,6 +29,24 @@ inline const QString DefaultMessageTitle = QStringLiteral("Songdeck");
 // application's default title.
 MsgAnswer MessageBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
                      const QString& title = QString(), MsgIcon icon = MsgIcon::None);
+
+// While one lives on a thread, boxes asked for on that thread are not shown: each becomes a line
+// "title: text" and is answered with its first button. Work on a worker thread uses it, since
+// only the GUI thread may show a window; a box asked for on another thread without one is
+// written to standard error instead.
+class MessageCapture {
+public:
+    MessageCapture();
+    ~MessageCapture();
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+    const QStringList& Lines() const { return lines_; }
+
+private:
+    friend MsgAnswer MessageBox(const QString&, MsgButtons, const QString&, MsgIcon);
+    QStringList lines_;
+    MessageCapture* outer_;
+};
 
 using MessagePresenter = std::function<MsgAnswer(const MessageRecord&)>;
 // Installed once by the GUI. Without a presenter (and without a script) a box is written to

@@ -1,12 +1,12 @@
 #include "StartedBase.h"
 
+#include "library/LibraryListModel.h"
 #include "library/LibraryRow.h"
 #include "support/Mp3Fixtures.h"
 #include "tagedit/FilenameTag.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include <QStandardItemModel>
 #include <QTreeView>
 
 using namespace songdeck;
@@ -21,15 +21,12 @@ TEST_F(FilenameTagging, TheMenuOpensTheWindowAndALibraryClickHandsItTheTrack)
     test::ScratchDir music;
     const QString track = music.file("Artist - Title.mp3");
     test::WriteAll(track, test::CbrStream(test::FrameSpec{}, 10));
-    auto* model = qobject_cast<QStandardItemModel*>(w.MP3_List->model());
-    ASSERT_NE(model, nullptr);
+    library::LibraryListModel* model = w.LibraryModel;
     const auto addRow = [&](const QString& folder, const QString& file) {
-        QList<QStandardItem*> row;
-        for (int c = 0; c < library::LibraryColumnCount; ++c)
-            row.append(new QStandardItem);
-        row[library::ColFolder]->setText(folder);
-        row[library::ColFileName]->setText(file);
-        model->appendRow(row);
+        library::LibraryRow row;
+        row.Folder = folder;
+        row.FileName = file;
+        model->Append({row});
     };
     addRow(music.path(), "Artist - Title.mp3");
     addRow(music.path(), "gone.mp3");

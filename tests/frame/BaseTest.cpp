@@ -140,7 +140,7 @@ TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
         if (c.makeFolder)
             QDir().mkpath(lib);
         if (c.makeDatabase)
-            WriteAll(lib + "/Songdeck.mdb", "db");
+            QFile::copy(SONGDECK_TEMPLATE, lib + "/Songdeck.mdb");  // a library without rows
         {
             SettingsStore store(SettingsStore::DefaultPath());
             store.Set("Folders", "Startup", "1");
@@ -178,9 +178,16 @@ TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
             EXPECT_EQ(store.Get("MP3Options01", "MP3LibFolder", ""), lib);
         }
         if (c.opened) {
-            EXPECT_EQ(context.global.LibraryTrackCount, 42);
+            // 42 tracks were expected, the database holds none: the load report says so.
+            EXPECT_EQ(context.global.LibraryTrackCount, 0);
             EXPECT_EQ(context.global.CurrentOptionSection, "MP3Options01");
             EXPECT_EQ(store.Get("Folders", "Library", ""), lib);
+            EXPECT_EQ(store.Get("MP3Options01", "MP3inLib", ""), "0");
+            const auto shown = MessageScript::Shown();
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_EQ(shown.last().title, "Library load report");
+            EXPECT_EQ(shown.last().text, "0 MP3 track(s) in current library.\r\nSome tracks could not be found.");
+            EXPECT_EQ(shown.last().icon, MsgIcon::Exclamation);
         }
     }
 }
@@ -189,7 +196,7 @@ TEST_F(Startup, AReopenedLibraryKeepsItsOwnTagOptions)
 {
     const QString lib = home.path() + "/Lib";
     QDir().mkpath(lib);
-    WriteAll(lib + "/Songdeck.mdb", "db");
+    QFile::copy(SONGDECK_TEMPLATE, lib + "/Songdeck.mdb");
     {
         SettingsStore store(SettingsStore::DefaultPath());
         store.Set("Folders", "Startup", "1");

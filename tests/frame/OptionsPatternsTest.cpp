@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -217,7 +218,7 @@ TEST_F(PatternTabs, AReopenedLibraryBringsItsOwnPatterns)
 {
     const QString lib = home.path() + "/Lib";
     QDir().mkpath(lib);
-    test::WriteAll(lib + "/Songdeck.mdb", "db");
+    QFile::copy(SONGDECK_TEMPLATE, lib + "/Songdeck.mdb");  // a library without rows
     {
         SettingsStore store(SettingsStore::DefaultPath());
         store.Set("Folders", "Startup", "1");

@@ -46,6 +46,7 @@ protected:
     void Prepare(frame::AppContext& context)
     {
         context.ListCdDrives = [] { return QStringList{}; };
+        context.Library.SetTemplatePath(QStringLiteral(SONGDECK_TEMPLATE));
         context.EndProcess = [this](int code) { exitCode = code; };
     }
 

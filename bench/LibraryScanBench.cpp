@@ -1,0 +1,180 @@
+// Scanning a folder tree into a new library, next to the cost floor of reading the start of every
+// file (where its tag lies):
+//   BM_HeadRead   the first 256 KiB of every file, one after the other
+//   BM_Scan       DirectoryScan into a new library: walk, IsMpegAudio, ReadTagV2, database rows,
+//                 list rows and album thumbnails (a fresh thumbnail cache each time)
+// BM_Scan reports files_per_s and ratio_to_head_read (its time per scan over the head read's,
+// measured in the same run with a warm cache). The tree (2,000 files of 3 minutes at 64 kbit/s in
+// album folders of 12 tracks, each album with its own 500x500 JPEG cover) is made once in the
+// temporary folder, or in SONGDECK_BENCH_DIR when that names a folder, so that it can be reused.
+#include "BenchMain.h"
+#include <QApplication>
+#include "common/Global.h"
+#include "library/TrackLibrary.h"
+#include "platform/SettingsStore.h"
+#include "support/LibraryFixtures.h"
+#include "support/Mp3Fixtures.h"
+#include "tagengine/Id3Module.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+namespace test = songdeck::test;
+using songdeck::library::LibraryDatabase;
+
+constexpr int FileCount = 2000;
+constexpr int TracksPerAlbum = 12;
+constexpr int AlbumsPerArtist = 4;
+constexpr int Seconds = 180;
+constexpr int Kbps = 64;
+constexpr qint64 HeadBytes = 256 * 1024;
+
+struct Tree {
+    std::unique_ptr<QTemporaryDir> temporary;
+    QString root;   // the music
+    QString work;   // library database, settings and thumbnail cache of the runs
+    QStringList files;
+
+    Tree()
+    {
+        QString base = qEnvironmentVariable("SONGDECK_BENCH_DIR");
+        if (base.isEmpty()) {
+            temporary = std::make_unique<QTemporaryDir>();
+            base = temporary->path();
+        }
+        root = base + "/LibraryScan/music";
+        work = base + "/LibraryScan/work";
+        QDir().mkpath(work);
+        test::FrameSpec shape;
+        shape.bitrateKbps = Kbps;
+        const int frames = Seconds * shape.sampleRate / test::MpegSamplesPerFrame(shape);
+        const QByteArray audio = test::CbrStream(shape, frames);
+        QByteArray cover;
+        for (int i = 0; i < FileCount; ++i) {
+            const int album = i / TracksPerAlbum;
+            const int artist = album / AlbumsPerArtist;
+            const int track = i % TracksPerAlbum + 1;
+            const QString file = QString("%1/Artist %2/Album %3/%4 Song %5.mp3")
+                                     .arg(root).arg(artist, 3, 10, QChar('0')).arg(album, 3, 10, QChar('0'))
+                                     .arg(track, 2, 10, QChar('0')).arg(i);
+            files << file;
+            if (QFile::exists(file))
+                continue;
+            if (track == 1)
+                cover = test::CoverJpeg(500, album + 1);
+            const QList<test::Id3Frame> tags = {
+                test::TextFrame("TPE1", QString("Artist %1").arg(artist)),
+                test::TextFrame("TALB", QString("Album %1").arg(album)),
+                test::TextFrame("TIT2", QString("Song %1").arg(i)),
+                test::TextFrame("TRCK", QString::number(track)),
+                test::TextFrame("TYER", "2004"),
+                test::TextFrame("TCON", "Rock"),
+                test::TextFrame("TLEN", QString::number(Seconds * 1000)),
+                test::CommFrame("Comment"),
+                test::ApicFrame(cover)};
+            QDir().mkpath(QFileInfo(file).path());
+            QFile out(file);
+            const QByteArray data = test::Id3v2Tag(tags, 1024) + audio;
+            if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+                qFatal("cannot write the benchmark files");
+        }
+    }
+
+    // Reads the first 256 KiB of every file; returns the seconds it took.
+    double HeadRead() const
+    {
+        QByteArray buffer(HeadBytes, '\0');
+        QElapsedTimer t;
+        t.start();
+        for (const QString& name : files) {
+            QFile f(name);
+            if (!f.open(QIODevice::ReadOnly) || f.read(buffer.data(), HeadBytes) != HeadBytes)
+                qFatal("cannot read a benchmark file");
+        }
+        return t.nsecsElapsed() / 1e9;
+    }
+};
+
+Tree& TheTree()
+{
+    static Tree tree;
+    return tree;
+}
+
+void BM_HeadRead(benchmark::State& state)
+{
+    Tree& tree = TheTree();
+    tree.HeadRead();  // warm the cache
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = tree.HeadRead();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["files_per_s"] = FileCount / (total / state.iterations());
+}
+
+void BM_Scan(benchmark::State& state)
+{
+    Tree& tree = TheTree();
+    tree.HeadRead();
+    double head = 1e9;
+    for (int i = 0; i < 3; ++i)
+        head = std::min(head, tree.HeadRead());
+
+    songdeck::platform::SettingsStore store(tree.work + "/Songdeck.ini");
+    songdeck::Global g(store);
+    g.DataFolder = tree.work + "/";
+    g.CoverCacheFolder = tree.work + "/Cover/";
+    const QString db = tree.root + "/Songdeck.mdb";
+    double scans = 0;
+    for (auto _ : state) {
+        // A new library, and no thumbnail made yet.
+        LibraryDatabase::RemoveFiles(db);
+        QDir(g.CoverCacheFolder).removeRecursively();
+        QDir().mkpath(g.CoverCacheFolder);
+        QString error;
+        if (!LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, db, &error))
+            state.SkipWithError(error.toUtf8().constData());
+        songdeck::tagengine::Id3Module engine(g.DataFolder, g.TagOption);
+        songdeck::library::TrackLibrary library(g, engine);
+        g.LibraryFolder = tree.root;
+        g.LibraryDatabasePath = db;
+        g.LibraryTrackCount = 0;
+        if (!library.OpenLibraryConnection(&error))
+            state.SkipWithError(error.toUtf8().constData());
+
+        QElapsedTimer t;
+        t.start();
+        const auto report = library.DirectoryScan(tree.root);
+        const double seconds = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        scans += seconds;
+        if (report.Added != FileCount || library.List().Count() != FileCount)
+            state.SkipWithError("not every file became a row");
+        if (QDir(g.CoverCacheFolder).entryList({"*.bmp"}).size() != FileCount / TracksPerAlbum + 1)
+            state.SkipWithError("not every album got its thumbnail");
+    }
+    LibraryDatabase::RemoveFiles(db);
+    state.counters["files_per_s"] = FileCount / (scans / state.iterations());
+    state.counters["ratio_to_head_read"] = scans / state.iterations() / head;
+    state.counters["head_read_ms"] = head * 1000;
+}
+
+BENCHMARK(BM_HeadRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return songdeck::bench::RunBenchmarks<QApplication>(argc, argv);
+}

@@ -1,0 +1,189 @@
+#include "library/FolderScan.h"
+
+#include "library/LibraryText.h"
+#include "library/Thumbnails.h"
+#include "platform/Helpers.h"
+#include "platform/MessageBox.h"
+#include "tagengine/Id3Module.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace songdeck::library {
+namespace {
+
+bool nameLess(const QString& a, const QString& b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+void walk(const QString& folder, bool recurse, QSet<QString>& walked,
+          const std::function<void(Mp3Folder&&)>& visit, const std::function<void()>& afterFolder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || walked.contains(canonical))
+        return;
+    walked.insert(canonical);
+
+    QStringList subfolders;
+    Mp3Folder here{folder, {}};
+    QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir())
+            subfolders.append(info.fileName());
+        else if (info.fileName().endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
+            here.Files.append(info.fileName());
+    }
+    afterFolder();
+    if (recurse) {
+        std::sort(subfolders.begin(), subfolders.end(), nameLess);
+        for (const QString& sub : subfolders)
+            walk(AddBackslash(folder) + sub, recurse, walked, visit, afterFolder);
+    }
+    if (!here.Files.isEmpty()) {
+        std::sort(here.Files.begin(), here.Files.end(), nameLess);
+        visit(std::move(here));
+    }
+}
+
+// How far the readers may run ahead of the caller taking the results.
+constexpr int ReadAhead = 2048;
+
+}  // namespace
+
+void WalkMp3Folders(const QString& root, bool recurse, const std::function<void(Mp3Folder&&)>& visit,
+                    const std::function<void()>& afterFolder)
+{
+    QSet<QString> walked;
+    QString start = root;
+    while (start.size() > 1 && start.endsWith(QLatin1Char('/')))
+        start.chop(1);
+    walk(start, recurse, walked, visit, afterFolder);
+}
+
+struct ScanReader::Shared {
+    const QStringList paths;  // read by every reader: never detached
+    ThumbnailCache& thumbnails;
+    std::vector<ScannedTrack> results;
+    std::vector<char> ready;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int next = 0;   // the next file a reader takes
+    int taken = 0;  // the results taken so far
+    bool stop = false;
+    std::vector<std::thread> threads;
+
+    Shared(QStringList p, ThumbnailCache& t) : paths(std::move(p)), thumbnails(t) {}
+
+    ScannedTrack read(tagengine::Id3Module& engine, const QString& path, int index)
+    {
+        ScannedTrack t;
+        platform::MessageCapture capture;  // a reader never shows a dialog
+        if (!engine.IsMpegAudio(path)) {
+            const QFileInfo file(path);
+            if (!file.exists()) {
+                t.kind = ScannedTrack::Kind::Unreadable;
+                t.problem = path + QStringLiteral(": the file is gone.");
+            } else if (!file.isReadable()) {
+                t.kind = ScannedTrack::Kind::Unreadable;
+                t.problem = path + QStringLiteral(": the file cannot be read.");
+            }
+            return t;
+        }
+        engine.Tag2Info.CoverExtractFile.clear();
+        engine.ReadTagV2(path);
+        tagengine::Tag2Record tag = engine.Tag2Info;
+        ClipTagFieldsForLibrary(tag);
+        t.kind = ScannedTrack::Kind::Track;
+        t.row = RowFromTag(tag, path);
+        if (t.row.LastChanged.isEmpty()) {  // gone between the two reads
+            t.kind = ScannedTrack::Kind::Unreadable;
+            t.problem = path + QStringLiteral(": the file is gone.");
+            return t;
+        }
+        t.key = CoverKey(t.row.Artist, t.row.Album, t.row.VA);
+        if (thumbnails.Claim(t.key, t.row.LastChanged, index))
+            thumbnails.Finish(t.key, index, thumbnails.MakeImage(engine, path));
+        if (!capture.Lines().isEmpty())
+            t.problem = path + QStringLiteral(": ") + capture.Lines().join(QStringLiteral("; "));
+        return t;
+    }
+
+    void run()
+    {
+        const QString noDataFolder;  // readers write no scratch files of the engine's
+        const TagOptionArray options = FactoryTagOptions;
+        tagengine::Id3Module engine(noDataFolder, options);
+        for (;;) {
+            int i = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || next >= paths.size() || next - taken < ReadAhead; });
+                if (stop || next >= paths.size())
+                    return;
+                i = next++;
+            }
+            ScannedTrack t = read(engine, paths.at(i), i);
+            {
+                std::lock_guard lock(mutex);
+                results[i] = std::move(t);
+                ready[i] = 1;
+            }
+            changed.notify_all();
+        }
+    }
+};
+
+ScanReader::ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads)
+    : shared_(std::make_unique<Shared>(std::move(paths), thumbnails))
+{
+    Shared& s = *shared_;
+    s.results.resize(s.paths.size());
+    s.ready.assign(s.paths.size(), 0);
+    if (threads <= 0)
+        threads = std::clamp(QThread::idealThreadCount(), 1, 8);
+    threads = std::min<qsizetype>(threads, s.paths.size() / 4 + 1);
+    for (int i = 0; i < threads; ++i)
+        s.threads.emplace_back([&s] { s.run(); });
+}
+
+ScanReader::~ScanReader()
+{
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stop = true;
+    }
+    shared_->changed.notify_all();
+    for (std::thread& t : shared_->threads)
+        t.join();
+}
+
+ScannedTrack ScanReader::Take(int i, const std::function<void()>& idle)
+{
+    Shared& s = *shared_;
+    for (;;) {
+        {
+            std::unique_lock lock(s.mutex);
+            if (s.changed.wait_for(lock, std::chrono::milliseconds(10), [&] { return s.ready[i] != 0; })) {
+                ScannedTrack t = std::move(s.results[i]);
+                s.results[i] = ScannedTrack{};
+                s.taken = std::max(s.taken, i + 1);
+                lock.unlock();
+                s.changed.notify_all();
+                return t;
+            }
+        }
+        idle();
+    }
+}
+
+}  // namespace songdeck::library

@@ -1,0 +1,58 @@
+#pragma once
+// Walking a library's folder tree for its MP3 files, and reading the tags of many files at once.
+#include "library/LibraryRow.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace songdeck::library {
+
+class ThumbnailCache;
+
+// A folder that holds MP3 files: its path (without a trailing "/") and the names of its files
+// whose names end in ".mp3" in any letter case, in name order.
+struct Mp3Folder {
+    QString Folder;
+    QStringList Files;
+};
+
+// Walks the tree at root depth first: a folder's subfolders (in name order, each with its whole
+// subtree) before the folder's own files. visit gets every folder that holds at least one MP3
+// name, in that order; afterFolder runs after each folder listed. Symbolic links to folders are
+// followed, but no folder is walked twice, so a link loop ends; hidden entries are left out; an
+// unreadable folder contributes nothing.
+void WalkMp3Folders(const QString& root, bool recurse, const std::function<void(Mp3Folder&&)>& visit,
+                    const std::function<void()>& afterFolder);
+
+// What reading one file of a scan gave.
+struct ScannedTrack {
+    enum class Kind { Track, NotMpeg, Unreadable };
+    Kind kind = Kind::NotMpeg;
+    LibraryRow row;   // for a track: the tag values cut to the library's widths, and the file's texts
+    QString key;      // its CoverKey
+    QString problem;  // why an unreadable file was skipped, or what the engine reported
+};
+
+// Reads the files of a scan on worker threads, each with an engine of its own: whether a file is
+// MPEG audio, its ID3v2.3 tag and, for the first track of an album that has no current
+// thumbnail, its front cover at thumbnail size (handed to the ThumbnailCache). Results are taken in the files' order; readers
+// run a bounded distance ahead. No dialog is shown from a reader: what the engine would report
+// becomes the result's problem text.
+class ScanReader {
+public:
+    ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads = 0);
+    ~ScanReader();  // stops the readers and waits for them
+    ScanReader(const ScanReader&) = delete;
+    ScanReader& operator=(const ScanReader&) = delete;
+
+    // The result of file i (taken in increasing order); idle runs while it is not ready yet.
+    ScannedTrack Take(int i, const std::function<void()>& idle);
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> shared_;
+};
+
+}  // namespace songdeck::library

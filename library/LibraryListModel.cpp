@@ -1,0 +1,377 @@
+#include "library/LibraryListModel.h"
+
+#include "library/Thumbnails.h"
+
+#include <QHash>
+#include <algorithm>
+#include <numeric>
+
+namespace songdeck::library {
+namespace {
+
+bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+// The end of the digit run at i; significant gets where its digits start without leading zeros.
+qsizetype digitRun(QStringView s, qsizetype i, qsizetype* significant)
+{
+    qsizetype j = i;
+    while (j < s.size() && isAsciiDigit(s[j]))
+        ++j;
+    qsizetype k = i;
+    while (k < j - 1 && s[k] == QLatin1Char('0'))
+        ++k;
+    *significant = k;
+    return j;
+}
+
+}  // namespace
+
+bool EqualIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 128 || y >= 128)  // beyond ASCII: the full comparison decides
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+int NaturalCompare(QStringView a, QStringView b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool da = isAsciiDigit(a[i]), db = isAsciiDigit(b[j]);
+        if (da && db) {
+            qsizetype sa = 0, sb = 0;
+            const qsizetype ea = digitRun(a, i, &sa), eb = digitRun(b, j, &sb);
+            if (ea - sa != eb - sb)
+                return ea - sa < eb - sb ? -1 : 1;  // fewer significant digits: smaller
+            if (const int c = a.mid(sa, ea - sa).compare(b.mid(sb, eb - sb)))
+                return c;
+            i = ea;
+            j = eb;
+            continue;
+        }
+        // A number sorts as its first digit would: after blanks and most punctuation, before letters.
+        const char16_t ca = da ? u'0' : a[i].toCaseFolded().unicode();
+        const char16_t cb = db ? u'0' : b[j].toCaseFolded().unicode();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}
+
+LibraryListModel::LibraryListModel(ThumbnailCache* thumbnails, QObject* parent)
+    : QAbstractItemModel(parent), thumbnails_(thumbnails)
+{
+}
+
+QString LibraryListModel::ColumnCaption(int column)
+{
+    static const char* const captions[LibraryColumnCount] = {
+        "Filename", "Artist", "Album", "Track", "Title", "Time", "Year", "Genre", "VA", "Folder", "ID",
+        "Last Changed", "Filelength"};
+    return column >= 0 && column < LibraryColumnCount ? QString::fromLatin1(captions[column]) : QString();
+}
+
+QString LibraryListModel::ColumnText(const LibraryRow& r, int column)
+{
+    return column == ColID ? QString::number(r.ID) : ColumnRef(r, column);
+}
+
+const QString& LibraryListModel::ColumnRef(const LibraryRow& r, int column)
+{
+    static const QString none;
+    switch (column) {
+    case ColFileName: return r.FileName;
+    case ColArtist: return r.Artist;
+    case ColAlbum: return r.Album;
+    case ColTrack: return r.Track;
+    case ColTitle: return r.Title;
+    case ColTime: return r.Time;
+    case ColYear: return r.Year;
+    case ColGenre: return r.Genre;
+    case ColVA: return r.VA;
+    case ColFolder: return r.Folder;
+    case ColLastChanged: return r.LastChanged;
+    case ColFileLength: return r.FileLength;
+    default: return none;  // the ID is a number
+    }
+}
+
+QModelIndex LibraryListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || row >= entries_.size() || column < 0 || column >= LibraryColumnCount)
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex LibraryListModel::parent(const QModelIndex&) const { return {}; }
+
+int LibraryListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(entries_.size());
+}
+
+int LibraryListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : LibraryColumnCount;
+}
+
+QVariant LibraryListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= entries_.size())
+        return {};
+    const Entry& e = entries_[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return ColumnText(e.Row, index.column());
+    case Qt::DecorationRole:
+        if (index.column() == ColFileName && thumbnails_)
+            return thumbnails_->Icon(e.Icon);
+        return {};
+    case Qt::CheckStateRole:
+        if (index.column() == ColFileName)
+            return e.Checked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool LibraryListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.column() != ColFileName || role != Qt::CheckStateRole)
+        return false;
+    entries_[index.row()].Checked = value.toInt() == Qt::Checked;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+Qt::ItemFlags LibraryListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == ColFileName)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant LibraryListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= LibraryColumnCount)
+        return QAbstractItemModel::headerData(section, orientation, role);
+    const auto it = headers_[section].constFind(role);
+    if (it != headers_[section].constEnd())
+        return it.value();
+    if (role == Qt::DisplayRole)
+        return ColumnCaption(section);
+    return {};
+}
+
+bool LibraryListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= LibraryColumnCount)
+        return false;
+    headers_[section].insert(role == Qt::EditRole ? int(Qt::DisplayRole) : role, value);
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+int LibraryListModel::FindID(qint64 id) const
+{
+    for (int i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].Row.ID == id)
+            return i;
+    }
+    return -1;
+}
+
+void LibraryListModel::SetRows(QVector<Entry> entries)
+{
+    beginResetModel();
+    entries_ = std::move(entries);
+    endResetModel();
+}
+
+int LibraryListModel::Append(Entry entry)
+{
+    const int row = int(entries_.size());
+    beginInsertRows({}, row, row);
+    entries_.append(std::move(entry));
+    endInsertRows();
+    return row;
+}
+
+void LibraryListModel::SetRowValues(int row, const LibraryRow& values)
+{
+    if (row < 0 || row >= entries_.size())
+        return;
+    LibraryRow& r = entries_[row].Row;
+    const qint64 id = r.ID;
+    r = values;
+    r.ID = id;
+    emit dataChanged(index(row, 0), index(row, LibraryColumnCount - 1), {Qt::DisplayRole});
+}
+
+void LibraryListModel::SetRowIcon(int row, int icon)
+{
+    if (row < 0 || row >= entries_.size())
+        return;
+    entries_[row].Icon = icon;
+    emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole});
+}
+
+void LibraryListModel::Remove(int row)
+{
+    if (row < 0 || row >= entries_.size())
+        return;
+    beginRemoveRows({}, row, row);
+    entries_.remove(row);
+    endRemoveRows();
+}
+
+void LibraryListModel::Clear()
+{
+    if (entries_.isEmpty())
+        return;
+    beginResetModel();
+    entries_.clear();
+    endResetModel();
+}
+
+void LibraryListModel::applyOrder(const std::vector<int>& order)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newPosition(order.size());
+    for (int i = 0; i < int(order.size()); ++i)
+        newPosition[order[i]] = i;
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from)
+        to.append(index(newPosition[i.row()], i.column()));
+    changePersistentIndexList(from, to);
+    QVector<Entry> sortedEntries;
+    sortedEntries.reserve(entries_.size());
+    for (int old : order)
+        sortedEntries.append(std::move(entries_[old]));
+    entries_ = std::move(sortedEntries);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void LibraryListModel::SortFolderOrder()
+{
+    // Rows come in runs of one folder: group them by folder, order the folders, then the file
+    // names inside each folder.
+    const int n = int(entries_.size());
+    QHash<QString, int> groupOf;
+    std::vector<const QString*> folders;
+    std::vector<std::vector<int>> members;
+    int last = -1;
+    for (int i = 0; i < n; ++i) {
+        const QString& folder = entries_[i].Row.Folder;
+        if (last < 0 || *folders[last] != folder) {
+            auto it = groupOf.constFind(folder);
+            if (it == groupOf.constEnd()) {
+                it = groupOf.insert(folder, int(folders.size()));
+                folders.push_back(&folder);
+                members.emplace_back();
+            }
+            last = it.value();
+        }
+        members[last].push_back(i);
+    }
+    std::vector<int> groups(folders.size());
+    std::iota(groups.begin(), groups.end(), 0);
+    std::sort(groups.begin(), groups.end(), [&](int a, int b) {
+        if (const int c = NaturalCompare(*folders[a], *folders[b]))
+            return c < 0;
+        return *folders[a] < *folders[b];  // folders that differ only in letter case stay apart
+    });
+    std::vector<int> order;
+    order.reserve(n);
+    for (int g : groups) {
+        std::vector<int>& rows = members[g];
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            return NaturalCompare(entries_[a].Row.FileName, entries_[b].Row.FileName) < 0;
+        });
+        order.insert(order.end(), rows.begin(), rows.end());
+    }
+    applyOrder(order);
+    sorted_ = true;
+    sortColumn_ = ColFolder;
+    sortOrder_ = Qt::AscendingOrder;
+    emit sorted(sortColumn_, sortOrder_);
+}
+
+void LibraryListModel::SortByColumn(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= LibraryColumnCount)
+        return;
+    const int n = int(entries_.size());
+    std::vector<QString> ids;  // the one column that is no text
+    if (column == ColID) {
+        ids.resize(n);
+        for (int i = 0; i < n; ++i)
+            ids[i] = QString::number(entries_[i].Row.ID);
+    }
+    const auto text = [&](int i) -> QStringView {
+        return column == ColID ? QStringView(ids[i]) : QStringView(ColumnRef(entries_[i].Row, column));
+    };
+    const bool descending = order == Qt::DescendingOrder;
+    std::vector<int> positions(n);
+    std::iota(positions.begin(), positions.end(), 0);
+    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+        const int c = NaturalCompare(text(a), text(b));
+        return descending ? c > 0 : c < 0;
+    });
+    applyOrder(positions);
+    sorted_ = true;
+    sortColumn_ = column;
+    sortOrder_ = order;
+    emit sorted(sortColumn_, sortOrder_);
+}
+
+int LibraryListModel::Find(const QString& text, bool inSubItems, int from) const
+{
+    // The ID column holds numbers: compared as numbers, without making a text per row.
+    bool isNumber = false;
+    const qint64 wantedId = text.toLongLong(&isNumber);
+    isNumber = isNumber && QString::number(wantedId) == text;
+    for (int i = std::max(from, 0); i < entries_.size(); ++i) {
+        const LibraryRow& r = entries_[i].Row;
+        if (!inSubItems) {
+            if (EqualIgnoringCase(r.FileName, text))
+                return i;
+            continue;
+        }
+        const QString* subItems[] = {&r.Artist, &r.Album, &r.Track, &r.Title, &r.Time, &r.Year,
+                                     &r.Genre,  &r.VA,    &r.Folder, &r.LastChanged, &r.FileLength};
+        for (const QString* s : subItems) {
+            if (EqualIgnoringCase(*s, text))
+                return i;
+        }
+        if (isNumber && r.ID == wantedId)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace songdeck::library

@@ -1,0 +1,100 @@
+#pragma once
+// The rows of the library list in memory, as the model behind the main window's list: thirteen
+// fixed columns (the file name, then sub-items 1 to 12 of LibraryRow), the album thumbnail as the
+// first column's icon and a check box there. Sorting reorders the rows in memory; the view only
+// draws the rows it shows.
+#include "library/LibraryRow.h"
+
+#include <QAbstractItemModel>
+#include <QMap>
+#include <QVector>
+#include <array>
+
+namespace songdeck::library {
+
+class ThumbnailCache;
+
+class LibraryListModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    struct Entry {
+        LibraryRow Row;
+        int Icon = 0;  // a ThumbnailCache id; 0 the default icon
+        bool Checked = false;
+    };
+
+    explicit LibraryListModel(ThumbnailCache* thumbnails = nullptr, QObject* parent = nullptr);
+
+    // The caption a column starts with: "Filename", "Artist", ... "Filelength".
+    static QString ColumnCaption(int column);
+    // The text a row shows in a column.
+    static QString ColumnText(const LibraryRow& row, int column);
+    // The same for every column but the ID, without a copy.
+    static const QString& ColumnRef(const LibraryRow& row, int column);
+
+    // ---- QAbstractItemModel ----
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Captions and icons of the columns (any role); the number of columns never changes.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
+
+    // ---- the rows (0-based positions in the list's current order) ----
+    int Count() const { return int(entries_.size()); }
+    const LibraryRow& Row(int row) const { return entries_[row].Row; }
+    int RowIcon(int row) const { return entries_[row].Icon; }
+    bool IsChecked(int row) const { return entries_[row].Checked; }
+    // The position of the row with that ID, -1 when none has it.
+    int FindID(qint64 id) const;
+
+    void SetRows(QVector<Entry> entries);  // replaces every row
+    int Append(Entry entry);               // the new row's position
+    // New values for a row; its ID, icon and check box stay.
+    void SetRowValues(int row, const LibraryRow& values);
+    void SetRowIcon(int row, int icon);
+    void Remove(int row);
+    void Clear();
+
+    // ---- order ----
+    // Folder order, file-name order inside a folder (the list's standard order).
+    void SortFolderOrder();
+    // By one column's text, stably. Texts compare without regard to letter case, with runs of
+    // digits by their value ("Track 2" before "Track 10").
+    void SortByColumn(int column, Qt::SortOrder order);
+    int SortColumn() const { return sortColumn_; }
+    Qt::SortOrder SortOrder() const { return sortOrder_; }
+    bool IsSorted() const { return sorted_; }
+
+    // The first row from position from on whose file name (inSubItems false) or one of whose
+    // sub-items (true) equals text without regard to letter case; -1 for none.
+    int Find(const QString& text, bool inSubItems, int from) const;
+
+signals:
+    // The rows were sorted by that column in that order.
+    void sorted(int column, Qt::SortOrder order);
+
+private:
+    // Reorders the rows: order[i] is the old position of the row that goes to position i.
+    void applyOrder(const std::vector<int>& order);
+
+    ThumbnailCache* thumbnails_;
+    QVector<Entry> entries_;
+    std::array<QMap<int, QVariant>, LibraryColumnCount> headers_;
+    int sortColumn_ = ColFileName;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    bool sorted_ = false;
+};
+
+// The order the list sorts texts in: without regard to letter case, runs of digits by their
+// value ("Track 2" before "Track 10"). Negative, 0 or positive.
+int NaturalCompare(QStringView a, QStringView b);
+// Equal without regard to letter case.
+bool EqualIgnoringCase(QStringView a, QStringView b);
+
+}  // namespace songdeck::library

@@ -1,0 +1,314 @@
+// Opening, creating, loading and clearing a library.
+#include "library/TrackLibrary.h"
+
+#include "common/Global.h"
+#include "platform/Helpers.h"
+#include "platform/MessageBox.h"
+
+namespace songdeck::library {
+namespace {
+
+using platform::MessageBox;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+const QString Folders = QStringLiteral("Folders");
+const QString LibraryKey = QStringLiteral("Library");
+const QString TrackCountKey = QStringLiteral("MP3inLib");
+const QString DatabaseName = QStringLiteral("Songdeck.mdb");
+const QString LoadReport = QStringLiteral("Library load report");
+const QString ScanReportTitle = QStringLiteral("MP3-scan report");
+
+// At most this many unreadable files are named in a scan report.
+constexpr int ProblemsShown = 10;
+
+class BusyScope {
+public:
+    explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+    ~BusyScope() { busy_ = false; }
+
+private:
+    bool& busy_;
+};
+
+QString withProblems(QString text, const QStringList& problems)
+{
+    if (problems.isEmpty())
+        return text;
+    text += QStringLiteral("\r\n\r\nThese files could not be read and were left out:");
+    for (const QString& p : problems.mid(0, ProblemsShown))
+        text += QStringLiteral("\r\n") + p;
+    if (problems.size() > ProblemsShown)
+        text += QStringLiteral("\r\n... and %1 more.").arg(problems.size() - ProblemsShown);
+    return text;
+}
+
+}  // namespace
+
+// The open library as it was before Open started, to go back to.
+struct TrackLibrary::Previous {
+    QString folder;
+    QString databasePath;
+    int trackCount = 0;
+    int optionIndex = 0;
+    QString optionSection;
+};
+
+void TrackLibrary::saveSearchCacheIfBuilding()
+{
+    if (search_ && search_->BuildSearchArrays())
+        search_->SaveSearchCache(ChangeStamp());
+}
+
+void TrackLibrary::SaveSearchCacheIfDirty()
+{
+    if (search_ && search_->SearchArraysDirty())
+        search_->SaveSearchCache(ChangeStamp());
+}
+
+void TrackLibrary::showFirstRow()
+{
+    if (host_)
+        host_->FocusList();
+    if (list_.Count() == 0)
+        return;
+    SelectRow(0);
+    if (host_)
+        host_->ShowSelectedTrack();
+}
+
+void TrackLibrary::forgetLibrary()
+{
+    CloseLibraryConnection();
+    g_.LibraryFolder.clear();
+    g_.LibraryDatabasePath.clear();
+    g_.LibraryTrackCount = 0;
+    list_.Clear();
+    if (search_)
+        search_->ResetSearch();
+    if (host_)
+        host_->RequestMenuUpdate();
+}
+
+bool TrackLibrary::loadRows(JobLock& lock)
+{
+    list_.Clear();
+    CloseLibraryConnection();
+    QString error;
+    if (!OpenLibraryConnection(&error)) {
+        lock.Release();
+        MessageBox(QStringLiteral("The library database %1 cannot be opened.\r\n%2").arg(g_.LibraryDatabasePath, error),
+                   MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
+        forgetLibrary();
+        return false;
+    }
+    if (search_)
+        search_->LoadSearchCache(ChangeStamp());
+    LoadLibraryRows();
+    g_.LibraryTrackCount = list_.Count();
+    saveSearchCacheIfBuilding();
+    if (search_)
+        search_->FilterSearchLevel1();
+    g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
+    g_.Store.Set(Folders, LibraryKey, g_.LibraryFolder);
+    if (host_)
+        host_->LoadLibraryOptions();
+    return true;
+}
+
+void TrackLibrary::LoadLibrary()
+{
+    if (busy_)
+        return;
+    BusyScope busy(busy_);
+    const qint64 expected = g_.LibraryTrackCount;
+    JobUi& u = ui();
+    JobLock lock(u);
+    u.SetPhase(QStringLiteral("Reading Library File: ") + g_.LibraryDatabasePath);
+    u.SetItem(QString());
+    u.ShowProgressBar(false);
+    u.ShowProgress(true);
+    u.ProcessEvents();
+
+    if (!loadRows(lock))
+        return;  // forgotten for this run; the stored choice stays for the next start
+    if (host_)
+        host_->RequestMenuUpdate();
+    lock.Release();
+    Sort_MP3_List();
+    showFirstRow();
+
+    const QString count = QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library.");
+    if (g_.LibraryTrackCount >= expected)
+        MessageBox(count, MsgButtons::Ok, LoadReport);
+    else
+        MessageBox(count + QStringLiteral("\r\nSome tracks could not be found."), MsgButtons::Ok, LoadReport,
+                   MsgIcon::Exclamation);
+}
+
+void TrackLibrary::OpenLibraryFolder(const QString& folder)
+{
+    if (busy_ || folder.isEmpty() || folder == g_.LibraryFolder)
+        return;
+    BusyScope busy(busy_);
+    JobLock lock(ui());
+    const Previous previous{g_.LibraryFolder, g_.LibraryDatabasePath, g_.LibraryTrackCount, g_.CurrentOptionIndex,
+                            g_.CurrentOptionSection};
+    g_.CurrentOptionSection.clear();
+    g_.CurrentOptionIndex = 0;
+    g_.LibraryDatabasePath = AddBackslash(folder) + DatabaseName;
+    if (FileExists(g_.LibraryDatabasePath))
+        openExisting(folder, previous, lock);
+    else
+        createNew(folder, previous, lock);
+}
+
+void TrackLibrary::openExisting(const QString& folder, const Previous& previous, JobLock& lock)
+{
+    // The open library stays as it is until the chosen one is known to be usable.
+    {
+        LibraryDatabase probe;
+        QString error;
+        if (!probe.Open(g_.LibraryDatabasePath, &error)) {
+            const QString path = g_.LibraryDatabasePath;
+            g_.LibraryDatabasePath = previous.databasePath;
+            g_.CurrentOptionIndex = previous.optionIndex;
+            g_.CurrentOptionSection = previous.optionSection;
+            MessageBox(QStringLiteral("%1 is not a library database this program can open.\r\n%2").arg(path, error),
+                       MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
+            return;
+        }
+    }
+    JobUi& u = ui();
+    g_.LibraryFolder = folder;
+    g_.BindLibraryOptionSection();
+    g_.LibraryTrackCount = g_.Store.GetInt(g_.CurrentOptionSection, TrackCountKey, 0, 0);
+    g_.Store.Set(Folders, LibraryKey, g_.LibraryFolder);
+    u.SetPhase(QStringLiteral("Preparing Search Arrays - this can take a while..."));
+    u.SetItem(QString());
+    u.ShowProgressBar(false);
+    u.ShowProgress(true);
+    u.ProcessEvents();
+
+    if (!loadRows(lock))  // it opened a moment ago; only a vanished file fails here
+        return;
+    lock.Release();
+    u.ShowProgressBar(true);
+    Sort_MP3_List();
+    showFirstRow();
+    u.ProcessEvents();
+    MessageBox(QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library."),
+               MsgButtons::Ok, LoadReport);
+    if (host_)
+        host_->RequestMenuUpdate();
+}
+
+void TrackLibrary::createNew(const QString& folder, const Previous& previous, JobLock& lock)
+{
+    JobUi& u = ui();
+    g_.LibraryTrackCount = 0;
+    const QString path = g_.LibraryDatabasePath;
+    QString error;
+    if (!LibraryDatabase::CreateFromTemplate(TemplatePath(), path, &error)) {
+        g_.LibraryDatabasePath = previous.databasePath;
+        g_.LibraryTrackCount = previous.trackCount;
+        g_.CurrentOptionIndex = previous.optionIndex;
+        g_.CurrentOptionSection = previous.optionSection;
+        MessageBox(QStringLiteral("The library database %1 cannot be created.\r\n%2").arg(path, error),
+                   MsgButtons::Ok, ScanReportTitle, MsgIcon::Exclamation);
+        return;
+    }
+    CloseLibraryConnection();
+    if (!OpenLibraryConnection(&error)) {
+        MessageBox(QStringLiteral("The library database %1 cannot be opened.\r\n%2").arg(path, error), MsgButtons::Ok,
+                   ScanReportTitle, MsgIcon::Exclamation);
+        LibraryDatabase::RemoveFiles(path);
+        restorePrevious(previous);
+        return;
+    }
+    u.SetPhase(QStringLiteral("Collecting of MP3 tracks in selected tree busy, this can take a while..."));
+    u.SetItem(QString());
+    u.ShowProgressBar(true);  // the scan moves it, whatever an earlier load left
+    u.ShowProgress(true);
+    u.ProcessEvents();
+    g_.LibraryFolder = folder;
+    if (search_)
+        search_->LoadSearchCache(ChangeStamp());
+
+    const ScanReport report = DirectoryScan(folder, true);
+    if (g_.LibraryTrackCount > 0)  // a folder that does not become a library gets no cache files
+        saveSearchCacheIfBuilding();
+    if (search_)
+        search_->FilterSearchLevel1();
+
+    if (g_.LibraryTrackCount == 0) {
+        MessageBox(withProblems(QStringLiteral("No valid MP3 tracks found in the selected tree."), report.Problems),
+                   MsgButtons::Ok, ScanReportTitle);
+        CloseLibraryConnection();
+        LibraryDatabase::RemoveFiles(path);
+        restorePrevious(previous);
+        return;
+    }
+    MessageBox(withProblems(QString::number(g_.LibraryTrackCount)
+                                + QStringLiteral(" MP3 track(s) found in the selected tree."),
+                            report.Problems),
+               MsgButtons::Ok, ScanReportTitle);
+    g_.BindLibraryOptionSection();
+    g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
+    g_.Store.Set(Folders, LibraryKey, g_.LibraryFolder);
+    if (host_)
+        host_->SetFactoryLibraryOptions();
+    if (host_)
+        host_->RequestMenuUpdate();
+    lock.Release();
+    Sort_MP3_List();
+    showFirstRow();
+}
+
+void TrackLibrary::restorePrevious(const Previous& previous)
+{
+    if (!FileExists(previous.databasePath) || previous.trackCount <= 0) {
+        // No library to go back to: nothing stays open behind a set library folder.
+        forgetLibrary();
+        return;
+    }
+    g_.LibraryTrackCount = previous.trackCount;
+    g_.LibraryDatabasePath = previous.databasePath;
+    g_.LibraryFolder = GetFolderPart(previous.databasePath);
+    g_.BindLibraryOptionSection();
+    if (!OpenLibraryConnection()) {
+        forgetLibrary();
+        return;
+    }
+    if (search_) {
+        search_->LoadSearchCache(ChangeStamp());
+        if (search_->BuildSearchArrays()) {
+            // The list still holds the library's rows: they give the values a stale cache lacked.
+            for (int i = 0; i < list_.Count(); ++i)
+                search_->OfferLoadedRow(list_.Row(i).Artist, list_.Row(i).Album, list_.Row(i).Title);
+            saveSearchCacheIfBuilding();
+        }
+        search_->FilterSearchLevel1();
+    }
+    if (host_)
+        host_->RequestMenuUpdate();
+}
+
+void TrackLibrary::ClearLibrary()
+{
+    if (busy_)
+        return;
+    CloseLibraryConnection();
+    g_.LibraryFolder.clear();
+    g_.LibraryTrackCount = 0;
+    g_.Store.Set(Folders, LibraryKey, QString());
+    if (search_)
+        search_->ResetSearch();
+    list_.Clear();
+    if (host_) {
+        host_->RequestMenuUpdate();
+        host_->FocusList();
+    }
+}
+
+}  // namespace songdeck::library

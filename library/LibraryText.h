@@ -1,0 +1,37 @@
+#pragma once
+// The texts a library row is made of: tag values cut to the widths the library shows, and the
+// file's last-changed and length texts.
+#include "library/LibraryRow.h"
+#include "tagengine/Id3Records.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace songdeck::library {
+
+// The first n characters of s, counted in characters (a character beyond the 16-bit range is
+// never cut in half).
+QString CutToCharacters(const QString& s, int n);
+
+// Cuts the tag values a library row shows to the library's widths: artist and album 100, track 4,
+// title 150, time 10, year 4, genre 50, VA flag 5.
+void ClipTagFieldsForLibrary(tagengine::Tag2Record& tag);
+
+// The last-changed text of a modification time: ISO 8601 in UTC with seconds,
+// "2024-05-01T12:03:07Z", the same at every run and in every locale, and ordered as the times.
+QString LastChangedText(const QDateTime& modified);
+
+// What the library records of a file: its last-changed text and its length in bytes as decimal
+// text ("" for both when the file is not there).
+struct FileFacts {
+    bool Exists = false;
+    QString LastChanged;
+    QString FileLength;
+};
+// One look at the file (no time-zone work: safe and quick on any thread).
+FileFacts StatFile(const QString& path);
+
+// A row for the track at path from the tag values and the file: folder and file name whole.
+LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path);
+
+}  // namespace songdeck::library

@@ -1,0 +1,246 @@
+#include "library/Thumbnails.h"
+
+#include "library/LibraryText.h"
+#include "library/NamingPatterns.h"
+#include "platform/Helpers.h"
+#include "tagengine/Id3Module.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
+#include <QTemporaryFile>
+#include <QThread>
+#include <cstdio>
+
+namespace songdeck::library {
+namespace {
+
+// The longest file name stem the cache uses, in bytes of the file system's encoding.
+constexpr int MaxStemBytes = 200;
+
+// The default icon of a row: a small price tag.
+QIcon tagsIcon()
+{
+    QImage image(ThumbnailCache::Size, ThumbnailCache::Size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(90, 70, 20));
+    p.setBrush(QColor(240, 200, 90));
+    const QPointF shape[] = {{1.5, 5.5}, {6.5, 1.5}, {14.5, 1.5}, {14.5, 14.5}, {6.5, 14.5}, {1.5, 10.5}};
+    p.drawPolygon(shape, 6);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(5.0, 8.0), 1.5, 1.5);
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+QString CoverKey(const QString& artist, const QString& album, const QString& va)
+{
+    if (va != QLatin1String("No"))
+        return QStringLiteral("VA_") + SquashName(album);
+    return SquashName(artist) + QLatin1Char('_') + SquashName(album);
+}
+
+ThumbnailCache::ThumbnailCache(const QString& folder) : folder_(folder)
+{
+    states_.append(KeyState{});  // Tags
+}
+
+QString ThumbnailCache::folder() const { return folder_.isEmpty() ? QString() : AddBackslash(folder_); }
+
+QString ThumbnailCache::BitmapPath(const QString& key) const
+{
+    QString stem = key;
+    if (QFile::encodeName(key).size() > MaxStemBytes) {
+        const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+        stem = CutToCharacters(key, 40) + QLatin1Char('-') + QString::fromLatin1(hash.left(20));
+    }
+    return folder() + stem + QStringLiteral(".bmp");
+}
+
+int ThumbnailCache::idOf(const QString& key)
+{
+    auto it = ids_.constFind(key);
+    if (it != ids_.constEnd())
+        return it.value();
+    const int id = int(states_.size());
+    KeyState s;
+    s.key = key;
+    states_.append(s);
+    ids_.insert(key, id);
+    return id;
+}
+
+ThumbnailCache::KeyState& ThumbnailCache::known(int id)
+{
+    KeyState& s = states_[id];
+    if (!s.known) {
+        s.stamp = StatFile(BitmapPath(s.key)).LastChanged;
+        s.known = true;
+    }
+    return s;
+}
+
+QString ThumbnailCache::Key(int id) const
+{
+    QMutexLocker lock(&mutex_);
+    return id > 0 && id < states_.size() ? states_[id].key : QString();
+}
+
+QImage ThumbnailCache::MakeImage(tagengine::Id3Module& engine, const QString& trackPath) const
+{
+    const QString dir = folder();
+    if (dir.isEmpty())
+        return {};
+    QTemporaryFile scratch(dir + QStringLiteral("cover-XXXXXX.jpg"));  // removed when it goes
+    if (!scratch.open())
+        return {};
+    const QString name = scratch.fileName();
+    scratch.close();
+    if (!engine.ExtractCover(trackPath, name))
+        return {};
+    QImageReader reader(name);
+    reader.setScaledSize(QSize(Size, Size));  // a JPEG is decoded at a fraction of its size
+    QImage image = reader.read();
+    if (!image.isNull() && image.size() != QSize(Size, Size))
+        image = image.scaled(Size, Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+bool ThumbnailCache::save(int id, const QImage& image)
+{
+    QString path;
+    {
+        QMutexLocker lock(&mutex_);
+        path = BitmapPath(states_[id].key);
+    }
+    // Written beside the bitmap and renamed over it, so that nobody meets half a bitmap. A cache
+    // file is not worth a wait for the disk: a thumbnail lost in a crash is made again.
+    QTemporaryFile out(folder() + QStringLiteral("thumb-XXXXXX.part"));
+    if (image.isNull() || !out.open() || !image.save(&out, "BMP") || !out.flush()
+        || std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    out.setAutoRemove(false);  // it is the bitmap now
+    QMutexLocker lock(&mutex_);
+    KeyState& s = states_[id];
+    s.stamp = StatFile(path).LastChanged;
+    s.known = true;
+    s.iconLoaded = false;  // a renewed bitmap replaces the icon loaded before
+    return true;
+}
+
+int ThumbnailCache::IconForRow(tagengine::Id3Module& engine, const QString& key, const QString& lastChanged,
+                               const QString& trackPath, Extract extract)
+{
+    if (folder_.isEmpty())
+        return Tags;
+    int id = 0;
+    QString stamp;
+    {
+        QMutexLocker lock(&mutex_);
+        id = idOf(key);
+        stamp = known(id).stamp;
+    }
+    if (!stamp.isEmpty() && stamp >= lastChanged)
+        return id;
+    const bool tryTrack = extract == Extract::Always
+                          || (extract == Extract::IfTrackExists && QFileInfo::exists(trackPath));
+    if (tryTrack && save(id, MakeImage(engine, trackPath)))
+        return id;
+    return stamp.isEmpty() ? Tags : id;
+}
+
+bool ThumbnailCache::Claim(const QString& key, const QString& lastChanged, int row)
+{
+    if (folder_.isEmpty())
+        return false;
+    QMutexLocker lock(&mutex_);
+    KeyState& s = known(idOf(key));
+    if (!s.stamp.isEmpty() && s.stamp >= lastChanged)
+        return false;
+    // An earlier row of the album that is being read or gave a picture serves this row too.
+    for (auto it = s.attempts.cbegin(); it != s.attempts.cend() && it.key() < row; ++it) {
+        if (!it->done || !it->image.isNull())
+            return false;
+    }
+    s.attempts.insert(row, Attempt{});
+    return true;
+}
+
+void ThumbnailCache::Finish(const QString& key, int row, const QImage& image)
+{
+    QMutexLocker lock(&mutex_);
+    Attempt& a = states_[idOf(key)].attempts[row];
+    a.done = true;
+    a.image = image;
+}
+
+int ThumbnailCache::IconForScannedRow(tagengine::Id3Module& engine, const QString& key, const QString& lastChanged,
+                                      const QString& trackPath, int row, const std::function<void()>& idle)
+{
+    if (folder_.isEmpty())
+        return Tags;
+    for (;;) {
+        int id = 0;
+        QImage image;
+        bool attempted = false;
+        {
+            QMutexLocker lock(&mutex_);
+            id = idOf(key);
+            KeyState& s = known(id);
+            if (!s.stamp.isEmpty() && s.stamp >= lastChanged)
+                return id;
+            const auto it = s.attempts.constFind(row);
+            if (it != s.attempts.constEnd()) {
+                if (!it->done) {  // its reader is decoding the cover right now
+                    lock.unlock();
+                    idle();
+                    QThread::msleep(1);
+                    continue;
+                }
+                attempted = true;
+                image = it->image;
+                s.attempts.remove(row);
+            }
+        }
+        if (!attempted)  // no reader tried this row: decided here, as for a loaded row
+            return IconForRow(engine, key, lastChanged, trackPath, Extract::Always);
+        if (save(id, image))
+            return id;
+        QMutexLocker lock(&mutex_);
+        return states_[id].stamp.isEmpty() ? Tags : id;
+    }
+}
+
+void ThumbnailCache::EndScan()
+{
+    QMutexLocker lock(&mutex_);
+    for (KeyState& s : states_)
+        s.attempts.clear();
+}
+
+QIcon ThumbnailCache::Icon(int id)
+{
+    QMutexLocker lock(&mutex_);
+    if (id < 0 || id >= states_.size())
+        id = Tags;
+    KeyState& tags = states_[Tags];
+    if (!tags.iconLoaded) {
+        tags.icon = tagsIcon();
+        tags.iconLoaded = true;
+    }
+    KeyState& s = states_[id];
+    if (!s.iconLoaded) {
+        const QImage image(BitmapPath(s.key));
+        s.icon = image.isNull() ? tags.icon : QIcon(QPixmap::fromImage(image));
+        s.iconLoaded = true;
+    }
+    return s.icon;
+}
+
+}  // namespace songdeck::library

@@ -1,0 +1,176 @@
+#include "search/Searches.h"
+
+#include "common/Global.h"
+#include "platform/Helpers.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace songdeck::search {
+namespace {
+
+const QByteArray Magic = QByteArrayLiteral("SONGDECK-SCF 1 ");
+
+QString escaped(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescaped(const QString& line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c != QLatin1Char('\\') || i + 1 == line.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = line[++i];
+        out += next == QLatin1Char('r') ? QChar(QLatin1Char('\r')) : next == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : next;
+    }
+    return out;
+}
+
+// Calls line(bytes) for each line of a file: a line ends at a CR, and the byte after the CR (its
+// LF) is dropped; text after the last CR is no line.
+template <class Line>
+void forEachLine(const QByteArray& data, Line&& line)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] != '\r')
+            continue;
+        line(QByteArrayView(data).sliced(start, i - start));
+        ++i;  // the LF
+        start = i + 1;
+    }
+}
+
+}  // namespace
+
+const QString Searches::CacheFileNames[3] = {QStringLiteral("sf1.scf"), QStringLiteral("sf2.scf"),
+                                             QStringLiteral("sf3.scf")};
+
+QByteArray EncodeSearchCache(const QString& stamp, const QStringList& values)
+{
+    QByteArray out = Magic + stamp.toUtf8() + "\r\n";
+    for (const QString& v : values)
+        out += escaped(v).toUtf8() + "\r\n";
+    return out;
+}
+
+QStringList DecodeSearchCache(const QByteArray& data, const QString& stamp)
+{
+    QStringList values;
+    const QByteArray header = Magic + stamp.toUtf8();
+    bool first = true, current = false;
+    forEachLine(data, [&](QByteArrayView line) {
+        if (first) {
+            first = false;
+            current = !stamp.isEmpty() && QByteArray::fromRawData(line.data(), line.size()) == header;
+            return;
+        }
+        if (!current)
+            return;
+        const QString value = QString::fromUtf8(line);
+        values.append(value.contains(QLatin1Char('\\')) ? unescaped(value) : value);
+    });
+    return values;
+}
+
+Searches::Searches(SearchState& state, const Global& global) : state_(state), global_(global) {}
+
+QString Searches::cachePath(int i) const { return AddBackslash(global_.LibraryFolder) + CacheFileNames[i]; }
+
+void Searches::OfferLoadedRow(const QString& artist, const QString& album, const QString& title)
+{
+    if (!state_.BuildSearchArrays)
+        return;
+    AddSearchArtist(artist);
+    AddSearchAlbum(album);
+    AddSearchTitle(title);
+}
+
+void Searches::OfferAddedTrack(const QString& artist, const QString& album, const QString& title)
+{
+    if (!state_.BuildSearchArrays)
+        return;
+    OfferLoadedRow(artist, album, title);
+    state_.SearchArraysDirty = true;
+}
+
+void Searches::ResetSearch()
+{
+    state_.SearchArtists.Clear();
+    state_.SearchAlbums.Clear();
+    state_.SearchTitles.Clear();
+    if (PanelReset)
+        PanelReset();
+}
+
+void Searches::LoadSearchCache(const QString& stamp)
+{
+    ResetSearch();
+    SearchState& s = state_;
+    s.ArtistCacheOk = s.AlbumCacheOk = s.TitleCacheOk = false;
+    s.BuildSearchArrays = true;
+    if (global_.LibraryFolder.isEmpty())
+        return;
+    SearchValueList* const lists[3] = {&s.SearchArtists, &s.SearchAlbums, &s.SearchTitles};
+    bool* const ok[3] = {&s.ArtistCacheOk, &s.AlbumCacheOk, &s.TitleCacheOk};
+    for (int i = 0; i < 3; ++i) {
+        QFile file(cachePath(i));
+        if (!file.open(QIODevice::ReadOnly))
+            return;  // a missing file ends the reading; what was read stays
+        lists[i]->Clear();
+        for (const QString& v : DecodeSearchCache(file.readAll(), stamp))
+            lists[i]->AddUnchecked(v);
+        *ok[i] = lists[i]->Count() > 0;
+        if (!*ok[i]) {  // a file without values: the lists read before go too
+            for (int k = 0; k < i; ++k) {
+                lists[k]->Clear();
+                *ok[k] = false;
+            }
+            return;
+        }
+    }
+    s.BuildSearchArrays = false;
+    s.SearchArraysDirty = false;
+}
+
+void Searches::SaveSearchCache(const QString& stamp)
+{
+    if (global_.LibraryFolder.isEmpty())
+        return;
+    const SearchValueList* const lists[3] = {&state_.SearchArtists, &state_.SearchAlbums, &state_.SearchTitles};
+    for (int i = 0; i < 3; ++i) {
+        // A failed write leaves the older file, which the next load finds stale.
+        QSaveFile file(cachePath(i));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(EncodeSearchCache(stamp, lists[i]->Values()));
+        file.commit();
+    }
+    state_.BuildSearchArrays = false;
+    state_.SearchArraysDirty = false;
+}
+
+void Searches::FilterSearchLevel1()
+{
+    if (Level1Filter)
+        Level1Filter();
+}
+
+}  // namespace songdeck::search

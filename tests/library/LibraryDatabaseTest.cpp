@@ -1,0 +1,172 @@
+// The library database: IDs, what the columns keep, the cuts, and files that are no library.
+#include "LibraryFixture.h"
+
+#include "library/LibraryText.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace songdeck;
+using namespace songdeck::test;
+using library::LibraryDatabase;
+using library::LibraryRow;
+
+using LibraryDatabaseTest = LibraryFixture;
+
+namespace {
+
+QList<LibraryRow> storedRows(LibraryDatabase& db)
+{
+    QList<LibraryRow> rows;
+    db.ReadAll([&](LibraryRow& r) { rows.append(r); });
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(LibraryDatabaseTest, IdsStartAtOneAndOnlyTheHighestIsGivenAgain)
+{
+    openNewLibrary(dir.path() + "/lib");
+    EXPECT_EQ(lib.GetNextID(), 1);
+    const QString path = WriteTrack(dir.path() + "/lib/a.mp3");
+    engine.ReadTagV2(path);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(lib.AddRecord(path, lib.GetNextID()));
+    EXPECT_EQ(lib.GetNextID(), 4);
+    ASSERT_TRUE(lib.DeleteRecord(3));
+    EXPECT_EQ(lib.GetNextID(), 3);  // the highest is given again
+    ASSERT_TRUE(lib.DeleteRecord(1));
+    EXPECT_EQ(lib.GetNextID(), 3);  // any other is not
+    EXPECT_TRUE(lib.DeleteRecord(99));
+    EXPECT_EQ(lib.Database().RowCount(), 1);
+
+    lib.CloseLibraryConnection();
+    lib.CloseLibraryConnection();  // closing a closed library does nothing
+    EXPECT_FALSE(lib.LibraryOpen());
+    EXPECT_FALSE(lib.AddRecord(path, 5));
+}
+
+TEST_F(LibraryDatabaseTest, EveryColumnKeepsQuotesNulBytesAndAnyScriptWhole)
+{
+    openNewLibrary(dir.path() + "/lib");
+    // Values that would break a statement spliced together from text.
+    const QString odd = QStringLiteral("O'Brien \"x\" '); DROP TABLE MP3_Library; --") + QChar(0)
+                        + QStringLiteral("Ωμέγα 東京 😀");
+    // Folder and file name far longer than the old widths (150 and 200): kept whole, so the
+    // stored path still names the file.
+    const QString folder = dir.path() + "/lib/O'Brien Ωμέγα " + QString(160, 'f');
+    const QString path = WriteTrack(folder + "/" + QString(210, 'n') + "'東京.mp3");
+    ASSERT_FALSE(path.isEmpty());
+    auto& t = engine.Tag2Info;
+    t.Artist = t.Album = t.Track = t.Title = t.Time = t.Year = t.Genre = t.VA = odd;
+    ASSERT_TRUE(lib.AddRecord(path, 7));
+
+    QList<LibraryRow> rows = storedRows(lib.Database());
+    ASSERT_EQ(rows.size(), 1);
+    LibraryRow expected = library::RowFromTag(t, path);
+    expected.ID = 7;
+    EXPECT_EQ(rows[0], expected);
+    EXPECT_TRUE(QFileInfo::exists(rows[0].Path()));
+
+    // An update stores them the same way; only an over-long track and year are replaced.
+    t.Title = odd + odd;
+    ASSERT_TRUE(lib.UpdateRecord(path, 7));
+    rows = storedRows(lib.Database());
+    expected.Title = odd + odd;
+    expected.Track = "00";
+    expected.Year = "0000";
+    EXPECT_EQ(rows[0], expected);
+    EXPECT_TRUE(lib.Database().IntegrityOk());
+}
+
+TEST_F(LibraryDatabaseTest, UpdateCutsItsOwnCopyAndTheListShowsWhatWasStored)
+{
+    openNewLibrary(dir.path() + "/lib");
+    const QString path = WriteTrack(dir.path() + "/lib/a.mp3");
+    engine.ReadTagV2(path);
+    const qint64 id = lib.GetNextID();
+    ASSERT_TRUE(lib.AddRecord(path, id));
+    const int row = lib.AddLibraryEntree(path, id);
+
+    engine.Tag2Info.Track = "1/12";
+    engine.Tag2Info.Year = "1999-05";
+    engine.Tag2Info.Title = "New Title";
+    lib.UpdateLibraryEntree(path, row);
+    ASSERT_TRUE(lib.UpdateRecord(path, id));
+    EXPECT_EQ(engine.Tag2Info.Track, "1/12");  // a later tag write still has the whole values
+    EXPECT_EQ(engine.Tag2Info.Year, "1999-05");
+
+    const QList<LibraryRow> rows = storedRows(lib.Database());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].Track, "00");
+    EXPECT_EQ(rows[0].Year, "0000");
+    EXPECT_EQ(rows[0].Title, "New Title");
+    EXPECT_EQ(lib.List().Row(row), rows[0]);
+}
+
+TEST_F(LibraryDatabaseTest, TagFieldsAreCutInCharactersToTheLibraryWidths)
+{
+    struct Case {
+        QString tagengine::Tag2Record::*field;
+        QString value;
+        QString expected;
+    };
+    const QString emoji = QStringLiteral("😀");
+    const Case cases[] = {
+        {&tagengine::Tag2Record::Track, "1/12", "1/12"},
+        {&tagengine::Tag2Record::Track, "10/12", "10/1"},
+        {&tagengine::Tag2Record::Year, "1999-05", "1999"},
+        {&tagengine::Tag2Record::Artist, QString(101, 'a'), QString(100, 'a')},
+        {&tagengine::Tag2Record::Artist, QString(99, 'a') + emoji + "b", QString(99, 'a') + emoji},
+        {&tagengine::Tag2Record::Title, QString(150, 'x'), QString(150, 'x')},
+        {&tagengine::Tag2Record::Genre, QString(51, 'g'), QString(50, 'g')},
+        {&tagengine::Tag2Record::VA, "Yes please", "Yes p"},
+        {&tagengine::Tag2Record::Time, "01:02:03:04:05", "01:02:03:0"},
+    };
+    for (const Case& c : cases) {
+        engine.Tag2Info = {};
+        engine.Tag2Info.*c.field = c.value;
+        engine.Tag2Info.Comment = QString(300, 'c');
+        lib.ClipTagFieldsForLibrary();
+        EXPECT_EQ(engine.Tag2Info.*c.field, c.expected) << c.value.toStdString();
+        EXPECT_EQ(engine.Tag2Info.Comment.size(), 300);  // not a library column
+    }
+}
+
+TEST_F(LibraryDatabaseTest, AFileThatIsNoLibraryIsRefusedAndLeftAsItWas)
+{
+    const QString garbage = dir.file("garbage.mdb");
+    const QByteArray bytes = "This is not an SQLite database, just some text that a user kept here.";
+    WriteAll(garbage, bytes);
+    LibraryDatabase db;
+    QString error;
+    EXPECT_FALSE(db.Open(garbage, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadAll(garbage), bytes);
+    EXPECT_FALSE(QFileInfo::exists(garbage + "-wal"));
+
+    // An SQLite database without the library table.
+    const QString other = dir.file("other.mdb");
+    {
+        QSqlDatabase make = QSqlDatabase::addDatabase("QSQLITE", "other");
+        make.setDatabaseName(other);
+        ASSERT_TRUE(make.open());
+        QSqlQuery(make).exec("CREATE TABLE Other (x TEXT)");
+        make.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    EXPECT_FALSE(db.Open(other, &error));
+    EXPECT_TRUE(error.contains("no library table")) << error.toStdString();
+
+    WriteAll(dir.file("empty.mdb"), "");
+    EXPECT_FALSE(db.Open(dir.file("empty.mdb"), &error));
+    EXPECT_FALSE(db.Open(dir.file("missing.mdb"), &error));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("missing.mdb")));  // never created
+
+    const QString copy = dir.file("copy.mdb");
+    ASSERT_TRUE(LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, copy, &error)) << error.toStdString();
+    EXPECT_TRUE(db.Open(copy, &error)) << error.toStdString();
+    EXPECT_EQ(db.ChangeStamp(), "0");
+    EXPECT_FALSE(LibraryDatabase::CreateFromTemplate(dir.file("no template.mdb"), dir.file("x.mdb"), &error));
+}

@@ -1,0 +1,122 @@
+#pragma once
+// A track library over a scratch folder: settings, engine and cover cache of its own, a recording
+// progress panel and a recording search feed.
+#include "common/Global.h"
+#include "library/TrackLibrary.h"
+#include "platform/MessageBox.h"
+#include "platform/SettingsStore.h"
+#include "support/LibraryFixtures.h"
+#include "support/TestEnv.h"
+#include "tagengine/Id3Module.h"
+
+#include <QDir>
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace songdeck::test {
+
+// Records what a job shows; onEvents runs whenever the job lets the window breathe.
+struct RecordingJobUi : library::JobUi {
+    QStringList phases, items;
+    int locks = 0, unlocks = 0;
+    bool progressShown = false;
+    std::function<void()> onEvents;
+    void Lock() override { ++locks; }
+    void Unlock() override { ++unlocks; }
+    void ShowProgress(bool visible) override { progressShown = visible; }
+    void ShowProgressBar(bool) override {}
+    void SetPhase(const QString& text) override { phases.append(text); }
+    void SetItem(const QString& text) override { items.append(text); }
+    void SetProgress(qint64, qint64) override {}
+    void ProcessEvents() override
+    {
+        if (onEvents)
+            onEvents();
+    }
+};
+
+// Follows the search's flag rules and records the values offered.
+struct RecordingSearch : library::SearchFeed {
+    QStringList offered;  // "artist|album|title"
+    bool building = false, dirty = false;
+    QStringList calls;
+    void OfferLoadedRow(const QString& a, const QString& b, const QString& c) override
+    {
+        if (building)
+            offered.append(a + '|' + b + '|' + c);
+    }
+    void OfferAddedTrack(const QString& a, const QString& b, const QString& c) override
+    {
+        if (!building)
+            return;
+        offered.append(a + '|' + b + '|' + c);
+        dirty = true;
+    }
+    bool BuildSearchArrays() const override { return building; }
+    void SetBuildSearchArrays(bool on) override { building = on; }
+    bool SearchArraysDirty() const override { return dirty; }
+    void LoadSearchCache(const QString& stamp) override
+    {
+        calls.append("load " + stamp);
+        building = true;
+    }
+    void SaveSearchCache(const QString& stamp) override
+    {
+        calls.append("save " + stamp);
+        building = dirty = false;
+    }
+    void FilterSearchLevel1() override { calls.append("filter"); }
+    void ResetSearch() override { calls.append("reset"); }
+};
+
+class LibraryFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::MessageScript::Start();
+        g.DataFolder = dir.path() + "/data/";
+        g.CoverCacheFolder = g.DataFolder + "Cover/";
+        QDir().mkpath(g.CoverCacheFolder);
+        lib.SetTemplatePath(QStringLiteral(SONGDECK_TEMPLATE));
+        lib.SetJobUi(&ui);
+    }
+    void TearDown() override { platform::MessageScript::Stop(); }
+
+    // Makes folder a library with an empty database and opens it.
+    void openNewLibrary(const QString& folder)
+    {
+        QDir().mkpath(folder);
+        g.LibraryFolder = folder;
+        g.LibraryDatabasePath = folder + "/Songdeck.mdb";
+        QString error;
+        ASSERT_TRUE(library::LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, g.LibraryDatabasePath, &error))
+            << error.toStdString();
+        ASSERT_TRUE(lib.OpenLibraryConnection(&error)) << error.toStdString();
+    }
+
+    // The file names of the list's rows, in list order.
+    QStringList listNames()
+    {
+        QStringList names;
+        for (int i = 0; i < lib.List().Count(); ++i)
+            names.append(lib.List().Row(i).FileName);
+        return names;
+    }
+
+    ScratchDir dir;
+    platform::SettingsStore store{dir.file("Songdeck.ini")};
+    Global g{store};
+    tagengine::Id3Module engine{g.DataFolder, g.TagOption};
+    RecordingSearch search;
+    RecordingJobUi ui;
+    library::TrackLibrary lib{g, engine, &search};
+};
+
+}  // namespace songdeck::test
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(", ").toStdString() << ']'; }
+QT_END_NAMESPACE

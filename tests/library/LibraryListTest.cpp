@@ -1,0 +1,173 @@
+// The list rows: the model's columns and roles, the writers' protocol, loading, sorting, finding.
+#include "LibraryFixture.h"
+
+#include <QIcon>
+
+using namespace songdeck;
+using namespace songdeck::test;
+using library::LibraryListModel;
+using library::LibraryRow;
+
+namespace {
+
+class LibraryListTest : public LibraryFixture {
+protected:
+    // Adds a track by the writers' protocol; returns its path.
+    QString add(const QString& relative, const TrackSpec& spec = {})
+    {
+        const QString path = WriteTrack(g.LibraryFolder + "/" + relative, spec);
+        engine.ReadTagV2(path);
+        const qint64 id = lib.GetNextID();
+        EXPECT_TRUE(lib.AddRecord(path, id));
+        lib.AddLibraryEntree(path, id);
+        return path;
+    }
+    QList<LibraryRow> stored()
+    {
+        QList<LibraryRow> rows;
+        lib.Database().ReadAll([&](LibraryRow& r) { rows.append(r); });
+        return rows;
+    }
+    QList<LibraryRow> listed()
+    {
+        QList<LibraryRow> rows;
+        for (int i = 0; i < lib.List().Count(); ++i)
+            rows.append(lib.List().Row(i));
+        return rows;
+    }
+};
+
+TrackSpec titled(const QString& title, const QString& album = "Album")
+{
+    TrackSpec s;
+    s.title = title;
+    s.album = album;
+    return s;
+}
+
+}  // namespace
+
+TEST_F(LibraryListTest, TheModelKeepsThirteenColumnsWithHeadersChecksAndIcons)
+{
+    LibraryListModel& m = lib.List();
+    EXPECT_EQ(m.columnCount(), 13);
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), "Filename");
+    EXPECT_EQ(m.headerData(12, Qt::Horizontal).toString(), "Filelength");
+    EXPECT_TRUE(m.setHeaderData(1, Qt::Horizontal, "Performer", Qt::DisplayRole));
+    const QIcon icon(QPixmap(8, 8));
+    EXPECT_TRUE(m.setHeaderData(1, Qt::Horizontal, icon, Qt::DecorationRole));
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "Performer");
+    EXPECT_FALSE(m.headerData(1, Qt::Horizontal, Qt::DecorationRole).isNull());
+    EXPECT_FALSE(m.setHeaderData(13, Qt::Horizontal, "Extra"));
+    EXPECT_EQ(m.columnCount(), 13);
+
+    openNewLibrary(dir.path() + "/lib");
+    add("a.mp3");
+    const QModelIndex first = m.index(0, 0);
+    EXPECT_EQ(m.data(first).toString(), "a.mp3");
+    EXPECT_EQ(m.data(m.index(0, library::ColID)).toString(), "1");
+    EXPECT_EQ(m.data(first, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(m.flags(first) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(m.setData(first, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(m.IsChecked(0));
+    EXPECT_FALSE(m.data(first, Qt::DecorationRole).value<QIcon>().isNull());  // the default icon
+    EXPECT_FALSE(m.index(0, 13).isValid());
+    EXPECT_EQ(m.rowCount(first), 0);
+}
+
+TEST_F(LibraryListTest, TheWritersKeepTableAndListInStep)
+{
+    openNewLibrary(dir.path() + "/lib");
+    add("a.mp3", titled("One"));
+    const QString second = add("b.mp3", titled("Two"));
+    add("c.mp3", titled("Three"));
+    EXPECT_EQ(listed(), stored());
+    EXPECT_EQ(lib.SelectedRow(), 2);  // a new row is selected
+
+    engine.ReadTagV2(second);
+    engine.Tag2Info.Title = "Zwei";
+    const int row = lib.List().FindID(2);
+    lib.UpdateLibraryEntree(second, row);
+    ASSERT_TRUE(lib.UpdateRecord(second, 2));
+    EXPECT_EQ(listed(), stored());
+    EXPECT_EQ(lib.List().Row(row).Title, "Zwei");
+
+    ASSERT_TRUE(lib.DeleteRecord(1));
+    lib.RemoveLibraryEntree(lib.List().FindID(1));
+    EXPECT_EQ(listed(), stored());
+    EXPECT_EQ(lib.List().Count(), 2);
+
+    // Loading gives the same rows again, in ID order, and feeds the search only while it builds.
+    search.building = true;
+    lib.List().Clear();
+    lib.LoadLibraryRows();
+    EXPECT_EQ(listed(), stored());
+    EXPECT_EQ(search.offered, QStringList({"Artist|Album|Zwei", "Artist|Album|Three"}));
+    EXPECT_FALSE(search.dirty);  // loaded rows are in the cache already
+    lib.SaveSearchCacheIfDirty();
+    EXPECT_TRUE(search.calls.filter("save").isEmpty());
+
+    // A single track added while the lists are built makes them dirty; the road saves them.
+    add("d.mp3", titled("Four"));
+    EXPECT_TRUE(search.dirty);
+    lib.SaveSearchCacheIfDirty();
+    EXPECT_EQ(search.calls.last(), "save " + lib.ChangeStamp());
+}
+
+TEST_F(LibraryListTest, FolderOrderThenColumnClicksThatFlipOnTheSameColumn)
+{
+    openNewLibrary(dir.path() + "/lib");
+    TrackSpec b = titled("b");
+    b.artist = "Beta";
+    add("B/Track 10.mp3", b);
+    add("B/Track 2.mp3", b);
+    add("A/z.mp3", titled("z"));
+    add("a/y.mp3", titled("y"));
+    add("A/Track 1.mp3", titled("t"));
+    lib.Sort_MP3_List();
+    // Folders without regard to letter case (equal ones keep their order), then file names,
+    // with numbers by value.
+    EXPECT_EQ(listNames(), QStringList({"Track 1.mp3", "z.mp3", "y.mp3", "Track 2.mp3", "Track 10.mp3"}));
+    EXPECT_EQ(lib.List().SortColumn(), library::ColFolder);
+
+    // The first click on the file-name column reverses the order (it counts as the last one).
+    lib.MP3_List_ColumnClick(library::ColFileName);
+    EXPECT_EQ(listNames(), QStringList({"z.mp3", "y.mp3", "Track 10.mp3", "Track 2.mp3", "Track 1.mp3"}));
+    // Another column keeps the order; the same column again flips it.
+    lib.MP3_List_ColumnClick(library::ColArtist);
+    EXPECT_EQ(lib.List().Row(0).Artist, "Beta");
+    lib.MP3_List_ColumnClick(library::ColArtist);
+    EXPECT_EQ(lib.List().Row(0).Artist, "Artist");
+    EXPECT_EQ(lib.List().SortOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(listed().size(), 5);
+}
+
+TEST_F(LibraryListTest, FindSelectsTheFirstMatchOrTheFirstRow)
+{
+    openNewLibrary(dir.path() + "/lib");
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "b2.mp3", "e.mp3"})
+        add(QString("f/") + name, titled(name, name[0] == 'b' ? "Blue" : "Red"));
+    struct Case {
+        const char* text;
+        int where;
+        int mode;
+        int selected;  // the row selected before
+        int expected;
+    };
+    const Case cases[] = {
+        {"C.MP3", 0, 1, 4, 2},   // from the first row, letter case ignored
+        {"Blue", 1, 1, 4, 1},    // a sub-item
+        {"Blue", 1, 2, 4, 1},    // below the last match: a second pass from the first row
+        {"Blue", 1, 2, 2, 3},    // from the selected row on
+        {"Blue", 1, 0, 4, 0},    // no second pass: the first row
+        {"nothing", 0, 2, 3, 0}, // no match at all: the first row
+        {"5", 1, 1, 0, 4},       // the ID column
+        {"b", 0, 1, 3, 0},       // the whole name must match
+    };
+    for (const Case& c : cases) {
+        lib.SelectRow(c.selected);
+        EXPECT_EQ(lib.MP3Find(c.text, c.where, c.mode, false), c.expected) << c.text << " mode " << c.mode;
+        EXPECT_EQ(lib.SelectedRow(), c.expected);
+        EXPECT_EQ(lib.Selection().selectedRows().size(), 1);  // the only selected row
+    }
+}

@@ -1,0 +1,119 @@
+// Album thumbnails: keys, which row gets which icon, renewing and the cache folder's contents.
+#include "LibraryFixture.h"
+
+#include "library/NamingPatterns.h"
+#include "library/Thumbnails.h"
+#include "support/Mp3Fixtures.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+using namespace songdeck;
+using namespace songdeck::test;
+using library::CoverKey;
+using library::SquashName;
+using library::ThumbnailCache;
+
+namespace {
+
+class ThumbnailTest : public LibraryFixture {
+protected:
+    QStringList cacheFiles() const { return QDir(g.CoverCacheFolder).entryList(QDir::Files | QDir::Hidden); }
+    QString keyOf(int row) { return lib.Thumbnails().Key(lib.List().RowIcon(row)); }
+    static void age(const QString& file, int seconds)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
+    }
+};
+
+TrackSpec album(const QString& title, const QByteArray& cover = {})
+{
+    TrackSpec s;
+    s.artist = "The Band";
+    s.album = "Rock & Roll (Live)";
+    s.title = title;
+    s.cover = cover;
+    return s;
+}
+
+}  // namespace
+
+TEST(CoverKeys, SquashedNamesAndTheVariousArtistsRule)
+{
+    EXPECT_EQ(SquashName("Rock & Roll (Live)"), "RockRollLive");
+    EXPECT_EQ(SquashName("A/B"), "AB");
+    EXPECT_EQ(SquashName("\"Quoted\" Ωμέγα"), "\"Quoted\"Ωμέγα");
+    EXPECT_EQ(CoverKey("The Band", "Live!", "No"), "TheBand_Live");
+    for (const char* va : {"Yes", "yes", "", "no"})
+        EXPECT_EQ(CoverKey("The Band", "Live!", va), "VA_Live") << va;
+    EXPECT_NE(CoverKey("One", "Hits", "No"), CoverKey("Two", "Hits", "No"));
+}
+
+TEST_F(ThumbnailTest, AnAlbumGetsItsThumbnailFromTheFirstTrackWithACover)
+{
+    const QString root = dir.path() + "/lib";
+    WriteTrack(root + "/Album/01.mp3", album("One"));  // no cover
+    WriteTrack(root + "/Album/02.mp3", album("Two", CoverJpeg(120, 1)));
+    WriteTrack(root + "/Album/03.mp3", album("Three"));
+    openNewLibrary(root);
+    lib.DirectoryScan(root);
+    ASSERT_EQ(lib.List().Count(), 3);
+    EXPECT_EQ(lib.List().RowIcon(0), ThumbnailCache::Tags);
+    EXPECT_EQ(keyOf(1), "TheBand_RockRollLive");
+    EXPECT_EQ(keyOf(2), "TheBand_RockRollLive");
+    EXPECT_EQ(cacheFiles(), QStringList({"TheBand_RockRollLive.bmp"}));  // no extracted cover left behind
+    const QImage thumbnail(g.CoverCacheFolder + "TheBand_RockRollLive.bmp");
+    EXPECT_EQ(thumbnail.size(), QSize(16, 16));
+
+    // Loaded again, every row of the album shows it.
+    lib.List().Clear();
+    lib.LoadLibraryRows();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(keyOf(i), "TheBand_RockRollLive") << i;
+}
+
+TEST_F(ThumbnailTest, ACachedThumbnailServesUntilATrackOfItsAlbumChanges)
+{
+    const QString root = dir.path() + "/lib";
+    const QString track = WriteTrack(root + "/Album/01.mp3", album("One", CoverJpeg(64, 2)));
+    openNewLibrary(root);
+    lib.DirectoryScan(root);
+    const QString bitmap = g.CoverCacheFolder + "TheBand_RockRollLive.bmp";
+    const QByteArray first = ReadAll(bitmap);
+    ASSERT_FALSE(first.isEmpty());
+
+    // A fresh run, with the track gone: the cached thumbnail still shows.
+    {
+        library::TrackLibrary again(g, engine);
+        QFile::rename(track, track + ".away");
+        again.OpenLibraryConnection();
+        again.LoadLibraryRows();
+        EXPECT_EQ(again.Thumbnails().Key(again.List().RowIcon(0)), "TheBand_RockRollLive");
+        QFile::rename(track + ".away", track);
+    }
+    // The cover changes after the thumbnail was made: the next run makes it anew.
+    WriteTrack(track, album("One", CoverJpeg(64, 7)));
+    engine.ReadTagV2(track);
+    ASSERT_TRUE(lib.UpdateRecord(track, 1));
+    age(bitmap, 3600);
+    library::TrackLibrary later(g, engine);
+    later.OpenLibraryConnection();
+    later.LoadLibraryRows();
+    EXPECT_EQ(later.Thumbnails().Key(later.List().RowIcon(0)), "TheBand_RockRollLive");
+    EXPECT_NE(ReadAll(bitmap), first);
+    EXPECT_EQ(cacheFiles(), QStringList({"TheBand_RockRollLive.bmp"}));
+}
+
+TEST_F(ThumbnailTest, ACorruptCoverLeavesNothingBehind)
+{
+    const QString root = dir.path() + "/lib";
+    WriteTrack(root + "/a.mp3", album("A", SamplePicture(400)));  // JPEG markers around noise
+    openNewLibrary(root);
+    lib.DirectoryScan(root);
+    ASSERT_EQ(lib.List().Count(), 1);
+    EXPECT_EQ(lib.List().RowIcon(0), ThumbnailCache::Tags);
+    EXPECT_TRUE(cacheFiles().isEmpty()) << cacheFiles().join(", ").toStdString();
+}
