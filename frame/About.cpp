@@ -51,8 +51,9 @@ Content contentOf(AboutTopic topic)
                     "<p><b>MP3</b> (MPEG Audio Layer III) stores sound in a fraction of the room "
                     "that the plain audio of a compact disc takes. It grew out of research into "
                     "perceptual audio coding in the late 1980s and was standardised by the Moving "
-                    "Picture Experts Group (MPEG) as part of MPEG-1 in 1993; MPEG-2 added the lower "
-                    "sample rates, and the unofficial MPEG 2.5 lower ones still.</p>"
+                    "Picture Experts Group (MPEG) as part of MPEG-1 in 1993 (32, 44.1 and 48 kHz); "
+                    "MPEG-2 added half those sample rates, and the unofficial MPEG 2.5 a quarter "
+                    "of them.</p>"
                     "<p>An encoder leaves out what the ear hardly hears: soft sounds right after "
                     "loud ones and tones hidden by stronger tones close by. At 128 kbit/s a stereo "
                     "song takes about a tenth of its size on a CD.</p>"
@@ -66,7 +67,7 @@ Content contentOf(AboutTopic topic)
                 {{QStringLiteral("bits 31-16"),
                   {bits("Frame sync", 11), bits("Version", 2), bits("Layer", 2), bits("CRC", 1)}},
                  {QStringLiteral("bits 15-0"),
-                  {bits("Bitrate", 4), bits("Sample rate", 2), bits("Pad", 1), bits("Priv", 1),
+                  {bits("Bitrate", 4), bits("Rate", 2), bits("Pad", 1), bits("Priv", 1),
                    bits("Channels", 2), bits("Ext", 2), bits("Copy", 1), bits("Orig", 1),
                    bits("Emph", 2)}}}};
     case AboutTopic::Tag1:

@@ -305,13 +305,20 @@ QWidget* Options::buildRipPage()
             l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    auto folderRow = [this](QGridLayout* grid, int row, QLineEdit*& text, const char* textName,
+    // Rows of a caption and its control, from row `first` on.
+    auto labelled = [](QGridLayout* grid, int first,
+                       std::initializer_list<std::pair<QWidget*, QWidget*>> rows) {
+        for (auto [caption, field] : rows) {
+            grid->addWidget(caption, first, 0);
+            grid->addWidget(field, first++, 1);
+        }
+    };
+    auto folderRow = [this, labelled](QGridLayout* grid, int row, QLineEdit*& text, const char* textName,
                             QPushButton*& browse, const char* browseName, QLabel* caption,
                             void (Options::*click)()) {
         text = named(new QLineEdit, QString::fromLatin1(textName));
         browse = named(new QPushButton(QStringLiteral("Browse...")), QString::fromLatin1(browseName));
-        grid->addWidget(caption, row, 0);
-        grid->addWidget(text, row, 1);
+        labelled(grid, row, {{caption, text}});
         grid->addWidget(browse, row + 1, 1, Qt::AlignRight);
         connect(browse, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
     };
@@ -337,15 +344,13 @@ QWidget* Options::buildRipPage()
     cboVBRQualityMP3 = list("cboVBRQualityMP3", Mp3VbrQualityNames());
     lblMaxVBRBitrateMP3 = label("Max VBR:", "lblMaxVBRBitrateMP3");
     cboMaxVBRBitrateMP3 = list("cboMaxVBRBitrateMP3", Mp3BitrateNames());
-    chkDestLibrary = named(new QCheckBox(QStringLiteral("Rip to Library or >>>")), QStringLiteral("chkDestLibrary"));
+    chkDestLibrary = named(new QCheckBox(QStringLiteral("Rip to Library or >>>")),
+                           QStringLiteral("chkDestLibrary"));
     lblTargetMP3 = label("Rip To:", "lblTargetMP3");
-    mp3->addWidget(label("Bitrate:"), 0, 0);
-    mp3->addWidget(cboBitrateMP3, 0, 1);
+    labelled(mp3, 0, {{label("Bitrate:"), cboBitrateMP3}});
     mp3->addWidget(chkVBRMP3, 1, 0, 1, 2);
-    mp3->addWidget(lblVBRQualityMP3, 2, 0);
-    mp3->addWidget(cboVBRQualityMP3, 2, 1);
-    mp3->addWidget(lblMaxVBRBitrateMP3, 3, 0);
-    mp3->addWidget(cboMaxVBRBitrateMP3, 3, 1);
+    labelled(mp3, 2, {{lblVBRQualityMP3, cboVBRQualityMP3},
+                      {lblMaxVBRBitrateMP3, cboMaxVBRBitrateMP3}});
     mp3->addWidget(chkDestLibrary, 4, 0, 1, 2);
     folderRow(mp3, 5, txtDestMP3, "txtDestMP3", cmdBrowseMP3, "cmdBrowseMP3", lblTargetMP3,
               &Options::cmdBrowseMP3_Click);
@@ -360,12 +365,8 @@ QWidget* Options::buildRipPage()
     cboBitrateWAV = list("cboBitrateWAV", WavRateNames());
     cboSamplesWAV = list("cboSamplesWAV", WavBitsNames());
     cboChannelsWAV = list("cboChannelsWAV", WavChannelNames());
-    wav->addWidget(label("Bitrate:"), 0, 0);
-    wav->addWidget(cboBitrateWAV, 0, 1);
-    wav->addWidget(label("Samples:"), 1, 0);
-    wav->addWidget(cboSamplesWAV, 1, 1);
-    wav->addWidget(label("Channels:"), 2, 0);
-    wav->addWidget(cboChannelsWAV, 2, 1);
+    labelled(wav, 0, {{label("Bitrate:"), cboBitrateWAV}, {label("Samples:"), cboSamplesWAV},
+                      {label("Channels:"), cboChannelsWAV}});
     folderRow(wav, 3, txtDestWAV, "txtDestWAV", cmdBrowseWAV, "cmdBrowseWAV", label("Rip To:"),
               &Options::cmdBrowseWAV_Click);
     layout->addWidget(RipAsWAV, 1, 1);
@@ -376,10 +377,7 @@ QWidget* Options::buildRipPage()
     cboCodecsWMA = named(new QComboBox, QStringLiteral("cboCodecsWMA"));
     cboFormatWMA = named(new QComboBox, QStringLiteral("cboFormatWMA"));
     connect(cboCodecsWMA, &QComboBox::currentIndexChanged, this, [this] { cboCodecsWMA_Click(); });
-    wma->addWidget(label("Codec:"), 0, 0);
-    wma->addWidget(cboCodecsWMA, 0, 1);
-    wma->addWidget(label("Format:"), 1, 0);
-    wma->addWidget(cboFormatWMA, 1, 1);
+    labelled(wma, 0, {{label("Codec:"), cboCodecsWMA}, {label("Format:"), cboFormatWMA}});
     folderRow(wma, 2, txtDestWMA, "txtDestWMA", cmdBrowseWMA, "cmdBrowseWMA", label("Rip To:"),
               &Options::cmdBrowseWMA_Click);
     layout->addWidget(RipAsWMA, 2, 1);
@@ -483,16 +481,15 @@ void Options::cboCodecsWMA_Click() { GetWMAFormats(); }
 void Options::chkVBRMP3_Click()
 {
     const bool on = chkVBRMP3->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(lblVBRQualityMP3), static_cast<QWidget*>(cboVBRQualityMP3),
-                       static_cast<QWidget*>(lblMaxVBRBitrateMP3), static_cast<QWidget*>(cboMaxVBRBitrateMP3)})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblVBRQualityMP3, cboVBRQualityMP3,
+                                                      lblMaxVBRBitrateMP3, cboMaxVBRBitrateMP3})
         w->setEnabled(on);
 }
 
 void Options::chkDestLibrary_Click()
 {
     const bool folder = !chkDestLibrary->isChecked();  // rips into the library need no folder
-    for (QWidget* w : {static_cast<QWidget*>(lblTargetMP3), static_cast<QWidget*>(txtDestMP3),
-                       static_cast<QWidget*>(cmdBrowseMP3)})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblTargetMP3, txtDestMP3, cmdBrowseMP3})
         w->setEnabled(folder);
 }
 

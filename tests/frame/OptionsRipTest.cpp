@@ -123,7 +123,8 @@ TEST_F(RipTab, WmaListsFollowTheEncodersPresent)
     start();
     Options& real = *base->OptionsDialog();
     EXPECT_EQ(ctx->global.WmaAvailable, ripping::WmaEncoderAvailable());
-    EXPECT_EQ(items(real.cboCodecsWMA), ripping::WmaEncoderAvailable() ? ripping::ListWmaCodecs() : QStringList());
+    EXPECT_EQ(items(real.cboCodecsWMA),
+              ripping::WmaEncoderAvailable() ? ripping::ListWmaCodecs() : QStringList());
     if (ripping::WmaEncoderAvailable()) {
         EXPECT_EQ(items(real.cboFormatWMA), ripping::ListWmaFormats(0));
         EXPECT_FALSE(real.RipAsWMA->isHidden());

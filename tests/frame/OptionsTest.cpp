@@ -173,8 +173,10 @@ namespace {
 QStringList detailTexts(const QTreeWidget* list)
 {
     QStringList t;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        t.append(list->topLevelItem(i)->text(0) + (list->topLevelItem(i)->checkState(0) == Qt::Checked ? "+" : "-"));
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        t.append(item->text(0) + (item->checkState(0) == Qt::Checked ? "+" : "-"));
+    }
     return t;
 }
 
@@ -245,7 +247,8 @@ TEST_F(OptionsDialog, EverySettingSurvivesOkAndARestart)
              o.CommandUp[3]->click();
          },
          [](Options& o) {
-             EXPECT_EQ(detailTexts(o.Details_List[3]), QStringList({"Album+", "Various Artists+", "Genre-", "Year-"}));
+             EXPECT_EQ(detailTexts(o.Details_List[3]),
+                       QStringList({"Album+", "Various Artists+", "Genre-", "Year-"}));
          }},
         {"tag options",
          [](Options& o) {
