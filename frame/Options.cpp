@@ -53,6 +53,21 @@ int positionOr(const QComboBox* box, int kept)
     return box->currentIndex() >= 0 ? box->currentIndex() : kept;
 }
 
+// The Rip tab's fixed lists and the rip settings they show (the WMA lists depend on the codec).
+struct RipList {
+    QComboBox* Options::*box;
+    int RipSettings::*position;
+};
+const RipList FixedRipLists[] = {
+    {&Options::cboConvertAs, &RipSettings::RipAs},
+    {&Options::cboBitrateMP3, &RipSettings::RipMp3BitrateIndex},
+    {&Options::cboVBRQualityMP3, &RipSettings::RipMp3VbrQuality},
+    {&Options::cboMaxVBRBitrateMP3, &RipSettings::RipMp3MaxVbrIndex},
+    {&Options::cboBitrateWAV, &RipSettings::RipWavRateIndex},
+    {&Options::cboSamplesWAV, &RipSettings::RipWavBitsIndex},
+    {&Options::cboChannelsWAV, &RipSettings::RipWavChannelsIndex},
+};
+
 }  // namespace
 
 Options::Options(Global& global, library::NamingPatterns& patterns, ripping::RipperState& ripper,
@@ -394,18 +409,13 @@ void Options::ShowRipSettings()
 {
     const RipSettings& r = g_.Rip;
     const RipSettings factory;
-    setPosition(cboConvertAs, r.RipAs, factory.RipAs);
-    setPosition(cboBitrateMP3, r.RipMp3BitrateIndex, factory.RipMp3BitrateIndex);
+    for (const RipList& l : FixedRipLists)
+        setPosition(this->*l.box, r.*l.position, factory.*l.position);
     chkVBRMP3->setChecked(r.RipMp3Vbr);
     chkVBRMP3_Click();
-    setPosition(cboVBRQualityMP3, r.RipMp3VbrQuality, factory.RipMp3VbrQuality);
-    setPosition(cboMaxVBRBitrateMP3, r.RipMp3MaxVbrIndex, factory.RipMp3MaxVbrIndex);
     chkDestLibrary->setChecked(r.RipMp3ToLibrary);
     chkDestLibrary_Click();
     txtDestMP3->setText(r.RipMp3Folder);
-    setPosition(cboBitrateWAV, r.RipWavRateIndex, factory.RipWavRateIndex);
-    setPosition(cboSamplesWAV, r.RipWavBitsIndex, factory.RipWavBitsIndex);
-    setPosition(cboChannelsWAV, r.RipWavChannelsIndex, factory.RipWavChannelsIndex);
     txtDestWAV->setText(r.RipWavFolder);
     // The WMA folder is the stored one even without WMA, so that OK stores it back unchanged.
     txtDestWMA->setText(r.RipWmaFolder);
@@ -427,16 +437,11 @@ void Options::ShowRipSettings()
 void Options::AcceptRipOptions()
 {
     RipSettings& r = g_.Rip;
-    r.RipAs = positionOr(cboConvertAs, r.RipAs);
-    r.RipMp3BitrateIndex = positionOr(cboBitrateMP3, r.RipMp3BitrateIndex);
+    for (const RipList& l : FixedRipLists)
+        r.*l.position = positionOr(this->*l.box, r.*l.position);
     r.RipMp3Vbr = chkVBRMP3->isChecked();
-    r.RipMp3VbrQuality = positionOr(cboVBRQualityMP3, r.RipMp3VbrQuality);
-    r.RipMp3MaxVbrIndex = positionOr(cboMaxVBRBitrateMP3, r.RipMp3MaxVbrIndex);
     r.RipMp3ToLibrary = chkDestLibrary->isChecked();
     r.RipMp3Folder = txtDestMP3->text();
-    r.RipWavRateIndex = positionOr(cboBitrateWAV, r.RipWavRateIndex);
-    r.RipWavBitsIndex = positionOr(cboSamplesWAV, r.RipWavBitsIndex);
-    r.RipWavChannelsIndex = positionOr(cboChannelsWAV, r.RipWavChannelsIndex);
     r.RipWavFolder = txtDestWAV->text();
     r.RipWmaCodecIndex = positionOr(cboCodecsWMA, r.RipWmaCodecIndex);
     r.RipWmaFormatIndex = positionOr(cboFormatWMA, r.RipWmaFormatIndex);
@@ -509,17 +514,12 @@ void Options::cmdBrowseWMA_Click() { browseRipFolder(txtDestWMA); }
 void Options::cmdSetDefaults_Click()
 {
     const RipSettings factory;
-    cboConvertAs->setCurrentIndex(factory.RipAs);
+    for (const RipList& l : FixedRipLists)
+        (this->*l.box)->setCurrentIndex(factory.*l.position);
     showRipCaption(factory.RipButtonCaption());
-    cboBitrateMP3->setCurrentIndex(factory.RipMp3BitrateIndex);
     chkVBRMP3->setChecked(factory.RipMp3Vbr);
-    cboVBRQualityMP3->setCurrentIndex(factory.RipMp3VbrQuality);
-    cboMaxVBRBitrateMP3->setCurrentIndex(factory.RipMp3MaxVbrIndex);
     // Into the library when one is open.
     chkDestLibrary->setChecked(!g_.LibraryFolder.isEmpty());
-    cboBitrateWAV->setCurrentIndex(factory.RipWavRateIndex);
-    cboSamplesWAV->setCurrentIndex(factory.RipWavBitsIndex);
-    cboChannelsWAV->setCurrentIndex(factory.RipWavChannelsIndex);
     if (cboCodecsWMA->count() > 0)
         cboCodecsWMA->setCurrentIndex(0);
     if (cboFormatWMA->count() > 0)
