@@ -111,6 +111,8 @@ void Global::SaveTagOptions()
 
 void Global::LoadRipSettings() { Rip.Load(Store, DataFolder, !LibraryFolder.isEmpty()); }
 
-void Global::SaveRipSettings() { Rip.Save(Store); }
+void Global::LoadRipToLibrary() { Rip.LoadRipToLibrary(Store, !LibraryFolder.isEmpty()); }
+
+void Global::SaveRipSettings() { Rip.Save(Store, !LibraryFolder.isEmpty()); }
 
 }  // namespace songdeck

@@ -82,8 +82,9 @@ public:
     void SaveTagOptions();
 
     // ---- rip settings ----
-    void LoadRipSettings();  // "RipData" into Rip
-    void SaveRipSettings();  // Rip into "RipData"
+    void LoadRipSettings();   // "RipData" into Rip
+    void LoadRipToLibrary();  // the stored rip-to-library choice, once a library is open
+    void SaveRipSettings();   // Rip into "RipData"
 };
 
 }  // namespace songdeck

@@ -62,6 +62,23 @@ int RipSettings::WavChannels() const
     return RipWavChannelsIndex == 0 ? 1 : 2;  // anything but "Mono" is the default, stereo
 }
 
+QString RipSettings::RipButtonCaption() const
+{
+    return QStringLiteral("Rip As ") + RipKindNames().value(RipAs);
+}
+
+QString RipSettings::RipTargetStatus() const
+{
+    switch (RipAs) {
+    case 0:
+        return RipMp3ToLibrary ? QStringLiteral("Tracks will be ripped as MP3 to the current Library")
+                               : QStringLiteral("Target Folder: ") + RipMp3Folder;
+    case 1: return QStringLiteral("Target Folder: ") + RipWavFolder;
+    case 2: return QStringLiteral("Target Folder: ") + RipWmaFolder;
+    default: return QString();  // an unknown kind leaves the status as it is
+    }
+}
+
 void RipSettings::Load(const platform::SettingsStore& store, const QString& dataFolder, bool libraryOpen)
 {
     const auto position = [&](const char* key, int def) {
@@ -72,7 +89,7 @@ void RipSettings::Load(const platform::SettingsStore& store, const QString& data
     RipMp3Vbr = store.GetBool(Section, QStringLiteral("MP3_VBR"), true);
     RipMp3VbrQuality = position("MP3_VBR_Quality", 0);
     RipMp3MaxVbrIndex = position("MP3_Max_VBR", 8);
-    RipMp3ToLibrary = libraryOpen && store.GetBool(Section, QStringLiteral("MP3_Rip_To"), true);
+    LoadRipToLibrary(store, libraryOpen);
     RipMp3Folder = store.Get(Section, QStringLiteral("MP3_Rip_To_Folder"), dataFolder);
     RipWavRateIndex = position("WAV_Bitrate", 0);
     RipWavBitsIndex = position("WAV_Samples", 1);
@@ -83,14 +100,20 @@ void RipSettings::Load(const platform::SettingsStore& store, const QString& data
     RipWmaFolder = store.Get(Section, QStringLiteral("WMA_Rip_To_Folder"), dataFolder);
 }
 
-void RipSettings::Save(platform::SettingsStore& store) const
+void RipSettings::LoadRipToLibrary(const platform::SettingsStore& store, bool libraryOpen)
+{
+    RipMp3ToLibrary = libraryOpen && store.GetBool(Section, QStringLiteral("MP3_Rip_To"), true);
+}
+
+void RipSettings::Save(platform::SettingsStore& store, bool libraryOpen) const
 {
     store.SetInt(Section, QStringLiteral("Rip_As"), RipAs);
     store.SetInt(Section, QStringLiteral("MP3_Bitrate"), RipMp3BitrateIndex);
     store.SetBool(Section, QStringLiteral("MP3_VBR"), RipMp3Vbr);
     store.SetInt(Section, QStringLiteral("MP3_VBR_Quality"), RipMp3VbrQuality);
     store.SetInt(Section, QStringLiteral("MP3_Max_VBR"), RipMp3MaxVbrIndex);
-    store.SetBool(Section, QStringLiteral("MP3_Rip_To"), RipMp3ToLibrary);
+    if (libraryOpen)
+        store.SetBool(Section, QStringLiteral("MP3_Rip_To"), RipMp3ToLibrary);
     store.Set(Section, QStringLiteral("MP3_Rip_To_Folder"), RipMp3Folder);
     store.SetInt(Section, QStringLiteral("WAV_Bitrate"), RipWavRateIndex);
     store.SetInt(Section, QStringLiteral("WAV_Samples"), RipWavBitsIndex);

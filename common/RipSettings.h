@@ -43,11 +43,20 @@ struct RipSettings {
     int WavBits() const;
     int WavChannels() const;  // 1 mono, 2 stereo
 
-    // Reads the fourteen keys of "RipData" with their defaults. "MP3_Rip_To" is read only while
-    // a library is open; without one MP3 rips cannot go to the library. The folders default to
-    // the data folder.
+    // The caption of the ripper window's rip button ("Rip As MP3") and the status text of the
+    // rip target ("Target Folder: " and the folder of the kind chosen), which the ripper window
+    // shows and the Options dialog's OK updates while the ripper window is open.
+    QString RipButtonCaption() const;
+    QString RipTargetStatus() const;
+
+    // Reads the fourteen keys of "RipData" with their defaults. The folders default to the data
+    // folder.
     void Load(const platform::SettingsStore& store, const QString& dataFolder, bool libraryOpen);
-    void Save(platform::SettingsStore& store) const;
+    // "MP3_Rip_To" is the user's choice for the libraries they open: it is read and written only
+    // while a library is open. Without one MP3 rips cannot go into a library, so the switch is
+    // off, and the stored choice waits for the next library.
+    void LoadRipToLibrary(const platform::SettingsStore& store, bool libraryOpen);
+    void Save(platform::SettingsStore& store, bool libraryOpen) const;
 };
 
 }  // namespace songdeck

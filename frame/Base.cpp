@@ -8,7 +8,6 @@
 #include "common/SharedTables.h"
 #include "frame/Startup.h"
 #include "platform/MessageBox.h"
-#include "ripping/AudioEncoder.h"
 #include "playback/Player.h"
 #include "tagedit/FilenameTag.h"
 #include "tagedit/SuperTagging.h"
@@ -216,8 +215,9 @@ Base::Base(AppContext& context, QWidget* parent)
     Main_Timer = named(new QTimer(this), QStringLiteral("Main_Timer"));
     Main_Timer->setInterval(200);
     connect(Main_Timer, &QTimer::timeout, this, [this] { Main_Timer_Timer(); });
-    options_ = new Options(g_, ctx_.Patterns, this);
+    options_ = new Options(g_, ctx_.Patterns, ctx_.Ripper, this);
     connectTagEditCommands();
+    connectHelpCommands();
 }
 
 Base::~Base() = default;
@@ -470,14 +470,15 @@ bool Base::Form_Load()
 
     const int cdDrives = int(ctx_.ListCdDrives().size());
     g_.CdDrivePresent = cdDrives > 0;
-    if (cdDrives > 0) {
-        // The rip settings are loaded, shown and saved here with the rip work (which also decides
-        // WmaAvailable).
-    }
-    // The converter reads the rip settings with or without a CD drive, and offers WMA only
-    // when an encoder for it is installed.
+    // The rip settings are read with or without a CD drive: the converter uses them too, and the
+    // Options dialog's OK stores what its Rip tab shows. Showing them fills the WMA lists from the
+    // encoders present, which decides WmaAvailable. With a CD drive they are stored back at once.
+    g_.OptionsLoading = true;
     g_.LoadRipSettings();
-    g_.WmaAvailable = ripping::WmaEncoderAvailable();
+    options_->ShowRipSettings();
+    if (cdDrives > 0)
+        g_.SaveRipSettings();
+    g_.OptionsLoading = false;
 
     if (g_.WmaAvailable) {
         log_.Write(QStringLiteral("WMA available"));
@@ -518,7 +519,6 @@ bool Base::Form_Load()
             g_.Store.Set(QStringLiteral("Folders"), QStringLiteral("Library"), QString());
         }
     }
-
     log_.Write(QStringLiteral("Setting up available 'Menu' functions"));
     MenusNeedUpdate = true;
 
@@ -797,13 +797,10 @@ void Base::mnu_Extra_Options_Click()
     g_.OptionsLoading = true;
     options_->ShowFilenamePatterns();
     options_->ShowFolderPatterns();
-    // The rip settings are shown here with their tab.
+    options_->ShowRipSettings();
     options_->ShowTagOptions();
     g_.OptionsLoading = false;
-    const QRect main = frameGeometry();
-    const QRect dialog = options_->frameGeometry();
-    options_->move(main.left() + (main.width() - dialog.width()) / 2,
-                   main.top() + (main.height() - dialog.height()) / 2);
+    CenterOver(options_, this);
     options_->exec();
 }
 

@@ -162,6 +162,9 @@ void Base::LoadLibraryOptions()
     options_->ShowFilenamePatterns();
     options_->ShowFolderPatterns();
     options_->ShowTagOptions();
+    // MP3 rips go into the library when the user chose so for libraries.
+    g_.LoadRipToLibrary();
+    options_->ShowRipSettings();
     g_.OptionsLoading = false;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Helpers.h"
 #include "platform/FileDialogs.h"
 #include "common/SharedTables.h"
+#include "ripping/AudioEncoder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,10 +11,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -35,11 +38,47 @@ QString indexed(const char* name, int i)
     return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i);
 }
 
+// Selects a position of a list; a position the list does not hold selects the fallback entry
+// (none in an empty list).
+void setPosition(QComboBox* box, int position, int fallback)
+{
+    if (position < 0 || position >= box->count())
+        position = fallback < box->count() ? fallback : -1;
+    box->setCurrentIndex(position);
+}
+
+// The position selected in a list, or the value kept when the list has no selection.
+int positionOr(const QComboBox* box, int kept)
+{
+    return box->currentIndex() >= 0 ? box->currentIndex() : kept;
+}
+
+// The Rip tab's fixed lists and the rip settings they show (the WMA lists depend on the codec).
+struct RipList {
+    QComboBox* Options::*box;
+    int RipSettings::*position;
+};
+const RipList FixedRipLists[] = {
+    {&Options::cboConvertAs, &RipSettings::RipAs},
+    {&Options::cboBitrateMP3, &RipSettings::RipMp3BitrateIndex},
+    {&Options::cboVBRQualityMP3, &RipSettings::RipMp3VbrQuality},
+    {&Options::cboMaxVBRBitrateMP3, &RipSettings::RipMp3MaxVbrIndex},
+    {&Options::cboBitrateWAV, &RipSettings::RipWavRateIndex},
+    {&Options::cboSamplesWAV, &RipSettings::RipWavBitsIndex},
+    {&Options::cboChannelsWAV, &RipSettings::RipWavChannelsIndex},
+};
+
 }  // namespace
 
-Options::Options(Global& global, library::NamingPatterns& patterns, QWidget* parent)
-    : QDialog(parent), g_(global), patterns_(patterns)
+Options::Options(Global& global, library::NamingPatterns& patterns, ripping::RipperState& ripper,
+                 QWidget* parent)
+    : QDialog(parent), g_(global), patterns_(patterns), ripper_(ripper)
 {
+    WmaCodecList = [] {
+        return ripping::WmaEncoderAvailable() ? ripping::ListWmaCodecs() : QStringList();
+    };
+    WmaFormatList = ripping::ListWmaFormats;
+
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(QStringLiteral("Options"));
     setModal(true);
@@ -270,14 +309,221 @@ QWidget* Options::buildGeneralPage()
 
 QWidget* Options::buildRipPage()
 {
+    auto list = [](const char* name, const QStringList& entries) {
+        auto* box = named(new QComboBox, QString::fromLatin1(name));
+        box->addItems(entries);
+        return box;
+    };
+    auto label = [](const char* caption, const char* name = nullptr) {
+        auto* l = new QLabel(QString::fromLatin1(caption));
+        if (name)
+            l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    // Rows of a caption and its control, from row `first` on.
+    auto labelled = [](QGridLayout* grid, int first,
+                       std::initializer_list<std::pair<QWidget*, QWidget*>> rows) {
+        for (auto [caption, field] : rows) {
+            grid->addWidget(caption, first, 0);
+            grid->addWidget(field, first++, 1);
+        }
+    };
+    auto folderRow = [this, labelled](QGridLayout* grid, int row, QLineEdit*& text, const char* textName,
+                            QPushButton*& browse, const char* browseName, QLabel* caption,
+                            void (Options::*click)()) {
+        text = named(new QLineEdit, QString::fromLatin1(textName));
+        browse = named(new QPushButton(QStringLiteral("Browse...")), QString::fromLatin1(browseName));
+        labelled(grid, row, {{caption, text}});
+        grid->addWidget(browse, row + 1, 1, Qt::AlignRight);
+        connect(browse, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
+    };
+
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    // The rip choices themselves come with the rip settings; the WMA frame is here already
-    // because start-up hides it when WMA is not available.
+    auto* layout = new QGridLayout(page);
+
+    auto* top = new QHBoxLayout;
+    cboConvertAs = list("cboConvertAs", RipKindNames());
+    cmdSetDefaults = named(new QPushButton(QStringLiteral("Set Defaults")), QStringLiteral("cmdSetDefaults"));
+    connect(cmdSetDefaults, &QPushButton::clicked, this, [this] { cmdSetDefaults_Click(); });
+    top->addWidget(label("Rip As:"));
+    top->addWidget(cboConvertAs);
+    top->addStretch();
+    top->addWidget(cmdSetDefaults);
+    layout->addLayout(top, 0, 0, 1, 2);
+
+    RipAsMP3 = named(new QGroupBox(QStringLiteral("MP3")), QStringLiteral("RipAsMP3"));
+    auto* mp3 = new QGridLayout(RipAsMP3);
+    cboBitrateMP3 = list("cboBitrateMP3", Mp3BitrateNames());
+    chkVBRMP3 = named(new QCheckBox(QStringLiteral("VBR")), QStringLiteral("chkVBRMP3"));
+    lblVBRQualityMP3 = label("VBR Quality:", "lblVBRQualityMP3");
+    cboVBRQualityMP3 = list("cboVBRQualityMP3", Mp3VbrQualityNames());
+    lblMaxVBRBitrateMP3 = label("Max VBR:", "lblMaxVBRBitrateMP3");
+    cboMaxVBRBitrateMP3 = list("cboMaxVBRBitrateMP3", Mp3BitrateNames());
+    chkDestLibrary = named(new QCheckBox(QStringLiteral("Rip to Library or >>>")),
+                           QStringLiteral("chkDestLibrary"));
+    lblTargetMP3 = label("Rip To:", "lblTargetMP3");
+    labelled(mp3, 0, {{label("Bitrate:"), cboBitrateMP3}});
+    mp3->addWidget(chkVBRMP3, 1, 0, 1, 2);
+    labelled(mp3, 2, {{lblVBRQualityMP3, cboVBRQualityMP3},
+                      {lblMaxVBRBitrateMP3, cboMaxVBRBitrateMP3}});
+    mp3->addWidget(chkDestLibrary, 4, 0, 1, 2);
+    folderRow(mp3, 5, txtDestMP3, "txtDestMP3", cmdBrowseMP3, "cmdBrowseMP3", lblTargetMP3,
+              &Options::cmdBrowseMP3_Click);
+    mp3->setRowStretch(7, 1);
+    // Checking a box, also from code, raises its click, which sets the controls it governs.
+    connect(chkVBRMP3, &QCheckBox::toggled, this, [this] { chkVBRMP3_Click(); });
+    connect(chkDestLibrary, &QCheckBox::toggled, this, [this] { chkDestLibrary_Click(); });
+    layout->addWidget(RipAsMP3, 1, 0, 2, 1);
+
+    RipAsWAV = named(new QGroupBox(QStringLiteral("WAV")), QStringLiteral("RipAsWAV"));
+    auto* wav = new QGridLayout(RipAsWAV);
+    cboBitrateWAV = list("cboBitrateWAV", WavRateNames());
+    cboSamplesWAV = list("cboSamplesWAV", WavBitsNames());
+    cboChannelsWAV = list("cboChannelsWAV", WavChannelNames());
+    labelled(wav, 0, {{label("Bitrate:"), cboBitrateWAV}, {label("Samples:"), cboSamplesWAV},
+                      {label("Channels:"), cboChannelsWAV}});
+    folderRow(wav, 3, txtDestWAV, "txtDestWAV", cmdBrowseWAV, "cmdBrowseWAV", label("Rip To:"),
+              &Options::cmdBrowseWAV_Click);
+    layout->addWidget(RipAsWAV, 1, 1);
+
+    // Start-up hides this frame when no WMA encoder is there.
     RipAsWMA = named(new QGroupBox(QStringLiteral("WMA")), QStringLiteral("RipAsWMA"));
-    layout->addWidget(RipAsWMA);
-    layout->addStretch();
+    auto* wma = new QGridLayout(RipAsWMA);
+    cboCodecsWMA = named(new QComboBox, QStringLiteral("cboCodecsWMA"));
+    cboFormatWMA = named(new QComboBox, QStringLiteral("cboFormatWMA"));
+    connect(cboCodecsWMA, &QComboBox::currentIndexChanged, this, [this] { cboCodecsWMA_Click(); });
+    labelled(wma, 0, {{label("Codec:"), cboCodecsWMA}, {label("Format:"), cboFormatWMA}});
+    folderRow(wma, 2, txtDestWMA, "txtDestWMA", cmdBrowseWMA, "cmdBrowseWMA", label("Rip To:"),
+              &Options::cmdBrowseWMA_Click);
+    layout->addWidget(RipAsWMA, 2, 1);
+
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(3, 1);
     return page;
+}
+
+// ---- rip settings ----
+
+void Options::ShowRipSettings()
+{
+    const RipSettings& r = g_.Rip;
+    const RipSettings factory;
+    for (const RipList& l : FixedRipLists)
+        setPosition(this->*l.box, r.*l.position, factory.*l.position);
+    chkVBRMP3->setChecked(r.RipMp3Vbr);
+    chkVBRMP3_Click();
+    chkDestLibrary->setChecked(r.RipMp3ToLibrary);
+    chkDestLibrary_Click();
+    txtDestMP3->setText(r.RipMp3Folder);
+    txtDestWAV->setText(r.RipWavFolder);
+    // The WMA folder is the stored one even without WMA, so that OK stores it back unchanged.
+    txtDestWMA->setText(r.RipWmaFolder);
+
+    g_.WmaAvailable = GetWMACodecs();
+    if (g_.WmaAvailable) {
+        {
+            const QSignalBlocker quiet(cboCodecsWMA);
+            setPosition(cboCodecsWMA, r.RipWmaCodecIndex, factory.RipWmaCodecIndex);
+        }
+        GetWMAFormats();
+        setPosition(cboFormatWMA, r.RipWmaFormatIndex, factory.RipWmaFormatIndex);
+    }
+    // WMA is not offered as a kind when nothing can write it.
+    if (auto* kinds = qobject_cast<QStandardItemModel*>(cboConvertAs->model()))
+        kinds->item(2)->setEnabled(g_.WmaAvailable);
+}
+
+void Options::AcceptRipOptions()
+{
+    RipSettings& r = g_.Rip;
+    for (const RipList& l : FixedRipLists)
+        r.*l.position = positionOr(this->*l.box, r.*l.position);
+    r.RipMp3Vbr = chkVBRMP3->isChecked();
+    r.RipMp3ToLibrary = chkDestLibrary->isChecked();
+    r.RipMp3Folder = txtDestMP3->text();
+    r.RipWavFolder = txtDestWAV->text();
+    r.RipWmaCodecIndex = positionOr(cboCodecsWMA, r.RipWmaCodecIndex);
+    r.RipWmaFormatIndex = positionOr(cboFormatWMA, r.RipWmaFormatIndex);
+    r.RipWmaFolder = txtDestWMA->text();
+
+    showRipCaption(r.RipButtonCaption());
+    const QString status = r.RipTargetStatus();
+    if (ripper_.RipperOpen && ripper_.SetRipStatus && !status.isEmpty())
+        ripper_.SetRipStatus(status);
+}
+
+void Options::showRipCaption(const QString& caption)
+{
+    if (ripper_.RipperOpen && ripper_.SetRipCaption)
+        ripper_.SetRipCaption(caption);
+}
+
+bool Options::GetWMACodecs()
+{
+    const QStringList codecs = WmaCodecList ? WmaCodecList() : QStringList();
+    {
+        const QSignalBlocker quiet(cboCodecsWMA);
+        cboCodecsWMA->clear();
+        cboCodecsWMA->addItems(codecs);
+        cboCodecsWMA->setCurrentIndex(codecs.isEmpty() ? -1 : 0);
+    }
+    GetWMAFormats();
+    return !codecs.isEmpty();
+}
+
+void Options::GetWMAFormats()
+{
+    const int codec = cboCodecsWMA->currentIndex();
+    cboFormatWMA->clear();
+    if (codec >= 0 && WmaFormatList)
+        cboFormatWMA->addItems(WmaFormatList(codec));
+    cboFormatWMA->setCurrentIndex(cboFormatWMA->count() > 0 ? 0 : -1);
+}
+
+void Options::cboCodecsWMA_Click() { GetWMAFormats(); }
+
+void Options::chkVBRMP3_Click()
+{
+    const bool on = chkVBRMP3->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{lblVBRQualityMP3, cboVBRQualityMP3,
+                                                      lblMaxVBRBitrateMP3, cboMaxVBRBitrateMP3})
+        w->setEnabled(on);
+}
+
+void Options::chkDestLibrary_Click()
+{
+    const bool folder = !chkDestLibrary->isChecked();  // rips into the library need no folder
+    for (QWidget* w : std::initializer_list<QWidget*>{lblTargetMP3, txtDestMP3, cmdBrowseMP3})
+        w->setEnabled(folder);
+}
+
+void Options::browseRipFolder(QLineEdit* box)
+{
+    const QString folder = platform::BrowseForFolder();
+    if (!folder.isEmpty())
+        box->setText(folder);
+}
+
+void Options::cmdBrowseMP3_Click() { browseRipFolder(txtDestMP3); }
+void Options::cmdBrowseWAV_Click() { browseRipFolder(txtDestWAV); }
+void Options::cmdBrowseWMA_Click() { browseRipFolder(txtDestWMA); }
+
+// The factory rip choices into the controls only (the folders stay); nothing reaches the settings
+// before OK.
+void Options::cmdSetDefaults_Click()
+{
+    const RipSettings factory;
+    for (const RipList& l : FixedRipLists)
+        (this->*l.box)->setCurrentIndex(factory.*l.position);
+    showRipCaption(factory.RipButtonCaption());
+    chkVBRMP3->setChecked(factory.RipMp3Vbr);
+    // Into the library when one is open.
+    chkDestLibrary->setChecked(!g_.LibraryFolder.isEmpty());
+    if (cboCodecsWMA->count() > 0)
+        cboCodecsWMA->setCurrentIndex(0);
+    if (cboFormatWMA->count() > 0)
+        cboFormatWMA->setCurrentIndex(0);
 }
 
 // ---- tag options ----
@@ -586,7 +832,8 @@ void Options::ShowGeneralSettings()
     case 0: optStartupLib[0]->setChecked(true); break;
     case 1: optStartupLib[1]->setChecked(true); break;
     case 2:
-        if (FileExists(AddBackslash(s.StartupLibraryFolder) + QStringLiteral("Songdeck.mdb"))) {
+        if (!s.StartupLibraryFolder.isEmpty()
+            && FileExists(AddBackslash(s.StartupLibraryFolder) + QStringLiteral("Songdeck.mdb"))) {
             optStartupLib[2]->setChecked(true);
             Label5->setEnabled(true);
             Label5->setText(s.StartupLibraryFolder);
@@ -613,7 +860,8 @@ void Options::AcceptGeneralOptions()
         s.StartupMode = 1;
     } else if (optStartupLib[2]->isChecked()) {
         s.StartupMode = 2;
-        s.StartupLibraryFolder = AddBackslash(Label5->text());
+        // No folder shown is no folder: never the root folder "/".
+        s.StartupLibraryFolder = Label5->text().isEmpty() ? QString() : AddBackslash(Label5->text());
     }
     s.ShowTagV1 = chkTagv1->isChecked();
     s.ShowTagV2 = chkTagv2->isChecked();
@@ -647,7 +895,8 @@ void Options::CommandOK_Click()
     g_.SaveTagOptions();
     AcceptGeneralOptions();
     g_.SaveGeneralSettings();
-    // The rip choices are taken over and saved here once the Rip tab exists.
+    AcceptRipOptions();
+    g_.SaveRipSettings();
     QDialog::done(QDialog::Accepted);
 }
 
@@ -657,7 +906,7 @@ void Options::CommandCancel_Click()
     ShowFolderPatterns();
     ShowTagOptions();
     ShowGeneralSettings();
-    // The rip choices are shown again here once the Rip tab exists.
+    ShowRipSettings();
     QDialog::done(QDialog::Rejected);
 }
 

@@ -4,14 +4,18 @@
 // settings and stores them; Cancel shows the settings again; the title bar cannot close it.
 #include "common/Global.h"
 #include "library/NamingPatterns.h"
+#include "ripping/RipperState.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -23,7 +27,8 @@ namespace songdeck::frame {
 class Options : public QDialog {
     Q_OBJECT
 public:
-    Options(Global& global, library::NamingPatterns& patterns, QWidget* parent = nullptr);
+    Options(Global& global, library::NamingPatterns& patterns, ripping::RipperState& ripper,
+            QWidget* parent = nullptr);
 
     // ---- naming patterns: lists 0 and 1 show rename patterns A and B, lists 2 and 3 relocate
     // patterns C and D; while the dialog is hidden they show the accepted patterns ----
@@ -48,6 +53,20 @@ public:
     void ShowGeneralSettings();
     void AcceptGeneralOptions();
 
+    // ---- rip settings (Rip tab) ----
+    // Global::Rip into the tab; refills the WMA lists and sets WmaAvailable. A position outside
+    // its list shows the list's default entry, the one a job would use.
+    void ShowRipSettings();
+    // The tab into Global::Rip; an empty WMA list keeps the stored WMA positions. The open
+    // ripper window's rip button and status follow.
+    void AcceptRipOptions();
+    bool GetWMACodecs();   // fills cboCodecsWMA; false when no WMA encoder is there
+    void GetWMAFormats();  // the formats of the selected codec into cboFormatWMA
+    // What WMA can be written here (ripping/AudioEncoder.h): the codec names (none without a
+    // WMA encoder) and each codec's formats. A test may put its own lists in place.
+    std::function<QStringList()> WmaCodecList;
+    std::function<QStringList(int codec)> WmaFormatList;
+
     // ---- handlers ----
     void Form_Activate();
     void Details_List_Click(int Index);
@@ -63,6 +82,13 @@ public:
     void CommandFolder_Click();
     void optStartupLib_Click(int Index);
     void cmdBrowseStartup_Click();
+    void cmdSetDefaults_Click();
+    void chkVBRMP3_Click();
+    void chkDestLibrary_Click();
+    void cmdBrowseMP3_Click();
+    void cmdBrowseWAV_Click();
+    void cmdBrowseWMA_Click();
+    void cboCodecsWMA_Click();
 
     // ---- controls ----
     QTabWidget* Tab_Details = nullptr;
@@ -79,7 +105,6 @@ public:
     // Per file-name list: the position of its only checked detail, checked again when the user
     // unchecks it (a file name needs at least one detail).
     std::array<int, 2> SingleCheckedItem{};
-    QGroupBox* RipAsWMA = nullptr;
 
     std::array<QCheckBox*, 15> Check1{};
 
@@ -93,6 +118,31 @@ public:
     QCheckBox* chkTagv2 = nullptr;
     std::array<QRadioButton*, 2> optMpegView{};
     std::array<QRadioButton*, 2> optFormFormat{};
+
+    QComboBox* cboConvertAs = nullptr;
+    QPushButton* cmdSetDefaults = nullptr;
+    QGroupBox* RipAsMP3 = nullptr;
+    QComboBox* cboBitrateMP3 = nullptr;
+    QCheckBox* chkVBRMP3 = nullptr;
+    QLabel* lblVBRQualityMP3 = nullptr;
+    QComboBox* cboVBRQualityMP3 = nullptr;
+    QLabel* lblMaxVBRBitrateMP3 = nullptr;
+    QComboBox* cboMaxVBRBitrateMP3 = nullptr;
+    QCheckBox* chkDestLibrary = nullptr;
+    QLabel* lblTargetMP3 = nullptr;
+    QLineEdit* txtDestMP3 = nullptr;
+    QPushButton* cmdBrowseMP3 = nullptr;
+    QGroupBox* RipAsWAV = nullptr;
+    QComboBox* cboBitrateWAV = nullptr;
+    QComboBox* cboSamplesWAV = nullptr;
+    QComboBox* cboChannelsWAV = nullptr;
+    QLineEdit* txtDestWAV = nullptr;
+    QPushButton* cmdBrowseWAV = nullptr;
+    QGroupBox* RipAsWMA = nullptr;
+    QComboBox* cboCodecsWMA = nullptr;
+    QComboBox* cboFormatWMA = nullptr;
+    QLineEdit* txtDestWMA = nullptr;
+    QPushButton* cmdBrowseWMA = nullptr;
 
     // The folders last picked with the General tab's Browse buttons (with a trailing "/").
     QString BrowsedCoversFolder;
@@ -121,9 +171,12 @@ private:
     QWidget* buildTagPage();
     QWidget* buildGeneralPage();
     QWidget* buildRipPage();
+    void browseRipFolder(QLineEdit* box);
+    void showRipCaption(const QString& caption);  // on the open ripper window's rip button
 
     Global& g_;
     library::NamingPatterns& patterns_;
+    ripping::RipperState& ripper_;
 };
 
 }  // namespace songdeck::frame

@@ -62,4 +62,12 @@ void CenterForm(QWidget* Window)
                  area.top() + (area.height() - frame.height()) / 2);
 }
 
+void CenterOver(QWidget* Window, const QWidget* Owner)
+{
+    const QRect owner = Owner->frameGeometry();
+    const QRect window = Window->frameGeometry();
+    Window->move(owner.left() + (owner.width() - window.width()) / 2,
+                 owner.top() + (owner.height() - window.height()) / 2);
+}
+
 }  // namespace songdeck

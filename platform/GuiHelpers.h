@@ -17,5 +17,8 @@ void SendKeysViaShell(const QString& Keys, bool Wait);
 
 // Centres a window on its screen.
 void CenterForm(QWidget* Window);
+// Centres a window over another by their outer frames (half the difference of the widths and of
+// the heights, toward zero), as windows opened from the main window's menus are placed.
+void CenterOver(QWidget* Window, const QWidget* Owner);
 
 }  // namespace songdeck

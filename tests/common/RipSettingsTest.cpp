@@ -57,9 +57,20 @@ TEST(RipSettings, RoundTripThroughTheStoreAndPositionsOutsideTheirLists)
     saved.RipWmaCodecIndex = 1;
     saved.RipWmaFormatIndex = 4;
     saved.RipWmaFolder = "/rips/wma";
-    saved.Save(store);
+    saved.Save(store, true);
     EXPECT_EQ(store.Get("RipData", "MP3_VBR", ""), "False");
     EXPECT_EQ(store.Get("RipData", "WAV_Bitrate", ""), "3");
+    EXPECT_EQ(store.Get("RipData", "MP3_Rip_To", ""), "True");
+
+    // Without a library the rip-to-library choice is neither read nor written: it waits for the
+    // next library instead of being overwritten by the switch that no library forces off.
+    RipSettings noLibrary;
+    noLibrary.Load(store, "/data/", false);
+    EXPECT_FALSE(noLibrary.RipMp3ToLibrary);
+    noLibrary.Save(store, false);
+    EXPECT_EQ(store.Get("RipData", "MP3_Rip_To", ""), "True");
+    noLibrary.LoadRipToLibrary(store, true);
+    EXPECT_TRUE(noLibrary.RipMp3ToLibrary);
 
     RipSettings loaded;
     loaded.Load(store, "/data/", true);

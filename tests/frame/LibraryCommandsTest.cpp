@@ -53,6 +53,13 @@ protected:
         DialogScript::QueueAnswer(folder.isEmpty() ? QStringList{} : QStringList{folder});
         base->MenuItem("mnu_Library_Open")->trigger();
     }
+    // A menu command as the user reaches it: the menu states the timer would have refreshed by
+    // then are in place first.
+    void command(const char* item)
+    {
+        base->UpdateMenuStates();
+        base->MenuItem(item)->trigger();
+    }
     QStringList listNames() const
     {
         QStringList names;
@@ -115,7 +122,7 @@ TEST_F(LibraryCommands, ClearThenOpenAgainAndRestartShowTheSameRows)
     open(root);
     const QStringList rows = listNames();
 
-    w.MenuItem("mnu_Library_Clear")->trigger();
+    command("mnu_Library_Clear");
     EXPECT_TRUE(listNames().isEmpty());
     EXPECT_EQ(ctx->global.LibraryFolder, "");
     EXPECT_FALSE(ctx->Library.LibraryOpen());
@@ -167,7 +174,7 @@ TEST_F(LibraryCommands, AFolderWithoutTracksGoesBackToThePreviousLibrary)
     EXPECT_EQ(ctx->Search.SearchArtistCount(), 2);
 
     // With no library to go back to, none stays open.
-    base->MenuItem("mnu_Library_Clear")->trigger();
+    command("mnu_Library_Clear");
     open(empty);
     EXPECT_EQ(ctx->global.LibraryFolder, "");
     EXPECT_EQ(ctx->global.LibraryDatabasePath, "");
@@ -207,11 +214,11 @@ TEST_F(LibraryCommands, SortKeepsTheTrackSelectedAndFindOpensTheSearchPanel)
     w.MP3_List_ColumnClick(library::ColTitle);
     EXPECT_EQ(listNames(), QStringList({"02 Closing.mp3", "01 Hit.mp3", "01 Opening.mp3"}));
     w.MP3_List->setCurrentIndex(w.MP3_List->model()->index(1, 0));
-    w.MenuItem("mnu_Library_Sort")->trigger();
+    command("mnu_Library_Sort");
     EXPECT_EQ(listNames(), QStringList({"01 Opening.mp3", "02 Closing.mp3", "01 Hit.mp3"}));
     EXPECT_EQ(w.MP3_List->currentIndex().row(), 2);  // still "01 Hit.mp3"
 
-    w.MenuItem("mnu_Library_Find")->trigger();
+    command("mnu_Library_Find");
     EXPECT_FALSE(w.MenuItem("mnu_Library_Find")->isEnabled());
     EXPECT_TRUE(w.SearchBox->isVisible());
     w.Command1->click();
