@@ -10,6 +10,9 @@
 #include "platform/MessageBox.h"
 #include "ripping/AudioEncoder.h"
 #include "playback/Player.h"
+#include "playback/LibraryToPlaylist.h"
+#include "playback/PlaylistFiles.h"
+#include "playback/frmPlayCover.h"
 #include "tagedit/FilenameTag.h"
 #include "tagedit/SuperTagging.h"
 #include "tagedit/frmGenre.h"
@@ -217,6 +220,7 @@ Base::Base(AppContext& context, QWidget* parent)
     connect(Main_Timer, &QTimer::timeout, this, [this] { Main_Timer_Timer(); });
     options_ = new Options(g_, ctx_.Patterns, this);
     connectTagEditCommands();
+    connectPlaylistCommands();
 }
 
 Base::~Base() = default;
