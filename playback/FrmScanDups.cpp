@@ -149,9 +149,10 @@ void FrmScanDups::ShowDuplicateGroup()
     if (CurrentGroup < 1 || CurrentGroup > GroupCount)
         return;
     const int f = GroupFirst[CurrentGroup - 1];
+    // Three lines (the text box breaks lines at a line feed).
     Text0->setPlainText(QStringLiteral("Track") + GroupText[CurrentGroup - 1]
-                        + QStringLiteral("occurs more than once in the current playlist.") + CrLf
-                        + QStringLiteral("Click a track from the list below to view filename.") + CrLf
+                        + QStringLiteral("occurs more than once in the current playlist.\n")
+                        + QStringLiteral("Click a track from the list below to view filename.\n")
                         + QStringLiteral("Check box(es) to select for removal."));
     Text1->setText(QStringLiteral("Filename: ") + GetFileNamePart(ScanPaths[f - 1]));
     const PlaylistModel& model = player_.List().Model();
