@@ -1,6 +1,7 @@
 #include "playback/PlaylistFiles.h"
 
 #include "common/Global.h"
+#include "common/TagOptions.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
@@ -15,7 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 #include <QWidget>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace songdeck::playback {
 namespace {
@@ -69,6 +74,66 @@ QString ProblemsText(const QStringList& problems)
     return text;
 }
 
+namespace {
+
+enum class Check : quint8 { Missing, Accepted, Skipped };
+struct CheckedEntry {
+    QString Path;
+    Check Result = Check::Missing;
+};
+
+// One entry's file, as the line names it or after the accent repair.
+CheckedEntry checkEntry(const QString& given, tagengine::Id3Module& engine)
+{
+    if (engine.IsMpeg1Layer3(given))
+        return {given, Check::Accepted};
+    QString path = given;
+    if (!FileExists(path)) {
+        path = FixUtf8Accents(path);
+        if (!FileExists(path))
+            return {path, Check::Missing};
+    }
+    return {path, engine.IsMpeg1Layer3(path) ? Check::Accepted : Check::Skipped};
+}
+
+// Every entry's file checked. A long list is shared among threads (each with an engine of its
+// own, as the engine asks): a check opens and reads each file, which is what a large playlist
+// costs. The calling thread takes its share too and keeps the windows responsive meanwhile.
+QVector<CheckedEntry> checkEntries(const QVector<PlaylistFileEntry>& entries, tagengine::Id3Module& engine)
+{
+    constexpr qsizetype Chunk = 256;
+    const qsizetype n = entries.size();
+    QVector<CheckedEntry> checked(n);
+    std::atomic<qsizetype> next{0};
+    auto work = [&](tagengine::Id3Module& e, EventPacer* pacer) {
+        for (;;) {
+            const qsizetype from = next.fetch_add(Chunk);
+            if (from >= n)
+                return;
+            for (qsizetype i = from; i < qMin(n, from + Chunk); ++i)
+                checked[i] = checkEntry(entries[i].Path, e);
+            if (pacer)
+                pacer->Pump();
+        }
+    };
+    const int helpers = n > Chunk ? qBound(0, QThread::idealThreadCount() - 1, 7) : 0;
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(helpers));
+    for (int t = 0; t < helpers; ++t) {
+        threads.emplace_back([&work] {
+            tagengine::Id3Module own(QString(), FactoryTagOptions);
+            work(own, nullptr);
+        });
+    }
+    EventPacer pacer;
+    work(engine, &pacer);
+    for (std::thread& t : threads)
+        t.join();
+    return checked;
+}
+
+}  // namespace
+
 PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engine,
                                  bool warnPlainPaths)
 {
@@ -84,28 +149,25 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
     r.Format = parsed.Format;
     r.Streams = parsed.Streams;
     r.Entries.reserve(parsed.Entries.size());
-    EventPacer pacer;
-    for (const PlaylistFileEntry& e : parsed.Entries) {
-        pacer.Pump();
+    const QVector<CheckedEntry> checked = checkEntries(parsed.Entries, engine);
+    for (qsizetype i = 0; i < parsed.Entries.size(); ++i) {
+        const PlaylistFileEntry& e = parsed.Entries[i];
+        const CheckedEntry& c = checked[i];
         if (!e.HasInfo && warnPlainPaths && e.WindowsPath)
             r.Problems << windowsPathWarning(e.Line);
-        QString path = e.Path;
-        if (!FileExists(path)) {
-            path = FixUtf8Accents(path);
-            if (!FileExists(path)) {
-                r.Problems << QStringLiteral("Cannot find ") + path;
-                continue;
-            }
+        if (c.Result == Check::Missing) {
+            r.Problems << QStringLiteral("Cannot find ") + c.Path;
+            continue;
         }
-        if (!engine.IsMpeg1Layer3(path))
+        if (c.Result == Check::Skipped)
             continue;
         AcceptedEntry a;
-        a.Path = path;
+        a.Path = c.Path;
         if (e.HasInfo) {
             if (e.InfoHasBackslash)
                 r.Problems << e.Info + QStringLiteral(" contains invalid '\\' character.");
             a.HasRow = true;
-            a.Row = {e.Artist, e.Album, e.Title, e.Time, GetFolderPart(path), GetFileNamePart(path)};
+            a.Row = {e.Artist, e.Album, e.Title, e.Time, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
             if (e.WindowsPath)
                 r.Problems << windowsPathWarning(e.Line);
         }

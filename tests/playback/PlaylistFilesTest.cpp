@@ -263,4 +263,36 @@ TEST_F(PlaylistFilesTest, ExportAsksBeforeReplacingAndReportsFilesThatFailedToCo
     EXPECT_TRUE(exportItem.isEnabled());
 }
 
+TEST_F(PlaylistFilesTest, ALongListIsCheckedInFileOrder)
+{
+    // Long enough for the checks to be shared among threads.
+    const QString folder = dir.file("long");
+    QDir().mkpath(folder);
+    const QByteArray layer3 = test::CbrStream(test::FrameSpec{}, 3);
+    const QString half = mpeg2("half.mp3");
+    QByteArray list;
+    QStringList expected, missing;
+    for (int i = 0; i < 1000; ++i) {
+        const QString name = QStringLiteral("%1.mp3").arg(i);
+        if (i % 7 == 3) {
+            missing << "Cannot find " + folder + "/" + name;
+        } else if (i % 7 == 5) {
+            QFile::link(half, folder + "/" + name);
+        } else {
+            test::WriteAll(folder + "/" + name, layer3);
+            expected << folder + "/" + name;
+        }
+        list += name.toUtf8() + "\n";
+    }
+    test::WriteAll(folder + "/long.m3u", list);
+    const PlaylistRead read = ReadPlaylistEntries(folder + "/long.m3u", engine, true);
+    QStringList accepted;
+    for (const AcceptedEntry& e : read.Entries)
+        accepted << e.Path;
+    EXPECT_EQ(accepted, expected);
+    EXPECT_EQ(read.Problems, missing);
+    EXPECT_EQ(ProblemsText(read.Problems).split("\r\n").size(), 21);
+    EXPECT_TRUE(ProblemsText(read.Problems).endsWith("... and 123 more."));
+}
+
 }  // namespace
