@@ -6,6 +6,8 @@
 //   BM_Open100k           Open of an own-form file whose entries all exist (hard links to one
 //                         lame-made track): reading, the check of every file (exists, MPEG 1
 //                         Layer III), the entries and rows appended, and the first track started.
+#include "BenchMain.h"
+#include "PlayerRig.h"
 #include "common/Global.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
@@ -43,37 +45,16 @@ QTemporaryDir& Scratch()
 }
 
 // A player with its panel and lists, and the playlist file commands, as the main window has them.
-struct Rig {
-    platform::SettingsStore store{Scratch().filePath("settings.ini")};
-    Global g{store};
-    PlayerState state;
-    tagengine::Id3Module engine{g.DataFolder, g.TagOption};
-    PlaylistModel rows;
-    QWidget window;
-    QTreeView* library = new QTreeView(&window);
-    QTreeView* playlist = new QTreeView(&window);
-    QGroupBox* frame = new QGroupBox(&window);
+struct Rig : bench::PlayerRig {
     QFrame* shield = new QFrame(&window);
     QAction menu;
     QAction exportItem;
-    std::unique_ptr<Player> player;
     std::unique_ptr<PlaylistFiles> files;
 
-    Rig()
+    Rig() : PlayerRig(Scratch().path())
     {
-        g.DataFolder = Scratch().path() + "/data/";
-        QDir().mkpath(g.DataFolder);
-        playlist->setModel(&rows);
-        playlist->setUniformRowHeights(true);
-        PlayerWindowParts parts{library, playlist, library, {}, {}};
-        player = std::make_unique<Player>(state, engine, g, rows, parts);
-        player->Controls().Build(frame);
-        state.Reset();
-        player->StartUp();
         files = std::make_unique<PlaylistFiles>(*player, state, engine, g,
                                                 PlaylistFileWindowParts{&window, shield, playlist, &menu, &exportItem});
-        window.resize(800, 600);
-        window.show();
         QCoreApplication::processEvents();
     }
     // 100,000 entries with rows: about 12 tracks an artist, one in ten a copy of an earlier one.
@@ -178,11 +159,7 @@ int main(int argc, char** argv)
         qputenv("SONGDECK_AUDIO_SINK", "fakesink sync=true");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::MessageScript::Start();
-    platform::DialogScript::Start();
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    songdeck::platform::MessageScript::Start();  // no box waits for an answer
+    songdeck::platform::DialogScript::Start();
+    return songdeck::bench::RunBenchmarks<QApplication>(argc, argv);
 }
