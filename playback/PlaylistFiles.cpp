@@ -202,6 +202,14 @@ QString PlaylistFiles::askForPlaylist(const QString& filter)
                                                     filter, folder, QStringLiteral("m3u"), 0);
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile() || !IsPlaylistFileName(chosen))
         return {};
+    QFile probe(chosen);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        // Said before anything changes: the playlist in the window stays as it is.
+        MessageBox(QStringLiteral("The playlist ") + chosen + QStringLiteral(" could not be read.") + CrLf
+                       + probe.errorString(),
+                   MsgButtons::Ok, QStringLiteral("Open Playlist"), MsgIcon::Exclamation);
+        return {};
+    }
     return chosen;
 }
 
