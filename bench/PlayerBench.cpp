@@ -10,6 +10,7 @@
 // and timing without a sound card).
 #include "frame/AppContext.h"
 #include "frame/Base.h"
+#include "PlayerRig.h"
 #include "platform/Helpers.h"
 #include "playback/Player.h"
 #include "playback/PlaylistModel.h"
@@ -80,32 +81,8 @@ const QString& Track()
 }
 
 // A player with its panel and lists, as the main window has them.
-struct Rig {
-    platform::SettingsStore store{Scratch().filePath("settings.ini")};
-    Global g{store};
-    PlayerState state;
-    tagengine::Id3Module engine{g.DataFolder, g.TagOption};
-    PlaylistModel rows;
-    QWidget window;
-    QTreeView* library = new QTreeView(&window);
-    QTreeView* playlist = new QTreeView(&window);
-    QGroupBox* frame = new QGroupBox(&window);
-    std::unique_ptr<Player> player;
-
-    Rig()
-    {
-        g.DataFolder = Scratch().path() + "/data/";
-        QDir().mkpath(g.DataFolder);
-        playlist->setModel(&rows);
-        playlist->setUniformRowHeights(true);
-        PlayerWindowParts parts{library, playlist, library, {}, {}};
-        player = std::make_unique<Player>(state, engine, g, rows, parts);
-        player->Controls().Build(frame);
-        state.Reset();
-        player->StartUp();
-        window.resize(800, 600);
-        window.show();
-    }
+struct Rig : bench::PlayerRig {
+    Rig() : PlayerRig(Scratch().path()) {}
 };
 
 void BM_PlayToRunning(benchmark::State& st)

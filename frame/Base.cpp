@@ -9,6 +9,9 @@
 #include "frame/Startup.h"
 #include "platform/MessageBox.h"
 #include "playback/Player.h"
+#include "playback/LibraryToPlaylist.h"
+#include "playback/PlaylistFiles.h"
+#include "playback/frmPlayCover.h"
 #include "tagedit/FilenameTag.h"
 #include "tagedit/SuperTagging.h"
 #include "tagedit/frmGenre.h"
@@ -218,6 +221,7 @@ Base::Base(AppContext& context, QWidget* parent)
     options_ = new Options(g_, ctx_.Patterns, ctx_.Ripper, this);
     connectTagEditCommands();
     connectHelpCommands();
+    connectPlaylistCommands();
 }
 
 Base::~Base() = default;

@@ -35,6 +35,9 @@ namespace songdeck::playback {
 class Player;
 class PlaylistModel;
 struct PlayerControls;
+class PlaylistFiles;
+class LibraryToPlaylist;
+class frmPlayCover;
 }  // namespace songdeck::playback
 
 namespace songdeck::tagedit {
@@ -193,6 +196,32 @@ private:
 public:
 
     // ---- playlist files, cover window, duplicates (frame/BasePlaylist.cpp) ----
+    void connectPlaylistCommands();  // once, from the constructor
+    // Library to playlist: append ("&Add...") or play from an empty playlist ("&Play...").
+    void mnu_Library_AddPlaylist_Track_Click();
+    void mnu_Library_AddPlaylist_Artist_Click();
+    void mnu_Library_AddPlaylist_Album_Click();
+    void mnu_Library_AddPlaylist_Selection_Click();
+    void mnu_Playlist_PlayTrack_Click();
+    void mnu_Playlist_PlayArtist_Click();
+    void mnu_Playlist_PlayAlbum_Click();
+    void mnu_Playlist_PlaySelection_Click();
+    void MP3_List_DblClick();
+    // Playlist files.
+    void mnu_PlayList_Open_Click();
+    void mnu_PlayList_Save_Click();
+    void mnu_PlayList_Save_As_Click();
+    void mnu_PlayList_Merge_Click();
+    void mnu_PlayList_Export_Click();
+    // The duplicate scan.
+    void mnu_Playlist_Duplicates_Click();
+    // The cover and lyrics window (one for the run; loaded and unloaded by its own commands).
+    playback::frmPlayCover& PlayCoverWindow() { return *coverWindow_; }
+private:
+    std::unique_ptr<playback::PlaylistFiles> playlistFiles_;
+    std::unique_ptr<playback::LibraryToPlaylist> libraryToPlaylist_;
+    std::unique_ptr<playback::frmPlayCover> coverWindow_;
+public:
 
     // ---- search (frame/BaseSearch.cpp) ----
     void Command1_Click();  // the search panel's Close

@@ -8,6 +8,9 @@ class QWidget;
 
 namespace songdeck::playback {
 
+// The cover window's caption while no track plays.
+inline const QString CoverDesignCaption = QStringLiteral("Cover Image (current playing track)");
+
 class CoverWindowLink {
 public:
     virtual ~CoverWindowLink() = default;

@@ -5,6 +5,7 @@
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "playback/CoverWindowLink.h"
+#include "playback/ListSelection.h"
 #include "playback/PlayClock.h"
 #include "playback/PlayerControls.h"
 #include "playback/kivSlider.h"
@@ -23,29 +24,7 @@ namespace {
 
 using platform::MediaGraph;
 
-const QString StoppedCaption = QStringLiteral("Cover Image (current playing track)");
-
-// The selected row of a list (1-based): its current row when that is selected, else the first
-// selected row; 0 for none.
-int selectedRow(const QAbstractItemView* view)
-{
-    const QItemSelectionModel* selection = view ? view->selectionModel() : nullptr;
-    if (!selection)
-        return 0;
-    const QModelIndex current = view->currentIndex();
-    if (current.isValid() && selection->isRowSelected(current.row(), current.parent()))
-        return current.row() + 1;
-    const QModelIndexList rows = selection->selectedRows();
-    return rows.isEmpty() ? 0 : rows.first().row() + 1;
-}
-
-void selectOnly(QAbstractItemView* view, int row)
-{
-    const QModelIndex index = view->model()->index(row - 1, 0);
-    view->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    view->scrollTo(index);
-}
+const QString& StoppedCaption = CoverDesignCaption;
 
 }  // namespace
 
@@ -91,7 +70,7 @@ bool Player::PlayFind(int index)
 {
     if (!parts_.Play_List || !list_.Model().HasRow(index))
         return false;
-    selectOnly(parts_.Play_List, index);
+    SelectOnly(parts_.Play_List, index);
     return true;
 }
 
@@ -114,7 +93,7 @@ void Player::Playlist_Track_Delete(int index)
 
 void Player::DeleteSelectedTrack()
 {
-    const int row = selectedRow(parts_.Play_List);
+    const int row = SelectedRow(parts_.Play_List);
     if (row >= 1)
         Playlist_Track_Delete(row);
 }
@@ -124,6 +103,7 @@ void Player::ClearPlaylist()
     if (!s_.LibraryPlayMode)
         Stop();
     list_.Clear();
+    s_.PlaylistStreams.clear();
 }
 
 void Player::PlayListKeyUp(int key, int)
@@ -458,7 +438,7 @@ void Player::LibraryListMouseUp(Qt::MouseButton button)
 {
     if (button != Qt::RightButton || s_.PlaylistLoading)
         return;
-    const int row = selectedRow(parts_.MP3_List);
+    const int row = SelectedRow(parts_.MP3_List);
     if (row < 1)
         return;
     const QString path = libraryRowPath(row);
@@ -479,7 +459,7 @@ void Player::PlayListDblClick()
         Stop();
     if (s_.PlayListCount == 0)
         return;
-    const int row = selectedRow(parts_.Play_List);
+    const int row = SelectedRow(parts_.Play_List);
     if (row >= 1) {
         if (s_.RandomMode) {
             const int position = int(s_.PlayOrder.indexOf(row));
@@ -499,7 +479,7 @@ void Player::SongDblClick()
     if (!s_.LibraryPlayMode || !m || s_.LibraryPlayIndex < 1 || s_.LibraryPlayIndex > m->rowCount())
         return;
     parts_.MP3_List->clearSelection();
-    selectOnly(parts_.MP3_List, s_.LibraryPlayIndex);
+    SelectOnly(parts_.MP3_List, s_.LibraryPlayIndex);
     if (parts_.ShowLibraryRow)
         parts_.ShowLibraryRow();
 }

@@ -17,7 +17,21 @@ struct PlayerState {
     int PlayListCount = 0;
     int PlayListCurrent = 0;     // 1-based position, 0 for none (a PlayOrder position in random play)
     QVector<int> PlayOrder;      // the shuffle order, a permutation of 1..PlayListCount
-    bool PlaylistLoading = false;
+    bool PlaylistLoading = false;   // a playlist file is being read (Open, Merge)
+
+    // Playlist files: the file Save rewrites ("" until the first Open or Save As) and its name.
+    // Clear PlayList leaves them.
+    QString PlaylistFile;
+    QString PlaylistFileName;
+    // Web streams and other addresses the playlist file held that the player cannot play, each
+    // with its "#EXTINF:" line when it had one (one or two lines per stream, as read). They are
+    // written back after the entries whenever the playlist is saved; Clear PlayList forgets them.
+    QList<QStringList> PlaylistStreams;
+
+    // The duplicate scan: its window has finished the scan it runs when it loads, and the last
+    // scan found at least one group.
+    bool DupScanDone = false;
+    bool DuplicatesFound = false;
 
     bool LoopMode = false;
     bool RandomMode = true;
@@ -57,6 +71,7 @@ struct PlayerState {
         LibraryPlayMode = CoverWindowOpen = BaseVolumeBusy = CoverVolumeBusy = LoopMode = false;
         RandomMode = true;
         PlaylistLoading = false;
+        PlaylistStreams.clear();
         PlayListCount = PlayListCurrent = 0;
         PlayListPaths.clear();
         PlayOrder.clear();

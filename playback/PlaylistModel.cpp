@@ -75,6 +75,16 @@ void PlaylistModel::AppendRow(const PlaylistRow& row)
     endInsertRows();
 }
 
+void PlaylistModel::AppendRows(const QVector<PlaylistRow>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int at = int(rows_.size());
+    beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
+    rows_.append(rows);
+    endInsertRows();
+}
+
 void PlaylistModel::SetRow(int index, const PlaylistRow& row)
 {
     if (!HasRow(index))

@@ -1,0 +1,165 @@
+// Playlist figures, each on a playlist of 100,000 entries shown in a list view:
+//   BM_DuplicateScan100k  the duplicate window's scan and first group (one entry in ten is a copy
+//                         of an earlier one).
+//   BM_Save100k           Save over the existing playlist file: the own form written beside it,
+//                         synced and renamed into place.
+//   BM_Open100k           Open of an own-form file whose entries all exist (hard links to one
+//                         lame-made track): reading, the check of every file (exists, MPEG 1
+//                         Layer III), the entries and rows appended, and the first track started.
+#include "BenchMain.h"
+#include "PlayerRig.h"
+#include "common/Global.h"
+#include "platform/FileDialogs.h"
+#include "platform/Helpers.h"
+#include "platform/MessageBox.h"
+#include "playback/FrmScanDups.h"
+#include "playback/Player.h"
+#include "playback/PlaylistFiles.h"
+#include "playback/PlaylistModel.h"
+#include "support/Mp3Fixtures.h"
+#include "tagengine/Id3Module.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace songdeck;
+using namespace songdeck::playback;
+namespace test = songdeck::test;
+
+constexpr int Count = 100000;
+
+QTemporaryDir& Scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A player with its panel and lists, and the playlist file commands, as the main window has them.
+struct Rig : bench::PlayerRig {
+    QFrame* shield = new QFrame(&window);
+    QAction menu;
+    QAction exportItem;
+    std::unique_ptr<PlaylistFiles> files;
+
+    Rig() : PlayerRig(Scratch().path())
+    {
+        files = std::make_unique<PlaylistFiles>(*player, state, engine, g,
+                                                PlaylistFileWindowParts{&window, shield, playlist, &menu, &exportItem});
+        QCoreApplication::processEvents();
+    }
+    // 100,000 entries with rows: about 12 tracks an artist, one in ten a copy of an earlier one.
+    void fill(const std::function<QString(int)>& pathOf)
+    {
+        for (int i = 0; i < Count; ++i) {
+            const int t = i % 10 == 9 ? i / 3 : i;
+            const QString path = pathOf(i);
+            player->List().Append(path, {QStringLiteral("Artist %1").arg(t / 12), QStringLiteral("Album %1").arg(t / 12),
+                                         QStringLiteral("Title %1 of the album").arg(t), "03:30", GetFolderPart(path),
+                                         GetFileNamePart(path)});
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+QString musicPath(int i)
+{
+    return QStringLiteral("/home/user/Music/Artist %1/Album %1/%2 Title %3.mp3").arg(i / 12).arg(i % 12 + 1).arg(i);
+}
+
+void BM_DuplicateScan100k(benchmark::State& st)
+{
+    Rig rig;
+    rig.fill(musicPath);
+    int groups = 0;
+    for (auto _ : st) {
+        rig.state.DuplicatesFound = false;
+        FrmScanDups window(*rig.player, rig.state);
+        window.Form_Load();
+        groups = window.GroupCount;
+    }
+    st.counters["groups"] = groups;
+}
+BENCHMARK(BM_DuplicateScan100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_Save100k(benchmark::State& st)
+{
+    Rig rig;
+    rig.fill(musicPath);
+    const QString file = Scratch().filePath("saved.m3u");
+    rig.files->WritePlaylist(file);  // the file Save replaces
+    for (auto _ : st) {
+        if (!rig.files->WritePlaylist(file))
+            qFatal("the playlist was not written");
+    }
+    st.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
+}
+BENCHMARK(BM_Save100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_Open100k(benchmark::State& st)
+{
+    // One real track and 100,000 names for it (four copies: a file takes some 65,000 links at most).
+    const QString folder = Scratch().filePath("tracks");
+    QDir().mkpath(folder);
+    test::AudioSpec spec;
+    spec.seconds = 1;
+    QString error;
+    const QString track = test::MakeMp3(folder, "track.mp3", spec, &error);
+    if (track.isEmpty())
+        qFatal("cannot make the track: %s", qPrintable(error));
+    auto linkPath = [&folder](int i) { return folder + QStringLiteral("/Track %1.mp3").arg(i, 6, 10, QLatin1Char('0')); };
+    QList<QByteArray> sources;
+    for (int k = 0; k < 4; ++k) {
+        const QString copy = folder + QStringLiteral("/copy%1.mp3").arg(k);
+        QFile::copy(track, copy);
+        sources << QFile::encodeName(copy);
+    }
+    for (int i = 0; i < Count; ++i) {
+        if (::link(sources[i % 4].constData(), QFile::encodeName(linkPath(i)).constData()) != 0)
+            qFatal("cannot link the track");
+    }
+    const QString file = Scratch().filePath("open.m3u");
+    {
+        Rig rig;
+        rig.fill(linkPath);
+        rig.files->WritePlaylist(file);
+    }
+
+    Rig rig;
+    int entries = 0;
+    for (auto _ : st) {
+        platform::DialogScript::QueueAnswer({file});
+        rig.files->Open();
+        entries = rig.state.PlayListCount;
+        st.PauseTiming();
+        if (!rig.state.IsPlaying)
+            qFatal("the first track did not start");
+        rig.player->ClearPlaylist();
+        QCoreApplication::processEvents();
+        st.ResumeTiming();
+    }
+    st.counters["entries"] = entries;
+}
+BENCHMARK(BM_Open100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("SONGDECK_AUDIO_SINK"))
+        qputenv("SONGDECK_AUDIO_SINK", "fakesink sync=true");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    songdeck::platform::MessageScript::Start();  // no box waits for an answer
+    songdeck::platform::DialogScript::Start();
+    return songdeck::bench::RunBenchmarks<QApplication>(argc, argv);
+}

@@ -1,0 +1,125 @@
+#include "platform/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace songdeck::platform {
+namespace {
+
+bool fail(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// Every byte or false: a short write (a full disk) is followed by the call that fails.
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Fills a hidden temporary file beside path through fill (which writes to the descriptor and
+// returns false with errno set, or with its own message in error), makes it durable, gives it
+// the permissions of the file it replaces (or the usual ones of a new file) and renames it over
+// path. Qt's QSaveFile is not used: it reports a file cut short by a full disk as written.
+bool replaceFile(const QString& path, const std::function<bool(int fd, QString* error)>& fill, QString* error)
+{
+    const QFileInfo given(path);
+    QString target = given.absoluteFilePath();
+    if (given.isSymLink() && !given.canonicalFilePath().isEmpty())
+        target = given.canonicalFilePath();  // the file the link points to is replaced
+    const QFileInfo info(target);
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                        + QStringLiteral(".songdeck-XXXXXX"));
+    if (!temp.open())
+        return fail(error, temp.errorString());
+    const int fd = temp.handle();
+    QString why;
+    if (!fill(fd, &why))
+        return fail(error, why.isEmpty() ? systemError(errno) : why);
+    struct stat old {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+        return fail(error, systemError(errno));
+    temp.close();
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(error, systemError(errno));
+    temp.setAutoRemove(false);
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteFileSafely(const QString& path, const QByteArray& data, QString* error)
+{
+    return replaceFile(
+        path, [&data](int fd, QString*) { return writeAll(fd, data.constData(), data.size()); }, error);
+}
+
+bool CopyFileSafely(const QString& source, const QString& target, QString* error)
+{
+    QFile in(source);
+    if (!QFileInfo(source).isFile())
+        return fail(error, QStringLiteral("The file does not exist."));
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(error, in.errorString());
+    return replaceFile(
+        target,
+        [&in](int fd, QString* why) {
+            QByteArray chunk(1 << 20, Qt::Uninitialized);
+            for (;;) {
+                const qint64 got = in.read(chunk.data(), chunk.size());
+                if (got < 0) {
+                    *why = in.errorString();
+                    return false;
+                }
+                if (got == 0)
+                    return true;
+                if (!writeAll(fd, chunk.constData(), got))
+                    return false;
+            }
+        },
+        error);
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0
+           && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace songdeck::platform

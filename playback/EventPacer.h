@@ -1,0 +1,27 @@
+#pragma once
+// Keeps the windows responsive during a long loop on the user-interface thread without paying
+// for an event round on every pass: pending events run at the first call and then at most
+// every interval milliseconds.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace songdeck::playback {
+
+class EventPacer {
+public:
+    explicit EventPacer(int intervalMs = 50) : interval_(intervalMs) {}
+
+    void Pump()
+    {
+        if (timer_.isValid() && timer_.elapsed() < interval_)
+            return;
+        QCoreApplication::processEvents();
+        timer_.start();
+    }
+
+private:
+    int interval_;
+    QElapsedTimer timer_;
+};
+
+}  // namespace songdeck::playback

@@ -1,0 +1,74 @@
+#pragma once
+// The PlayList menu's commands that take tracks from the library list into the playlist: the
+// selected track, its album (in track order), its artist, or the selection, each appended
+// ("&Add...") or played from an empty playlist ("&Play..."), and the library list's double click.
+//
+// The library list is read only through its view: the rows of MP3_List's model (columns of
+// library::LibraryColumn) in the list's current order, and the view's selection.
+#include <QString>
+#include <QVector>
+
+class QAbstractItemModel;
+class QAbstractItemView;
+
+namespace songdeck::tagengine {
+class Id3Module;
+}
+
+namespace songdeck::playback {
+
+class Player;
+struct PlayerState;
+
+// The whole number a track text begins with ("7" and "7/12" give 7), 0 when it begins with none.
+int TrackNumberOf(const QString& trackText);
+// The album sort key: the last three characters of the track number + 1000, a blank and the
+// title ("007 Intro").
+QString AlbumSortKey(const QString& trackText, const QString& title);
+
+struct AlbumCandidate {
+    int Row = 0;  // 1-based row of MP3_List
+    QString Key;
+    QString Path;
+};
+// Sorts by key in ascending order of character codes with the exchange sort the album command
+// has always used: rows with equal keys may change places (002 A, 002 B, 001 C gives C, B, A).
+void SortAlbumCandidates(QVector<AlbumCandidate>& candidates);
+
+// The rows (1-based, list order) of the model whose artist equals artist exactly.
+QVector<int> RowsOfArtist(const QAbstractItemModel& library, const QString& artist);
+// The rows of the album of row `row`: for a various-artists row every various-artists row of
+// that album title, else every row of the same artist and album.
+QVector<int> RowsOfAlbum(const QAbstractItemModel& library, int row);
+
+class LibraryToPlaylist {
+public:
+    LibraryToPlaylist(Player& player, PlayerState& state, tagengine::Id3Module& engine,
+                      QAbstractItemView* MP3_List);
+
+    void AddTrack();
+    void AddArtist();
+    void AddAlbum();
+    void AddSelection();
+    // The "&Play..." commands: the playlist is cleared first.
+    void PlayTrack();
+    void PlayArtist();
+    void PlayAlbum();
+    void PlaySelection();
+    // The library list's double click: Add Track, unless a playlist file is being read.
+    void ListDblClick();
+
+private:
+    QString rowText(int row, int column) const;
+    QString rowPath(int row) const;
+    // Appends row when its file exists and is MPEG 1 Layer III; the first entry of an empty
+    // playlist becomes current and starts playing at once.
+    bool take(int row, const QString& path);
+
+    Player& player_;
+    PlayerState& s_;
+    tagengine::Id3Module& engine_;
+    QAbstractItemView* list_;
+};
+
+}  // namespace songdeck::playback

@@ -1,0 +1,487 @@
+#include "playback/PlaylistFiles.h"
+
+#include "common/Global.h"
+#include "common/TagOptions.h"
+#include "platform/FileDialogs.h"
+#include "platform/Helpers.h"
+#include "platform/MessageBox.h"
+#include "platform/SafeFile.h"
+#include "playback/EventPacer.h"
+#include "playback/Player.h"
+#include "tagengine/Id3Module.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+#include <QWidget>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace songdeck::playback {
+namespace {
+
+using platform::MessageBox;
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+constexpr int ProblemLinesShown = 20;
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString windowsPathWarning(const QString& line)
+{
+    return line + QStringLiteral(" is a Windows path.");
+}
+
+// The address line of a kept stream (its last line).
+QString streamAddress(const QStringList& stream) { return stream.isEmpty() ? QString() : stream.last(); }
+
+// Adds the streams of `more` that `kept` does not hold yet (by address).
+void addStreams(QList<QStringList>& kept, const QList<QStringList>& more)
+{
+    QSet<QString> known;
+    for (const QStringList& s : kept)
+        known.insert(streamAddress(s));
+    for (const QStringList& s : more) {
+        if (!known.contains(streamAddress(s))) {
+            known.insert(streamAddress(s));
+            kept.append(s);
+        }
+    }
+}
+
+}  // namespace
+
+bool IsPlaylistFileName(const QString& path)
+{
+    return path.endsWith(QLatin1String(".m3u"), Qt::CaseInsensitive)
+           || path.endsWith(QLatin1String(".m3u8"), Qt::CaseInsensitive);
+}
+
+QString ProblemsText(const QStringList& problems)
+{
+    if (problems.size() <= 1)
+        return problems.value(0);
+    QString text = problems.mid(0, ProblemLinesShown).join(CrLf);
+    if (problems.size() > ProblemLinesShown)
+        text += CrLf + QStringLiteral("... and %1 more.").arg(problems.size() - ProblemLinesShown);
+    return text;
+}
+
+namespace {
+
+enum class Check : quint8 { Missing, Accepted, Skipped };
+struct CheckedEntry {
+    QString Path;
+    Check Result = Check::Missing;
+};
+
+// One entry's file, as the line names it or after the accent repair.
+CheckedEntry checkEntry(const QString& given, tagengine::Id3Module& engine)
+{
+    if (engine.IsMpeg1Layer3(given))
+        return {given, Check::Accepted};
+    QString path = given;
+    if (!FileExists(path)) {
+        path = FixUtf8Accents(path);
+        if (!FileExists(path))
+            return {path, Check::Missing};
+    }
+    return {path, engine.IsMpeg1Layer3(path) ? Check::Accepted : Check::Skipped};
+}
+
+// Every entry's file checked. A long list is shared among threads (each with an engine of its
+// own, as the engine asks): a check opens and reads each file, which is what a large playlist
+// costs. The calling thread takes its share too and keeps the windows responsive meanwhile.
+QVector<CheckedEntry> checkEntries(const QVector<PlaylistFileEntry>& entries, tagengine::Id3Module& engine)
+{
+    constexpr qsizetype Chunk = 256;
+    const qsizetype n = entries.size();
+    QVector<CheckedEntry> checked(n);
+    std::atomic<qsizetype> next{0};
+    auto work = [&](tagengine::Id3Module& e, EventPacer* pacer) {
+        for (;;) {
+            const qsizetype from = next.fetch_add(Chunk);
+            if (from >= n)
+                return;
+            for (qsizetype i = from; i < qMin(n, from + Chunk); ++i)
+                checked[i] = checkEntry(entries[i].Path, e);
+            if (pacer)
+                pacer->Pump();
+        }
+    };
+    const int helpers = n > Chunk ? qBound(0, QThread::idealThreadCount() - 1, 7) : 0;
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(helpers));
+    for (int t = 0; t < helpers; ++t) {
+        threads.emplace_back([&work] {
+            tagengine::Id3Module own(QString(), FactoryTagOptions);
+            work(own, nullptr);
+        });
+    }
+    EventPacer pacer;
+    work(engine, &pacer);
+    for (std::thread& t : threads)
+        t.join();
+    return checked;
+}
+
+}  // namespace
+
+PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engine,
+                                 bool warnPlainPaths)
+{
+    PlaylistRead r;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.Readable = false;
+        r.Error = f.errorString();
+        return r;
+    }
+    const ParsedPlaylist parsed = ParsePlaylist(f.readAll(), QFileInfo(file).absolutePath());
+    f.close();
+    r.Format = parsed.Format;
+    r.Streams = parsed.Streams;
+    r.Entries.reserve(parsed.Entries.size());
+    const QVector<CheckedEntry> checked = checkEntries(parsed.Entries, engine);
+    for (qsizetype i = 0; i < parsed.Entries.size(); ++i) {
+        const PlaylistFileEntry& e = parsed.Entries[i];
+        const CheckedEntry& c = checked[i];
+        if (!e.HasInfo && warnPlainPaths && e.WindowsPath)
+            r.Problems << windowsPathWarning(e.Line);
+        if (c.Result == Check::Missing) {
+            r.Problems << QStringLiteral("Cannot find ") + c.Path;
+            continue;
+        }
+        if (c.Result == Check::Skipped)
+            continue;
+        AcceptedEntry a;
+        a.Path = c.Path;
+        if (e.HasInfo) {
+            if (e.InfoHasBackslash)
+                r.Problems << e.Info + QStringLiteral(" contains invalid '\\' character.");
+            a.HasRow = true;
+            a.Row = {e.Artist, e.Album, e.Title, e.Time, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
+            if (e.WindowsPath)
+                r.Problems << windowsPathWarning(e.Line);
+        }
+        r.Entries.append(std::move(a));
+    }
+    return r;
+}
+
+PlaylistFiles::PlaylistFiles(Player& player, PlayerState& state, tagengine::Id3Module& engine,
+                             Global& global, PlaylistFileWindowParts parts)
+    : player_(player), s_(state), engine_(engine), g_(global), parts_(parts)
+{
+}
+
+QString PlaylistFiles::dialogFolder()
+{
+    // The program's own folder is no place for the user's playlists here: the dialogs start in
+    // the music folder until a playlist was opened or saved.
+    if (g_.PlaylistFolder.isEmpty()) {
+        g_.PlaylistFolder = GetSpecialFolderPath(FolderMusic);
+        if (g_.PlaylistFolder.isEmpty())
+            g_.PlaylistFolder = QDir::homePath();
+    }
+    return g_.PlaylistFolder;
+}
+
+QString PlaylistFiles::askForPlaylist(const QString& filter)
+{
+    const QString folder = dialogFolder();
+    const QString chosen = platform::ShowFileDialog(parts_.Owner, platform::FileDialogOpen,
+                                                    QStringLiteral("Open Playlist"), QString(),
+                                                    filter, folder, QStringLiteral("m3u"), 0);
+    if (chosen.isEmpty() || !QFileInfo(chosen).isFile() || !IsPlaylistFileName(chosen))
+        return {};
+    QFile probe(chosen);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        // Said before anything changes: the playlist in the window stays as it is.
+        MessageBox(QStringLiteral("The playlist ") + chosen + QStringLiteral(" could not be read.") + CrLf
+                       + probe.errorString(),
+                   MsgButtons::Ok, QStringLiteral("Open Playlist"), MsgIcon::Exclamation);
+        return {};
+    }
+    return chosen;
+}
+
+void PlaylistFiles::rememberFolder(const QString& path)
+{
+    g_.PlaylistFolder = GetFolderPart(path);
+    g_.Store.Set(QStringLiteral("Folders"), QStringLiteral("Playlist"), g_.PlaylistFolder);
+}
+
+void PlaylistFiles::beginLoading(bool hideList)
+{
+    s_.PlaylistLoading = true;
+    if (parts_.PlayShield) {
+        parts_.PlayShield->show();
+        parts_.PlayShield->raise();
+    }
+    if (parts_.PlayListMenu)
+        parts_.PlayListMenu->setEnabled(false);
+    if (parts_.Play_List) {
+        // The list takes no keys or clicks while its rows are incomplete.
+        parts_.Play_List->setEnabled(false);
+        if (hideList) {
+            parts_.Play_List->setUpdatesEnabled(false);
+            parts_.Play_List->hide();
+        }
+    }
+}
+
+void PlaylistFiles::endLoading()
+{
+    if (parts_.Play_List) {
+        parts_.Play_List->setEnabled(true);
+        parts_.Play_List->setUpdatesEnabled(true);
+        parts_.Play_List->show();
+    }
+    if (parts_.PlayListMenu)
+        parts_.PlayListMenu->setEnabled(true);
+    if (parts_.PlayShield)
+        parts_.PlayShield->hide();
+    s_.PlaylistLoading = false;
+}
+
+namespace {
+
+void showReadProblems(const QString& file, const PlaylistRead& read)
+{
+    if (!read.Readable) {
+        MessageBox(QStringLiteral("The playlist ") + file + QStringLiteral(" could not be read.") + CrLf + read.Error,
+                   MsgButtons::Ok, QStringLiteral("Open Playlist"), MsgIcon::Exclamation);
+    } else if (!read.Problems.isEmpty()) {
+        MessageBox(ProblemsText(read.Problems), MsgButtons::Ok);
+    }
+}
+
+// The accepted own-form entries with their rows, in one insertion.
+void appendWithRows(Playlist& list, const QVector<AcceptedEntry>& entries)
+{
+    QVector<PlaylistRow> rows;
+    rows.reserve(entries.size());
+    for (const AcceptedEntry& e : entries) {
+        list.AddTrackToArray(e.Path);
+        rows.append(e.Row);
+    }
+    list.Model().AppendRows(rows);
+}
+
+}  // namespace
+
+void PlaylistFiles::Open()
+{
+    if (s_.PlaylistLoading)
+        return;  // the cover window's Open while a file is still being read
+    const QString path = askForPlaylist(QStringLiteral("MP3 Playlist Files (*.m3u *.m3u8)"));
+    if (path.isEmpty())
+        return;
+    beginLoading(false);
+    player_.ClearPlaylist();
+    s_.PlaylistFile = path;
+    s_.PlaylistFileName = GetFileNamePart(path);
+    rememberFolder(path);
+
+    const PlaylistRead read = ReadPlaylistEntries(path, engine_, true);
+    const bool rowsNow = read.Format == PlaylistFormat::Own;
+    if (rowsNow) {
+        appendWithRows(player_.List(), read.Entries);
+    } else {
+        for (const AcceptedEntry& e : read.Entries)
+            player_.Add_Track_To_Array(e.Path);
+    }
+    s_.PlaylistStreams = read.Streams;
+    showReadProblems(path, read);
+
+    if (s_.PlayListCount > 0) {
+        s_.PlayListCurrent = 1;
+        player_.Play();
+        QCoreApplication::processEvents();
+    }
+    if (!rowsNow) {
+        // Plain lists: the rows come from each file's own tag, while the first track plays.
+        PlaylistModel& model = player_.List().Model();
+        EventPacer pacer;
+        for (int i = 1; i <= s_.PlayListCount && model.rowCount() == i - 1; ++i) {
+            model.AppendRow(PlaylistRowFromTag(engine_, s_.PlayListPaths[i - 1]));
+            pacer.Pump();
+        }
+        // The playing entry started before its row existed: select it now and take its texts.
+        const int playing = player_.List().CurrentEntry();
+        if (s_.IsPlaying && !s_.LibraryPlayMode && model.HasRow(playing)
+            && s_.PlayListPaths[playing - 1] == s_.PlayingPath) {
+            player_.PlayFind(playing);
+            const PlaylistRow& row = model.Row(playing);
+            s_.PlayingArtist = row.Artist;
+            s_.PlayingAlbum = row.Album;
+            s_.TotalTimeText = row.Time;
+        }
+    }
+    endLoading();
+}
+
+void PlaylistFiles::Merge()
+{
+    if (s_.PlayListCount == 0 || s_.PlaylistLoading)
+        return;
+    if (MessageBox(QStringLiteral("This will let you open a previously saved playlist and merge it with the current playlist.")
+                       + CrLf + QStringLiteral("Proceed with this action?"),
+                   MsgButtons::YesNo, QStringLiteral("Merging Playlists"))
+        != MsgAnswer::Yes)
+        return;
+    const QString path = askForPlaylist(QStringLiteral("Songdeck Playlist Files (*.m3u *.m3u8)"));
+    if (path.isEmpty())
+        return;
+    beginLoading(true);
+    const PlaylistRead read = ReadPlaylistEntries(path, engine_, false);
+    if (read.Format == PlaylistFormat::Own) {
+        appendWithRows(player_.List(), read.Entries);
+    } else {
+        EventPacer pacer;
+        for (const AcceptedEntry& e : read.Entries) {
+            player_.Add_Entree_To_PlayList(e.Path);
+            pacer.Pump();
+        }
+    }
+    addStreams(s_.PlaylistStreams, read.Streams);
+    showReadProblems(path, read);
+    // The merged playlist is not written into the playlist file: Save does that when asked.
+    endLoading();
+}
+
+bool PlaylistFiles::WritePlaylist(const QString& path)
+{
+    QList<QStringList> streams = s_.PlaylistStreams;
+    // Streams the file being replaced holds and the playlist does not: the user decides.
+    QFile old(path);
+    if (QFileInfo(path).isFile() && old.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = old.readAll();
+        old.close();
+        if (bytes.contains("://") || bytes.contains("www.") || bytes.contains("http:")) {
+            QList<QStringList> missing;
+            addStreams(missing, ParsePlaylist(bytes, QFileInfo(path).absolutePath()).Streams);
+            QSet<QString> kept;
+            for (const QStringList& s : streams)
+                kept.insert(streamAddress(s));
+            missing.removeIf([&kept](const QStringList& s) { return kept.contains(streamAddress(s)); });
+            if (!missing.isEmpty()) {
+                const MsgAnswer answer = MessageBox(
+                    path + QStringLiteral(" holds %1 web stream address(es) that are not in the playlist, such as")
+                               .arg(missing.size())
+                        + CrLf + streamAddress(missing.first()) + CrLf
+                        + QStringLiteral("Keep them in the saved playlist?"),
+                    MsgButtons::YesNoCancel, QStringLiteral("Save Playlist"), MsgIcon::Question);
+                if (answer == MsgAnswer::Cancel)
+                    return false;
+                if (answer == MsgAnswer::Yes) {
+                    streams.append(missing);
+                    s_.PlaylistStreams = streams;
+                }
+            }
+        }
+    }
+
+    const PlaylistModel& model = player_.List().Model();
+    QVector<PlaylistRow> rows;
+    rows.reserve(s_.PlayListCount);
+    for (int i = 1; i <= s_.PlayListCount; ++i) {
+        const QString& entry = s_.PlayListPaths[i - 1];
+        rows.append(model.HasRow(i) ? model.Row(i)
+                                    : PlaylistRow{{}, {}, {}, {}, GetFolderPart(entry), GetFileNamePart(entry)});
+    }
+    const bool existed = QFileInfo::exists(path);
+    QString error;
+    if (platform::WriteFileSafely(path, OwnFormText(rows, s_.PlayListPaths.mid(0, s_.PlayListCount), streams),
+                                  &error))
+        return true;
+    QString text = QStringLiteral("The playlist could not be saved to ") + path + QStringLiteral(".") + CrLf + error;
+    if (existed)
+        text += CrLf + QStringLiteral("The file was left as it was.");
+    MessageBox(text, MsgButtons::Ok, QStringLiteral("Save Playlist"), MsgIcon::Exclamation);
+    return false;
+}
+
+void PlaylistFiles::Save()
+{
+    if (s_.PlaylistFile.isEmpty() || !FileExists(s_.PlaylistFile)) {
+        SaveAs();
+        return;
+    }
+    WritePlaylist(s_.PlaylistFile);
+}
+
+void PlaylistFiles::SaveAs()
+{
+    const QString folder = dialogFolder();
+    const QString path = platform::ShowFileDialog(parts_.Owner, platform::FileDialogSave,
+                                                  QStringLiteral("Save Playlist As"), QString(),
+                                                  QStringLiteral("Songdeck Playlist Files (*.m3u)"),
+                                                  folder, QStringLiteral("m3u"), 0);
+    if (path.isEmpty())
+        return;
+    rememberFolder(path);
+    // The playlist takes the file's name only once the file holds it.
+    if (WritePlaylist(path)) {
+        s_.PlaylistFile = path;
+        s_.PlaylistFileName = GetFileNamePart(path);
+    }
+}
+
+void PlaylistFiles::Export()
+{
+    if (s_.PlayListCount == 0 || exporting_)
+        return;
+    const QString target = platform::BrowseForFolder();
+    if (target.isEmpty())
+        return;
+    if (parts_.ExportItem)
+        parts_.ExportItem->setEnabled(false);
+    exporting_ = true;
+    // The list as it stands now: events run meanwhile and may change the playlist.
+    const QStringList paths = s_.PlayListPaths.mid(0, s_.PlayListCount);
+    QStringList failed;
+    QSet<QString> done;
+    EventPacer pacer;
+    for (const QString& source : paths) {
+        pacer.Pump();
+        if (done.contains(source))
+            continue;  // the same file twice in the playlist
+        done.insert(source);
+        const QString copy = AddBackslash(target) + GetFileNamePart(source);
+        if (platform::SameFile(source, copy))
+            continue;  // the track lies in that folder already
+        const QFileInfo there(copy);
+        if (there.exists() || there.isSymLink()) {
+            const MsgAnswer answer = MessageBox(
+                copy + QStringLiteral(" already exists.") + CrLf + QStringLiteral("Replace it with ") + source
+                    + QStringLiteral("?"),
+                MsgButtons::YesNoCancel, QStringLiteral("Export Tracks"), MsgIcon::Question);
+            if (answer == MsgAnswer::Cancel)
+                break;
+            if (answer != MsgAnswer::Yes)
+                continue;
+        }
+        QString error;
+        if (!platform::CopyFileSafely(source, copy, &error))
+            failed << source + QStringLiteral(": ") + error;
+    }
+    exporting_ = false;
+    if (parts_.ExportItem)
+        parts_.ExportItem->setEnabled(true);
+    if (!failed.isEmpty()) {
+        MessageBox(QStringLiteral("%1 of %2 tracks could not be copied to %3:").arg(failed.size()).arg(paths.size()).arg(target)
+                       + CrLf + ProblemsText(failed),
+                   MsgButtons::Ok, QStringLiteral("Export Tracks"), MsgIcon::Exclamation);
+    }
+}
+
+}  // namespace songdeck::playback

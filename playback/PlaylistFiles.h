@@ -1,0 +1,108 @@
+#pragma once
+// The PlayList menu's file commands: Open, Save, Save As, Merge and Export Tracks.
+//
+// A playlist file is read whole, its entries checked on disk (the file exists, it is MPEG 1
+// Layer III), and the accepted entries appended; what could not be used is told in one message
+// at the end rather than one box per line. Saving writes the own form into a temporary file
+// beside the target and renames it over the target only when it is complete, so a failed write
+// keeps the old file; web streams the file held are kept (or, for streams of a file the
+// playlist did not come from, the user is asked). Export copies the playlist's tracks into a
+// folder the same safe way, asks before it replaces a file there and reports failed copies.
+#include "playback/PlaylistFormat.h"
+#include "playback/PlaylistModel.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+class QAbstractItemView;
+class QAction;
+class QObject;
+class QWidget;
+
+namespace songdeck {
+class Global;
+}
+namespace songdeck::tagengine {
+class Id3Module;
+}
+
+namespace songdeck::playback {
+
+class Player;
+struct PlayerState;
+
+// An entry of a playlist file that passed the checks on disk.
+struct AcceptedEntry {
+    QString Path;
+    bool HasRow = false;  // own form: the row comes from the info line
+    PlaylistRow Row;
+};
+
+struct PlaylistRead {
+    bool Readable = true;      // the file could be read
+    QString Error;             // why not
+    PlaylistFormat Format = PlaylistFormat::Plain;
+    QVector<AcceptedEntry> Entries;
+    QStringList Problems;      // the messages for the user, in file order
+    QList<QStringList> Streams;
+};
+
+// Reads a playlist file and checks its entries: a path that does not exist is tried again after
+// FixUtf8Accents, then reported ("Cannot find ..."); a file that is not MPEG 1 Layer III is
+// skipped without a word; an own-form info text with a "\" and a path that looks like a Windows
+// path are reported as warnings (the entry is still taken). warnPlainPaths also warns for the
+// Windows-looking path lines of a plain list (Open does, Merge does not). Pending events are
+// processed now and then.
+PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engine,
+                                 bool warnPlainPaths);
+
+// The one message for a list of problems: the problem itself when there is one, else the first
+// twenty lines and how many more there were.
+QString ProblemsText(const QStringList& problems);
+
+// Accepted playlist file names: ".m3u" and ".m3u8", in any letter case.
+bool IsPlaylistFileName(const QString& path);
+
+// What the commands use of the main window.
+struct PlaylistFileWindowParts {
+    QObject* Owner = nullptr;             // owner of the file dialogs
+    QWidget* PlayShield = nullptr;        // covers the playlist while a file is read
+    QAbstractItemView* Play_List = nullptr;
+    QAction* PlayListMenu = nullptr;      // the "&PlayList" menu, off while a file is read
+    QAction* ExportItem = nullptr;        // "&Export Tracks to...", off while it runs
+};
+
+class PlaylistFiles {
+public:
+    PlaylistFiles(Player& player, PlayerState& state, tagengine::Id3Module& engine, Global& global,
+                  PlaylistFileWindowParts parts);
+
+    void Open();
+    void Save();
+    void SaveAs();
+    void Merge();
+    void Export();
+
+    // Writes the playlist in the own form to path, the file's streams kept; false (with a
+    // message) when it could not be written or the user cancelled.
+    bool WritePlaylist(const QString& path);
+
+private:
+    // The folder the dialogs start in, set when it is still empty.
+    QString dialogFolder();
+    QString askForPlaylist(const QString& filter);
+    void beginLoading(bool hideList);
+    void endLoading();
+    void rememberFolder(const QString& path);
+
+    Player& player_;
+    PlayerState& s_;
+    tagengine::Id3Module& engine_;
+    Global& g_;
+    PlaylistFileWindowParts parts_;
+    bool exporting_ = false;  // Export runs (it lets events run between files)
+};
+
+}  // namespace songdeck::playback

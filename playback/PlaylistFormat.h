@@ -1,0 +1,83 @@
+#pragma once
+// The playlist file formats, read and written without touching the playlist.
+//
+// The program's own form:
+//   #ZELM3U
+//   #ZELINF:artist | album | title | time      (one info line and one path line per entry)
+//   /full/path/of/the/track.mp3
+// Every line ends in CR LF. A "|" inside a value is written doubled, so that " | " inside a tag
+// value never shifts the fields after it; a single "|" between blanks always separates fields.
+// Web streams kept from a file that held them follow the entries, each as the lines it had
+// ("#EXTINF:" and the address), so other players still find them.
+//
+// The reader takes the own form (first line exactly "#ZELM3U"), extended m3u (first line exactly
+// "#EXTM3U") and plain lists of paths. Text is written as UTF-8; each line is read as UTF-8 when
+// its bytes are valid UTF-8 and as Latin-1 otherwise, so older files still open. Lines end at
+// CR LF, CR or LF. A path that does not begin with "/" is relative to the playlist's folder.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace songdeck::playback {
+
+struct PlaylistRow;
+
+enum class PlaylistFormat { Own, Extended, Plain };
+
+inline const QString OwnFormHeader = QStringLiteral("#ZELM3U");
+inline const QString OwnFormInfo = QStringLiteral("#ZELINF:");
+inline const QString ExtendedHeader = QStringLiteral("#EXTM3U");
+inline const QString InfoSeparator = QStringLiteral(" | ");
+
+// One entry as the file gives it, before anything is checked on disk.
+struct PlaylistFileEntry {
+    QString Path;           // made absolute against the playlist's folder
+    bool HasInfo = false;   // an own-form entry: the four texts below come from its info line
+    QString Info;           // the info line after "#ZELINF:"
+    QString Artist, Album, Title, Time;
+    bool InfoHasBackslash = false;  // the info text holds a "\" (the own form's warning)
+    bool WindowsPath = false;       // the path line looks like a Windows path
+    QString Line;                   // the path line as read
+};
+
+struct ParsedPlaylist {
+    PlaylistFormat Format = PlaylistFormat::Plain;
+    QVector<PlaylistFileEntry> Entries;
+    QList<QStringList> Streams;  // addresses the player cannot play, with their "#EXTINF:" line
+};
+
+// Reads a whole playlist file's bytes; folder (without trailing "/") is the file's own folder.
+ParsedPlaylist ParsePlaylist(const QByteArray& bytes, const QString& folder);
+
+// The file's lines: CR LF, CR and LF all end a line; each line decoded as UTF-8 when valid,
+// else as Latin-1; a UTF-8 byte-order mark before the first line is dropped.
+QStringList PlaylistLines(const QByteArray& bytes);
+
+// The own form of a playlist: the header, an info line and a path line per entry, then the kept
+// streams; UTF-8 with CR LF line ends. rows and paths are parallel.
+QByteArray OwnFormText(const QVector<PlaylistRow>& rows, const QStringList& paths,
+                       const QList<QStringList>& streams);
+
+// An info line's text after "#ZELINF:" from the four values, and back: always four fields (missing
+// ones empty, further ones ignored).
+QString JoinInfoFields(const QString& artist, const QString& album, const QString& title,
+                       const QString& time);
+QStringList SplitInfoFields(const QString& info);
+
+// An address the player cannot play: "www." or a scheme followed by "://" (http, https, rtsp,
+// mms, ...); "file://" addresses are local files, not streams.
+bool IsStreamLine(const QString& line);
+// A line that names a Windows file: a drive letter ("C:") at its start or a backslash in it.
+bool IsWindowsPath(const QString& line);
+// A path line made absolute: "file://" addresses become local paths, a path that does not begin
+// with "/" is taken relative to folder.
+QString ResolvePlaylistPath(const QString& line, const QString& folder);
+
+// Repairs what reading UTF-8 text as Latin-1 garbled: every run of characters that, taken as
+// bytes, forms a valid UTF-8 sequence of two to four bytes becomes the character it encodes
+// ("Ã©" becomes "é"). Every other character, a lone "Ã" included, is kept as it is.
+QString FixUtf8Accents(const QString& path);
+
+}  // namespace songdeck::playback

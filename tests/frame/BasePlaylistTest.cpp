@@ -1,0 +1,108 @@
+// The playlist menu's commands, the library list's double click and the cover picture reach
+// their work from the started main window.
+#include "StartedBase.h"
+
+#include "library/LibraryListModel.h"
+#include "library/LibraryRow.h"
+#include "platform/Helpers.h"
+#include "playback/FrmScanDups.h"
+#include "playback/PlayerControls.h"
+#include "playback/PlaylistModel.h"
+#include "playback/frmPlayCover.h"
+#include "support/Mp3Fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+using namespace songdeck;
+using namespace songdeck::frame;
+namespace DialogScript = platform::DialogScript;
+namespace MessageScript = platform::MessageScript;
+
+namespace {
+
+class BasePlaylist : public test::StartedBase {
+protected:
+    void SetUp() override
+    {
+        StartedBase::SetUp();
+        if (qEnvironmentVariableIsEmpty("SONGDECK_AUDIO_SINK"))
+            qputenv("SONGDECK_AUDIO_SINK", "fakesink sync=true");
+    }
+    // A tagged track and its row in the library list.
+    QString libraryTrack(Base& w, const QString& name, const QString& artist)
+    {
+        test::AudioSpec spec;
+        spec.seconds = 1.0;
+        const QString path = test::MakeMp3(tracks.path(), name, spec);
+        EXPECT_FALSE(path.isEmpty());
+        test::WriteAll(path, test::Id3v2Tag({test::TextFrame("TPE1", artist)}) + test::ReadAll(path));
+        library::LibraryRow row;
+        row.FileName = GetFileNamePart(path);
+        row.Artist = artist;
+        row.Title = name;
+        row.Folder = tracks.path();
+        w.LibraryModel->Append({row});
+        return path;
+    }
+    test::ScratchDir tracks;
+};
+
+TEST_F(BasePlaylist, MenusDoubleClickAndCoverPictureReachTheirCommands)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    Base& w = start();
+    const QString a = libraryTrack(w, "a.mp3", "Artist");
+    w.MP3_List->setCurrentIndex(w.LibraryModel->index(0, 0));
+
+    w.MenuItem("mnu_Library_AddPlaylist_Track")->trigger();
+    ASSERT_EQ(ctx->Player.PlayListCount, 1);
+    EXPECT_TRUE(ctx->Player.IsPlaying);
+    const QRect rowRect = w.MP3_List->visualRect(w.LibraryModel->index(0, 0));
+    // A double click is the second press on the row that the first one pressed.
+    QTest::mouseClick(w.MP3_List->viewport(), Qt::LeftButton, {}, rowRect.center());
+    QTest::mouseDClick(w.MP3_List->viewport(), Qt::LeftButton, {}, rowRect.center());
+    EXPECT_EQ(ctx->Player.PlayListCount, 2);
+
+    // Scan Duplicates: the same track twice; the modal window is closed with Esc.
+    bool windowShown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* scan = qobject_cast<playback::FrmScanDups*>(QApplication::activeModalWidget())) {
+            windowShown = scan->ShownCount == 2;
+            QTest::keyClick(scan, Qt::Key_Escape);
+        }
+    });
+    w.MenuItem("mnu_Playlist_Duplicates")->trigger();
+    EXPECT_TRUE(windowShown);
+
+    const QString list = tracks.file("saved.m3u");
+    DialogScript::QueueAnswer({list});
+    w.MenuItem("mnu_PlayList_Save_As")->trigger();
+    EXPECT_EQ(ctx->Player.PlaylistFile, list);
+    EXPECT_EQ(QString::fromUtf8(test::ReadAll(list)).count(a), 2);
+
+    w.MenuItem("mnu_PlayList_Clear")->trigger();
+    DialogScript::QueueAnswer({list});
+    w.MenuItem("mnu_PlayList_Open")->trigger();
+    EXPECT_EQ(ctx->Player.PlayListPaths, (QStringList{a, a}));
+    EXPECT_EQ(w.PlaylistModel->Row(1).Artist, "Artist");
+    EXPECT_TRUE(w.MenuItem("mnu_PlayList")->isEnabled());
+    EXPECT_TRUE(w.PlayShield->isHidden());
+
+    // The small cover opens the cover window; its Open... is the main window's.
+    QTest::mouseDClick(w.PlayerPanel->Cover_Play, Qt::LeftButton);
+    playback::frmPlayCover& cover = w.PlayCoverWindow();
+    EXPECT_TRUE(cover.isVisible());
+    EXPECT_TRUE(ctx->Player.CoverWindowOpen);
+    const int dialogs = int(DialogScript::Shown().size());
+    cover.mnu_PlayList_Open->trigger();  // cancelled
+    ASSERT_EQ(DialogScript::Shown().size(), dialogs + 1);
+    EXPECT_EQ(DialogScript::Shown().last().title, "Open Playlist");
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+}  // namespace

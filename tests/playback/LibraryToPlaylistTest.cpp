@@ -1,0 +1,195 @@
+// Taking tracks from the library list into the playlist: track, artist, album and selection.
+#include "PlaylistFixture.h"
+
+#include "library/LibraryRow.h"
+#include "playback/LibraryToPlaylist.h"
+
+#include <QItemSelectionModel>
+
+using namespace songdeck;
+using namespace songdeck::playback;
+namespace MessageScript = platform::MessageScript;
+
+namespace {
+
+TEST(AlbumOrder, SortKeysAndTheExchangeSort)
+{
+    EXPECT_EQ(AlbumSortKey("7", "Intro"), "007 Intro");
+    EXPECT_EQ(AlbumSortKey("7/12", "Intro"), "007 Intro");
+    EXPECT_EQ(AlbumSortKey("", "Intro"), "000 Intro");
+    EXPECT_EQ(AlbumSortKey("x3", "Intro"), "000 Intro");
+    EXPECT_EQ(AlbumSortKey("99999999999999", "T"), AlbumSortKey("999999999", "T"));  // no overflow
+
+    const struct {
+        QStringList tracks, titles;
+        QVector<int> order;  // rows after sorting
+    } cases[] = {
+        {{"10", "2", "1"}, {"Song", "Song", "Song"}, {3, 2, 1}},
+        // equal keys may change places: the later of two equal rows comes first
+        {{"2", "2", "1"}, {"Song", "Song", "Intro"}, {3, 2, 1}},
+        {{"1", "2", "3"}, {"A", "B", "C"}, {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        QVector<AlbumCandidate> candidates;
+        for (int i = 0; i < c.tracks.size(); ++i)
+            candidates.append({i + 1, AlbumSortKey(c.tracks[i], c.titles[i]), ""});
+        SortAlbumCandidates(candidates);
+        QVector<int> rowsAfter;
+        for (const auto& a : candidates)
+            rowsAfter.append(a.Row);
+        EXPECT_EQ(rowsAfter, c.order) << c.tracks.join(",").toStdString();
+    }
+}
+
+class LibraryToPlaylistTest : public test::PlaylistFixture {
+protected:
+    void SetUp() override
+    {
+        PlaylistFixture::SetUp();
+        commands = std::make_unique<LibraryToPlaylist>(*player, state, engine, libraryView);
+    }
+    // A library row for a file (the file itself is made by the caller, or missing).
+    void row(const QString& path, const QString& artist, const QString& album, const QString& trackNo,
+             const QString& title, bool va = false)
+    {
+        QList<QStandardItem*> cells;
+        for (int col = 0; col < library::LibraryColumnCount; ++col)
+            cells << new QStandardItem;
+        cells[library::ColFileName]->setText(GetFileNamePart(path));
+        cells[library::ColArtist]->setText(artist);
+        cells[library::ColAlbum]->setText(album);
+        cells[library::ColTrack]->setText(trackNo);
+        cells[library::ColTitle]->setText(title);
+        cells[library::ColVA]->setText(va ? "Yes" : "No");
+        cells[library::ColFolder]->setText(GetFolderPart(path));
+        library.appendRow(cells);
+    }
+    void select(std::initializer_list<int> rowsToSelect)  // 1-based
+    {
+        libraryView->clearSelection();
+        for (int r : rowsToSelect) {
+            libraryView->selectionModel()->select(library.index(r - 1, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        libraryView->selectionModel()->setCurrentIndex(library.index(*rowsToSelect.begin() - 1, 0),
+                                                       QItemSelectionModel::NoUpdate);
+    }
+    QStringList titles() const
+    {
+        QStringList t;
+        for (int i = 1; i <= rows.rowCount(); ++i)
+            t << rows.Row(i).Title;
+        return t;
+    }
+    std::unique_ptr<LibraryToPlaylist> commands;
+};
+
+TEST_F(LibraryToPlaylistTest, AlbumTakesItsRowsInTrackOrderAndVariousArtistsAlbumsByTitle)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString m = dir.file("m");
+    row(track(m, "10.mp3"), "Band", "Hits", "10", "Ten");
+    row(track(m, "va1.mp3"), "Singer", "Hits", "2", "VA Two", true);
+    row(track(m, "2.mp3"), "Band", "Hits", "2", "Two");
+    row(track(m, "va2.mp3"), "Other", "Hits", "1", "VA One", true);
+    row(track(m, "1.mp3"), "Band", "Hits", "1", "One");
+    row(track(m, "other.mp3"), "Band", "Other Album", "1", "Elsewhere");
+    row(track(m, "case.mp3"), "band", "Hits", "3", "Lower case artist");
+    row(track(m, "sampler.mp3"), "Band", "Sampler", "5", "Band on a sampler", true);
+
+    select({3});
+    commands->AddAlbum();
+    EXPECT_EQ(titles(), (QStringList{"One", "Two", "Ten"}));
+    // The first entry of the empty playlist plays at once.
+    EXPECT_TRUE(state.IsPlaying);
+    EXPECT_EQ(state.PlayingPath, m + "/1.mp3");
+
+    commands->PlayTrack();  // "&Play..." clears first
+    select({2});
+    commands->PlayAlbum();
+    EXPECT_EQ(titles(), (QStringList{"VA One", "VA Two"}));
+
+    select({1});
+    commands->PlayArtist();  // exact artist, various-artists rows included
+    EXPECT_EQ(titles(), (QStringList{"Ten", "Two", "One", "Elsewhere", "Band on a sampler"}));
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+TEST_F(LibraryToPlaylistTest, SingleTrackChecksAndRefusals)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString m = dir.file("m");
+    row(m + "/missing.mp3", "Band", "Hits", "1", "Missing");
+    row(mpeg2("half.mp3"), "Band", "Hits", "2", "Half");
+    row(track(m, "ok.mp3"), "Unknown Artist", "Unknown Album", "3", "Ok");
+    row(track(m, "va.mp3"), "Someone", "", "4", "VA", true);
+
+    const struct {
+        int row;
+        void (LibraryToPlaylist::*command)();
+        QString message;
+    } cases[] = {
+        {1, &LibraryToPlaylist::AddTrack, "File not found: " + m + "/missing.mp3"},
+        {2, &LibraryToPlaylist::AddTrack, "Not Mpeg 1/Layer 3: " + dir.file("half.mp3")},
+        {3, &LibraryToPlaylist::AddArtist, "Unknown Artist: No Artist known for this Track"},
+        {3, &LibraryToPlaylist::AddAlbum, "Unknown Artist/Album: No Artist/Album known for this Track"},
+        {4, &LibraryToPlaylist::AddAlbum, "Unknown Album: No Album known for this Track"},
+    };
+    for (const auto& c : cases) {
+        MessageScript::Stop();
+        MessageScript::Start();
+        select({c.row});
+        (commands.get()->*c.command)();
+        EXPECT_EQ(shownTexts(), QStringList{c.message});
+        EXPECT_EQ(state.PlayListCount, 0);
+    }
+
+    // Add Track on a playing playlist appends without touching the current entry or the player.
+    select({3});
+    commands->AddTrack();
+    ASSERT_TRUE(state.IsPlaying);
+    commands->AddTrack();
+    EXPECT_EQ(state.PlayListCount, 2);
+    EXPECT_EQ(state.PlayListCurrent, 1);
+    EXPECT_EQ(state.PlayingPath, m + "/ok.mp3");
+
+    // "&Play..." > "&Track" on a missing file leaves an empty playlist behind its message.
+    select({1});
+    commands->PlayTrack();
+    EXPECT_EQ(state.PlayListCount, 0);
+    EXPECT_FALSE(state.IsPlaying);
+
+    // No selected row: nothing at all.
+    libraryView->clearSelection();
+    MessageScript::Stop();
+    MessageScript::Start();
+    commands->AddTrack();
+    commands->AddSelection();
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+TEST_F(LibraryToPlaylistTest, SelectionSkipsWhatCannotPlayAndDoubleClickWaitsForAPlaylistFile)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString m = dir.file("m");
+    row(m + "/missing.mp3", "A", "B", "1", "Missing");
+    row(track(m, "x.mp3"), "A", "B", "2", "X");
+    row(track(m, "y.mp3"), "A", "B", "3", "Y");
+    row(track(m, "z.mp3"), "A", "B", "4", "Z");
+
+    select({4, 1, 2});
+    commands->AddSelection();  // list order, the missing file skipped without a word
+    EXPECT_EQ(titles(), (QStringList{"X", "Z"}));
+    EXPECT_EQ(state.PlayingPath, m + "/x.mp3");
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+
+    select({3});
+    state.PlaylistLoading = true;  // a playlist file is being read
+    commands->ListDblClick();
+    EXPECT_EQ(state.PlayListCount, 2);
+    state.PlaylistLoading = false;
+    commands->ListDblClick();
+    EXPECT_EQ(titles(), (QStringList{"X", "Z", "Y"}));
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// The PlayList menu's file commands on real files: Open, Save, Save As, Merge and Export.
+#include "PlaylistFixture.h"
+
+#include "playback/PlaylistFiles.h"
+
+#include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace songdeck;
+using namespace songdeck::playback;
+namespace DialogScript = platform::DialogScript;
+namespace MessageScript = platform::MessageScript;
+using platform::MsgAnswer;
+
+namespace {
+
+class PlaylistFilesTest : public test::PlaylistFixture {
+protected:
+    void SetUp() override
+    {
+        PlaylistFixture::SetUp();
+        PlaylistFileWindowParts parts;
+        parts.Owner = &window;
+        parts.PlayShield = shield;
+        parts.Play_List = playView;
+        parts.PlayListMenu = &playlistMenu;
+        parts.ExportItem = &exportItem;
+        files = std::make_unique<PlaylistFiles>(*player, state, engine, g, parts);
+    }
+    void TearDown() override
+    {
+        files.reset();
+        PlaylistFixture::TearDown();
+    }
+    QStringList paths() const { return state.PlayListPaths.mid(0, state.PlayListCount); }
+    QStringList folderEntries(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QAction playlistMenu;
+    QAction exportItem;
+    std::unique_ptr<PlaylistFiles> files;
+};
+
+TEST_F(PlaylistFilesTest, OpenOwnFormPlaysTheFirstEntryAndReportsWhatItSkippedInOneMessage)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString music = dir.file("music");
+    const QString a = track(music, "a.mp3", tag("A", "Song A"));
+    const QString b = track(music, "b.mp3", tag("B", "Song B"));
+    const QString list = dir.file("lists/own.m3u");
+    QDir().mkpath(dir.file("lists"));
+    test::WriteAll(list, ("#ZELM3U\r\n"
+                          "#ZELINF:Ελληνικά | Album | Title || x | 00:01\r\n" + a + "\r\n"
+                          "#ZELINF:Gone | Gone | Gone | 00:00\r\n/gone/missing.mp3\r\n"
+                          "#ZELINF:Two | Two | Two | 00:02\r\n" + mpeg2("half.mp3") + "\r\n"
+                          "#ZELINF:AC\\DC | Live | T | 00:03\r\n" + b + "\r\n").toUtf8());
+    DialogScript::QueueAnswer({list});
+    files->Open();
+
+    ASSERT_EQ(DialogScript::Shown().size(), 1);
+    EXPECT_EQ(DialogScript::Shown()[0].title, "Open Playlist");
+    EXPECT_EQ(paths(), (QStringList{a, b}));
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.Row(1), (PlaylistRow{"Ελληνικά", "Album", "Title | x", "00:01", music, "a.mp3"}));
+    EXPECT_EQ(rows.Row(2).Artist, "AC\\DC");
+    EXPECT_EQ(shownTexts(), QStringList{"Songdeck: Cannot find /gone/missing.mp3\r\n"
+                                        "AC\\DC | Live | T | 00:03 contains invalid '\\' character."});
+    EXPECT_EQ(state.PlaylistFile, list);
+    EXPECT_EQ(state.PlaylistFileName, "own.m3u");
+    EXPECT_EQ(g.PlaylistFolder, dir.file("lists"));
+    EXPECT_EQ(store.Get("Folders", "Playlist", ""), dir.file("lists"));
+    EXPECT_TRUE(state.IsPlaying);
+    EXPECT_EQ(state.PlayingPath, a);
+    EXPECT_FALSE(state.PlaylistLoading);
+    EXPECT_TRUE(playlistMenu.isEnabled());
+    EXPECT_TRUE(shield->isHidden());
+    EXPECT_TRUE(playView->isEnabled());
+}
+
+TEST_F(PlaylistFilesTest, OpenPlainListReadsRelativeAndLatin1LinesAndSaveKeepsItsStreams)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString lists = dir.file("lists");
+    const QString rel = track(lists + "/sub", "rel.mp3", tag("Rel", "Relative"));
+    const QString cafe = track(lists, "Café.mp3", tag("Cafe", "Latin"));
+    const QString ete = track(lists, "été.mp3", tag("Ete", "Mixed"));
+    const QString list = lists + "/ext.m3u";
+    // LF line ends, a Latin-1 name, and a line of UTF-8 and Latin-1 bytes at once.
+    test::WriteAll(list, "#EXTM3U\n#EXTINF:1,Rel\nsub/rel.mp3\n#EXTINF:-1,Radio\nhttp://radio.example/live\n"
+                         "Caf\xE9.mp3\n\xC3\xA9t\xE9.mp3\n");
+    DialogScript::QueueAnswer({list});
+    files->Open();
+
+    EXPECT_TRUE(MessageScript::Shown().isEmpty()) << shownTexts().join("\n").toStdString();
+    EXPECT_EQ(paths(), (QStringList{rel, lists + "/Café.mp3", ete}));
+    ASSERT_EQ(rows.rowCount(), 3);  // built from each file's tag
+    EXPECT_EQ(rows.Row(1), (PlaylistRow{"Rel", "Album", "Relative", "00:01", lists + "/sub", "rel.mp3"}));
+    EXPECT_EQ(rows.Row(3).Title, "Mixed");
+    // The playing entry started before the rows existed: it has its row and texts now.
+    ASSERT_TRUE(state.IsPlaying);
+    const int playing = player->List().CurrentEntry();
+    EXPECT_EQ(state.PlayingArtist, rows.Row(playing).Artist);
+    EXPECT_EQ(playView->selectionModel()->selectedRows().value(0).row(), playing - 1);
+    ASSERT_EQ(state.PlaylistStreams.size(), 1);
+
+    // Save rewrites the file in the own form, the stream kept after the entries.
+    files->Save();
+    QStringList lines = QString::fromUtf8(test::ReadAll(list)).split("\r\n");
+    EXPECT_EQ(lines.size(), 1 + 6 + 2 + 1);
+    EXPECT_EQ(lines[0], "#ZELM3U");
+    EXPECT_EQ(lines.mid(7, 2), (QStringList{"#EXTINF:-1,Radio", "http://radio.example/live"}));
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+
+    // A new playlist saved over that file: the user decides about the stream.
+    player->ClearPlaylist();
+    player->Stop();
+    append(cafe);
+    MessageScript::QueueAnswer(MsgAnswer::No);
+    files->Save();
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(MessageScript::Shown()[0].title, "Save Playlist");
+    EXPECT_TRUE(MessageScript::Shown()[0].text.contains("http://radio.example/live"));
+    lines = QString::fromUtf8(test::ReadAll(list)).split("\r\n");
+    EXPECT_EQ(lines, (QStringList{"#ZELM3U", "#ZELINF:Artist | Album | Title | 00:01", cafe, ""}));
+}
+
+// Writing past this many bytes fails, as on a full disk, for as long as it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(PlaylistFilesTest, SaveAsOverAnExistingFileThatCannotBeWrittenKeepsTheOldFile)
+{
+    const QString folder = dir.file("lists");
+    QDir().mkpath(folder);
+    const QString target = folder + "/old.m3u";
+    test::WriteAll(target, "#ZELM3U\r\nold\r\n");
+    for (int i = 0; i < 50; ++i)
+        append(QStringLiteral("/music/track %1.mp3").arg(i));
+
+    DialogScript::QueueAnswer({target});
+    {
+        FileSizeLimit full(64);
+        files->SaveAs();
+    }
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(MessageScript::Shown()[0].title, "Save Playlist");
+    EXPECT_TRUE(MessageScript::Shown()[0].text.startsWith("The playlist could not be saved to " + target));
+    EXPECT_TRUE(MessageScript::Shown()[0].text.endsWith("The file was left as it was."));
+    EXPECT_EQ(test::ReadAll(target), "#ZELM3U\r\nold\r\n");
+    EXPECT_EQ(folderEntries(folder), QStringList{"old.m3u"}) << "no temporary file is left";
+    EXPECT_EQ(state.PlaylistFile, "");
+    const platform::DialogRecord shown = DialogScript::Shown().value(0);
+    EXPECT_EQ(shown.kind, platform::DialogKind::Save);
+    EXPECT_EQ(shown.title, "Save Playlist As");
+    EXPECT_TRUE(shown.filter.startsWith("Songdeck Playlist Files"));
+
+    // With room on the disk the same command replaces the file.
+    DialogScript::QueueAnswer({target});
+    files->SaveAs();
+    EXPECT_EQ(state.PlaylistFile, target);
+    EXPECT_EQ(QString::fromUtf8(test::ReadAll(target)).count("\r\n"), 101);
+    EXPECT_EQ(QFileInfo(target).permissions() & QFile::ReadOther, QFile::ReadOther);
+}
+
+TEST_F(PlaylistFilesTest, MergeAppendsEveryEntryOnceAndLeavesThePlaylistFileAlone)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString music = dir.file("music");
+    const QString first = track(music, "first.mp3", tag("First", "One"));
+    append(first, "First", "One");
+    const QString own = dir.file("own.m3u");
+    test::WriteAll(own, "#ZELM3U\r\nunchanged\r\n");
+    state.PlaylistFile = own;
+    g.PlaylistFolder = "/start";
+
+    // "No" ends the command before any dialog.
+    MessageScript::QueueAnswer(MsgAnswer::No);
+    files->Merge();
+    EXPECT_TRUE(DialogScript::Shown().isEmpty());
+
+    const QString a = track(music, "a.mp3", tag("Tag A", "A"));
+    const QString b = track(music, "b.mp3", tag("Tag B", "B"));
+    const QString merged = dir.file("merge.m3u");
+    test::WriteAll(merged, ("#ZELM3U\r\n#ZELINF:Info A | X | A | 00:01\r\n" + a + "\r\n"
+                            "#ZELINF:Info B | X | B | 00:01\r\n" + b + "\r\n").toUtf8());
+    const QString plain = dir.file("plain.m3u");
+    test::WriteAll(plain, "music/b.mp3\r\n");
+    DialogScript::QueueAnswer({merged});
+    DialogScript::QueueAnswer({plain});
+    files->Merge();
+    files->Merge();
+
+    const QStringList shownTitles = [] {
+        QStringList t;
+        for (const auto& m : MessageScript::Shown())
+            t << m.title;
+        return t;
+    }();
+    EXPECT_EQ(shownTitles, (QStringList{"Merging Playlists", "Merging Playlists", "Merging Playlists"}));
+    EXPECT_EQ(DialogScript::Shown().value(0).filter.left(23), "Songdeck Playlist Files");
+    EXPECT_EQ(paths(), (QStringList{first, a, b, b}));
+    ASSERT_EQ(rows.rowCount(), 4);
+    EXPECT_EQ(rows.Row(2).Artist, "Info A");  // from the info line
+    EXPECT_EQ(rows.Row(4).Artist, "Tag B");   // from the file's tag
+    EXPECT_EQ(test::ReadAll(own), "#ZELM3U\r\nunchanged\r\n");
+    EXPECT_EQ(g.PlaylistFolder, "/start");
+    EXPECT_FALSE(state.IsPlaying);
+    EXPECT_TRUE(playView->isVisible());
+}
+
+TEST_F(PlaylistFilesTest, ExportAsksBeforeReplacingAndReportsFilesThatFailedToCopy)
+{
+    const QString target = dir.file("export");
+    QDir().mkpath(target);
+    test::WriteAll(target + "/a.mp3", "the user's own a.mp3");
+    QDir().mkpath(dir.file("one"));
+    QDir().mkpath(dir.file("two"));
+    test::WriteAll(dir.file("one/a.mp3"), "first a");
+    test::WriteAll(dir.file("one/b.mp3"), "first b");
+    test::WriteAll(dir.file("two/b.mp3"), "second b");
+    append(dir.file("one/a.mp3"));
+    append(dir.file("one/b.mp3"));
+    append(dir.file("one/b.mp3"));  // the same file twice: copied once, no question
+    append(dir.file("two/b.mp3"));
+    append(dir.file("gone/c.mp3"));
+    append(target + "/a.mp3");      // already in the target folder
+
+    DialogScript::QueueAnswer({target});
+    MessageScript::QueueAnswer(MsgAnswer::No);   // keep the user's a.mp3
+    MessageScript::QueueAnswer(MsgAnswer::Yes);  // the later b.mp3 replaces the earlier copy
+    files->Export();
+
+    EXPECT_EQ(test::ReadAll(target + "/a.mp3"), "the user's own a.mp3");
+    EXPECT_EQ(test::ReadAll(target + "/b.mp3"), "second b");
+    EXPECT_EQ(folderEntries(target), (QStringList{"a.mp3", "b.mp3"}));
+    const auto shown = MessageScript::Shown();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0].text, target + "/a.mp3 already exists.\r\nReplace it with " + dir.file("one/a.mp3") + "?");
+    EXPECT_EQ(shown[1].title, "Export Tracks");
+    EXPECT_EQ(shown[2].title, "Export Tracks");
+    EXPECT_TRUE(shown[2].text.startsWith("1 of 6 tracks could not be copied to " + target + ":\r\n"
+                                         + dir.file("gone/c.mp3") + ": "));
+    EXPECT_TRUE(exportItem.isEnabled());
+}
+
+TEST_F(PlaylistFilesTest, ALongListIsCheckedInFileOrder)
+{
+    // Long enough for the checks to be shared among threads.
+    const QString folder = dir.file("long");
+    QDir().mkpath(folder);
+    const QByteArray layer3 = test::CbrStream(test::FrameSpec{}, 3);
+    const QString half = mpeg2("half.mp3");
+    QByteArray list;
+    QStringList expected, missing;
+    for (int i = 0; i < 1000; ++i) {
+        const QString name = QStringLiteral("%1.mp3").arg(i);
+        if (i % 7 == 3) {
+            missing << "Cannot find " + folder + "/" + name;
+        } else if (i % 7 == 5) {
+            QFile::link(half, folder + "/" + name);
+        } else {
+            test::WriteAll(folder + "/" + name, layer3);
+            expected << folder + "/" + name;
+        }
+        list += name.toUtf8() + "\n";
+    }
+    test::WriteAll(folder + "/long.m3u", list);
+    const PlaylistRead read = ReadPlaylistEntries(folder + "/long.m3u", engine, true);
+    QStringList accepted;
+    for (const AcceptedEntry& e : read.Entries)
+        accepted << e.Path;
+    EXPECT_EQ(accepted, expected);
+    EXPECT_EQ(read.Problems, missing);
+    EXPECT_EQ(ProblemsText(read.Problems).split("\r\n").size(), 21);
+    EXPECT_TRUE(ProblemsText(read.Problems).endsWith("... and 123 more."));
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The playlist file formats on their own: the own form written and read back, and the reading of
+// extended m3u and plain lists (line ends, encodings, relative paths, streams).
+#include "playback/PlaylistFormat.h"
+#include "playback/PlaylistModel.h"
+
+#include <gtest/gtest.h>
+
+using namespace songdeck::playback;
+
+namespace {
+
+QStringList lines(const QByteArray& bytes) { return QString::fromUtf8(bytes).split("\r\n"); }
+
+TEST(PlaylistFormat, OwnFormRoundTripKeepsEveryTextAndSeparatorsInsideValues)
+{
+    const QVector<PlaylistRow> rows = {
+        {"Ελληνικά | Ensemble", "東京 Album", "Ünïcödé ||x", "03:45", "/music/日本", "曲.mp3"},
+        {"x |", "| y", " | ", "01:02:03", "/music", "b.mp3"},
+        {"", "", "", "", "/m", "c.mp3"},
+    };
+    const QStringList paths = {"/music/日本/曲.mp3", "/music/b.mp3", "/m/c.mp3"};
+    const QByteArray bytes = OwnFormText(rows, paths, {});
+
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    const QStringList l = lines(bytes);
+    ASSERT_EQ(l.size(), 2 * 3 + 1 + 1);  // 2n + 1 lines, each ended by CR LF
+    EXPECT_EQ(l[0], "#ZELM3U");
+    EXPECT_EQ(l[1], "#ZELINF:Ελληνικά || Ensemble | 東京 Album | Ünïcödé ||||x | 03:45");
+    EXPECT_EQ(l[2], "/music/日本/曲.mp3");
+    EXPECT_EQ(l[3], "#ZELINF:x || | || y |  ||  | 01:02:03");
+    EXPECT_EQ(l[5], "#ZELINF: |  |  | ");
+
+    const ParsedPlaylist read = ParsePlaylist(bytes, "/elsewhere");
+    EXPECT_EQ(read.Format, PlaylistFormat::Own);
+    ASSERT_EQ(read.Entries.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const PlaylistFileEntry& e = read.Entries[i];
+        EXPECT_TRUE(e.HasInfo);
+        EXPECT_EQ(e.Artist, rows[i].Artist);
+        EXPECT_EQ(e.Album, rows[i].Album);
+        EXPECT_EQ(e.Title, rows[i].Title);
+        EXPECT_EQ(e.Time, rows[i].Time);
+        EXPECT_EQ(e.Path, paths[i]);
+    }
+}
+
+TEST(PlaylistFormat, InfoFieldsOfOlderFilesAndOddLines)
+{
+    const struct {
+        QString info;
+        QStringList fields;
+    } cases[] = {
+        {"A | B | C | 01:00", {"A", "B", "C", "01:00"}},
+        {"A | B", {"A", "B", "", ""}},                                  // fewer fields: the rest empty
+        {"A | B | C | 01:00 | extra | more", {"A", "B", "C", "01:00"}},  // further fields ignored
+        {"A|B | C | D | E", {"A|B", "C", "D", "E"}},                    // a "|" without blanks is text
+        {"", {"", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info.toStdString());
+        EXPECT_EQ(SplitInfoFields(c.info), c.fields);
+    }
+}
+
+TEST(PlaylistFormat, ReadsExtendedAndPlainListsWhateverTheirLineEnds)
+{
+    const QByteArray extended = "#EXTM3U\r\n#EXTINF:123,Artist - Song\r\nsong.mp3\r\n"
+                                "#EXTINF:-1,Radio\r\nhttp://radio.example/stream\r\n"
+                                "https://secure.example/live\nwww.example.org/a.mp3\r\n"
+                                "file:///music/with%20blank.mp3\n\n/abs/x.mp3\rsub/y.mp3";
+    const ParsedPlaylist e = ParsePlaylist(extended, "/lists");
+    EXPECT_EQ(e.Format, PlaylistFormat::Extended);
+    QStringList paths;
+    for (const auto& entry : e.Entries)
+        paths << entry.Path;
+    EXPECT_EQ(paths, (QStringList{"/lists/song.mp3", "/music/with blank.mp3", "/abs/x.mp3", "/lists/sub/y.mp3"}));
+    ASSERT_EQ(e.Streams.size(), 3);
+    EXPECT_EQ(e.Streams[0], (QStringList{"#EXTINF:-1,Radio", "http://radio.example/stream"}));
+    EXPECT_EQ(e.Streams[1], QStringList{"https://secure.example/live"});
+    EXPECT_EQ(e.Streams[2], QStringList{"www.example.org/a.mp3"});
+
+    // Neither header: a plain list from its first line on.
+    const ParsedPlaylist plain = ParsePlaylist("first.mp3\nC:\\Music\\x.mp3\r\n", "/lists");
+    EXPECT_EQ(plain.Format, PlaylistFormat::Plain);
+    ASSERT_EQ(plain.Entries.size(), 2);
+    EXPECT_EQ(plain.Entries[0].Path, "/lists/first.mp3");
+    EXPECT_FALSE(plain.Entries[0].WindowsPath);
+    EXPECT_EQ(plain.Entries[1].Path, "C:\\Music\\x.mp3");  // never made relative
+    EXPECT_TRUE(plain.Entries[1].WindowsPath);
+
+    // A file holding only the header, or nothing, or an info line without its path.
+    EXPECT_TRUE(ParsePlaylist("#ZELM3U\r\n", "/l").Entries.isEmpty());
+    EXPECT_TRUE(ParsePlaylist("", "/l").Entries.isEmpty());
+    EXPECT_TRUE(ParsePlaylist("#ZELM3U\r\n#ZELINF:a | b | c | d", "/l").Entries.isEmpty());
+}
+
+TEST(PlaylistFormat, TakesUtf8WhenValidAndLatin1Otherwise)
+{
+    // A byte-order mark, a UTF-8 line and a Latin-1 line in one file.
+    const QByteArray bytes = "\xEF\xBB\xBF/m/Caf\xC3\xA9.mp3\n/m/Caf\xE9.mp3\n/m/\xE6\x9D\xB1.mp3\n";
+    const QStringList l = PlaylistLines(bytes);
+    EXPECT_EQ(l, (QStringList{"/m/Café.mp3", "/m/Café.mp3", "/m/東.mp3"}));
+}
+
+TEST(PlaylistFormat, FixUtf8AccentsRepairsOnlyWhatLatin1Garbled)
+{
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QString::fromLatin1("/m/Caf\xC3\xA9.mp3"), "/m/Café.mp3"},
+        {QString::fromLatin1("/m/\xC3\xBA \xC3\xA0.mp3"), "/m/ú à.mp3"},
+        {QString::fromLatin1("/m/\xE6\x9D\xB1.mp3"), "/m/東.mp3"},            // any UTF-8 sequence
+        {QString::fromLatin1("/m/\xC3 alone.mp3"), QString::fromLatin1("/m/\xC3 alone.mp3")},  // kept
+        {QString::fromLatin1("/m/\xC3"), QString::fromLatin1("/m/\xC3")},
+        {"/m/already é.mp3", "/m/already é.mp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_EQ(FixUtf8Accents(c.in), c.out);
+    }
+}
+
+TEST(PlaylistFormat, StreamAndWindowsLines)
+{
+    for (const char* stream : {"http://a", "http:a", "https://a/b", "rtsp://x", "mms://x", "www.x.org"})
+        EXPECT_TRUE(IsStreamLine(stream)) << stream;
+    for (const char* path : {"file:///m/a.mp3", "/m/a://b.mp3", "a.mp3", "C:\\x.mp3", "#EXTINF:1,x"})
+        EXPECT_FALSE(IsStreamLine(path)) << path;
+    for (const char* windows : {"C:\\Music\\a.mp3", "d:/Music/a.mp3", "Music\\a.mp3"})
+        EXPECT_TRUE(IsWindowsPath(windows)) << windows;
+    for (const char* linux : {"/m/a.mp3", "a.mp3", "/m/C:x.mp3"})
+        EXPECT_FALSE(IsWindowsPath(linux)) << linux;
+}
+
+}  // namespace
