@@ -218,6 +218,7 @@ Base::Base(AppContext& context, QWidget* parent)
     connect(Main_Timer, &QTimer::timeout, this, [this] { Main_Timer_Timer(); });
     options_ = new Options(g_, ctx_.Patterns, this);
     connectTagEditCommands();
+    connectFileCommands();
 }
 
 Base::~Base() = default;
