@@ -247,10 +247,18 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
     }
 }
 
-void FileOrganiser::readTag(const QString& path)
+bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row)
 {
-    engine_.Tag2Info.CoverExtractFile.clear();
-    engine_.ReadTagV2(path);
+    if (index < 0 || index >= list_.Count())
+        return false;
+    row = list_.Row(index);
+    if (!FileExists(row.Path())) {
+        showMissing(what);
+        return false;
+    }
+    engine_.Tag2Info.CoverExtractFile.clear();  // no cover is extracted
+    engine_.ReadTagV2(row.Path());
+    return true;
 }
 
 void FileOrganiser::commitRow(int index, const QString& newPath)
@@ -311,15 +319,10 @@ bool FileOrganiser::renameLetterCase(const QString& folder, const QString& from,
 FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index)
 {
     RowResult result;
-    if (index < 0 || index >= list_.Count())
+    LibraryRow row;
+    if (!readRow(index, QStringLiteral("rename"), row))
         return result;
-    const LibraryRow row = list_.Row(index);
     const QString oldPath = row.Path();
-    if (!FileExists(oldPath)) {
-        showMissing(QStringLiteral("rename"));
-        return result;
-    }
-    readTag(oldPath);
     const tagengine::Tag2Record& t = engine_.Tag2Info;
     const QString newName = BuildFileName(patterns_, t.VA == VariousYes ? 1 : 0, TrackNumberOf(t.Track), t.Artist,
                                           t.Album, t.Title, t.Genre, t.Year);
@@ -438,15 +441,10 @@ void FileOrganiser::removeEmptiedFolders(const QString& folder)
 FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index)
 {
     RowResult result;
-    if (index < 0 || index >= list_.Count())
+    LibraryRow row;
+    if (!readRow(index, QStringLiteral("relocate"), row))
         return result;
-    const LibraryRow row = list_.Row(index);
     const QString oldPath = row.Path();
-    if (!FileExists(oldPath)) {
-        showMissing(QStringLiteral("relocate"));
-        return result;
-    }
-    readTag(oldPath);
     const tagengine::Tag2Record& t = engine_.Tag2Info;
     const QString newFolder = BuildLibraryFolder(patterns_, g_.LibraryFolder, t.VA == VariousYes ? 3 : 2, t.Artist,
                                                  t.Album, t.Genre, t.Year);

@@ -103,7 +103,9 @@ private:
     int keyRow() const;
     // The rows of a command; false (after the refusal box) when an Album key is refused.
     bool collect(TrackRows rows, int key, const QString& refusalSuffix, std::vector<int>& out) const;
-    void readTag(const QString& path);
+    // The row at index, its file's tag read into Tag2Info; false when there is no such row or
+    // (after the "File error" box naming `what` is to be done) its file is missing.
+    bool readRow(int index, const QString& what, LibraryRow& row);
     // The row at index now names newPath: list and table from the tag just read.
     void commitRow(int index, const QString& newPath);
     // The first row other than except whose path is path; -1 for none.
