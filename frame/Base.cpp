@@ -222,6 +222,7 @@ Base::Base(AppContext& context, QWidget* parent)
     connectTagEditCommands();
     connectHelpCommands();
     connectPlaylistCommands();
+    connectFileCommands();
 }
 
 Base::~Base() = default;

@@ -4,6 +4,7 @@
 #include "frame/AppContext.h"
 #include "frame/StartupLog.h"
 #include "platform/LoadedWindow.h"
+#include "library/FileOrganiser.h"
 #include "library/JobUi.h"
 #include "library/LibraryHost.h"
 
@@ -135,6 +136,31 @@ public:
     void RequestMenuUpdate() override;
 
     // ---- file organisation: rename, relocate, remove, copy, erase (frame/BaseFiles.cpp) ----
+    void mnu_Library_Rename_Track_Click();
+    void mnu_Library_Rename_Album_Click();
+    void mnu_Library_Rename_Selection_Click();
+    void mnu_Library_Rename_All_Click();
+    void mnu_Library_Relocate_Track_Click();
+    void mnu_Library_Relocate_Album_Click();
+    void mnu_Library_Relocate_Selection_Click();
+    void mnu_Library_Relocate_All_Click();
+    void mnu_Remove_Track_Click();
+    void mnu_Remove_Album_Click();
+    void mnu_Remove_Selection_Click();
+    void mnu_Copy_Track_Click();
+    void mnu_Copy_Album_Click();
+    void mnu_Copy_Selection_Click();
+    void mnu_Erase_Track_Click();
+    void mnu_Erase_Album_Click();
+    void mnu_Erase_Selection_Click();
+    // A key released over MP3_List: Delete removes the selected track, any other key shows it.
+    void MP3_List_KeyUp(int KeyCode, int Shift);
+    // The commands' work; the playlist follows the files it renames, moves and replaces.
+    library::FileOrganiser& Files() { return *files_; }
+private:
+    void connectFileCommands();  // once, from the constructor
+    std::unique_ptr<library::FileOrganiser> files_;
+public:
 
     // ---- refresh and import (frame/BaseImport.cpp) ----
 

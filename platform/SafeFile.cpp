@@ -88,38 +88,4 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, QString* error
         path, [&data](int fd, QString*) { return writeAll(fd, data.constData(), data.size()); }, error);
 }
 
-bool CopyFileSafely(const QString& source, const QString& target, QString* error)
-{
-    QFile in(source);
-    if (!QFileInfo(source).isFile())
-        return fail(error, QStringLiteral("The file does not exist."));
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(error, in.errorString());
-    return replaceFile(
-        target,
-        [&in](int fd, QString* why) {
-            QByteArray chunk(1 << 20, Qt::Uninitialized);
-            for (;;) {
-                const qint64 got = in.read(chunk.data(), chunk.size());
-                if (got < 0) {
-                    *why = in.errorString();
-                    return false;
-                }
-                if (got == 0)
-                    return true;
-                if (!writeAll(fd, chunk.constData(), got))
-                    return false;
-            }
-        },
-        error);
-}
-
-bool SameFile(const QString& a, const QString& b)
-{
-    struct stat sa {}, sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0
-           && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev
-           && sa.st_ino == sb.st_ino;
-}
-
 }  // namespace songdeck::platform

@@ -5,6 +5,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/FileMoves.h"
 #include "platform/SafeFile.h"
 #include "playback/EventPacer.h"
 #include "playback/Player.h"
@@ -471,7 +472,7 @@ void PlaylistFiles::Export()
                 continue;
         }
         QString error;
-        if (!platform::CopyFileSafely(source, copy, &error))
+        if (platform::CopyTrackFile(source, copy, platform::Overwrite::Yes, &error) != platform::FileMove::Done)
             failed << source + QStringLiteral(": ") + error;
     }
     exporting_ = false;

@@ -5,7 +5,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
-#include "platform/SafeFile.h"
+#include "platform/FileMoves.h"
 #include "playback/PlayerControls.h"
 #include "playback/PlayerState.h"
 #include "playback/kivSlider.h"
@@ -423,7 +423,7 @@ void frmPlayCover::mnu_image_save_Click()
     covers = GetFolderPart(path);
     g_.Store.Set(QStringLiteral("Folders"), QStringLiteral("Covers"), covers);
     QString error;
-    if (path != source && !platform::CopyFileSafely(source, path, &error)) {
+    if (path != source && platform::CopyTrackFile(source, path, platform::Overwrite::Yes, &error) != platform::FileMove::Done) {
         platform::MessageBox(QStringLiteral("The cover could not be saved to ") + path + QStringLiteral(".\r\n") + error,
                              platform::MsgButtons::Ok, QStringLiteral("Save As"), platform::MsgIcon::Exclamation);
     }

@@ -2,11 +2,12 @@
 // the old frames the tag options let through, then the audio from its first frame to the end).
 // WriteTagV2, RewriteTagV2KeepPictures and WriteTagV2Ft choose what it writes.
 #include "tagengine/Id3Module.h"
+#include "platform/FileMoves.h"
 #include "platform/Helpers.h"
+#include "platform/MessageBox.h"
 #include "tagengine/Id3v2Format.h"
 #include "tagengine/ReaderCore.h"
 #include "tagengine/TrackFileSwap.h"
-#include "platform/MessageBox.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -188,12 +189,6 @@ bool WriteBytes(QIODevice& to, QByteArrayView bytes)
     return to.write(bytes.data(), bytes.size()) == bytes.size();
 }
 
-bool IsSameFile(const QString& a, const QString& b)
-{
-    struct stat sa {}, sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 // ---- The old tag --------------------------------------------------------------------------------
 
@@ -426,7 +421,7 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     if (!oldFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail();
     // Removing the new file's name must never remove the track itself.
-    if (QFileInfo::exists(NewFileName) && (IsSameFile(FileName, NewFileName) || !QFile::remove(NewFileName)))
+    if (QFileInfo::exists(NewFileName) && (platform::SameFile(FileName, NewFileName) || !QFile::remove(NewFileName)))
         return fail();
     step = StepOpenNew;
     if (!newFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))

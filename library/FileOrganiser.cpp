@@ -1,0 +1,645 @@
+#include "library/FileOrganiser.h"
+
+#include "common/Global.h"
+#include "library/TrackLibrary.h"
+#include "platform/FileDialogs.h"
+#include "platform/FileMoves.h"
+#include "platform/Helpers.h"
+#include "platform/MessageBox.h"
+#include "tagengine/Id3Module.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <optional>
+
+namespace songdeck::library {
+namespace {
+
+using platform::FileMove;
+using platform::MessageBox;
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::Overwrite;
+
+const QString TrackCountKey = QStringLiteral("MP3inLib");
+const QString VariousYes = QStringLiteral("Yes");
+const QString UnknownAlbum = QStringLiteral("Unknown Album");
+const QString UnknownArtist = QStringLiteral("Unknown Artist");
+
+// The scratch folder of a rename that changes only the letter case of a name.
+const QString ScratchFolder = QStringLiteral("zelwk");
+const QString ScratchFile = QStringLiteral("Temp.mp3");
+
+// Folder pictures travel with the tracks; the folder settings file that shows them goes.
+const QString FolderPictures[] = {QStringLiteral("Folder.jpg"), QStringLiteral("AlbumArtSmall.jpg")};
+const QString FolderSettings = QStringLiteral("desktop.ini");
+
+// The refusal boxes of the Album commands end with these.
+const QString RemoveSuffix = QStringLiteral(", please use 'Remove Track'");
+const QString EraseSuffix = QStringLiteral(", please use 'Erase Track'");
+const QString CopySuffix = QStringLiteral(", please use 'Copy Track to...'");
+
+// At most this many failed tracks are named in one report.
+constexpr int ProblemsShown = 10;
+
+void showMissing(const QString& what)
+{
+    MessageBox(QStringLiteral("The file to %1 could not be found.\r\nPlease refresh your library first!").arg(what),
+               MsgButtons::Ok, QStringLiteral("File error"), MsgIcon::Critical);
+}
+
+bool confirmReplacement(const QString& path)
+{
+    return MessageBox(path + QStringLiteral(" exists.\n\rDo you want to replace this file?"), MsgButtons::YesNo,
+                      QStringLiteral("Confirm replacement"))
+           == MsgAnswer::Yes;
+}
+
+void showRenameFailure(const QString& path, const QString& why)
+{
+    MessageBox(QStringLiteral("The following track couldn't be renamed:\n\r") + path + QStringLiteral("\n\r") + why,
+               MsgButtons::Ok, QStringLiteral("Rename failure"), MsgIcon::Exclamation);
+}
+
+void showRelocateFailure(const QString& path)
+{
+    MessageBox(QStringLiteral("The following track couldn't be relocated:\n\r") + path, MsgButtons::Ok,
+               QStringLiteral("Relocate failure"), MsgIcon::Exclamation);
+}
+
+void showRefusal(const LibraryRow& key, const QString& suffix)
+{
+    const bool various = key.VA == VariousYes;
+    MessageBox((various ? QStringLiteral("No Album known for this Track") : QStringLiteral("No Artist/Album known for this Track"))
+                   + suffix,
+               MsgButtons::Ok, various ? QStringLiteral("Unknown Album") : QStringLiteral("Unknown Artist/Album"));
+}
+
+// One box for the tracks a multi-row command could not handle.
+void showProblems(const QStringList& problems, const QString& heading, const QString& title)
+{
+    if (problems.isEmpty())
+        return;
+    QString text = heading;
+    for (const QString& p : problems.mid(0, ProblemsShown))
+        text += QStringLiteral("\r\n") + p;
+    if (problems.size() > ProblemsShown)
+        text += QStringLiteral("\r\n... and %1 more.").arg(problems.size() - ProblemsShown);
+    MessageBox(text, MsgButtons::Ok, title, MsgIcon::Exclamation);
+}
+
+bool existsOrLink(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// A folder that still lists a file (not counting hidden ones) is not empty for the clean-up.
+bool folderHoldsFiles(const QString& folder)
+{
+    return QDirIterator(folder, QDir::Files | QDir::NoDotAndDotDot).hasNext();
+}
+
+}  // namespace
+
+// ---- helpers ----
+
+bool AlbumFamilyRefused(const LibraryRow& key)
+{
+    if (key.Album.isEmpty() || key.Album == UnknownAlbum)
+        return true;
+    return key.VA != VariousYes && (key.Artist.isEmpty() || key.Artist == UnknownArtist);
+}
+
+std::vector<int> AlbumFamily(const LibraryListModel& list, int key)
+{
+    std::vector<int> family;
+    if (key < 0 || key >= list.Count() || AlbumFamilyRefused(list.Row(key)))
+        return family;
+    const LibraryRow& k = list.Row(key);
+    const bool various = k.VA == VariousYes;
+    for (int i = 0; i < list.Count(); ++i) {
+        const LibraryRow& r = list.Row(i);
+        if (r.Album == k.Album && (various ? r.VA == VariousYes : r.Artist == k.Artist))
+            family.push_back(i);
+    }
+    return family;
+}
+
+bool PathInsideFolder(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    const QString f = QDir::cleanPath(folder);
+    const QString p = QDir::cleanPath(path);
+    const QString prefix = f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
+    return p.size() > prefix.size() && p.startsWith(prefix);
+}
+
+int TrackNumberOf(const QString& track)
+{
+    const QString t = track.trimmed();
+    qsizetype digits = 0;
+    while (digits < t.size() && t.at(digits).isDigit() && t.at(digits).unicode() < 0x80)
+        ++digits;
+    bool ok = false;
+    const int n = t.left(digits).toInt(&ok);
+    return ok && n <= 32767 ? n : 0;
+}
+
+// ---- the organiser ----
+
+FileOrganiser::FileOrganiser(TrackLibrary& library, Global& global, tagengine::Id3Module& engine,
+                             const NamingPatterns& patterns)
+    : library_(library), list_(library.List()), g_(global), engine_(engine), patterns_(patterns)
+{
+}
+
+bool FileOrganiser::ready() const { return library_.LibraryOpen() && !g_.LibraryFolder.isEmpty(); }
+
+int FileOrganiser::keyRow() const { return ready() ? library_.SelectedRow() : -1; }
+
+std::vector<int> FileOrganiser::SelectedPositions() const
+{
+    std::vector<char> marked(size_t(list_.Count()), 0);
+    for (const QItemSelectionRange& range : library_.Selection().selection()) {
+        for (int r = std::max(range.top(), 0); r <= range.bottom() && r < list_.Count(); ++r)
+            marked[size_t(r)] = 1;
+    }
+    std::vector<int> positions;
+    for (int i = 0; i < list_.Count(); ++i) {
+        if (marked[size_t(i)])
+            positions.push_back(i);
+    }
+    return positions;
+}
+
+bool FileOrganiser::collect(TrackRows rows, int key, const QString& refusalSuffix, std::vector<int>& out) const
+{
+    out.clear();
+    switch (rows) {
+    case TrackRows::Track:
+        out.push_back(key);
+        break;
+    case TrackRows::Album:
+        if (AlbumFamilyRefused(list_.Row(key))) {
+            showRefusal(list_.Row(key), refusalSuffix);
+            return false;
+        }
+        out = AlbumFamily(list_, key);
+        break;
+    case TrackRows::Selection:
+        out = SelectedPositions();
+        break;
+    case TrackRows::All:
+        out.resize(size_t(list_.Count()));
+        for (int i = 0; i < list_.Count(); ++i)
+            out[size_t(i)] = i;
+        break;
+    }
+    return true;
+}
+
+void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const QString& phase,
+                         const QString& itemPrefix)
+{
+    JobUi& u = ui();
+    const bool shown = !phase.isEmpty();
+    std::optional<JobLock> lock;
+    const qint64 total = qint64(positions.size());
+    if (shown) {
+        lock.emplace(u);
+        u.SetPhase(phase);
+        u.SetItem(QString());
+        u.SetProgress(0, total);
+        u.ShowProgressBar(true);
+        u.ShowProgress(true);
+        u.ProcessEvents();
+    }
+    LibraryDatabase::Batch batch(library_.Database());
+    for (size_t k = 0; k < positions.size(); ++k) {
+        const int at = positions[k];
+        if (at < 0 || at >= list_.Count())
+            continue;
+        if (shown) {
+            u.SetProgress(qint64(k) + 1, total);
+            u.SetItem(itemPrefix + list_.Row(at).FileName);
+        }
+        const RowResult result = step(at);
+        batch.Step();
+        if (shown)
+            u.ProcessEvents();
+        if (result.Removed < 0)
+            continue;
+        // The rows after a removed one moved up a place; the removed one is not visited.
+        std::vector<int> later;
+        later.reserve(positions.size() - k - 1);
+        for (size_t j = k + 1; j < positions.size(); ++j) {
+            if (positions[j] != result.Removed)
+                later.push_back(positions[j] > result.Removed ? positions[j] - 1 : positions[j]);
+        }
+        positions.resize(k + 1);
+        positions.insert(positions.end(), later.begin(), later.end());
+    }
+}
+
+bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row)
+{
+    if (index < 0 || index >= list_.Count())
+        return false;
+    row = list_.Row(index);
+    if (!FileExists(row.Path())) {
+        showMissing(what);
+        return false;
+    }
+    engine_.Tag2Info.CoverExtractFile.clear();  // no cover is extracted
+    engine_.ReadTagV2(row.Path());
+    return true;
+}
+
+void FileOrganiser::commitRow(int index, const QString& newPath)
+{
+    library_.ClipTagFieldsForLibrary();
+    library_.UpdateLibraryEntree(newPath, index);
+    library_.UpdateRecord(newPath, list_.Row(index).ID);
+}
+
+void FileOrganiser::StoreTrackCount()
+{
+    g_.LibraryTrackCount = list_.Count();
+    if (!g_.CurrentOptionSection.isEmpty())
+        g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
+}
+
+int FileOrganiser::rowWithPath(const QString& path, int except) const
+{
+    for (int p = 0; p < list_.Count(); ++p) {
+        if (p != except && list_.Row(p).Path() == path)
+            return p;
+    }
+    return -1;
+}
+
+int FileOrganiser::dropReplacedRow(int row, const QString& path)
+{
+    if (!RemoveLibraryTrack(row))
+        return -1;
+    StoreTrackCount();
+    if (Events.Replaced)
+        Events.Replaced(path);
+    return row;
+}
+
+// ---- renaming ----
+
+bool FileOrganiser::renameLetterCase(const QString& folder, const QString& from, const QString& to, QString* error)
+{
+    // The file system takes both names for one file: the track goes by way of a scratch name.
+    const QString scratch = AddBackslash(folder) + ScratchFolder;
+    const bool made = QDir().mkdir(scratch);
+    const QString temp = AddBackslash(scratch) + ScratchFile;
+    bool done = platform::RenameNoReplace(from, temp, error) == FileMove::Done;
+    if (done) {
+        done = platform::RenameNoReplace(temp, to, error) == FileMove::Done;
+        if (!done) {
+            platform::RenameNoReplace(temp, from);
+            if (error && error->isEmpty())
+                *error = to + QStringLiteral(" exists.");
+        }
+    }
+    if (made)
+        QDir().rmdir(scratch);
+    return done;
+}
+
+FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index)
+{
+    RowResult result;
+    LibraryRow row;
+    if (!readRow(index, QStringLiteral("rename"), row))
+        return result;
+    const QString oldPath = row.Path();
+    const tagengine::Tag2Record& t = engine_.Tag2Info;
+    const QString newName = BuildFileName(patterns_, t.VA == VariousYes ? 1 : 0, TrackNumberOf(t.Track), t.Artist,
+                                          t.Album, t.Title, t.Genre, t.Year);
+    const QString newPath = AddBackslash(row.Folder) + newName;
+    if (newPath == oldPath)
+        return result;
+
+    QString error;
+    int replaced = -1;
+    FileMove moved = platform::RenameNoReplace(oldPath, newPath, &error);
+    if (moved == FileMove::TargetExists) {
+        if (platform::SameFile(oldPath, newPath)) {
+            moved = renameLetterCase(row.Folder, oldPath, newPath, &error) ? FileMove::Done : FileMove::Failed;
+        } else {
+            replaced = rowWithPath(newPath, index);
+            if (replaced < 0) {
+                // Not a file of the library: it is not ours to replace.
+                showRenameFailure(oldPath, newPath + QStringLiteral(" exists and is no track of this library."));
+                return result;
+            }
+            if (!confirmReplacement(newPath))
+                return result;
+            // The track takes the other file's place in one step: that file is gone only once
+            // the track is there.
+            moved = platform::MoveTrackFile(oldPath, newPath, Overwrite::Yes, &error);
+        }
+    }
+    if (moved != FileMove::Done) {
+        showRenameFailure(oldPath, error);
+        return result;
+    }
+
+    commitRow(index, newPath);
+    if (replaced >= 0)
+        result.Removed = dropReplacedRow(replaced, newPath);
+    if (Events.Moved)
+        Events.Moved(oldPath, newPath);
+    result.Changed = true;
+    return result;
+}
+
+void FileOrganiser::Rename(TrackRows rows)
+{
+    const int key = keyRow();
+    if (key < 0)
+        return;
+    std::vector<int> positions;
+    if (!collect(rows, key, QString(), positions))
+        return;
+    const QString phase = rows == TrackRows::All ? QStringLiteral("Renaming all Files...") : QString();
+    walk(positions, [this](int at) { return RenameLibraryTrack(at); }, phase, QStringLiteral("Renaming "));
+    if (host_)
+        host_->ShowSelectedTrack();
+}
+
+// ---- relocating ----
+
+bool FileOrganiser::renameFolderLetterCase(const QString& from, const QString& to)
+{
+    if (platform::SameFile(from, to)) {
+        // One folder under both names: by way of a scratch name beside it.
+        const QString scratch = AddBackslash(GetFolderPart(from)) + ScratchFolder;
+        if (platform::RenameNoReplace(from, scratch) != FileMove::Done)
+            return false;
+        if (platform::RenameNoReplace(scratch, to) == FileMove::Done)
+            return true;
+        platform::RenameNoReplace(scratch, from);
+        return false;
+    }
+    // Two folders here: the builder has just made the new one, empty. A folder that holds
+    // anything stays, and the track then moves into it as a file.
+    QDir().rmdir(to);
+    return platform::RenameNoReplace(from, to) == FileMove::Done;
+}
+
+void FileOrganiser::followFolder(const QString& from, const QString& to)
+{
+    const QString inside = AddBackslash(from);
+    for (int i = 0; i < list_.Count(); ++i) {
+        const LibraryRow& r = list_.Row(i);
+        if (r.Folder != from && !r.Folder.startsWith(inside))
+            continue;
+        LibraryRow values = r;
+        values.Folder = to + r.Folder.mid(from.size());
+        const QString oldPath = r.Path();
+        list_.SetRowValues(i, values);
+        library_.Database().Update(values);
+        if (Events.Moved)
+            Events.Moved(oldPath, values.Path());
+    }
+}
+
+void FileOrganiser::moveFolderPictures(const QString& from, const QString& to)
+{
+    for (const QString& picture : FolderPictures) {
+        const QString source = AddBackslash(from) + picture;
+        if (QFileInfo::exists(source))
+            platform::MoveTrackFile(source, AddBackslash(to) + picture, Overwrite::No);
+    }
+}
+
+void FileOrganiser::removeEmptiedFolders(const QString& folder)
+{
+    // Upward from the folder the track left, never to the library folder or above it.
+    QString current = QDir::cleanPath(folder);
+    while (PathInsideFolder(current, g_.LibraryFolder)) {
+        QFile::remove(AddBackslash(current) + FolderSettings);
+        if (folderHoldsFiles(current))
+            return;
+        if (!QDir().rmdir(current) && existsOrLink(current))
+            return;
+        current = GetFolderPart(current);
+    }
+}
+
+FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index)
+{
+    RowResult result;
+    LibraryRow row;
+    if (!readRow(index, QStringLiteral("relocate"), row))
+        return result;
+    const QString oldPath = row.Path();
+    const tagengine::Tag2Record& t = engine_.Tag2Info;
+    const QString newFolder = BuildLibraryFolder(patterns_, g_.LibraryFolder, t.VA == VariousYes ? 3 : 2, t.Artist,
+                                                 t.Album, t.Genre, t.Year);
+    if (newFolder == row.Folder)
+        return result;
+    const QString newPath = AddBackslash(newFolder) + row.FileName;
+    if (!PathInsideFolder(newPath, g_.LibraryFolder)) {
+        showRelocateFailure(oldPath);
+        return result;
+    }
+    // Folders outside the library (a row of an edited database) are not ours to tidy up.
+    const bool oldInside = PathInsideFolder(oldPath, g_.LibraryFolder);
+
+    int replaced = -1;
+    const bool folderRenamed = oldInside && row.Folder.compare(newFolder, Qt::CaseInsensitive) == 0
+                               && renameFolderLetterCase(row.Folder, newFolder);
+    if (folderRenamed) {
+        // Every track of the folder went along with it.
+        followFolder(row.Folder, newFolder);
+    } else {
+        Overwrite overwrite = Overwrite::No;
+        bool sameFile = false;
+        if (existsOrLink(newPath)) {
+            // The track's own file, reached by another way of writing the path, is never replaced.
+            sameFile = platform::SameFile(oldPath, newPath);
+            if (!sameFile) {
+                if (!confirmReplacement(newPath))
+                    return result;
+                overwrite = Overwrite::Yes;
+                replaced = rowWithPath(newPath, index);
+            }
+        }
+        if (!sameFile && platform::MoveTrackFile(oldPath, newPath, overwrite) != FileMove::Done) {
+            showRelocateFailure(oldPath);
+            return result;
+        }
+    }
+
+    commitRow(index, newPath);
+    // The replaced file's row would name the relocated track's file: it leaves the library.
+    if (replaced >= 0)
+        result.Removed = dropReplacedRow(replaced, newPath);
+    if (!folderRenamed && Events.Moved)
+        Events.Moved(oldPath, newPath);
+    if (oldInside) {
+        moveFolderPictures(row.Folder, newFolder);
+        removeEmptiedFolders(row.Folder);
+    }
+    result.Changed = true;
+    return result;
+}
+
+void FileOrganiser::Relocate(TrackRows rows)
+{
+    const int key = keyRow();
+    if (key < 0)
+        return;
+    const QString name = list_.Row(key).FileName;
+    std::vector<int> positions;
+    if (!collect(rows, key, QString(), positions))
+        return;
+    if (rows == TrackRows::Track) {
+        RelocateLibraryTrack(key);
+        ui().ProcessEvents();
+    } else {
+        // Rows are walked with the window's events handled, so the window is locked meanwhile.
+        walk(positions, [this](int at) { return RelocateLibraryTrack(at); },
+             rows == TrackRows::All ? QStringLiteral("Relocating all Files...") : QStringLiteral("Relocating Files..."),
+             QStringLiteral("Relocating Track "));
+    }
+    library_.Sort_MP3_List();
+    library_.MP3Find(name, 0, 1, true);
+}
+
+// ---- removing and erasing ----
+
+bool FileOrganiser::RemoveLibraryTrack(int index)
+{
+    if (index < 0 || index >= list_.Count() || !library_.DeleteRecord(list_.Row(index).ID))
+        return false;
+    library_.RemoveLibraryEntree(index);
+    g_.LibraryTrackCount = list_.Count();
+    return true;
+}
+
+bool FileOrganiser::EraseLibraryTrack(int index, QString* problem)
+{
+    if (index < 0 || index >= list_.Count())
+        return false;
+    const QString path = list_.Row(index).Path();
+    auto refuse = [&](const QString& why) {
+        if (problem)
+            *problem = path + QStringLiteral(": ") + why;
+        return false;
+    };
+    if (!PathInsideFolder(path, g_.LibraryFolder))
+        return refuse(QStringLiteral("it lies outside the library folder."));
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return refuse(QStringLiteral("it is a folder."));
+    if (existsOrLink(path)) {
+        QFile file(path);
+        if (!file.remove())
+            return refuse(file.errorString());
+    }
+    return RemoveLibraryTrack(index);
+}
+
+void FileOrganiser::afterRemoval(int first)
+{
+    const int n = list_.Count();
+    if (n == 0) {
+        library_.Selection().clear();
+        library_.Selection().setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    } else {
+        library_.SelectRow(std::min(first, n - 1));
+    }
+    if (host_) {
+        host_->RequestMenuUpdate();
+        host_->ShowSelectedTrack();
+    }
+}
+
+void FileOrganiser::removeRows(TrackRows rows, bool erase)
+{
+    const int key = keyRow();
+    if (key < 0 || rows == TrackRows::All)
+        return;
+    std::vector<int> positions;
+    if (!collect(rows, key, erase ? EraseSuffix : RemoveSuffix, positions) || positions.empty())
+        return;
+    QStringList problems;
+    {
+        LibraryDatabase::Batch batch(library_.Database());
+        // From the last to the first: the positions still to come stay valid.
+        for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+            QString problem;
+            if (erase ? !EraseLibraryTrack(*it, &problem) : !RemoveLibraryTrack(*it)) {
+                if (!problem.isEmpty())
+                    problems.prepend(problem);
+            }
+            batch.Step();
+        }
+    }
+    StoreTrackCount();
+    afterRemoval(positions.front());
+    showProblems(problems, QStringLiteral("The following track(s) couldn't be erased:"), QStringLiteral("Erase failure"));
+}
+
+void FileOrganiser::Remove(TrackRows rows) { removeRows(rows, false); }
+
+void FileOrganiser::Erase(TrackRows rows) { removeRows(rows, true); }
+
+// ---- copying ----
+
+void FileOrganiser::Copy(TrackRows rows)
+{
+    const int key = keyRow();
+    if (key < 0 || rows == TrackRows::All)
+        return;
+    const QString target = platform::BrowseForFolder();
+    if (target.isEmpty())
+        return;
+    std::vector<int> positions;
+    if (!collect(rows, key, CopySuffix, positions))
+        return;
+    QStringList problems;
+    auto copyOne = [&](int at) {
+        const LibraryRow& row = list_.Row(at);
+        const QString source = row.Path();
+        const QString copy = AddBackslash(target) + row.FileName;
+        if (platform::SameFile(source, copy))
+            return RowResult{};  // the file is there already
+        Overwrite overwrite = Overwrite::No;
+        if (existsOrLink(copy)) {
+            if (!confirmReplacement(copy))
+                return RowResult{};
+            overwrite = Overwrite::Yes;
+        }
+        QString error;
+        const FileMove copied = platform::CopyTrackFile(source, copy, overwrite, &error);
+        if (copied == FileMove::TargetExists)
+            problems.append(source + QStringLiteral(": ") + copy + QStringLiteral(" exists."));
+        else if (copied == FileMove::Failed)
+            problems.append(source + QStringLiteral(": ") + error);
+        return RowResult{};
+    };
+    if (rows == TrackRows::Track)
+        copyOne(key);
+    else
+        walk(positions, copyOne, QStringLiteral("Copying Files..."), QStringLiteral("Copying "));
+    showProblems(problems, QStringLiteral("The following track(s) couldn't be copied to ") + target + QStringLiteral(":"),
+                 QStringLiteral("Copy failure"));
+    if (rows != TrackRows::Track && host_)
+        host_->ShowSelectedTrack();
+}
+
+}  // namespace songdeck::library

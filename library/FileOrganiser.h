@@ -1,0 +1,138 @@
+#pragma once
+// The file commands of the Tracks menu over the open library: renaming track files by the rename
+// patterns, relocating them into the pattern folders, removing rows, erasing files and copying
+// them to a folder, each for the selected row (Track), its album family (Album), the selected
+// rows (Selection) or, for renaming and relocating, every row (All).
+//
+// Every change of a row goes through the library's writers' protocol; files move only through
+// platform/FileMoves.h, so nothing is overwritten unless the user said Yes, and a replaced file
+// goes only once the track has taken its place. The playlist hears of renamed, moved and
+// replaced files through TrackFileEvents (the main window hands them on).
+#include "library/JobUi.h"
+#include "library/LibraryHost.h"
+#include "library/LibraryRow.h"
+#include "library/NamingPatterns.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace songdeck {
+class Global;
+}
+namespace songdeck::tagengine {
+class Id3Module;
+}
+
+namespace songdeck::library {
+
+class LibraryListModel;
+class TrackLibrary;
+
+// The rows a command acts on.
+enum class TrackRows { Track, Album, Selection, All };
+
+// True when the row cannot be the key of an album family: no album known ("" or "Unknown
+// Album"), or for a row that is not of various artists ("Yes") no artist known either.
+bool AlbumFamilyRefused(const LibraryRow& key);
+// The album family of the row at position key, in list order (0-based positions): for a
+// various-artists key every "Yes" row of its album, otherwise every row of its artist and album
+// whatever its VA flag. Exact comparisons. Empty when the key row is refused.
+std::vector<int> AlbumFamily(const LibraryListModel& list, int key);
+
+// True when path, with "." and ".." resolved as text, lies inside folder (never folder itself).
+bool PathInsideFolder(const QString& path, const QString& folder);
+
+// A tag's track text as a number: its leading digits ("7", "07", "3/12" give 7, 7, 3), 0 when
+// it starts with none or does not fit 16 bits.
+int TrackNumberOf(const QString& track);
+
+// What the playlist follows.
+struct TrackFileEvents {
+    // A track file now lives at newPath (renamed or moved).
+    std::function<void(const QString& oldPath, const QString& newPath)> Moved;
+    // The file at path was replaced by another track, whose row stays; the entry of the replaced
+    // file goes (reported before that track's Moved).
+    std::function<void(const QString& path)> Replaced;
+};
+
+class FileOrganiser {
+public:
+    FileOrganiser(TrackLibrary& library, Global& global, tagengine::Id3Module& engine,
+                  const NamingPatterns& patterns);
+
+    // The window's side; without them the commands work silently (tests, benchmarks).
+    void SetJobUi(JobUi* ui) { ui_ = ui; }
+    void SetHost(LibraryHost* host) { host_ = host; }
+    TrackFileEvents Events;
+
+    // ---- the commands (each does nothing without a selected row) ----
+    void Rename(TrackRows rows);
+    void Relocate(TrackRows rows);
+    void Remove(TrackRows rows);  // All is not a command: nothing
+    void Erase(TrackRows rows);   // All is not a command: nothing
+    // Asks for the target folder first.
+    void Copy(TrackRows rows);
+
+    // ---- one row, by its 0-based position ----
+    // What a rename or relocation did: whether the track's file and row changed, and the position
+    // the row of a replaced file had before it left the library (-1 for none).
+    struct RowResult {
+        bool Changed = false;
+        int Removed = -1;
+    };
+    RowResult RenameLibraryTrack(int index);
+    RowResult RelocateLibraryTrack(int index);
+    // Takes the row out of the table and the list and updates the track count (stored only by
+    // StoreTrackCount). False, leaving the row, when the table refused.
+    bool RemoveLibraryTrack(int index);
+    // Deletes the row's file, then removes the row. A missing file is no failure; a file that
+    // lies outside the library folder or cannot be deleted keeps its row (false, reason in problem).
+    bool EraseLibraryTrack(int index, QString* problem = nullptr);
+    // LibraryTrackCount = the list's rows, stored as "MP3inLib" of the open library.
+    void StoreTrackCount();
+
+    // The positions a command collects, in list order.
+    std::vector<int> SelectedPositions() const;
+
+private:
+    JobUi& ui() { return ui_ ? *ui_ : quiet_; }
+    bool ready() const;
+    // The selected row (-1 for none), and whether the command can start on it.
+    int keyRow() const;
+    // The rows of a command; false (after the refusal box) when an Album key is refused.
+    bool collect(TrackRows rows, int key, const QString& refusalSuffix, std::vector<int>& out) const;
+    // The row at index, its file's tag read into Tag2Info; false when there is no such row or
+    // (after the "File error" box naming `what` is to be done) its file is missing.
+    bool readRow(int index, const QString& what, LibraryRow& row);
+    // The row at index now names newPath: list and table from the tag just read.
+    void commitRow(int index, const QString& newPath);
+    // The first row other than except whose path is path; -1 for none.
+    int rowWithPath(const QString& path, int except) const;
+    // Takes out the row of a file another track replaced; its position (-1 when it stayed).
+    int dropReplacedRow(int row, const QString& path);
+    // Calls step for each position, first to last, keeping the later ones pointing at their rows
+    // when a step removes a row. With progress, the window is locked and shows phase and item.
+    using RowStep = std::function<RowResult(int position)>;
+    void walk(std::vector<int> positions, const RowStep& step, const QString& phase = QString(),
+              const QString& itemPrefix = QString());
+    void removeRows(TrackRows rows, bool erase);
+    void afterRemoval(int first);
+    bool renameLetterCase(const QString& folder, const QString& from, const QString& to, QString* error);
+    bool renameFolderLetterCase(const QString& from, const QString& to);
+    void followFolder(const QString& from, const QString& to);
+    void moveFolderPictures(const QString& from, const QString& to);
+    void removeEmptiedFolders(const QString& folder);
+
+    TrackLibrary& library_;
+    LibraryListModel& list_;
+    Global& g_;
+    tagengine::Id3Module& engine_;
+    const NamingPatterns& patterns_;
+    JobUi* ui_ = nullptr;
+    QuietJobUi quiet_;
+    LibraryHost* host_ = nullptr;
+};
+
+}  // namespace songdeck::library

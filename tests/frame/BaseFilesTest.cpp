@@ -1,0 +1,168 @@
+// The Tracks menu's file commands through the main window: the playlist follows renamed, moved
+// and replaced files, long jobs lock the window, the Delete key removes a track.
+#include "StartedBase.h"
+
+#include "playback/PlaylistModel.h"
+#include "support/LibraryFixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTreeView>
+
+using namespace songdeck;
+using namespace songdeck::frame;
+namespace MessageScript = platform::MessageScript;
+namespace DialogScript = platform::DialogScript;
+using platform::MsgAnswer;
+
+namespace {
+
+class BaseFiles : public test::StartedBase {
+protected:
+    // An artist album of two tracks, one of them also on a various-artists album of the same
+    // name, and a library opened on them.
+    void openMusic()
+    {
+        start();
+        root = home.path() + "/Music";
+        test::TrackSpec s;
+        s.artist = "Artist One";
+        s.album = "First";
+        s.title = "Opening";
+        opening = test::WriteTrack(root + "/in/opening.mp3", s);
+        s.title = "Closing";
+        s.track = "2";
+        closing = test::WriteTrack(root + "/in/closing.mp3", s);
+        s.title = "Guest Song";
+        s.track = "3";
+        s.va = true;
+        guest = test::WriteTrack(root + "/in/guest.mp3", s);
+        DialogScript::QueueAnswer({root});
+        base->MenuItem("mnu_Library_Open")->trigger();
+        ASSERT_EQ(ctx->Library.List().Count(), 3);
+        MessageScript::Stop();
+        MessageScript::Start();
+    }
+    int rowOf(const QString& path)
+    {
+        for (int i = 0; i < ctx->Library.List().Count(); ++i) {
+            if (ctx->Library.List().Row(i).Path() == path)
+                return i;
+        }
+        return -1;
+    }
+    void addToPlaylist(const QString& path) { base->Add_To_PlayList(path, rowOf(path) + 1); }
+    QString playlistRowPath(int entry)
+    {
+        const playback::PlaylistRow& r = base->PlaylistModel->Row(entry);
+        return r.Folder + "/" + r.FileName;
+    }
+    void trigger(const char* item) { base->MenuItem(QString::fromLatin1(item))->trigger(); }
+
+    QString root, opening, closing, guest;
+};
+
+}  // namespace
+
+TEST_F(BaseFiles, RenamingKeepsTheFirstPlaylistEntryOfTheFileInStep)
+{
+    openMusic();
+    addToPlaylist(opening);
+    addToPlaylist(opening);
+    addToPlaylist(closing);
+
+    ctx->Library.SelectRow(rowOf(opening));
+    trigger("mnu_Library_Rename_Track");
+    const QString renamed = root + "/in/Artist One - First - 01 - Opening.mp3";
+    EXPECT_TRUE(QFile::exists(renamed));
+    EXPECT_EQ(ctx->Player.PlayListPaths, QStringList({renamed, opening, closing}));
+    EXPECT_EQ(playlistRowPath(1), renamed);
+    EXPECT_EQ(playlistRowPath(2), opening);
+
+    // The album family: both artist tracks and the artist's various-artists track.
+    ctx->Library.SelectRow(rowOf(closing));
+    trigger("mnu_Library_Rename_Album");
+    EXPECT_TRUE(QFile::exists(root + "/in/Artist One - First - 02 - Closing.mp3"));
+    EXPECT_TRUE(QFile::exists(root + "/in/First - 03 - Artist One - Guest Song.mp3"));
+    EXPECT_EQ(ctx->Player.PlayListPaths[2], root + "/in/Artist One - First - 02 - Closing.mp3");
+    EXPECT_EQ(playlistRowPath(3), root + "/in/Artist One - First - 02 - Closing.mp3");
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+TEST_F(BaseFiles, AReplacedFileLeavesThePlaylistAndTheLibrary)
+{
+    openMusic();
+    // A second copy of the opening track, already under the pattern name, in the library too.
+    test::TrackSpec s;
+    s.artist = "Artist One";
+    s.album = "First";
+    s.title = "Opening";
+    const QString named = test::WriteTrack(root + "/in/Artist One - First - 01 - Opening.mp3", s);
+    ctx->Engine.ReadTagV2(named);
+    const qint64 id = base->GetNextID();
+    ASSERT_TRUE(base->AddRecord(named, id));
+    base->AddLibraryEntree(named, id);
+    addToPlaylist(named);
+    addToPlaylist(opening);
+    ctx->global.LibraryTrackCount = 4;
+
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    ctx->Library.SelectRow(rowOf(opening));
+    trigger("mnu_Library_Rename_Track");
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(MessageScript::Shown()[0].title, "Confirm replacement");
+    EXPECT_EQ(ctx->Player.PlayListPaths, QStringList{named});
+    EXPECT_EQ(ctx->Player.PlayListCount, 1);
+    EXPECT_EQ(playlistRowPath(1), named);
+    EXPECT_EQ(ctx->Library.List().Count(), 3);
+    EXPECT_EQ(ctx->global.LibraryTrackCount, 3);
+    EXPECT_FALSE(QFile::exists(opening));
+    EXPECT_TRUE(base->MenusNeedUpdate);
+}
+
+TEST_F(BaseFiles, RelocateAllLocksTheWindowSortsAndFindsTheTrackAgain)
+{
+    openMusic();
+    addToPlaylist(guest);
+    ctx->Library.SelectRow(rowOf(guest));
+    bool lockedWhileRunning = false;
+    QMetaObject::Connection watch = QObject::connect(base->LibraryModel, &QAbstractItemModel::dataChanged, [&] {
+        lockedWhileRunning = lockedWhileRunning || !base->TopMenu("mnu_Tracks")->menuAction()->isEnabled();
+    });
+    trigger("mnu_Library_Relocate_All");
+    QObject::disconnect(watch);
+
+    const QString moved = root + "/Various Artists/First/guest.mp3";
+    EXPECT_TRUE(QFile::exists(moved));
+    EXPECT_TRUE(QFile::exists(root + "/A/Artist One/First/opening.mp3"));
+    EXPECT_FALSE(QFile::exists(root + "/in"));
+    EXPECT_EQ(ctx->Player.PlayListPaths, QStringList{moved});
+    EXPECT_EQ(playlistRowPath(1), moved);
+    EXPECT_TRUE(lockedWhileRunning);
+    EXPECT_TRUE(base->TopMenu("mnu_Tracks")->menuAction()->isEnabled());
+    EXPECT_TRUE(base->LibShield->isHidden());
+    EXPECT_EQ(ctx->Library.List().Row(ctx->Library.SelectedRow()).FileName, "guest.mp3");
+    EXPECT_EQ(ctx->Library.List().Row(0).Folder, root + "/A/Artist One/First");  // sorted again
+}
+
+TEST_F(BaseFiles, TheDeleteKeyRemovesTheSelectedTrackAndLeavesItsFile)
+{
+    openMusic();
+    addToPlaylist(closing);
+    const int row = rowOf(closing);
+    ctx->Library.SelectRow(row);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(base->MP3_List, &release);
+
+    EXPECT_EQ(rowOf(closing), -1);
+    EXPECT_TRUE(QFile::exists(closing));
+    EXPECT_EQ(ctx->Library.List().Count(), 2);
+    EXPECT_EQ(ctx->Library.SelectedRow(), std::min(row, 1));
+    EXPECT_EQ(ctx->Player.PlayListPaths, QStringList{closing});  // the playlist keeps it
+    EXPECT_TRUE(base->MenusNeedUpdate);
+    EXPECT_EQ(platform::SettingsStore(platform::SettingsStore::DefaultPath()).Get(ctx->global.CurrentOptionSection, "MP3inLib", ""),
+              "2");
+}

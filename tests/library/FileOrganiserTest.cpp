@@ -1,0 +1,469 @@
+// Renaming, relocating, removing, erasing and copying library tracks through the file organiser:
+// files, list rows, table rows and what the playlist hears stay in step, and no file is lost.
+#include "LibraryFixture.h"
+
+#include "library/FileOrganiser.h"
+#include "platform/FileDialogs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
+
+using namespace songdeck;
+using namespace songdeck::test;
+using library::FileOrganiser;
+using library::LibraryRow;
+using library::TrackRows;
+namespace MessageScript = platform::MessageScript;
+using platform::MsgAnswer;
+
+namespace {
+
+TrackSpec song(const QString& artist, const QString& album, const QString& track, const QString& title,
+               bool va = false)
+{
+    TrackSpec s;
+    s.artist = artist;
+    s.album = album;
+    s.track = track;
+    s.title = title;
+    s.va = va;
+    return s;
+}
+
+class FileOrganiserTest : public LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        platform::DialogScript::Start();
+        root = dir.path() + "/lib";
+        openNewLibrary(root);
+        g.CurrentOptionSection = "MP3Options01";
+        files.Events.Moved = [this](const QString& from, const QString& to) { events << "moved " + from + " > " + to; };
+        files.Events.Replaced = [this](const QString& path) { events << "replaced " + path; };
+    }
+    void TearDown() override
+    {
+        platform::DialogScript::Stop();
+        LibraryFixture::TearDown();
+    }
+
+    // Adds a track by the writers' protocol; returns its path.
+    QString add(const QString& relative, const TrackSpec& spec)
+    {
+        const QString path = relative.startsWith('/') ? relative : root + "/" + relative;
+        WriteTrack(path, spec);
+        engine.ReadTagV2(path);
+        const qint64 id = lib.GetNextID();
+        EXPECT_TRUE(lib.AddRecord(path, id));
+        lib.AddLibraryEntree(path, id);
+        g.LibraryTrackCount = lib.List().Count();
+        return path;
+    }
+    QString pathOf(int row) { return lib.List().Row(row).Path(); }
+    int rowOf(const QString& path) { return int(listPaths().indexOf(path)); }
+    void unselect()
+    {
+        lib.Selection().clear();
+        lib.Selection().setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    QStringList listPaths()
+    {
+        QStringList paths;
+        for (int i = 0; i < lib.List().Count(); ++i)
+            paths << pathOf(i);
+        return paths;
+    }
+    QStringList storedPaths()
+    {
+        QStringList paths;
+        lib.Database().ReadAll([&](LibraryRow& r) { paths << r.Path(); });
+        paths.sort();
+        return paths;
+    }
+    void expectInStep()
+    {
+        QStringList listed = listPaths();
+        listed.sort();
+        EXPECT_EQ(listed, storedPaths());
+        for (const QString& p : listed)
+            EXPECT_TRUE(QFile::exists(p)) << p.toStdString();
+        EXPECT_EQ(g.LibraryTrackCount, lib.List().Count());
+    }
+    void select(std::initializer_list<int> rows)
+    {
+        lib.SelectRow(*rows.begin());
+        for (int r : rows)
+            lib.Selection().select(lib.List().index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QStringList boxTitles()
+    {
+        QStringList titles;
+        for (const auto& b : MessageScript::Shown())
+            titles << b.title;
+        return titles;
+    }
+    QString relative(const QString& path) { return path.mid(root.size() + 1); }
+
+    QString root;
+    library::NamingPatterns patterns;
+    FileOrganiser files{lib, g, engine, patterns};
+    QStringList events;
+};
+
+}  // namespace
+
+TEST_F(FileOrganiserTest, RenameTrackAndAlbumFamilyFollowThePatterns)
+{
+    const QString a1 = add("in/a1.mp3", song("Artist", "Blue", "1", "Rain"));
+    add("in/a2.mp3", song("Artist", "Blue", "2", "Snow?"));
+    add("in/guest.mp3", song("Artist", "Blue", "3", "Sun", true));  // of the artist, on a VA album
+    add("in/other.mp3", song("Other", "Blue", "4", "Wind"));       // another artist's album
+
+    lib.SelectRow(0);
+    files.Rename(TrackRows::Track);
+    EXPECT_EQ(pathOf(0), root + "/in/Artist - Blue - 01 - Rain.mp3");
+    EXPECT_FALSE(QFile::exists(a1));
+    EXPECT_EQ(events, QStringList{"moved " + a1 + " > " + pathOf(0)});
+    expectInStep();
+
+    // The family of an artist album takes its various-artists rows along, each by its own pattern.
+    lib.SelectRow(1);
+    files.Rename(TrackRows::Album);
+    EXPECT_EQ(lib.List().Row(1).FileName, "Artist - Blue - 02 - Snow.mp3");
+    EXPECT_EQ(lib.List().Row(2).FileName, "Blue - 03 - Artist - Sun.mp3");
+    EXPECT_EQ(lib.List().Row(3).FileName, "other.mp3");
+    expectInStep();
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+
+    // A name that is already right is left alone: nothing is written, nothing reported.
+    events.clear();
+    files.Rename(TrackRows::All);
+    EXPECT_EQ(lib.List().Row(3).FileName, "Other - Blue - 04 - Wind.mp3");
+    EXPECT_EQ(events.size(), 1);
+}
+
+TEST_F(FileOrganiserTest, AlbumCommandsRefuseRowsWithoutAKnownAlbum)
+{
+    struct Case {
+        TrackSpec spec;
+        bool refused;
+        QString text, title;
+    };
+    const Case cases[] = {
+        {song("Artist", "Unknown Album", "1", "A"), true, "No Artist/Album known for this Track", "Unknown Artist/Album"},
+        {song("Unknown Artist", "Real", "1", "A"), true, "No Artist/Album known for this Track", "Unknown Artist/Album"},
+        {song("Guest", "", "1", "A", true), true, "No Album known for this Track", "Unknown Album"},
+        {song("Unknown Artist", "Hits", "1", "A", true), false, "", ""},  // the artist is not asked of VA rows
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        MessageScript::Stop();
+        MessageScript::Start();
+        const QString path = add(QString("refuse/%1.mp3").arg(++n), c.spec);
+        lib.SelectRow(lib.List().Count() - 1);
+        files.Rename(TrackRows::Album);
+        files.Remove(TrackRows::Album);
+        const auto shown = MessageScript::Shown();
+        if (!c.refused) {
+            EXPECT_TRUE(shown.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 2) << n;
+        EXPECT_EQ(shown[0].text, c.text);
+        EXPECT_EQ(shown[0].title, c.title);
+        EXPECT_EQ(shown[1].text, c.text + ", please use 'Remove Track'");
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_EQ(pathOf(lib.List().Count() - 1), path);
+    }
+}
+
+TEST_F(FileOrganiserTest, LetterCaseRenamesAndTheTracksOwnFileUnderAnotherName)
+{
+    patterns.FileName[0].FileNameDetailOn = {true, false, false, true, false, false};
+    const QString lower = add("my artist - first song.mp3", song("My Artist", "A", "1", "First Song"));
+    lib.SelectRow(0);
+    files.Rename(TrackRows::Track);
+    EXPECT_EQ(pathOf(0), root + "/My Artist - First Song.mp3");
+    EXPECT_FALSE(QFile::exists(lower));
+    EXPECT_FALSE(QFile::exists(root + "/zelwk"));
+    expectInStep();
+
+    // A second name of the track's own file at the new name: never replaced or deleted; the
+    // track stays where it was, with its row, and no scratch folder is left.
+    const QString other = add("b.mp3", song("Band", "A", "1", "Song"));
+    const QString link = root + "/Band - Song.mp3";
+    ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(link).constData()), 0);
+    lib.SelectRow(1);
+    files.Rename(TrackRows::Track);
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(QFile::exists(link));
+    EXPECT_EQ(pathOf(1), other);
+    EXPECT_FALSE(QFile::exists(root + "/zelwk"));
+    EXPECT_EQ(boxTitles(), QStringList{"Rename failure"});
+}
+
+TEST_F(FileOrganiserTest, TheReplacementQuestionDecidesAndAnUnrelatedFileIsNeverReplaced)
+{
+    const QString taken = add("Artist - Album - 01 - Song.mp3", song("Artist", "Album", "1", "Song"));
+    const QString copy = add("copy.mp3", song("Artist", "Album", "1", "Song", false));
+    const QString later = add("later.mp3", song("Artist", "Album", "2", "Later"));
+    const QByteArray copyBytes = ReadAll(copy);
+    test::WriteAll(copy, copyBytes + "x");  // tell the two files apart
+
+    MessageScript::QueueAnswer(MsgAnswer::No);
+    lib.SelectRow(1);
+    files.Rename(TrackRows::Track);
+    EXPECT_EQ(MessageScript::Shown().last().title, "Confirm replacement");
+    EXPECT_EQ(MessageScript::Shown().last().text, taken + " exists.\n\rDo you want to replace this file?");
+    EXPECT_EQ(listPaths(), QStringList({taken, copy, later}));
+    EXPECT_EQ(ReadAll(taken), copyBytes);
+    EXPECT_TRUE(events.isEmpty());
+
+    // Yes: the other file's place is taken, its row leaves; the walk still reaches the row after.
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    g.LibraryTrackCount = 3;
+    files.Rename(TrackRows::All);
+    EXPECT_EQ(listPaths(), QStringList({taken, root + "/Artist - Album - 02 - Later.mp3"}));
+    EXPECT_EQ(ReadAll(taken), copyBytes + "x");
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_EQ(store.Get("MP3Options01", "MP3inLib", ""), "2");
+    expectInStep();
+    EXPECT_EQ(events.mid(0, 2), QStringList({"replaced " + taken, "moved " + copy + " > " + taken}));
+
+    // A file at the new name that no row describes is not the library's to replace.
+    MessageScript::Stop();
+    MessageScript::Start();
+    const QString stranger = root + "/Artist - Album - 03 - Third.mp3";
+    test::WriteAll(stranger, "the user's own file");
+    const QString third = add("third.mp3", song("Artist", "Album", "3", "Third"));
+    lib.SelectRow(2);
+    files.Rename(TrackRows::Track);
+    EXPECT_EQ(ReadAll(stranger), "the user's own file");
+    EXPECT_TRUE(QFile::exists(third));
+    EXPECT_EQ(pathOf(2), third);
+    ASSERT_EQ(boxTitles(), QStringList{"Rename failure"});
+    EXPECT_TRUE(MessageScript::Shown()[0].text.contains(stranger));
+}
+
+TEST_F(FileOrganiserTest, AMissingFileIsReportedAndTheSelectionGoesOn)
+{
+    const QString gone = add("gone.mp3", song("A", "B", "1", "Gone"));
+    add("here.mp3", song("A", "B", "2", "Here"));
+    QFile::remove(gone);
+    select({0, 1});
+    files.Rename(TrackRows::Selection);
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(MessageScript::Shown()[0].text, "The file to rename could not be found.\r\nPlease refresh your library first!");
+    EXPECT_EQ(MessageScript::Shown()[0].title, "File error");
+    EXPECT_EQ(MessageScript::Shown()[0].icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(pathOf(0), gone);
+    EXPECT_EQ(pathOf(1), root + "/A - B - 02 - Here.mp3");
+}
+
+TEST_F(FileOrganiserTest, UnsafeTagTextStaysInsideTheLibrary)
+{
+    add("in/a.mp3", song("..", "../../x", "1", "a/b"));
+    add("in/b.mp3", song("../..", "..", "2", "/etc/passwd", true));
+    unselect();
+    files.Rename(TrackRows::All);  // nothing selected: nothing at all
+    EXPECT_EQ(pathOf(0), root + "/in/a.mp3");
+
+    lib.SelectRow(0);
+    files.Rename(TrackRows::All);
+    files.Relocate(TrackRows::All);
+    const QStringList paths = listPaths();
+    ASSERT_EQ(paths.size(), 2);
+    for (const QString& p : paths) {
+        EXPECT_TRUE(library::PathInsideFolder(p, root)) << p.toStdString();
+        EXPECT_EQ(QDir::cleanPath(p), p);
+    }
+    EXPECT_TRUE(paths.contains(root + "/_#_/_/.._.._x/_ - .._.._x - 01 - a_b.mp3")) << paths.join(" | ").toStdString();
+    expectInStep();
+    EXPECT_FALSE(QFile::exists(root + "/in"));
+    EXPECT_TRUE(QFile::exists(root + "/Songdeck.mdb"));
+}
+
+TEST_F(FileOrganiserTest, RelocateCarriesTheFolderPicturesAndRemovesEmptiedFolders)
+{
+    const QString old = add("old/deep/album/x.mp3", song("Artist", "Album", "1", "X"));
+    test::WriteAll(root + "/old/deep/album/Folder.jpg", "folder picture");
+    test::WriteAll(root + "/old/deep/album/AlbumArtSmall.jpg", "small picture");
+    test::WriteAll(root + "/old/deep/album/desktop.ini", "[.ShellClassInfo]");
+    test::WriteAll(root + "/old/keep.txt", "stays");
+    const QString second = add("old/two/y.mp3", song("Band", "Disc", "1", "Y"));
+    QDir().mkpath(root + "/Band/Disc");
+    test::WriteAll(root + "/Band/Disc/Folder.jpg", "already there");  // pattern without initials below
+    test::WriteAll(root + "/old/two/Folder.jpg", "stays behind");
+
+    lib.SelectRow(0);
+    files.Relocate(TrackRows::Track);
+    const QString moved = root + "/A/Artist/Album/x.mp3";
+    EXPECT_TRUE(QFile::exists(moved));
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_EQ(ReadAll(root + "/A/Artist/Album/Folder.jpg"), "folder picture");
+    EXPECT_EQ(ReadAll(root + "/A/Artist/Album/AlbumArtSmall.jpg"), "small picture");
+    EXPECT_FALSE(QFile::exists(root + "/old/deep"));  // album and its empty parent removed
+    EXPECT_EQ(ReadAll(root + "/old/keep.txt"), "stays");
+    EXPECT_EQ(events, QStringList{"moved " + old + " > " + moved});
+    expectInStep();
+    EXPECT_EQ(lib.List().Row(lib.SelectedRow()).FileName, "x.mp3");  // sorted, then found again
+
+    // The new folder has its own picture: the old one stays, so the old folder stays too.
+    patterns.ArtistInitialFolder = false;
+    lib.MP3Find("y.mp3", 0, 1, false);
+    files.Relocate(TrackRows::Track);
+    EXPECT_TRUE(QFile::exists(root + "/Band/Disc/y.mp3"));
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(ReadAll(root + "/Band/Disc/Folder.jpg"), "already there");
+    EXPECT_EQ(ReadAll(root + "/old/two/Folder.jpg"), "stays behind");
+    expectInStep();
+}
+
+TEST_F(FileOrganiserTest, ALetterCaseFolderChangeRenamesTheFolderWithAllItsTracks)
+{
+    const QString one = add("A/artist/Album/1.mp3", song("Artist", "Album", "1", "One"));
+    const QString two = add("A/artist/Album/2.mp3", song("Artist", "Album", "2", "Two"));
+    add("A/artist/Album/sub/3.mp3", song("Artist", "Sub", "3", "Three"));
+    lib.SelectRow(0);
+    files.Relocate(TrackRows::Track);
+    EXPECT_TRUE(QFile::exists(root + "/A/Artist/Album/1.mp3"));
+    EXPECT_TRUE(QFile::exists(root + "/A/Artist/Album/2.mp3"));
+    EXPECT_FALSE(QFile::exists(root + "/A/artist"));  // emptied by the rename
+    QStringList listed = listPaths();
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({root + "/A/Artist/Album/1.mp3", root + "/A/Artist/Album/2.mp3",
+                                   root + "/A/Artist/Album/sub/3.mp3"}));
+    expectInStep();
+    EXPECT_TRUE(events.contains("moved " + two + " > " + root + "/A/Artist/Album/2.mp3"));
+    EXPECT_TRUE(events.contains("moved " + one + " > " + root + "/A/Artist/Album/1.mp3"));
+}
+
+TEST_F(FileOrganiserTest, RelocateAsksBeforeReplacingAndReportsAFailedMove)
+{
+    const QString track = add("in/song.mp3", song("Artist", "Album", "1", "Song"));
+    const QString target = root + "/A/Artist/Album/song.mp3";
+    const QString other = add("A/Artist/Album/song.mp3", song("Artist", "Album", "9", "Other"));
+    const QByteArray trackBytes = ReadAll(track);
+
+    MessageScript::QueueAnswer(MsgAnswer::No);
+    lib.SelectRow(rowOf(track));
+    files.Relocate(TrackRows::Track);
+    EXPECT_EQ(MessageScript::Shown().last().text, target + " exists.\n\rDo you want to replace this file?");
+    EXPECT_EQ(ReadAll(track), trackBytes);
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_EQ(lib.List().Count(), 2);
+
+    // Yes: the track takes the place of the other file, whose row leaves the library.
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    lib.SelectRow(rowOf(track));
+    files.Relocate(TrackRows::Track);
+    EXPECT_EQ(ReadAll(target), trackBytes);
+    EXPECT_EQ(listPaths(), QStringList{target});
+    EXPECT_EQ(lib.List().Row(0).ID, 1);  // the relocated track's row
+    expectInStep();
+
+    // A folder that cannot be made: the box names the track, which keeps its place and row.
+    const QString stuck = add("in/stuck.mp3", song("Blocked", "Album", "1", "Stuck"));
+    test::WriteAll(root + "/B", "a file where the initial folder would go");
+    lib.SelectRow(rowOf(stuck));
+    files.Relocate(TrackRows::Track);
+    EXPECT_EQ(MessageScript::Shown().last().title, "Relocate failure");
+    EXPECT_EQ(MessageScript::Shown().last().text, "The following track couldn't be relocated:\n\r" + stuck);
+    EXPECT_TRUE(QFile::exists(stuck));
+    EXPECT_GE(rowOf(stuck), 0);
+}
+
+TEST_F(FileOrganiserTest, RowsOutsideTheLibraryAreNeverErasedOrTidiedAway)
+{
+    const QString outsideFolder = dir.path() + "/elsewhere";
+    const QString outside = add(outsideFolder + "/keep.mp3", song("Artist", "Album", "1", "Keep"));
+    const QString sneaky = add(root + "/../elsewhere/sneaky.mp3", song("Artist", "Album", "2", "Sneaky"));
+    test::WriteAll(outsideFolder + "/Folder.jpg", "not ours");
+
+    select({0, 1});
+    files.Erase(TrackRows::Selection);
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(QFile::exists(sneaky));
+    EXPECT_EQ(lib.List().Count(), 2);
+    ASSERT_EQ(boxTitles(), QStringList{"Erase failure"});
+    EXPECT_TRUE(MessageScript::Shown()[0].text.contains(outside + ": it lies outside the library folder."));
+
+    // Relocating one brings the track in, but its old folder and picture are left as they were.
+    lib.SelectRow(rowOf(outside));
+    files.Relocate(TrackRows::Track);
+    EXPECT_TRUE(QFile::exists(root + "/A/Artist/Album/keep.mp3"));
+    EXPECT_EQ(ReadAll(outsideFolder + "/Folder.jpg"), "not ours");
+    EXPECT_TRUE(QFileInfo(outsideFolder).isDir());
+}
+
+TEST_F(FileOrganiserTest, RemoveAndEraseTakeExactlyTheCollectedRows)
+{
+    QStringList paths;
+    for (int i = 0; i < 8; ++i)
+        paths << add(QString("t%1.mp3").arg(i), song("Artist", i < 6 ? "Album" : "Other", QString::number(i), "T"));
+    QFile::remove(paths[1]);  // gone outside the program: erased without a word
+
+    select({1, 3, 5});
+    files.Erase(TrackRows::Selection);
+    EXPECT_EQ(listPaths(), QStringList({paths[0], paths[2], paths[4], paths[6], paths[7]}));
+    EXPECT_FALSE(QFile::exists(paths[3]));
+    EXPECT_FALSE(QFile::exists(paths[5]));
+    EXPECT_EQ(lib.SelectedRow(), 1);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+    EXPECT_EQ(store.Get("MP3Options01", "MP3inLib", ""), "5");
+    expectInStep();
+
+    // Remove leaves the files alone; the album family goes; the last row is selected after it.
+    lib.SelectRow(0);
+    files.Remove(TrackRows::Album);
+    EXPECT_EQ(listPaths(), QStringList({paths[6], paths[7]}));
+    EXPECT_TRUE(QFile::exists(paths[0]));
+    lib.SelectRow(1);
+    files.Remove(TrackRows::Track);
+    EXPECT_EQ(lib.SelectedRow(), 0);
+    files.Erase(TrackRows::Track);
+    EXPECT_EQ(lib.List().Count(), 0);
+    EXPECT_EQ(lib.SelectedRow(), -1);
+    EXPECT_TRUE(QFile::exists(paths[7]));
+    EXPECT_FALSE(QFile::exists(paths[6]));
+    EXPECT_EQ(store.Get("MP3Options01", "MP3inLib", ""), "0");
+    expectInStep();
+}
+
+TEST_F(FileOrganiserTest, CopyAsksBeforeReplacingAndReportsWhatFailed)
+{
+    const QString a = add("a.mp3", song("Artist", "Album", "1", "A"));
+    const QString b = add("b.mp3", song("Artist", "Album", "2", "B"));
+    const QString c = add("c.mp3", song("Artist", "Album", "3", "C"));
+    QFile::remove(c);
+    const QString target = dir.path() + "/stick";
+    QDir().mkpath(target);
+    test::WriteAll(target + "/b.mp3", "the stick's own b");
+
+    platform::DialogScript::QueueAnswer({target});
+    MessageScript::QueueAnswer(MsgAnswer::No);
+    select({0, 1, 2});
+    files.Copy(TrackRows::Selection);
+    EXPECT_EQ(ReadAll(target + "/a.mp3"), ReadAll(a));
+    EXPECT_EQ(ReadAll(target + "/b.mp3"), "the stick's own b");
+    ASSERT_EQ(boxTitles(), QStringList({"Confirm replacement", "Copy failure"}));
+    EXPECT_TRUE(MessageScript::Shown()[1].text.startsWith("The following track(s) couldn't be copied to " + target));
+    EXPECT_TRUE(MessageScript::Shown()[1].text.contains(c));
+    EXPECT_EQ(lib.List().Count(), 3);
+
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    platform::DialogScript::QueueAnswer({target});
+    lib.SelectRow(1);
+    files.Copy(TrackRows::Track);
+    EXPECT_EQ(ReadAll(target + "/b.mp3"), ReadAll(b));
+
+    // Cancelling the folder copies nothing; the album is tested only after the folder was chosen.
+    const int dialogs = int(platform::DialogScript::Shown().size());
+    files.Copy(TrackRows::Album);
+    EXPECT_EQ(platform::DialogScript::Shown().size(), dialogs + 1);
+    QStringList names = QDir(target).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"a.mp3", "b.mp3"}));
+}
