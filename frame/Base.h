@@ -37,11 +37,11 @@ struct PlayerControls;
 }  // namespace songdeck::playback
 
 namespace songdeck::tagedit {
-struct FtWrittenTrack;
 struct GenreChoice;
 struct ShownTrack;
 struct Tag1Panel;
 struct Tag2Panel;
+struct WrittenTrack;
 class TagPanelEditor;
 class TrackRows;
 class FilenameTag;
@@ -150,7 +150,7 @@ public:
     void MP3_List_KeyUp(int KeyCode, int Shift);
     // After the file-name tagger wrote a track: the track's library row, its database row and its
     // playlist row follow here.
-    void FilenameTagTrackWritten(const tagedit::FtWrittenTrack& Track);
+    void FilenameTagTrackWritten(const tagedit::WrittenTrack& Track);
     // Where every tag writer reports a track file it changed (tagedit/TrackRows.h).
     tagedit::TrackRows& TagWriteRows() { return *trackRows_; }
     // The panels' commands.

@@ -241,7 +241,7 @@ tagedit::FilenameTag* Base::FilenameTagWindow()
     if (!filenameTag_) {
         filenameTag_ = new tagedit::FilenameTag(ctx_.Engine, g_, ctx_.TagEdit, this);
         filenameTag_->LibraryList = MP3_List;
-        filenameTag_->Tagger.TrackWritten = [this](const tagedit::FtWrittenTrack& track) {
+        filenameTag_->Tagger.TrackWritten = [this](const tagedit::WrittenTrack& track) {
             FilenameTagTrackWritten(track);
         };
         connect(filenameTag_, &tagedit::FilenameTag::Closed, this,
@@ -478,15 +478,6 @@ void Base::Tag2_Text_Comment_KeyPress(int& KeyAscii) { EnterMovesFocus(KeyAscii,
 
 // ---- the taggers ----
 
-void Base::FilenameTagTrackWritten(const tagedit::FtWrittenTrack& Track)
-{
-    // The tagger knows no library ID: the track's row is the first of its path.
-    tagedit::WrittenTrack written;
-    written.Path = Track.Path;
-    if (Track.TagV2Written)
-        written.Values = tagedit::TrackRowValues{Track.Artist, Track.Album, Track.Track, Track.Title,
-                                                 Track.Time,   Track.Year,  Track.Genre, Track.VA};
-    trackRows_->TrackWritten(written);
-}
+void Base::FilenameTagTrackWritten(const tagedit::WrittenTrack& Track) { trackRows_->TrackWritten(Track); }
 
 }  // namespace songdeck::frame

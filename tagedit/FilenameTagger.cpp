@@ -256,21 +256,14 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
         }
     }
 
-    FtWrittenTrack written;
+    WrittenTrack written;
     written.Path = path;
     if (versions == FtTagVersions::V1Only) {
         if (TrackWritten && !declined)
             TrackWritten(written);  // the file's date and length, even after a failed write
     } else if (engine_.WriteTagV2FtInPlace(path)) {
-        written.TagV2Written = true;
-        written.Artist = r.Artist;
-        written.Album = r.Album;
-        written.Track = r.Track;
-        written.Title = r.Title;
-        written.Time = r.Time;
-        written.Year = r.Year;
-        written.Genre = r.Genre;
-        written.VA = fields.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No");
+        written.Values = TrackRowValues{r.Artist, r.Album, r.Track, r.Title, r.Time, r.Year, r.Genre,
+                                        fields.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No")};
         if (TrackWritten)
             TrackWritten(written);
     } else {

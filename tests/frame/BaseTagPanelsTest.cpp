@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QRadioButton>
 #include <QComboBox>
 #include <QDir>
@@ -525,3 +526,4 @@ TEST_F(TagPanels, OtherWindowsShowTracksAndReportWritesThroughThePanels)
     EXPECT_EQ(w.PlaylistModel->Row(1).Artist, "Tagger Artist");
     EXPECT_EQ(ctx->Engine.Tag2Info.Artist, "Artist One");  // the panels' record is left alone
 }
+
