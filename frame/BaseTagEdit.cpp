@@ -195,6 +195,10 @@ void Base::connectTagEditCommands()
     connect(MP3_List, &QAbstractItemView::clicked, this, [this] { MP3_List_Click(); });
     platform::OnEvent(MP3_List, QEvent::KeyRelease, [this](QEvent* e) {
         const auto* k = static_cast<QKeyEvent*>(e);
+        // A held key repeats its release here: the panels follow a held arrow key, but a held
+        // Delete removes one track, not one per repeat.
+        if (k->isAutoRepeat() && k->key() == Qt::Key_Delete)
+            return;
         MP3_List_KeyUp(k->key(), platform::ShiftState(k->modifiers()));
     });
 

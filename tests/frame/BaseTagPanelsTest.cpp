@@ -15,6 +15,8 @@
 #include "tagengine/Id3Records.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -318,6 +320,28 @@ TEST_F(TagPanels, AWriteAfterAReSortWritesTheTrackShownAndItsOwnRow)
     EXPECT_EQ(test::ReadAll(path(V1Only)), v1Only);
 }
 
+TEST_F(TagPanels, ARowBeyondPosition32767IsShownAndWritten)
+{
+    Base& w = start();
+    makeLibrary(home.path() + "/Music");
+    QVector<library::LibraryListModel::Entry> entries(40000);
+    for (int i = 0; i < entries.size(); ++i) {
+        entries[i].Row = row(Untagged);
+        entries[i].Row.ID = 100000 + i;
+    }
+    const library::LibraryRow tagged = row(Tagged);
+    entries.append({tagged});
+    ctx->Library.List().SetRows(entries);
+    show(Tagged);
+    EXPECT_EQ(ctx->TagEdit.TagPanelIndex, 40001);
+    EXPECT_EQ(w.Tag2_Text_Artist->text(), "Artist One");
+    w.Tag2_Text_Artist->setText("Far Artist");
+    w.Command_Write_Tag2->click();
+    EXPECT_EQ(ctx->Library.List().Row(40000).Artist, "Far Artist");
+    EXPECT_EQ(tableRows().value(tagged.ID).Artist, "Far Artist");
+    EXPECT_EQ(ctx->Library.List().Row(0).Artist, "Unknown Artist");
+}
+
 TEST_F(TagPanels, AFailedWriteLeavesTheFileAsItWasAndThePanelsShowingIt)
 {
     // Root ignores permissions: the write runs as an unprivileged user in a child process, on a
@@ -476,6 +500,9 @@ TEST_F(TagPanels, KeysOfTheListAndTheFields)
     EXPECT_EQ(ctx->TagEdit.TagPanelFile, ctx->Library.List().Row(at + 1).FileName);
     QSignalSpy removed(w.MenuItem("mnu_Remove_Track"), &QAction::triggered);
     QTest::keyClick(w.MP3_List, Qt::Key_Delete);
+    EXPECT_EQ(removed.count(), 1);
+    QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(w.MP3_List, &repeated);  // a held Delete removes one track
     EXPECT_EQ(removed.count(), 1);
 
     // Enter moves on, Track takes digits only, a field selects its text when it gains the focus.
