@@ -1,5 +1,7 @@
 #include "tagedit/FieldKeys.h"
 
+#include "platform/EventHook.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -10,27 +12,11 @@ namespace {
 
 constexpr int Enter = 13;
 
-class FieldHook : public QObject {
-public:
-    FieldHook(QObject* target, QEvent::Type type, std::function<bool(QEvent*)> handler)
-        : QObject(target), type_(type), handler_(std::move(handler))
-    {
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override { return event->type() == type_ && handler_(event); }
-
-private:
-    QEvent::Type type_;
-    std::function<bool(QEvent*)> handler_;
-};
-
 }  // namespace
 
 void OnKeyPress(QWidget* control, std::function<void(int& KeyAscii)> handler)
 {
-    new FieldHook(control, QEvent::KeyPress, [handler = std::move(handler)](QEvent* event) {
+    platform::FilterEvent(control, QEvent::KeyPress, [handler = std::move(handler)](QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         int ascii = 0;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -46,10 +32,7 @@ void OnKeyPress(QWidget* control, std::function<void(int& KeyAscii)> handler)
 
 void OnGotFocus(QWidget* control, std::function<void()> handler)
 {
-    new FieldHook(control, QEvent::FocusIn, [handler = std::move(handler)](QEvent*) {
-        handler();
-        return false;
-    });
+    platform::OnEvent(control, QEvent::FocusIn, [handler = std::move(handler)](QEvent*) { handler(); });
 }
 
 void EnterMovesFocus(int& KeyAscii, QWidget* next)
