@@ -184,7 +184,7 @@ TEST(TagPanels, CopiesPassTheValuesThroughTheIdV1Record)
     EXPECT_EQ(CopyToTag1(two, one, record).Genre, GenreUnknown);
 
     // Into the ID3v2.3 panel: VA and comment stay; "Other", "Unknown" and "User Defined" leave
-    // its genre; a characters beyond Latin-1 stay in the panels.
+    // its genre; characters beyond Latin-1 stay in the panel.
     two = Tag2PanelFrom(ReadTag());
     two.VA = true;
     one = Tag1Panel{"Ελ Artist ", "Album", "5", "1999", "Title", 12, "c"};
