@@ -8,6 +8,7 @@
 //                       wall time of the whole process, in percent of one core.
 // The audio goes to SONGDECK_AUDIO_SINK, "fakesink sync=true" when it is not set (real decoding
 // and timing without a sound card).
+#include "BenchWindow.h"
 #include "frame/AppContext.h"
 #include "frame/Base.h"
 #include "PlayerRig.h"
@@ -159,21 +160,9 @@ double CpuSeconds()
 
 void BM_CpuWhilePlaying(benchmark::State& st)
 {
-    // A home of its own, so the run leaves no settings behind.
-    const QString home = Scratch().filePath("home");
-    for (const char* sub : {"", "/.config", "/.local/share", "/run"})
-        QDir().mkpath(home + sub);
-    QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/.local/share"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + "/run"));
-    frame::AppContext ctx;
-    ctx.ListCdDrives = [] { return QStringList{}; };
-    ctx.EndProcess = [](int) {};
-    frame::Base w(ctx);
-    if (!w.Form_Load())
-        qFatal("the main window did not start");
+    bench::StartedWindow started(Scratch().filePath("home"));
+    frame::AppContext& ctx = started.ctx;
+    frame::Base& w = *started.window;
     w.Add_Entree_To_PlayList(Track());
     ctx.Player.PlayListCurrent = 1;
     w.Play_Track_Click();

@@ -14,6 +14,8 @@
 #include "playback/frmPlayCover.h"
 #include "tagedit/FilenameTag.h"
 #include "tagedit/SuperTagging.h"
+#include "tagedit/TagPanelEditor.h"
+#include "tagedit/TrackRows.h"
 #include "tagedit/frmGenre.h"
 
 #include <QAction>
@@ -350,16 +352,8 @@ void Base::buildPanels()
     buildPlayerPanel();
 
     FrameTag1 = frame(QStringLiteral("FrameTag1"), QStringLiteral("ID3 Tag v1.1"));
-    Tag1_Combo_Genre = named(new QComboBox, QStringLiteral("Tag1_Combo_Genre"));
-    (new QVBoxLayout(FrameTag1))->addWidget(Tag1_Combo_Genre);
-
     FrameTag2 = frame(QStringLiteral("FrameTag2"), QStringLiteral("ID3 Tag v2.3"));
-    Tag2_Combo_Genre = named(new QComboBox, QStringLiteral("Tag2_Combo_Genre"));
-    Tag2_Text_Time = named(new QLineEdit, QStringLiteral("Tag2_Text_Time"));
-    Tag2_Text_Time->setReadOnly(true);
-    auto* tag2 = new QVBoxLayout(FrameTag2);
-    tag2->addWidget(Tag2_Combo_Genre);
-    tag2->addWidget(Tag2_Text_Time);
+    buildTagPanels();
 
     FrameMPEG = frame(QStringLiteral("FrameMPEG"), QStringLiteral("MPEG info"));
     auto* mpeg = new QVBoxLayout(FrameMPEG);

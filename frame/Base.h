@@ -42,7 +42,13 @@ class frmPlayCover;
 }  // namespace songdeck::playback
 
 namespace songdeck::tagedit {
-struct FtWrittenTrack;
+struct GenreChoice;
+struct ShownTrack;
+struct Tag1Panel;
+struct Tag2Panel;
+struct WrittenTrack;
+class TagPanelEditor;
+class TrackRows;
 class FilenameTag;
 class SuperTagging;
 class frmGenre;
@@ -153,8 +159,6 @@ public:
     void mnu_Erase_Track_Click();
     void mnu_Erase_Album_Click();
     void mnu_Erase_Selection_Click();
-    // A key released over MP3_List: Delete removes the selected track, any other key shows it.
-    void MP3_List_KeyUp(int KeyCode, int Shift);
     // The commands' work; the playlist follows the files it renames, moves and replaces.
     library::FileOrganiser& Files() { return *files_; }
 private:
@@ -167,12 +171,77 @@ public:
     // ---- tag editing panels and taggers (frame/BaseTagEdit.cpp) ----
     void connectTagEditCommands();  // once, from the constructor
     void mnu_Extra_Filename_Tag_Click();
-    // A click in the library list. The editor panels' display of the track joins here with the
-    // panels; while the file-name tagging window is open, the clicked track is handed to it.
+    // A click in the library list: the current row's track is shown in both tag panels and the
+    // MPEG panel; while the file-name tagging window is open, the track is handed to it too.
     void MP3_List_Click();
+    // A key released over the list: Delete removes the current track, any other key shows it.
+    void MP3_List_KeyUp(int KeyCode, int Shift);
     // After the file-name tagger wrote a track: the track's library row, its database row and its
     // playlist row follow here.
-    void FilenameTagTrackWritten(const tagedit::FtWrittenTrack& Track);
+    void FilenameTagTrackWritten(const tagedit::WrittenTrack& Track);
+    // Where every tag writer reports a track file it changed (tagedit/TrackRows.h).
+    tagedit::TrackRows& TagWriteRows() { return *trackRows_; }
+    // The panels' commands.
+    void Command_Write_Tag2_Click();
+    void CommandCover_Click();
+    void Command_Write_Tag1_Click();
+    void CommandCopyTagv2_Click();  // "Copy from Tag v2.3", into the ID3v1.1 panel
+    void CommandCopyTagv1_Click();  // "Copy from Tag v1.1", into the ID3v2.3 panel
+    void Tag2_Combo_Genre_Click();  // the genre rule
+    // The cover shown in the ID3v2.3 panel: the track's own, or the one chosen for it.
+    void Load_Tag_Cover();
+    void Load_New_Cover();
+    // The fields' keys: select all on focus, Enter moves on, Track and Year take digits only.
+    void Tag1_Text_Artist_GotFocus();   void Tag1_Text_Artist_KeyPress(int& KeyAscii);
+    void Tag1_Text_Album_GotFocus();    void Tag1_Text_Album_KeyPress(int& KeyAscii);
+    void Tag1_Text_Track_GotFocus();    void Tag1_Text_Track_KeyPress(int& KeyAscii);
+    void Tag1_Text_Year_GotFocus();     void Tag1_Text_Year_KeyPress(int& KeyAscii);
+    void Tag1_Text_Title_GotFocus();    void Tag1_Text_Title_KeyPress(int& KeyAscii);
+    void Tag1_Combo_Genre_KeyPress(int& KeyAscii);
+    void Tag1_Text_Comment_GotFocus();  void Tag1_Text_Comment_KeyPress(int& KeyAscii);
+    void Tag2_Text_Artist_GotFocus();   void Tag2_Text_Artist_KeyPress(int& KeyAscii);
+    void Tag2_Text_Album_GotFocus();    void Tag2_Text_Album_KeyPress(int& KeyAscii);
+    void Tag2_Text_Track_GotFocus();    void Tag2_Text_Track_KeyPress(int& KeyAscii);
+    void Tag2_Text_Year_GotFocus();     void Tag2_Text_Year_KeyPress(int& KeyAscii);
+    void Tag2_Combo_VA_KeyPress(int& KeyAscii);
+    void Tag2_Text_Title_GotFocus();    void Tag2_Text_Title_KeyPress(int& KeyAscii);
+    void Tag2_Text_Genre_GotFocus();    void Tag2_Text_Genre_KeyPress(int& KeyAscii);
+    void Tag2_Combo_Genre_KeyPress(int& KeyAscii);
+    void Tag2_Text_Comment_GotFocus();  void Tag2_Text_Comment_KeyPress(int& KeyAscii);
+    // The panels' controls (the genre lists and Tag2_Text_Time are with the other controls).
+    QLineEdit* Tag1_Text_Artist = nullptr;
+    QLineEdit* Tag1_Text_Album = nullptr;
+    QLineEdit* Tag1_Text_Track = nullptr;
+    QLineEdit* Tag1_Text_Year = nullptr;
+    QLineEdit* Tag1_Text_Title = nullptr;
+    QLineEdit* Tag1_Text_Comment = nullptr;
+    QPushButton* Command_Write_Tag1 = nullptr;
+    QPushButton* CommandCopyTagv2 = nullptr;
+    QLineEdit* Tag2_Text_Artist = nullptr;
+    QLineEdit* Tag2_Text_Album = nullptr;
+    QLineEdit* Tag2_Text_Track = nullptr;
+    QLineEdit* Tag2_Text_Year = nullptr;
+    QComboBox* Tag2_Combo_VA = nullptr;
+    QLineEdit* Tag2_Text_Title = nullptr;
+    QLineEdit* Tag2_Text_Genre = nullptr;
+    QLineEdit* Tag2_Text_Comment = nullptr;
+    QPushButton* Command_Write_Tag2 = nullptr;
+    QPushButton* CommandCopyTagv1 = nullptr;
+    QPushButton* CommandSuperTag = nullptr;
+    QPushButton* cmdAlbumTag = nullptr;
+    QPushButton* CommandCover = nullptr;
+    QLabel* Cover_Tag = nullptr;
+private:
+    void buildTagPanels();  // FrameTag1 and FrameTag2 with their controls
+    void showTrack(const tagedit::ShownTrack& shown);
+    void FillTag1Panel(const tagedit::Tag1Panel& panel);
+    void FillTag2Panel(const tagedit::Tag2Panel& panel, const QString& cover);
+    void setTag2Genre(const tagedit::GenreChoice& genre);
+    tagedit::Tag1Panel tag1Panel() const;
+    tagedit::Tag2Panel tag2Panel() const;
+    std::unique_ptr<tagedit::TrackRows> trackRows_;
+    std::unique_ptr<tagedit::TagPanelEditor> tagPanels_;
+public:
 
     // ---- playlist and player (frame/BasePlayer.cpp) ----
     // The playlist's entries: appended from a library row, to the arrays only, or from the

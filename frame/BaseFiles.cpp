@@ -49,12 +49,6 @@ void Base::connectFileCommands()
     };
     for (auto [name, handler] : commands)
         connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-
-    platform::OnEvent(MP3_List, QEvent::KeyRelease, [this](QEvent* e) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (!k->isAutoRepeat())
-            MP3_List_KeyUp(k->key(), platform::ShiftState(k->modifiers()));
-    });
 }
 
 void Base::mnu_Library_Rename_Track_Click() { files_->Rename(TrackRows::Track); }
@@ -74,13 +68,5 @@ void Base::mnu_Copy_Selection_Click() { files_->Copy(TrackRows::Selection); }
 void Base::mnu_Erase_Track_Click() { files_->Erase(TrackRows::Track); }
 void Base::mnu_Erase_Album_Click() { files_->Erase(TrackRows::Album); }
 void Base::mnu_Erase_Selection_Click() { files_->Erase(TrackRows::Selection); }
-
-void Base::MP3_List_KeyUp(int KeyCode, int)
-{
-    if (KeyCode == Qt::Key_Delete)
-        mnu_Remove_Track_Click();
-    else
-        MP3_List_Click();
-}
 
 }  // namespace songdeck::frame

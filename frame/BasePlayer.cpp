@@ -28,7 +28,7 @@ void Base::buildPlayerPanel()
         FrameTag1->setEnabled(true);
         FrameTag2->setEnabled(true);
     };
-    // parts.ShowLibraryRow: the tag panels' MP3_List_Click, once the editor panels show tracks.
+    parts.ShowLibraryRow = [this] { MP3_List_Click(); };
     player_ = std::make_unique<playback::Player>(ctx_.Player, ctx_.Engine, g_, *PlaylistModel,
                                                  std::move(parts));
     PlayerPanel = &player_->Controls();

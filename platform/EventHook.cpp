@@ -7,7 +7,7 @@ namespace {
 
 class Hook : public QObject {
 public:
-    Hook(QObject* target, QEvent::Type type, std::function<void(QEvent*)> handler)
+    Hook(QObject* target, QEvent::Type type, std::function<bool(QEvent*)> handler)
         : QObject(target), type_(type), handler_(std::move(handler))
     {
         target->installEventFilter(this);
@@ -16,14 +16,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parent() && event->type() == type_)
-            handler_(event);
-        return false;
+        return watched == parent() && event->type() == type_ && handler_(event);
     }
 
 private:
     QEvent::Type type_;
-    std::function<void(QEvent*)> handler_;
+    std::function<bool(QEvent*)> handler_;
 };
 
 }  // namespace
@@ -35,6 +33,14 @@ int ShiftState(Qt::KeyboardModifiers modifiers)
 }
 
 void OnEvent(QObject* target, QEvent::Type type, std::function<void(QEvent*)> handler)
+{
+    new Hook(target, type, [handler = std::move(handler)](QEvent* event) {
+        handler(event);
+        return false;
+    });
+}
+
+void FilterEvent(QObject* target, QEvent::Type type, std::function<bool(QEvent*)> handler)
 {
     new Hook(target, type, std::move(handler));
 }

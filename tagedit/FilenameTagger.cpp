@@ -4,6 +4,7 @@
 #include "platform/FileListBox.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "tagedit/TagV1Text.h"
 #include "tagengine/Id3Module.h"
 #include "tagengine/ReaderCore.h"
 
@@ -13,9 +14,7 @@
 namespace songdeck::tagedit {
 
 using platform::MessageBox;
-using platform::MsgAnswer;
 using platform::MsgButtons;
-using platform::MsgIcon;
 
 namespace {
 
@@ -26,17 +25,6 @@ using tagengine::ParseDecimal;
 using tagengine::id3v2::TrimBlanks;
 
 GenreChoice ListGenre(int position) { return {position, GenreList().at(position), false}; }
-
-// The characters of an ID3v1.1 field that Latin-1 cannot hold, in the part that fits the field.
-QString NonLatin1(const QString& text, int width, QString found)
-{
-    for (QChar c : text.left(width))
-        if (c.unicode() > 0xFF && !found.contains(c))
-            found += c;
-    return found;
-}
-
-QByteArray V1Field(const QString& text, int width) { return text.left(width).toLatin1().leftJustified(width, ' ', true); }
 
 }  // namespace
 
@@ -247,23 +235,16 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
     bool failed = false;
     bool declined = false;
     if (versions != FtTagVersions::V2Only) {
-        const QString lost = NonLatin1(r.Comment, 28, NonLatin1(r.Year, 4, NonLatin1(r.Album, 30,
-                                       NonLatin1(r.Artist, 30, NonLatin1(r.Title, 30, QString())))));
-        if (!lost.isEmpty()) {
-            const MsgAnswer answer = MessageBox(
-                QStringLiteral("The ID3 tag v1.1 can only hold Latin-1 characters. These characters cannot be "
-                               "saved in it and would be written as \"?\": %1\n\nWrite the v1.1 tag anyway?")
-                    .arg(lost),
-                MsgButtons::YesNo, QStringLiteral("Tag v1.1"), MsgIcon::Exclamation);
-            declined = answer != MsgAnswer::Yes;
-        }
+        const QString lost = TagV1Losses(r.Comment, 28, TagV1Losses(r.Year, 4, TagV1Losses(r.Album, 30,
+                                         TagV1Losses(r.Artist, 30, TagV1Losses(r.Title, 30)))));
+        declined = !ConfirmTagV1Losses(lost);
         if (!declined) {
             tagengine::Id3v1RawRecord& v1 = engine_.Id3v1Record;
-            v1.Title = V1Field(r.Title, 30);
-            v1.Artist = V1Field(r.Artist, 30);
-            v1.Album = V1Field(r.Album, 30);
-            v1.Year = V1Field(r.Year, 4);
-            v1.Comment = V1Field(r.Comment, 28);
+            v1.Title = TagV1Field(r.Title, 30);
+            v1.Artist = TagV1Field(r.Artist, 30);
+            v1.Album = TagV1Field(r.Album, 30);
+            v1.Year = TagV1Field(r.Year, 4);
+            v1.Comment = TagV1Field(r.Comment, 28);
             v1.Zero = 0;
             v1.Track = quint8(r.Track.toInt());
             v1.Genre = quint8(fields.GenrePosition >= 0 ? fields.GenrePosition : GenreUnknown);
@@ -275,21 +256,14 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
         }
     }
 
-    FtWrittenTrack written;
+    WrittenTrack written;
     written.Path = path;
     if (versions == FtTagVersions::V1Only) {
         if (TrackWritten && !declined)
             TrackWritten(written);  // the file's date and length, even after a failed write
     } else if (engine_.WriteTagV2FtInPlace(path)) {
-        written.TagV2Written = true;
-        written.Artist = r.Artist;
-        written.Album = r.Album;
-        written.Track = r.Track;
-        written.Title = r.Title;
-        written.Time = r.Time;
-        written.Year = r.Year;
-        written.Genre = r.Genre;
-        written.VA = fields.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No");
+        written.Values = TrackRowValues{r.Artist, r.Album, r.Track, r.Title, r.Time, r.Year, r.Genre,
+                                        fields.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No")};
         if (TrackWritten)
             TrackWritten(written);
     } else {

@@ -4,6 +4,7 @@
 // walks to the previous and next track of the folder or the library list.
 #include "common/SharedTables.h"
 #include "tagedit/TagEditState.h"
+#include "tagedit/TrackRows.h"
 
 #include <QString>
 #include <functional>
@@ -89,22 +90,6 @@ enum class FtWriteResult {
     Declined,  // the user chose not to write an ID3v1.1 tag that would lose characters
 };
 
-// A track that Write changed, for its library row, its database row and its playlist row.
-struct FtWrittenTrack {
-    QString Path;
-    // True when the ID3v2.3 tag was rewritten: the values below are the row's new values. False
-    // when only the ID3v1.1 trailer was written: only the file's date and length changed.
-    bool TagV2Written = false;
-    QString Artist;
-    QString Album;
-    QString Track;
-    QString Title;
-    QString Time;
-    QString Year;
-    QString Genre;
-    QString VA;  // "Yes" / "No"
-};
-
 class FilenameTagger {
 public:
     // dataFolder: the program's scratch folder, with its trailing "/".
@@ -120,9 +105,10 @@ public:
     QString FtTagAlbum;
     QString FtTagTitle;
 
-    // Called after every write that changed a track file; the library list and database row
-    // and the playlist row of the same path follow from it.
-    std::function<void(const FtWrittenTrack&)> TrackWritten;
+    // Called after every write that changed a track file, for its library list and database row
+    // and its playlist row (TrackRows). The tagger knows no library ID; the values are set when
+    // the ID3v2.3 tag was rewritten, none when only the ID3v1.1 trailer was.
+    std::function<void(const WrittenTrack&)> TrackWritten;
 
     // Opening the window: the record's tag values are cleared (the track stays).
     void ClearRecordForOpening();

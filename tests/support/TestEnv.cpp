@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace songdeck::test {
 namespace {
@@ -60,5 +62,22 @@ void WriteAll(const QString& path, const QByteArray& data)
 QString SourceDir() { return QStringLiteral(SONGDECK_TESTS_DIR); }
 
 bool HaveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
+
+int AsOtherUser(const std::function<int()>& work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        int code = 2;
+        if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0))
+            code = work();
+        ::_exit(code);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
 
 }  // namespace songdeck::test

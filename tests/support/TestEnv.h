@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace songdeck::test {
@@ -40,5 +41,9 @@ QString SourceDir();
 
 // True when a program can be found on PATH.
 bool HaveProgram(const QString& name);
+
+// Runs work in a child process as an unprivileged user (root ignores permissions) and returns
+// its result, or -1 when the child could not run.
+int AsOtherUser(const std::function<int()>& work);
 
 }  // namespace songdeck::test

@@ -216,8 +216,8 @@ TEST_F(TaggerTest, NothingOfTheTrackBeforeCarriesOver)
 
 TEST_F(TaggerTest, WritesTheChosenTagsReadBackByMutagen)
 {
-    QList<FtWrittenTrack> written;
-    tagger.TrackWritten = [&](const FtWrittenTrack& t) { written.append(t); };
+    QList<WrittenTrack> written;
+    tagger.TrackWritten = [&](const WrittenTrack& t) { written.append(t); };
     const QByteArray oldTag = Id3v2Tag({TextFrame("TPE1", "Old")});
 
     // ID3v2.3 only: every field, the counted length and frames, the product comment; no trailer.
@@ -236,11 +236,11 @@ TEST_F(TaggerTest, WritesTheChosenTagsReadBackByMutagen)
     EXPECT_TRUE(MutagenV1(path).isEmpty());
     EXPECT_TRUE(ReadAll(path).endsWith(audio));
     ASSERT_EQ(written.size(), 1);
-    EXPECT_TRUE(written[0].TagV2Written);
+    ASSERT_TRUE(written[0].Values.has_value());
     EXPECT_EQ(written[0].Path, path);
-    EXPECT_EQ(written[0].Track, "07");
-    EXPECT_EQ(written[0].Time, "00:01");
-    EXPECT_EQ(written[0].VA, "Yes");
+    EXPECT_EQ(written[0].Values->Track, "07");
+    EXPECT_EQ(written[0].Values->Time, "00:01");
+    EXPECT_EQ(written[0].Values->VA, "Yes");
 
     // ID3v1.1 only: the ID3v2 tag stays as it was; the rows learn only of the new date and length.
     path = MakeTrack("v1.mp3", oldTag);
@@ -257,7 +257,7 @@ TEST_F(TaggerTest, WritesTheChosenTagsReadBackByMutagen)
     EXPECT_EQ(quint8(bytes.at(bytes.size() - 2)), 7);   // track byte
     EXPECT_EQ(quint8(bytes.at(bytes.size() - 1)), 17);  // genre byte
     ASSERT_EQ(written.size(), 2);
-    EXPECT_FALSE(written[1].TagV2Written);
+    EXPECT_FALSE(written[1].Values.has_value());
 
     // Both: an empty track box writes no track frame and the track byte 0; a genre of the user's
     // own is the ID3v2.3 text and the byte 149.
@@ -312,7 +312,7 @@ TEST_F(TaggerTest, AFailedWriteLeavesTheTrackAsItWasAndSaysSo)
     const QString empty = MakeTrack("empty.mp3");
     WriteAll(empty, QByteArray());
     bool reported = false;
-    tagger.TrackWritten = [&](const FtWrittenTrack&) { reported = true; };
+    tagger.TrackWritten = [&](const WrittenTrack&) { reported = true; };
     tagger.TakeTrack(FolderTrack(empty));
     EXPECT_EQ(tagger.Write(Fields("A", "B", "C"), FtTagVersions::V2Only), FtWriteResult::Failed);
     EXPECT_EQ(Titles(MessageScript::Shown()), QStringList{"Tag update error"});

@@ -4,6 +4,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "support/Mp3Fixtures.h"
+#include "support/MutagenTags.h"
 #include "support/TestEnv.h"
 #include "tagedit/FilenameTagger.h"
 #include "tagengine/Id3Module.h"
@@ -14,15 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace songdeck::test {
-
-// The frames of the ID3v2 tag as mutagen reads them, by ID (the first frame of each ID).
-QHash<QString, QJsonObject> MutagenFrames(const QString& mp3);
-// The ID3v1 trailer as mutagen parses it, frame ID to text; empty without a trailer.
-QHash<QString, QString> MutagenV1(const QString& mp3);
-
-// Runs work in a child process as an unprivileged user (root ignores permissions) and returns
-// its result, or -1 when the child could not run.
-int AsOtherUser(const std::function<int()>& work);
 
 class TaggerTest : public ::testing::Test {
 protected:

@@ -1,0 +1,131 @@
+#include "tagedit/TagPanelEditor.h"
+
+#include "common/Global.h"
+#include "platform/Helpers.h"
+#include "platform/MessageBox.h"
+#include "tagedit/CoverArt.h"
+#include "tagedit/TagV1Text.h"
+#include "tagedit/TrackRows.h"
+#include "tagengine/Id3Module.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace songdeck::tagedit {
+
+using platform::MessageBox;
+using platform::MsgButtons;
+
+TagPanelEditor::TagPanelEditor(tagengine::Id3Module& engine, Global& settings, TagEditState& state, TrackRows& rows)
+    : engine_(engine), settings_(settings), state_(state), rows_(rows)
+{
+}
+
+QString TagPanelEditor::ShownPath() const
+{
+    return state_.TagPanelFile.isEmpty() ? QString() : AddBackslash(state_.TagPanelFolder) + state_.TagPanelFile;
+}
+
+ShownTrack TagPanelEditor::ShowTrack(const QString& path, int index, qint64 id)
+{
+    ShownTrack shown;
+    engine_.ReadTagV1(path);
+    shown.Tag1 = Tag1PanelFrom(engine_.Tag1Info);
+
+    tagengine::Tag2Record& tag = engine_.Tag2Info;
+    tag.CoverExtractFile = settings_.DataFolder.isEmpty() ? QString() : settings_.DataFolder + ShownCoverScratchName;
+    if (!tag.CoverExtractFile.isEmpty())
+        QFile::remove(tag.CoverExtractFile);
+    engine_.ReadTagV2(path);
+
+    SnapshotTag2Record(tag, path, index, id, state_);
+    state_.PanelNewCover.clear();
+
+    shown.Tag2 = Tag2PanelFrom(tag);
+    if (shown.Tag2.Comment.isEmpty())
+        shown.Tag2.Comment = tagengine::DefaultTagComment;  // the snapshot keeps the empty comment
+    if (tag.CoverFlag)
+        shown.Cover = tag.CoverExtractFile;
+    return shown;
+}
+
+TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
+{
+    const QString path = ShownPath();
+    const bool newCover = !state_.PanelNewCover.isEmpty();
+    if (path.isEmpty() || !Tag2PanelChanged(panel, state_.Tag2Snapshot, newCover, settings_.TagOption))
+        return {};
+
+    // The record is made whole from the panel and the snapshot: other readers may have used it
+    // since the track was shown.
+    tagengine::Tag2Record& tag = engine_.Tag2Info;
+    const Tag2SnapshotRecord& shown = state_.Tag2Snapshot;
+    TakeTag2Panel(panel, tag);
+    tag.CoverFlag = shown.CoverFlag;
+    tag.CoverExtractFile = shown.CoverExtractFile;
+    tag.NewCover = newCover;
+    tag.NewCoverFile = newCover ? state_.PanelNewCover : shown.NewCoverFile;
+    const qint64 frames = engine_.CountFrames(path);
+    tag.Frames = frames > 0 ? QString::number(frames) : QString();
+    const qint64 seconds = engine_.GetDurationSeconds(path);
+    tag.Milliseconds = QString::number(seconds * 1000);
+    tag.Time = tagengine::Id3Module::FormatTime(seconds);
+
+    Tag2Result result;
+    if (!engine_.WriteTagV2InPlace(path)) {
+        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded"),
+                   MsgButtons::Ok, QStringLiteral("Tag update error"));
+        result.Result = Outcome::Failed;
+        result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);
+        return result;
+    }
+    result.Result = Outcome::Written;
+    result.Shown.Tag2.Time = tag.Time;
+    WrittenTrack written{path, state_.TagPanelID, RowValuesOf(tag), newCover};
+    rows_.TrackWritten(written);
+    return result;
+}
+
+TagPanelEditor::Outcome TagPanelEditor::WriteTag1(const Tag1Panel& panel)
+{
+    const QString path = ShownPath();
+    if (path.isEmpty())
+        return Outcome::Nothing;
+    tagengine::Tag1Record& tag = engine_.Tag1Info;
+    TakeTag1Panel(panel, tag);
+    const QString lost = TagV1Losses(tag.Comment, 28, TagV1Losses(tag.Year, 4, TagV1Losses(tag.Album, 30,
+                                     TagV1Losses(tag.Artist, 30, TagV1Losses(tag.Title, 30)))));
+    if (!ConfirmTagV1Losses(lost))
+        return Outcome::Declined;
+    if (!engine_.WriteTagV1(path)) {
+        MessageBox(QStringLiteral("MP3 tag v1.1 could not been saved"), MsgButtons::Ok,
+                   QStringLiteral("Tag Save Failure"));
+        return Outcome::Failed;
+    }
+    // The library lists ID3v2.3 values: the rows keep theirs and take the file's date and length.
+    rows_.TrackWritten({path, state_.TagPanelID, std::nullopt, false});
+    return Outcome::Written;
+}
+
+QString TagPanelEditor::BrowseCover(QObject* owner)
+{
+    const QString chosen = BrowseCoverArt(owner, settings_, state_);
+    if (chosen.isEmpty())
+        return {};
+    // A copy of its own, so that the picture may be moved or changed before the Write.
+    QString picture = chosen;
+    if (!settings_.DataFolder.isEmpty()) {
+        const QString copy = settings_.DataFolder + NewCoverScratchName;
+        if (QFileInfo(copy) != QFileInfo(chosen)) {
+            QFile::remove(copy);
+            if (QFile::copy(chosen, copy))
+                picture = copy;
+        }
+    }
+    engine_.Tag2Info.NewCoverFile = picture;
+    engine_.Tag2Info.NewCover = true;
+    state_.PanelNewCover = picture;
+    return picture;
+}
+
+}  // namespace songdeck::tagedit

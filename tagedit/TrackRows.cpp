@@ -1,0 +1,116 @@
+#include "tagedit/TrackRows.h"
+
+#include "library/LibraryText.h"
+#include "library/Thumbnails.h"
+#include "library/TrackLibrary.h"
+#include "platform/MessageBox.h"
+#include "playback/PlayerState.h"
+#include "playback/PlaylistModel.h"
+#include "tagengine/Id3Module.h"
+
+namespace songdeck::tagedit {
+
+namespace {
+
+void PutValues(const TrackRowValues& v, tagengine::Tag2Record& tag)
+{
+    tag.Artist = v.Artist;
+    tag.Album = v.Album;
+    tag.Track = v.Track;
+    tag.Title = v.Title;
+    tag.Time = v.Time;
+    tag.Year = v.Year;
+    tag.Genre = v.Genre;
+    tag.VA = v.VA;
+}
+
+TrackRowValues ValuesOfRow(const library::LibraryRow& row)
+{
+    return {row.Artist, row.Album, row.Track, row.Title, row.Time, row.Year, row.Genre, row.VA};
+}
+
+}  // namespace
+
+TrackRowValues RowValuesOf(const tagengine::Tag2Record& tag)
+{
+    return {tag.Artist, tag.Album, tag.Track, tag.Title, tag.Time, tag.Year, tag.Genre, tag.VA};
+}
+
+TrackRows::TrackRows(library::TrackLibrary& library, tagengine::Id3Module& engine, playback::PlayerState& player,
+                     playback::PlaylistModel& playlist)
+    : library_(library), engine_(engine), player_(player), playlist_(playlist)
+{
+}
+
+int TrackRows::FindRow(const QString& path, qint64 id) const
+{
+    const library::LibraryListModel& list = library_.List();
+    if (id > 0) {
+        const int row = list.FindID(id);
+        // An ID names a row of the library it came from: after another library was opened the
+        // same ID may name another track.
+        if (row >= 0 && list.Row(row).Path() == path)
+            return row;
+    }
+    for (int row = 0; row < list.Count(); ++row) {
+        if (list.Row(row).Path() == path)
+            return row;
+    }
+    return -1;
+}
+
+bool TrackRows::TrackWritten(const WrittenTrack& track)
+{
+    bool stored = true;
+    const int row = FindRow(track.Path, track.ID);
+    if (row >= 0) {
+        // The library's writers take a row's values from Tag2Info; the caller's record is put
+        // back afterwards.
+        const tagengine::Tag2Record kept = engine_.Tag2Info;
+        const TrackRowValues values = track.Values.value_or(ValuesOfRow(library_.List().Row(row)));
+        PutValues(values, engine_.Tag2Info);
+        const qint64 id = library_.List().Row(row).ID;
+        library_.UpdateLibraryEntree(track.Path, row);
+        stored = library_.UpdateRecord(track.Path, id);
+        engine_.Tag2Info = kept;
+        if (track.NewCover)
+            RefreshCoverThumbnail(track.Path, row, values);
+        if (!stored) {
+            const QString why = library_.LibraryOpen() ? library_.Database().LastError()
+                                                       : QStringLiteral("The library database is not open.");
+            platform::MessageBox(
+                QStringLiteral("The tag of %1 was written, but the library database could not be updated:\n%2")
+                    .arg(track.Path, why),
+                platform::MsgButtons::Ok, QStringLiteral("Library update error"), platform::MsgIcon::Exclamation);
+        }
+    }
+    if (track.Values)
+        RefreshPlaylistRow(track.Path, *track.Values);
+    return stored;
+}
+
+void TrackRows::RefreshPlaylistRow(const QString& path, const TrackRowValues& values)
+{
+    const int k = int(player_.PlayListPaths.indexOf(path)) + 1;
+    if (k < 1 || !playlist_.HasRow(k))
+        return;
+    playback::PlaylistRow row = playlist_.Row(k);
+    row.Artist = values.Artist;
+    row.Album = values.Album;
+    row.Title = values.Title;
+    row.Time = values.Time;
+    playlist_.SetRow(k, row);
+}
+
+void TrackRows::RefreshCoverThumbnail(const QString& path, int row, const TrackRowValues& values)
+{
+    library::ThumbnailCache& thumbnails = library_.Thumbnails();
+    const QString key = library::CoverKey(values.Artist, values.Album, values.VA);
+    // The file has just been written, so its album's bitmap is older and is made again.
+    const int icon = thumbnails.IconForRow(engine_, key, library::StatFile(path).LastChanged, path,
+                                           library::ThumbnailCache::Extract::Always);
+    if (icon != library::ThumbnailCache::Tags)
+        library_.List().SetRowIcon(row, icon);
+}
+
+}  // namespace songdeck::tagedit

@@ -1,0 +1,87 @@
+#pragma once
+// After a tag writer has changed a track file, everything that shows the track follows: its row
+// in the library list and in the library database, the album thumbnail when a new cover went in,
+// and the first playlist entry of the same file. Every writer of the tag editors (the panels, the
+// file-name tagger, the album and selection taggers, quick re-tagging) ends here.
+//
+//   tagedit::WrittenTrack written{path, id};
+//   written.Values = RowValuesOf(engine.Tag2Info);   // none after an ID3v1.1-only write
+//   written.NewCover = true;                         // a new front cover was embedded
+//   rows.TrackWritten(written);
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace songdeck::library {
+class TrackLibrary;
+}
+namespace songdeck::playback {
+class PlaylistModel;
+struct PlayerState;
+}
+namespace songdeck::tagengine {
+class Id3Module;
+struct Tag2Record;
+}
+
+namespace songdeck::tagedit {
+
+// The values of a library row that come from the track's ID3v2.3 tag.
+struct TrackRowValues {
+    QString Artist;
+    QString Album;
+    QString Track;
+    QString Title;
+    QString Time;
+    QString Year;
+    QString Genre;
+    QString VA;  // "Yes" / "No"
+
+    friend bool operator==(const TrackRowValues&, const TrackRowValues&) = default;
+};
+
+TrackRowValues RowValuesOf(const tagengine::Tag2Record& tag);
+
+// A track file a writer has just changed.
+struct WrittenTrack {
+    QString Path;
+    // The library ID of the track's row when the writer knows it; its row is found by the ID
+    // (rows move when the list is sorted), and by the path when the ID is 0 or names another file.
+    qint64 ID = 0;
+    // The track's new ID3v2.3 values. None when only the ID3v1.1 trailer was written: the rows
+    // then keep their values and take only the file's new date and length, and the playlist is
+    // not touched.
+    std::optional<TrackRowValues> Values;
+    // A new front cover went into the file: the album's thumbnail is made again from it.
+    bool NewCover = false;
+};
+
+class TrackRows {
+public:
+    TrackRows(library::TrackLibrary& library, tagengine::Id3Module& engine, playback::PlayerState& player,
+              playback::PlaylistModel& playlist);
+
+    // Brings the track's library row, database row, thumbnail and playlist row up to date with
+    // the file. False when its database row could not be updated: the user was told, and the list
+    // row shows the file as it now is. A track that is not in the library updates no library row;
+    // the engine's Tag2Info is left as it was.
+    bool TrackWritten(const WrittenTrack& track);
+
+    // The list row (0-based) of a track: the row with that ID when it names path, otherwise the
+    // first row of path; -1 for none.
+    int FindRow(const QString& path, qint64 id) const;
+    // The first playlist entry of path shows the artist, album, title and time.
+    void RefreshPlaylistRow(const QString& path, const TrackRowValues& values);
+    // The album thumbnail of the values' album, made again from the track's front cover, becomes
+    // the icon of list row row; a track without a readable cover leaves the icon as it was unless
+    // the album already has a thumbnail.
+    void RefreshCoverThumbnail(const QString& path, int row, const TrackRowValues& values);
+
+private:
+    library::TrackLibrary& library_;
+    tagengine::Id3Module& engine_;
+    playback::PlayerState& player_;
+    playback::PlaylistModel& playlist_;
+};
+
+}  // namespace songdeck::tagedit
