@@ -282,6 +282,7 @@ void Base::buildMenus()
     connect(MenuItem(QStringLiteral("mnu_Extra_Options")), &QAction::triggered, this,
             [this] { mnu_Extra_Options_Click(); });
     ConnectPrintMenu();
+    ConnectRipMenu();
 }
 
 void Base::buildPanels()
@@ -805,6 +806,7 @@ void Base::mnu_Extra_Options_Click()
     options_->move(main.left() + (main.width() - dialog.width()) / 2,
                    main.top() + (main.height() - dialog.height()) / 2);
     options_->exec();
+    RefreshRipperTarget();
 }
 
 // ---- shut-down ----

@@ -29,6 +29,7 @@ class QTreeView;
 
 namespace songdeck::ripping {
 class frmConvert;
+class frmRipper;
 }  // namespace songdeck::ripping
 namespace songdeck::playback {
 class Player;
@@ -210,6 +211,13 @@ public:
     // ---- ripping and converting (frame/BaseRip.cpp) ----
     void mnu_convert_track_Click(int Index);
     platform::LoadedWindow<ripping::frmConvert> ConvertWindow;  // the converter, while loaded
+    // Extra > CD Ripper: loads the ripper window and shows it modeless, unless it unloaded itself
+    // (no CD drive); the menu entry stays disabled while the window is loaded.
+    void mnu_Extra_Rip_Click();
+    void ConnectRipMenu();  // once, from the constructor
+    // After the Options dialog: the open ripper window shows the rip settings' target again.
+    void RefreshRipperTarget();
+    platform::LoadedWindow<ripping::frmRipper> RipperWindow;  // the ripper, while loaded
 
     // ---- controls ----
     QGroupBox* LibraryFrame = nullptr;
