@@ -332,6 +332,7 @@ void frmRipper::Form_Load()
             CoverImage->setPixmap(tagedit::DefaultCoverPicture());
             state_.RipperCoverFile.clear();
             ShowRipTarget();
+            Combo_Genre->clear();
             Combo_Genre->addItems(GenreList());
             Combo_Genre->setCurrentIndex(GenreUnknown);  // ignored while busy: the box keeps "Genre"
             LabelGenre->setEnabled(false);

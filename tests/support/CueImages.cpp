@@ -1,11 +1,24 @@
 #include "support/CueImages.h"
 
 #include "ripping/CdDisc.h"
-#include "support/TestEnv.h"
+
+#include <QFile>
 
 namespace songdeck::test {
 
 using ripping::CdSectorBytes;
+
+namespace {
+
+// The benchmarks use these images too, without the tests' helpers.
+void Write(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+}  // namespace
 
 CueImage MakeCueImage(const QString& folder, const QString& name, const std::vector<ImageTrack>& tracks)
 {
@@ -34,8 +47,8 @@ CueImage MakeCueImage(const QString& folder, const QString& name, const std::vec
         }
         bin += pcm;
     }
-    WriteAll(folder + "/" + name + ".bin", bin);
-    WriteAll(folder + "/" + name + ".cue", cue.toUtf8());
+    Write(folder + "/" + name + ".bin", bin);
+    Write(folder + "/" + name + ".cue", cue.toUtf8());
     image.CuePath = folder + "/" + name + ".cue";
     return image;
 }
