@@ -7,6 +7,7 @@
 // lame runs with --noreplaygain: the ripper computes no ReplayGain, so both do the same work.
 // The track is SONGDECK_BENCH_SECONDS (60 by default) of generated audio; SONGDECK_BENCH_DIR
 // keeps the image and the files for a look afterwards.
+#include "BenchFiles.h"
 #include "BenchMain.h"
 #include "ripping/CDAConverter.h"
 #include "ripping/CdDisc.h"
@@ -14,15 +15,12 @@
 #include "support/Mp3Fixtures.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 
 namespace {
 
@@ -53,23 +51,14 @@ QByteArray WavFile(const QByteArray& pcm)
 }
 
 struct Disc {
-    std::unique_ptr<QTemporaryDir> temp;
-    QString folder;
+    bench::BenchFolder files;
+    QString folder = files.path();
     QString cue, wav;
 
     Disc()
     {
-        const QByteArray keep = qgetenv("SONGDECK_BENCH_DIR");
-        if (keep.isEmpty()) {
-            temp = std::make_unique<QTemporaryDir>();
-            folder = temp->path();
-        } else {
-            folder = QString::fromLocal8Bit(keep);
-            QDir().mkpath(folder);
-        }
-        const int seconds = qEnvironmentVariableIntValue("SONGDECK_BENCH_SECONDS") > 0
-                                ? qEnvironmentVariableIntValue("SONGDECK_BENCH_SECONDS") : 60;
-        const test::CueImage image = test::MakeCueImage(folder, "disc", {{true, seconds * CdSectorsPerSecond}});
+        const test::CueImage image =
+            test::MakeCueImage(folder, "disc", {{true, bench::BenchSeconds() * CdSectorsPerSecond}});
         cue = image.CuePath;
         wav = folder + "/disc.wav";
         QFile file(wav);

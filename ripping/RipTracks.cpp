@@ -5,7 +5,7 @@
 #include "library/TrackLibrary.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
-#include "ripping/AudioEncoder.h"
+#include "ripping/FormatProperties.h"
 #include "tagedit/TagEditState.h"
 #include "tagengine/Id3Module.h"
 #include "tagengine/TrackFileSwap.h"
@@ -101,28 +101,12 @@ QString RipFolder(const library::NamingPatterns& patterns, const Global& g, RipR
 
 void SetRipFormat(RipTarget& target, RipRoute route, const RipSettings& rip)
 {
-    switch (route) {
-    case RipRoute::Library:
-    case RipRoute::Mp3Folder:
-        target.OutputKind = int(OutputKind::Mp3);
-        target.Mp3Bitrate = rip.Mp3BitrateKbps();
-        target.Mp3MaxVbrBitrate = rip.Mp3MaxVbrBitrateKbps();
-        target.Mp3Vbr = rip.RipMp3Vbr;
-        target.Mp3VbrQuality = rip.RipMp3VbrQuality;
-        break;
-    case RipRoute::Wav:
-        target.OutputKind = int(OutputKind::Wav);
-        target.WavSampleRate = rip.WavSampleRate();
-        target.WavBits = rip.WavBits();
-        target.WavChannels = rip.WavChannels();
+    const OutputKind kind = route == RipRoute::Wav   ? OutputKind::Wav
+                            : route == RipRoute::Wma ? OutputKind::Wma
+                                                     : OutputKind::Mp3;
+    SetFormatProperties(target, kind, rip);
+    if (kind == OutputKind::Wav)
         target.WavFlag = true;
-        break;
-    case RipRoute::Wma:
-        target.OutputKind = int(OutputKind::Wma);
-        target.WmaCodecIndex = rip.RipWmaCodecIndex;
-        target.WmaFormatIndex = rip.RipWmaFormatIndex;
-        break;
-    }
 }
 
 SplitTitle SplitVariousArtistsTitle(const QString& title)

@@ -30,17 +30,6 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace songdeck {
-class Global;
-}
-namespace songdeck::library {
-struct NamingPatterns;
-class TrackLibrary;
-}  // namespace songdeck::library
-namespace songdeck::tagengine {
-class Id3Module;
-}
-
 namespace songdeck::ripping {
 
 class frmRipper : public QWidget {

@@ -151,6 +151,15 @@ protected:
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
+    // Runs f once, at the rip's first progress report: in the middle of the first track.
+    void onFirstProgress(std::function<void()> f)
+    {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(window->cCDAConverter1, &cCDAConverter::Progress, window, [once, f] {
+            QObject::disconnect(*once);
+            f();
+        });
+    }
     void expectAtRest()
     {
         EXPECT_FALSE(state.RipperBusy);
@@ -476,9 +485,7 @@ TEST_F(RipperWindow, CancelEndsTheRipAfterTheCurrentTrack)
 {
     readDisc(disc.CuePath);
     g.Rip.RipAs = 1;
-    QMetaObject::Connection once;
-    once = QObject::connect(window->cCDAConverter1, &cCDAConverter::Progress, window, [&] {
-        QObject::disconnect(once);
+    onFirstProgress([&] {
         window->CommandRip->click();  // a second rip during a rip does nothing
         window->CommandCancel->click();
     });
@@ -672,9 +679,7 @@ TEST_F(RipperLookup, AResultThatArrivesDuringARipWaitsUntilItHasEnded)
 {
     readDisc(disc.CuePath);
     g.Rip.RipAs = 1;
-    QMetaObject::Connection once;
-    once = QObject::connect(window->cCDAConverter1, &cCDAConverter::Progress, window, [&] {
-        QObject::disconnect(once);
+    onFirstProgress([&] {
         emit window->cFreeDB1->AlbumTitle("Late Album");
         emit window->cFreeDB1->TrackInfo("Late Artist", 2, "Late Title");
         emit window->cFreeDB1->Finished();
