@@ -309,7 +309,11 @@ void frmRipper::buildControls()
     connect(CommandInfo, &QPushButton::clicked, this, [this] { CommandInfo_Click(); });
     connect(CommandRip, &QPushButton::clicked, this, [this] { CommandRip_Click(); });
     connect(CommandCancel, &QPushButton::clicked, this, [this] { CommandCancel_Click(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { afterRip([this] { Timer1_Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (ripRunning_)
+            Timer1->stop();  // its one tick is held until the rip has ended
+        afterRip([this] { Timer1_Timer(); });
+    });
 }
 
 // ---- loading and closing ----
