@@ -10,6 +10,7 @@
 // An MP3 source is converted as the converter window converts it: its tag is read and a copy
 // without the tag is what the component reads. The sources are SONGDECK_BENCH_SECONDS (60 by
 // default) of a tone; SONGDECK_BENCH_DIR keeps them for a look afterwards.
+#include "BenchFiles.h"
 #include "ripping/AudioEncoder.h"
 #include "ripping/cAudioConverter.h"
 #include "support/Mp3Fixtures.h"
@@ -31,23 +32,14 @@ namespace test = songdeck::test;
 using Clock = std::chrono::steady_clock;
 
 struct Sources {
-    std::unique_ptr<QTemporaryDir> temp;
-    QString folder;
+    bench::BenchFolder files;
+    QString folder = files.path();
     QString mp3, wav, wma;
     QString error;
 
     Sources()
     {
-        const QByteArray keep = qgetenv("SONGDECK_BENCH_DIR");
-        if (keep.isEmpty()) {
-            temp = std::make_unique<QTemporaryDir>();
-            folder = temp->path();
-        } else {
-            folder = QString::fromLocal8Bit(keep);
-            QDir().mkpath(folder);
-        }
-        const double seconds = qEnvironmentVariableIntValue("SONGDECK_BENCH_SECONDS") > 0
-                                   ? qEnvironmentVariableIntValue("SONGDECK_BENCH_SECONDS") : 60;
+        const double seconds = bench::BenchSeconds();
         const QString tone = QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds);
         wav = QDir(folder).filePath("source.wav");
         wma = QDir(folder).filePath("source.wma");

@@ -64,7 +64,9 @@ int RipSettings::WavChannels() const
 
 QString RipSettings::RipButtonCaption() const
 {
-    return QStringLiteral("Rip As ") + RipKindNames().value(RipAs);
+    if (RipAs < 0 || RipAs >= RipKindNames().size())
+        return {};  // an unknown kind leaves the caption as it is
+    return QStringLiteral("Rip As ") + RipKindNames().at(RipAs);
 }
 
 QString RipSettings::RipTargetStatus() const

@@ -289,6 +289,7 @@ void Base::buildMenus()
     connect(MenuItem(QStringLiteral("mnu_Extra_Options")), &QAction::triggered, this,
             [this] { mnu_Extra_Options_Click(); });
     ConnectPrintMenu();
+    ConnectRipMenu();
 }
 
 void Base::buildPanels()

@@ -31,6 +31,7 @@ class QTreeView;
 
 namespace songdeck::ripping {
 class frmConvert;
+class frmRipper;
 }  // namespace songdeck::ripping
 namespace songdeck::playback {
 class Player;
@@ -335,21 +336,20 @@ public:
     // ---- ripping and converting (frame/BaseRip.cpp) ----
     void mnu_convert_track_Click(int Index);
     platform::LoadedWindow<ripping::frmConvert> ConvertWindow;  // the converter, while loaded
+    // Extra > CD Ripper: loads the ripper window and shows it modeless, unless it unloaded itself
+    // (no CD drive); the menu entry stays disabled while the window is loaded.
+    void mnu_Extra_Rip_Click();
+    void ConnectRipMenu();  // once, from the constructor
+    platform::LoadedWindow<ripping::frmRipper> RipperWindow;  // the ripper, while loaded
 
-    // ---- help, information windows and the CD ripper command (frame/BaseHelp.cpp) ----
+    // ---- help and information windows (frame/BaseHelp.cpp) ----
     void connectHelpCommands();  // once, from the constructor
     void mnu_Extra_Help_Click();
     void mnu_Extra_AboutMP3_Click();
     void mnu_Extra_AboutTag1_Click();
     void mnu_Extra_AboutTag2_Click();
-    void mnu_Extra_Rip_Click();
     // The help page: "help/index.html" in the program's folder, where the build puts it.
     QString HelpPagePath() const;
-    // Makes the CD ripper window: modeless, without owner, unloading itself when closed (or at
-    // once when it finds no drive, returning nullptr). The ripper window puts its maker here;
-    // until then the CD Ripper command does nothing.
-    std::function<QWidget*()> MakeRipperWindow;
-    platform::LoadedWindow<QWidget> RipperWindow;  // the ripper, while loaded
 
     // ---- controls ----
     QGroupBox* LibraryFrame = nullptr;

@@ -36,7 +36,6 @@ void Base::connectHelpCommands()
         {"mnu_Extra_AboutMP3", &Base::mnu_Extra_AboutMP3_Click},
         {"mnu_Extra_AboutTag1", &Base::mnu_Extra_AboutTag1_Click},
         {"mnu_Extra_AboutTag2", &Base::mnu_Extra_AboutTag2_Click},
-        {"mnu_Extra_Rip", &Base::mnu_Extra_Rip_Click},
     };
     for (auto [name, command] : commands) {
         connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this,
@@ -68,21 +67,5 @@ void Base::mnu_Extra_Help_Click()
 void Base::mnu_Extra_AboutMP3_Click() { showAbout(AboutTopic::Mp3, this); }
 void Base::mnu_Extra_AboutTag1_Click() { showAbout(AboutTopic::Tag1, this); }
 void Base::mnu_Extra_AboutTag2_Click() { showAbout(AboutTopic::Tag2, this); }
-
-// One ripper window at a time: the menu item stays disabled from its opening until it unloads.
-void Base::mnu_Extra_Rip_Click()
-{
-    if (RipperWindow || !MakeRipperWindow)
-        return;
-    QWidget* window = MakeRipperWindow();  // runs its load, which may unload it again
-    if (!window)
-        return;
-    RipperWindow.reset(window);
-    CenterOver(window, this);
-    QAction* item = MenuItem(QStringLiteral("mnu_Extra_Rip"));
-    item->setEnabled(false);
-    connect(window, &QObject::destroyed, item, [item] { item->setEnabled(true); });
-    window->show();
-}
 
 }  // namespace songdeck::frame

@@ -12,6 +12,7 @@
 // exactly one Done or one Error.
 #include "platform/CdDrives.h"
 #include "ripping/CdDisc.h"
+#include "ripping/EncoderSink.h"
 #include "ripping/PcmSink.h"
 
 #include <QObject>
@@ -47,8 +48,9 @@ public:
     // Where the drive names come from: libcdio's device list unless replaced (a ".cue" file in
     // the list stands for a drive holding that image).
     std::function<QStringList()> ListDrives = platform::CdDriveList;
-    // Makes the encoder for each track; without one every rip fails with RipNoEncoder.
-    PcmSinkFactory MakeSink;
+    // Makes the encoder for each track: the file of the track's output kind (EncoderSink.h).
+    // Without one every rip fails with RipNoEncoder.
+    PcmSinkFactory MakeSink = MakeEncoderSink;
     // How long Cancel waits for a track to stop before it gives the job up (a drive or encoder
     // that hangs): the Error follows then, and the stuck worker is left to end on its own.
     int StopTimeoutMs = 5000;

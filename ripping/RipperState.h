@@ -1,6 +1,8 @@
 #pragma once
-// The CD ripper window's run state. Start-up resets it; the ripper window owns it.
+// The CD ripper window's run state. Start-up resets it; the ripper window owns it while it is
+// loaded and resets it at its load.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace songdeck::ripping {
@@ -14,7 +16,18 @@ struct RipperState {
     std::function<void(const QString& caption)> SetRipCaption;
     std::function<void(const QString& status)> SetRipStatus;
 
-    void Reset() { RipperOpen = false; }
+    // Set while a disc is read, while a lookup is being started and while tracks are ripped:
+    // the window's guarded commands do nothing and the window refuses to close meanwhile.
+    bool RipperBusy = false;
+    QString RipperDriveLetter;   // the chosen drive (a device or a ".cue" image path)
+    QString RipperDiscId;        // "" before the first disc read, "00000000" until the id came
+    bool RipCancel = false;      // Cancel Rip was pressed: the rip ends after the current track
+    bool RipTrackDone = false;   // the ripping component reported the track done
+    bool RipError = false;       // the ripping component reported an error
+    QString RipperCoverFile;     // the picture ripped MP3 files get as cover, "" for none
+    QStringList RipperDrives;    // the drives as the ripping component listed them
+
+    void Reset() { *this = RipperState(); }
 };
 
 }  // namespace songdeck::ripping

@@ -3,6 +3,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "ripping/FormatProperties.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -517,27 +518,8 @@ void frmConvert::ConvertFile(const QString& source, const QString& target, bool&
     }
     c.InputFile = copy.path.isEmpty() ? source : copy.path;
 
-    const RipSettings& rip = g_.Rip;
-    switch (Modes[mode].target) {
-    case AudioType::Mp3:
-        c.OutputKind = int(OutputKind::Mp3);
-        c.Mp3Bitrate = rip.Mp3BitrateKbps();
-        c.Mp3MaxVbrBitrate = rip.Mp3MaxVbrBitrateKbps();
-        c.Mp3Vbr = rip.RipMp3Vbr;
-        c.Mp3VbrQuality = rip.RipMp3VbrQuality;
-        break;
-    case AudioType::Wav:
-        c.OutputKind = int(OutputKind::Wav);
-        c.WavSampleRate = rip.WavSampleRate();
-        c.WavBits = short(rip.WavBits());
-        c.WavChannels = short(rip.WavChannels());
-        break;
-    case AudioType::Wma:
-        c.OutputKind = int(OutputKind::Wma);
-        c.WmaCodecIndex = rip.RipWmaCodecIndex;
-        c.WmaFormatIndex = rip.RipWmaFormatIndex;
-        break;
-    }
+    constexpr OutputKind kinds[] = {OutputKind::Mp3, OutputKind::Wav, OutputKind::Wma};  // by AudioType
+    SetFormatProperties(c, kinds[int(Modes[mode].target)], g_.Rip);
     c.TagOptions = g_.TagOption;
     lblProgress->setText(QStringLiteral("Converting ") + source);
     c.OutputFile = target;

@@ -2,8 +2,11 @@
 #include "StartedBase.h"
 
 #include "ripping/frmConvert.h"
+#include "ripping/frmRipper.h"
+#include "support/CueImages.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 
 using namespace songdeck;
@@ -42,4 +45,35 @@ TEST_F(ConvertMenu, EveryEntryOpensTheOneConverterWindowInItsDirection)
     w.MenuItem("mnu_convert_track_0")->trigger();
     ASSERT_TRUE(w.ConvertWindow);
     EXPECT_EQ(w.ConvertWindow.get()->windowTitle(), "Convert MP3 to WAV");
+}
+
+using RipperMenu = test::StartedBase;
+
+TEST_F(RipperMenu, CdRipperOpensTheOneRipperWindowOrSaysThereIsNoDrive)
+{
+    Base& w = start();
+    QAction* item = w.MenuItem("mnu_Extra_Rip");
+    item->trigger();
+    ASSERT_EQ(platform::MessageScript::Shown().size(), 1);
+    EXPECT_EQ(platform::MessageScript::Shown()[0].text, "No CD-rom station found.");
+    EXPECT_FALSE(ctx->Ripper.RipperOpen);
+    EXPECT_TRUE(item->isEnabled());
+
+    const test::CueImage disc = test::MakeCueImage(home.path(), "disc", {{true, 150}});
+    ctx->ListCdDrives = [&disc] { return QStringList{disc.CuePath}; };
+    item->trigger();
+    ripping::frmRipper* window = w.RipperWindow.get();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(ctx->Ripper.RipperOpen);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->parent(), nullptr);
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_EQ(window->Combo_CD_Drives->itemText(0), disc.CuePath);
+    EXPECT_EQ(window->CommandRip->text(), "Rip As MP3");
+
+    window->CommandClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w.RipperWindow);
+    EXPECT_FALSE(ctx->Ripper.RipperOpen);
+    EXPECT_TRUE(item->isEnabled());
 }

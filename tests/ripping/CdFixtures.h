@@ -3,6 +3,7 @@
 // and a PCM sink that keeps what it is given.
 #include "ripping/CdDisc.h"
 #include "ripping/PcmSink.h"
+#include "support/CueImages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,21 +13,6 @@
 #include <vector>
 
 namespace songdeck::test {
-
-struct ImageTrack {
-    bool Audio = true;
-    int Sectors = 150;
-};
-
-struct CueImage {
-    QString CuePath;
-    std::vector<QByteArray> Pcm;  // per track in order: the audio bytes written, empty for data
-};
-
-// Writes "<name>.bin" and "<name>.cue" into folder: one BINARY file, audio tracks of
-// pseudo-random samples (different for every track, so a shifted read shows), data tracks of
-// zeros in MODE1/2352.
-CueImage MakeCueImage(const QString& folder, const QString& name, const std::vector<ImageTrack>& tracks);
 
 // A table of contents from the tracks' first sectors (all audio) and the lead-out.
 ripping::DiscToc MakeToc(const std::vector<int>& startLsns, int leadoutLsn);

@@ -1,0 +1,208 @@
+#include "ripping/RipTracks.h"
+
+#include "common/Global.h"
+#include "library/NamingPatterns.h"
+#include "library/TrackLibrary.h"
+#include "platform/Helpers.h"
+#include "platform/MessageBox.h"
+#include "ripping/FormatProperties.h"
+#include "tagedit/TagEditState.h"
+#include "tagengine/Id3Module.h"
+#include "tagengine/TrackFileSwap.h"
+
+#include <QDir>
+#include <cmath>
+
+namespace songdeck::ripping {
+
+std::optional<RipRoute> RouteFor(const RipSettings& rip)
+{
+    switch (rip.RipAs) {
+    case 0:
+        return rip.RipMp3ToLibrary ? RipRoute::Library : RipRoute::Mp3Folder;
+    case 1:
+        return RipRoute::Wav;
+    case 2:
+        return RipRoute::Wma;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString TrackArtist(const DiscFields& disc, const TrackRowValues& row)
+{
+    return disc.VariousArtists ? row.Artist : disc.Artist;
+}
+
+QString RipFileName(const library::NamingPatterns& patterns, RipRoute route, const DiscFields& disc,
+                    const TrackRowValues& row)
+{
+    const QString name = library::BuildFileName(patterns, disc.VariousArtists ? 1 : 0, row.Track,
+                                                TrackArtist(disc, row), disc.Album, row.Title, disc.Genre, disc.Year);
+    switch (route) {
+    case RipRoute::Wav:
+        return name.chopped(3) + QStringLiteral("wav");
+    case RipRoute::Wma:
+        return name.chopped(3) + QStringLiteral("wma");
+    default:
+        return name;
+    }
+}
+
+QString RipFolder(const library::NamingPatterns& patterns, const Global& g, RipRoute route, const DiscFields& disc)
+{
+    QString folder;
+    switch (route) {
+    case RipRoute::Library:
+        return library::BuildLibraryFolder(patterns, g.LibraryFolder, disc.VariousArtists ? 3 : 2, disc.Artist,
+                                           disc.Album, disc.Genre, disc.Year);
+    case RipRoute::Mp3Folder:
+        folder = g.Rip.RipMp3Folder;
+        break;
+    case RipRoute::Wav:
+        folder = g.Rip.RipWavFolder;
+        break;
+    case RipRoute::Wma:
+        folder = g.Rip.RipWmaFolder;
+        break;
+    }
+    if (folder.isEmpty())
+        return {};
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    // A target folder that is gone (a removed drive, a folder deleted since the Options named
+    // it) is made again; the encoder reports a folder that cannot be made.
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void SetRipFormat(RipTarget& target, RipRoute route, const RipSettings& rip)
+{
+    const OutputKind kind = route == RipRoute::Wav   ? OutputKind::Wav
+                            : route == RipRoute::Wma ? OutputKind::Wma
+                                                     : OutputKind::Mp3;
+    SetFormatProperties(target, kind, rip);
+    if (kind == OutputKind::Wav)
+        target.WavFlag = true;
+}
+
+SplitTitle SplitVariousArtistsTitle(const QString& title)
+{
+    for (const QChar separator : {QLatin1Char('/'), QLatin1Char('-'), QLatin1Char('_'), QLatin1Char('\\')}) {
+        const qsizetype at = title.lastIndexOf(separator);
+        if (at >= 0)
+            return {true, title.left(at).trimmed(), title.mid(at + 1).trimmed()};
+    }
+    return {false, QString(), title.trimmed()};
+}
+
+void FillRippedTags(tagengine::Tag2Record& tag2, tagengine::Tag1Record& tag1, const DiscFields& disc,
+                    const TrackRowValues& row)
+{
+    tag2.Album = disc.Album;
+    tag2.Track = TwoDigits(row.Track);
+    tag2.Title = row.Title;
+    tag2.Time = row.Time.left(5);
+    tag2.VA = disc.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No");
+    tag2.Artist = TrackArtist(disc, row);
+    tag2.Year = disc.Year;
+    tag2.Genre = disc.Genre;
+    tag2.GenreIndex = disc.GenreIndex;
+    tag2.Frames.clear();
+    tag2.Milliseconds.clear();
+    tag2.Comment = tagedit::ProductTagComment;
+    tag2.NewCover = false;
+    if (!disc.CoverFile.isEmpty()) {
+        tag2.NewCoverFile = disc.CoverFile;
+        tag2.NewCover = true;
+    }
+
+    tag1.Artist = tag2.Artist;
+    tag1.Album = tag2.Album;
+    tag1.Track = quint8(tag2.Track.toInt());
+    tag1.Year = tag2.Year;
+    tag1.Title = tag2.Title;
+    tag1.Comment.clear();  // the credit goes into the ID3v2.3 tag only
+    tag1.Genre = quint8(std::clamp(disc.GenreIndex, 0, 255));
+}
+
+TagOutcome TagRippedFile(tagengine::Id3Module& engine, const DiscFields& disc, const TrackRowValues& row,
+                         const QString& path)
+{
+    TagOutcome outcome;
+    tagengine::Tag2Record& tag2 = engine.Tag2Info;
+    tagengine::Tag1Record& tag1 = engine.Tag1Info;
+    FillRippedTags(tag2, tag1, disc, row);
+
+    const double secondsPerFrame = engine.GetSecondsPerFrame(path);
+    const qint64 frames = engine.CountFrames(path);
+    if (frames > 0) {
+        tag2.Frames = QString::number(frames);
+        if (secondsPerFrame > 0)
+            tag2.Milliseconds = QString::number(qint64(std::floor(secondsPerFrame * double(frames) * 1000.0)));
+    }
+
+    // What the ID3v1.1 fields cut to their widths cannot hold in Latin-1.
+    const std::pair<const QString*, int> v1Fields[] = {
+        {&tag1.Title, 30}, {&tag1.Artist, 30}, {&tag1.Album, 30}, {&tag1.Year, 4}};
+    for (const auto& [text, width] : v1Fields) {
+        for (const QChar c : text->left(width)) {
+            if (c.unicode() > 0xFF && !outcome.LostV1Characters.contains(c))
+                outcome.LostV1Characters += c;
+        }
+    }
+
+    outcome.Tag = tag2;
+    outcome.Tag.NewCover = false;
+    outcome.TagV1 = engine.WriteTagV1(path);
+    if (!outcome.TagV1) {
+        tag2.NewCover = false;
+        return outcome;
+    }
+    // The writer shows its own failures; a swap that could not start or finish around it is
+    // told here, so that no tag write fails unseen.
+    bool writerFailed = false;
+    outcome.TagV2 = tagengine::ReplaceTrackFile(path, [&](const QString& source, const QString& newFile) {
+        writerFailed = !engine.WriteTagV2(source, newFile);
+        return !writerFailed;
+    });
+    tag2.NewCover = false;
+    if (!outcome.TagV2 && !writerFailed) {
+        platform::MessageBox(QStringLiteral("The ID3v2.3 tag could not be written: %1 could not be replaced by its "
+                                            "tagged copy.\nThe ripped file is kept without it.")
+                                 .arg(path),
+                             platform::MsgButtons::Ok, QStringLiteral("Tag update error"),
+                             platform::MsgIcon::Exclamation);
+    }
+    return outcome;
+}
+
+LibraryEntry EnterRippedTrack(library::TrackLibrary& library, tagengine::Id3Module& engine,
+                              const tagengine::Tag2Record& tag, const QString& path)
+{
+    engine.Tag2Info = tag;
+    library.ClipTagFieldsForLibrary();
+    const QString wanted = QDir::cleanPath(path);
+    const QString name = GetFileNamePart(wanted);
+    const library::LibraryListModel& list = library.List();
+    for (int row = 0; row < list.Count(); ++row) {
+        const library::LibraryRow& r = list.Row(row);
+        if (r.FileName == name && QDir::cleanPath(r.Path()) == wanted) {
+            const qint64 id = r.ID;
+            library.UpdateLibraryEntree(path, row);
+            return library.UpdateRecord(path, id) ? LibraryEntry::Updated : LibraryEntry::Failed;
+        }
+    }
+    const qint64 id = library.GetNextID();
+    if (id <= 0 || !library.AddRecord(path, id))
+        return LibraryEntry::Failed;
+    library::SearchFeed* search = library.Search();
+    if (search)
+        search->SetBuildSearchArrays(true);
+    library.AddLibraryEntree(path, id);
+    if (search)
+        search->SetBuildSearchArrays(false);
+    return LibraryEntry::Added;
+}
+
+}  // namespace songdeck::ripping
