@@ -40,7 +40,8 @@ void TaggingFixture::TearDown()
 
 void TaggingFixture::makeLibrary()
 {
-    openNewLibrary(root);
+    if (!lib.LibraryOpen())
+        openNewLibrary(root);
     QDir().mkpath(root + "/Artist One/First");
     const QByteArray audio = CbrStream(FrameSpec{}, 40);
     // The tagged track: a cover, a comment of its own, a frame of another program, no play time.
