@@ -3,11 +3,14 @@
 #include "library/LibraryListModel.h"
 #include "search/SearchKey.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace songdeck::search {
 
 LibraryRowIndex::LibraryRowIndex(const library::LibraryListModel& list) : list_(list)
 {
-    auto stale = [this] { dirty_ = true; };
+    auto stale = [this] { std::fill(std::begin(dirty_), std::end(dirty_), true); };
     using M = QAbstractItemModel;
     QObject::connect(&list, &M::modelReset, &watcher_, stale);
     QObject::connect(&list, &M::rowsInserted, &watcher_, stale);
@@ -17,7 +20,7 @@ LibraryRowIndex::LibraryRowIndex(const library::LibraryListModel& list) : list_(
     QObject::connect(&list, &M::dataChanged, &watcher_,
                      [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
                          if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
-                             dirty_ = true;
+                             std::fill(std::begin(dirty_), std::end(dirty_), true);
                      });
 }
 
@@ -32,54 +35,55 @@ const QString& LibraryRowIndex::FieldText(int row, int field) const
     return library::LibraryListModel::ColumnRef(list_.Row(row), Column(field));
 }
 
-void LibraryRowIndex::build()
+const LibraryRowIndex::FieldRows& LibraryRowIndex::field(int field)
 {
+    FieldRows& f = fields_[field];
+    if (!dirty_[field])
+        return f;
     const int n = list_.Count();
-    for (int field = 0; field < 3; ++field) {
-        FieldRows& f = fields_[field];
-        f = FieldRows{};
-        f.valueOfRow.resize(n);
-        // Rows mostly share their texts: each distinct text is turned into its key once.
-        QHash<QString, int> idOfText;
-        QVector<int> rowCount;
-        for (int r = 0; r < n; ++r) {
-            const QString& text = FieldText(r, field);
-            auto it = idOfText.constFind(text);
-            if (it == idOfText.cend()) {
-                const QString key = SearchKey(text);
-                auto k = f.idOfKey.constFind(key);
-                const int id = k != f.idOfKey.cend() ? *k : int(f.idOfKey.size());
-                if (k == f.idOfKey.cend()) {
-                    f.idOfKey.insert(key, id);
-                    rowCount.append(0);
-                }
-                it = idOfText.insert(text, id);
+    f = FieldRows{};
+    f.valueOfRow.resize(n);
+    f.idOfKey.reserve(n / 2);
+    // Rows mostly share one text object per value (the load shares repeated texts): each text
+    // object is turned into its key once.
+    QHash<const QChar*, int> idOfText;
+    idOfText.reserve(n / 2);
+    QVector<int> rowCount;
+    for (int r = 0; r < n; ++r) {
+        const QString& text = FieldText(r, field);
+        auto it = idOfText.constFind(text.constData());
+        if (it == idOfText.cend()) {
+            const QString key = SearchKey(text);
+            auto k = f.idOfKey.constFind(key);
+            if (k == f.idOfKey.cend()) {
+                k = f.idOfKey.insert(key, int(f.idOfKey.size()));
+                rowCount.append(0);
             }
-            f.valueOfRow[r] = *it;
-            ++rowCount[*it];
+            it = idOfText.insert(text.constData(), *k);
         }
-        // The rows of each value, one block per value, in list order.
-        f.firstRow.resize(rowCount.size() + 1);
-        f.firstRow[0] = 0;
-        for (int v = 0; v < rowCount.size(); ++v)
-            f.firstRow[v + 1] = f.firstRow[v] + rowCount[v];
-        f.rows.resize(n);
-        QVector<int> next(f.firstRow.begin(), f.firstRow.end() - 1);
-        for (int r = 0; r < n; ++r)
-            f.rows[next[f.valueOfRow[r]]++] = r;
+        f.valueOfRow[r] = *it;
+        ++rowCount[*it];
     }
-    dirty_ = false;
+    // The rows of each value, one block per value, in list order.
+    f.firstRow.resize(rowCount.size() + 1);
+    f.firstRow[0] = 0;
+    for (int v = 0; v < rowCount.size(); ++v)
+        f.firstRow[v + 1] = f.firstRow[v] + rowCount[v];
+    f.rows.resize(n);
+    QVector<int> next(f.firstRow.begin(), f.firstRow.end() - 1);
+    for (int r = 0; r < n; ++r)
+        f.rows[next[f.valueOfRow[r]]++] = r;
+    dirty_[field] = false;
+    return f;
 }
 
 QVector<int> LibraryRowIndex::MatchingRows(std::span<const FieldValue> values)
 {
     if (values.empty() || values.size() > 3)
         return {};
-    if (dirty_)
-        build();
     int ids[3];
     for (size_t i = 0; i < values.size(); ++i) {
-        const FieldRows& f = fields_[values[i].Field];
+        const FieldRows& f = field(values[i].Field);
         const auto it = f.idOfKey.constFind(SearchKey(values[i].Value));
         if (it == f.idOfKey.cend())
             return {};

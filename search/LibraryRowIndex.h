@@ -46,11 +46,13 @@ private:
         QVector<int> firstRow;         // rows of value id v: rows[firstRow[v] .. firstRow[v + 1])
         QVector<int> rows;
     };
-    void build();
+    // A field's rows, made again when the list changed since they were made.
+    const FieldRows& field(int f);
 
     const library::LibraryListModel& list_;
     QObject watcher_;  // the connections to the list live as long as the index
-    bool dirty_ = true;
+    // Each field is made when a pick first needs it: a level-1 pick needs only its own field.
+    bool dirty_[3] = {true, true, true};
     FieldRows fields_[3];
 };
 
