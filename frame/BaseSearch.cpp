@@ -145,38 +145,20 @@ void Base::Command1_Click()
 
 // ---- Play and Add ----
 
+// Play and Add act on the deepest level with a picked value; nothing before the first pick.
 void Base::CommandPlay_Click()
 {
-    switch (ctx_.Search.SearchLevel) {
-    case 1:
-        PlaySearchLevel1();
-        break;
-    case 2:
-        PlaySearchLevel2();
-        break;
-    case 3:
-        PlaySearchLevel3();
-        break;
-    default:
-        break;
-    }
+    void (Base::*const members[])() = {&Base::PlaySearchLevel1, &Base::PlaySearchLevel2, &Base::PlaySearchLevel3};
+    if (const int level = ctx_.Search.SearchLevel; level >= 1 && level <= 3)
+        (this->*members[level - 1])();
 }
 
 void Base::CommandAdd_Click()
 {
-    switch (ctx_.Search.SearchLevel) {
-    case 1:
-        AddSearchLevel1ToPlayList();
-        break;
-    case 2:
-        AddSearchLevel2ToPlayList();
-        break;
-    case 3:
-        AddSearchLevel3ToPlayList();
-        break;
-    default:
-        break;
-    }
+    void (Base::*const members[])() = {&Base::AddSearchLevel1ToPlayList, &Base::AddSearchLevel2ToPlayList,
+                                       &Base::AddSearchLevel3ToPlayList};
+    if (const int level = ctx_.Search.SearchLevel; level >= 1 && level <= 3)
+        (this->*members[level - 1])();
 }
 
 void Base::PlaySearchLevel1() { playSearchMatches(1, true); }

@@ -115,9 +115,25 @@ void Searches::clearLevel(int level)
 
 void Searches::closeLevel(int level) { view_.Levels[level - 1].Enabled = false; }
 
-// The buttons' captions for the values picked down to level (0 to 2).
-void Searches::setCaptions(int level)
+// What the resets of levels 2 and 3 share: the level's candidates, display and matches emptied,
+// and the level closed.
+void Searches::resetLevel(int level)
 {
+    for (int field = 0; field < 3; ++field)
+        state_.Source(level, field).Clear();
+    results_[level - 1]->Clear();
+    setText(level, QString());
+    view_.Levels[level - 1].CountCaption = NoMatches;
+    closeLevel(level);
+    for (int field = 0; field < 3; ++field)
+        state_.Matches(level, field).clear();
+}
+
+// The deepest level with a picked value (0 to 3), and the buttons' captions for the values
+// picked down to it.
+void Searches::setLevel(int level)
+{
+    state_.SearchLevel = level;
     if (level == 0) {
         view_.PlayCaption = QStringLiteral("Play Artist");
         view_.AddCaption = QStringLiteral("Add Artist to PlayList");
@@ -152,9 +168,8 @@ void Searches::ResetSearch()
     view_.Levels[0].CountCaption = NoMatches;
     ResetSearchLevel2();
     closeLevel(2);
-    setCaptions(0);
     view_.ButtonsEnabled = false;
-    state_.SearchLevel = 0;
+    setLevel(0);
 }
 
 void Searches::ClearSearchLevel1()
@@ -163,25 +178,16 @@ void Searches::ClearSearchLevel1()
     clearLevel(1);
     ClearSearchLevel2();
     closeLevel(2);
-    setCaptions(0);
     view_.ButtonsEnabled = false;
-    state_.SearchLevel = 0;
+    setLevel(0);
 }
 
 void Searches::ResetSearchLevel2()
 {
     const Changing changing(*this);
-    for (int field = 0; field < 3; ++field)
-        state_.Source(2, field).Clear();
-    results_[1]->Clear();
-    setText(2, QString());
-    view_.Levels[1].CountCaption = NoMatches;
-    closeLevel(2);
-    for (int field = 0; field < 3; ++field)
-        state_.Matches(2, field).clear();
+    resetLevel(2);
     ResetSearchLevel3();
-    setCaptions(1);
-    state_.SearchLevel = 1;
+    setLevel(1);
 }
 
 void Searches::ClearSearchLevel2()
@@ -190,31 +196,21 @@ void Searches::ClearSearchLevel2()
     clearLevel(2);
     ClearSearchLevel3();
     closeLevel(3);
-    setCaptions(1);
-    state_.SearchLevel = 1;
+    setLevel(1);
 }
 
 void Searches::ResetSearchLevel3()
 {
     const Changing changing(*this);
-    for (int field = 0; field < 3; ++field)
-        state_.Source(3, field).Clear();
-    results_[2]->Clear();
-    setText(3, QString());
-    view_.Levels[2].CountCaption = NoMatches;
-    closeLevel(3);
-    for (int field = 0; field < 3; ++field)
-        state_.Matches(3, field).clear();
-    setCaptions(2);
-    state_.SearchLevel = 2;
+    resetLevel(3);
+    setLevel(2);
 }
 
 void Searches::ClearSearchLevel3()
 {
     const Changing changing(*this);
     clearLevel(3);
-    setCaptions(2);
-    state_.SearchLevel = 2;
+    setLevel(2);
 }
 
 // ---- the panel's handling ----
@@ -270,16 +266,14 @@ void Searches::TextSearch2_Change()
     const Changing changing(*this);
     ResetSearchLevel3();
     FilterSearchLevel2();
-    setCaptions(1);
-    state_.SearchLevel = 1;
+    setLevel(1);
 }
 
 void Searches::TextSearch3_Change()
 {
     const Changing changing(*this);
     FilterSearchLevel3();
-    setCaptions(2);
-    state_.SearchLevel = 2;
+    setLevel(2);
 }
 
 // ---- picks ----
@@ -357,8 +351,7 @@ void Searches::pick(int level, const QString& item)
     }
     if (level == 1)
         view_.ButtonsEnabled = true;
-    setCaptions(level);
-    state_.SearchLevel = level;
+    setLevel(level);
 }
 
 void Searches::ListSearchResult_Click(const QString& item) { pick(1, item); }

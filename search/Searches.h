@@ -148,7 +148,8 @@ private:
     void changeText(int level);
     void clearLevel(int level);  // the display part of a clear
     void closeLevel(int level);
-    void setCaptions(int level);
+    void resetLevel(int level);
+    void setLevel(int level);
     void pick(int level, const QString& item);
     void selectRows(const QVector<int>& rows);
 
