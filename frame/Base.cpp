@@ -381,8 +381,7 @@ void Base::buildPanels()
     SearchBox = named(new QFrame(central), QStringLiteral("SearchBox"));
     SearchBox->setFrameShape(QFrame::Panel);
     SearchBox->setAutoFillBackground(true);
-    FrameSearch = frame(QStringLiteral("FrameSearch"), QString());
-    (new QVBoxLayout(SearchBox))->addWidget(FrameSearch);
+    buildSearchPanel();
     SearchBox->hide();
 
     // The panels are placed as whole rectangles by Form_Resize whenever the client area changes.

@@ -7,6 +7,7 @@
 #include "library/FileOrganiser.h"
 #include "library/JobUi.h"
 #include "library/LibraryHost.h"
+#include "search/SearchPanel.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -320,8 +321,42 @@ private:
 public:
 
     // ---- search (frame/BaseSearch.cpp) ----
+    // The search panel's handlers; the search work is search::Searches', the controls are
+    // search::SearchPanel's.
+    void OptionSearchOn_Click(int Index);
+    void OptionSearchOn2_Click(int Index);
+    void TextSearch_Change();
+    void TextSearch2_Change();
+    void TextSearch3_Change();
+    void TextSearch_GotFocus();
+    void TextSearch2_GotFocus();
+    void TextSearch3_GotFocus();
+    void ListSearchResult_Click();
+    void ListSearchResult2_Click();
+    void ListSearchResult3_Click();
     void Command1_Click();  // the search panel's Close
+    void CommandPlay_Click();
+    void CommandAdd_Click();
+    // Dragging the panel by its top strip: X and Y in twips, in the panel's coordinates;
+    // Button 0 while no button is held.
+    void SearchBox_MouseDown(int Button, int Shift, float X, float Y);
+    void SearchBox_MouseMove(int Button, int Shift, float X, float Y);
+    void SearchBox_MouseUp(int Button, int Shift, float X, float Y);
+    search::SearchPanel SearchControls;
     QPushButton* Command1 = nullptr;
+    int SearchBoxGrabX = 0;
+    int SearchBoxGrabY = 0;
+private:
+    void buildSearchPanel();
+    // Play and Add of the panel at search levels 1 to 3.
+    void PlaySearchLevel1();
+    void PlaySearchLevel2();
+    void PlaySearchLevel3();
+    void AddSearchLevel1ToPlayList();
+    void AddSearchLevel2ToPlayList();
+    void AddSearchLevel3ToPlayList();
+    void playSearchMatches(int level, bool replace);
+public:
 
     // ---- printing (frame/BasePrint.cpp) ----
     void mnu_Library_Print_CurrentAlbum_Click();
