@@ -57,13 +57,21 @@ void walk(const QString& folder, bool recurse, QSet<QString>& walked,
 
 // How far the readers may run ahead of the caller taking the results.
 constexpr int ReadAhead = 2048;
+// How often a file that changes while it is read is read again.
+constexpr int ReadAttempts = 3;
 
 }  // namespace
 
 void WalkMp3Folders(const QString& root, bool recurse, const std::function<void(Mp3Folder&&)>& visit,
-                    const std::function<void()>& afterFolder)
+                    const std::function<void()>& afterFolder, const QString& leaveOut)
 {
     QSet<QString> walked;
+    if (!leaveOut.isEmpty()) {
+        // Counted as walked already: every way into that tree ends there.
+        const QString canonical = QFileInfo(leaveOut).canonicalFilePath();
+        if (!canonical.isEmpty())
+            walked.insert(canonical);
+    }
     QString start = root;
     while (start.size() > 1 && start.endsWith(QLatin1Char('/')))
         start.chop(1);
@@ -82,34 +90,55 @@ struct ScanReader::Shared {
     bool stop = false;
     std::vector<std::thread> threads;
 
-    Shared(QStringList p, ThumbnailCache& t) : paths(std::move(p)), thumbnails(t) {}
+    Shared(QStringList p, ThumbnailCache& t, bool m) : paths(std::move(p)), thumbnails(t), mpegOnly(m) {}
+    const bool mpegOnly;
+
+    static ScannedTrack unreadable(const QString& problem)
+    {
+        ScannedTrack t;
+        t.kind = ScannedTrack::Kind::Unreadable;
+        t.problem = problem;
+        return t;
+    }
 
     ScannedTrack read(tagengine::Id3Module& engine, const QString& path, int index)
     {
         ScannedTrack t;
         platform::MessageCapture capture;  // a reader never shows a dialog
-        if (!engine.IsMpegAudio(path)) {
-            const QFileInfo file(path);
-            if (!file.exists()) {
-                t.kind = ScannedTrack::Kind::Unreadable;
-                t.problem = path + QStringLiteral(": the file is gone.");
-            } else if (!file.isReadable()) {
-                t.kind = ScannedTrack::Kind::Unreadable;
-                t.problem = path + QStringLiteral(": the file cannot be read.");
+        // The file's state before and after the reads: the row takes the time and length of
+        // the state its tag was read from, or the file is left for a later scan.
+        bool steady = false;
+        for (int attempt = 0; attempt < ReadAttempts && !steady; ++attempt) {
+            const FileFacts before = StatFile(path);
+            if (!before.Exists)
+                return unreadable(path + QStringLiteral(": the file is gone."));
+            if (!engine.IsMpegAudio(path)) {
+                const QFileInfo file(path);
+                if (!file.exists())
+                    return unreadable(path + QStringLiteral(": the file is gone."));
+                if (!file.isReadable())
+                    return unreadable(path + QStringLiteral(": the file cannot be read."));
+                if (mpegOnly) {
+                    if (StatFile(path).SameState(before))
+                        return t;  // NotMpeg
+                    continue;
+                }
             }
-            return t;
+            engine.Tag2Info.CoverExtractFile.clear();
+            engine.ReadTagV2(path);
+            const FileFacts after = StatFile(path);
+            if (!after.Exists)
+                return unreadable(path + QStringLiteral(": the file is gone."));
+            steady = after.SameState(before);
+            if (steady) {
+                tagengine::Tag2Record tag = engine.Tag2Info;
+                ClipTagFieldsForLibrary(tag);
+                t.row = RowFromTag(tag, path, before);
+            }
         }
-        engine.Tag2Info.CoverExtractFile.clear();
-        engine.ReadTagV2(path);
-        tagengine::Tag2Record tag = engine.Tag2Info;
-        ClipTagFieldsForLibrary(tag);
+        if (!steady)
+            return unreadable(path + QStringLiteral(": the file changed while it was read; it is left for the next refresh."));
         t.kind = ScannedTrack::Kind::Track;
-        t.row = RowFromTag(tag, path);
-        if (t.row.LastChanged.isEmpty()) {  // gone between the two reads
-            t.kind = ScannedTrack::Kind::Unreadable;
-            t.problem = path + QStringLiteral(": the file is gone.");
-            return t;
-        }
         t.key = CoverKey(t.row.Artist, t.row.Album, t.row.VA);
         if (thumbnails.Claim(t.key, t.row.LastChanged, index))
             thumbnails.Finish(t.key, index, thumbnails.MakeImage(engine, path));
@@ -143,8 +172,8 @@ struct ScanReader::Shared {
     }
 };
 
-ScanReader::ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads)
-    : shared_(std::make_unique<Shared>(std::move(paths), thumbnails))
+ScanReader::ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads, bool mpegOnly)
+    : shared_(std::make_unique<Shared>(std::move(paths), thumbnails, mpegOnly))
 {
     Shared& s = *shared_;
     s.results.resize(s.paths.size());
