@@ -90,8 +90,12 @@ struct ScanReader::Shared {
     bool stop = false;
     std::vector<std::thread> threads;
 
-    Shared(QStringList p, ThumbnailCache& t, bool m) : paths(std::move(p)), thumbnails(t), mpegOnly(m) {}
+    Shared(QStringList p, ThumbnailCache& t, bool m, std::function<void(const QString&)> a)
+        : paths(std::move(p)), thumbnails(t), mpegOnly(m), afterRead(std::move(a))
+    {
+    }
     const bool mpegOnly;
+    const std::function<void(const QString&)> afterRead;
 
     static ScannedTrack unreadable(const QString& problem)
     {
@@ -126,6 +130,8 @@ struct ScanReader::Shared {
             }
             engine.Tag2Info.CoverExtractFile.clear();
             engine.ReadTagV2(path);
+            if (afterRead)
+                afterRead(path);
             const FileFacts after = StatFile(path);
             if (!after.Exists)
                 return unreadable(path + QStringLiteral(": the file is gone."));
@@ -172,8 +178,9 @@ struct ScanReader::Shared {
     }
 };
 
-ScanReader::ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads, bool mpegOnly)
-    : shared_(std::make_unique<Shared>(std::move(paths), thumbnails, mpegOnly))
+ScanReader::ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads, bool mpegOnly,
+                       std::function<void(const QString& path)> afterRead)
+    : shared_(std::make_unique<Shared>(std::move(paths), thumbnails, mpegOnly, std::move(afterRead)))
 {
     Shared& s = *shared_;
     s.results.resize(s.paths.size());

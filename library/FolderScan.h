@@ -43,10 +43,13 @@ struct ScannedTrack {
 // thumbnail, its front cover at thumbnail size (handed to the ThumbnailCache). Results are taken in the files' order; readers
 // run a bounded distance ahead. No dialog is shown from a reader: what the engine would report
 // becomes the result's problem text. With mpegOnly off, a file that is not MPEG audio is read
-// as a track all the same (a library row being brought up to date with its file).
+// as a track all the same (a library row being brought up to date with its file). afterRead,
+// when given, runs on the reader's thread each time a file's contents were read, before the
+// second look at the file (tests change files there).
 class ScanReader {
 public:
-    ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads = 0, bool mpegOnly = true);
+    ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads = 0, bool mpegOnly = true,
+               std::function<void(const QString& path)> afterRead = {});
     ~ScanReader();  // stops the readers and waits for them
     ScanReader(const ScanReader&) = delete;
     ScanReader& operator=(const ScanReader&) = delete;
