@@ -3,6 +3,8 @@
 // while they are read.
 #include "LibraryFixture.h"
 
+#include "library/LibraryText.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -291,4 +293,19 @@ TEST_F(LibraryRefreshTest, AFileWrittenWhileItIsReadIsReadAgainWholeOrLeftForLat
             EXPECT_EQ(t.problem, path + ": the file changed while it was read; it is left for the next refresh.");
         }
     }
+}
+
+TEST(LastChangedText, TheQuickFormIsTheTextRowsWereStoredWith)
+{
+    // Rows written before keep their texts: a refresh that formatted times otherwise would find
+    // every file changed.
+    const qint64 day = 86400;
+    const qint64 seconds[] = {0, 1, 59, 86399, 951782400 /* 2000-02-29 */, 951868799, 1709251199, 1714564987,
+                              4107542400 /* 2100-03-01 */, 253402300799 /* 9999-12-31T23:59:59 */, -1, -day,
+                              -62135596800 /* 0001-01-01 */, 253402300800 /* year 10000 */, 1234567890};
+    for (qint64 s : seconds)
+        EXPECT_EQ(library::LastChangedText(s), library::LastChangedText(QDateTime::fromSecsSinceEpoch(s, Qt::UTC)))
+            << s;
+    for (qint64 s = 0; s < 50 * 366 * day; s += 7 * day + 3607)  // every week or so, 1970 to 2020
+        ASSERT_EQ(library::LastChangedText(s), library::LastChangedText(QDateTime::fromSecsSinceEpoch(s, Qt::UTC))) << s;
 }
