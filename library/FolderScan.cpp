@@ -6,13 +6,16 @@
 #include "platform/MessageBox.h"
 #include "tagengine/Id3Module.h"
 
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
+#include <dirent.h>
 #include <mutex>
+#include <set>
+#include <sys/stat.h>
 #include <thread>
 
 namespace songdeck::library {
@@ -24,25 +27,46 @@ bool nameLess(const QString& a, const QString& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-void walk(const QString& folder, bool recurse, QSet<QString>& walked,
+// One folder, whatever path leads to it.
+using FolderId = std::pair<dev_t, ino_t>;
+
+bool isMp3Name(const char* name)
+{
+    const size_t n = std::strlen(name);
+    return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'm' && (name[n - 2] | 0x20) == 'p' && name[n - 1] == '3';
+}
+
+// Lists with the folder's own entry types, so that a large tree costs one read per folder and a
+// look at a file only where the entry is a link or its type is unknown.
+void walk(const QString& folder, bool recurse, std::set<FolderId>& walked,
           const std::function<void(Mp3Folder&&)>& visit, const std::function<void()>& afterFolder)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical.isEmpty() || walked.contains(canonical))
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
         return;
-    walked.insert(canonical);
-
+    struct stat self {};
+    if (::fstat(::dirfd(dir), &self) != 0 || !walked.insert({self.st_dev, self.st_ino}).second) {
+        ::closedir(dir);
+        return;
+    }
     QStringList subfolders;
     Mp3Folder here{folder, {}};
-    QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir())
-            subfolders.append(info.fileName());
-        else if (info.fileName().endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
-            here.Files.append(info.fileName());
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')  // hidden, and the folder itself and its parent
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat target {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &target, 0) != 0)
+                continue;  // a broken link
+            type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR)
+            subfolders.append(QFile::decodeName(entry->d_name));
+        else if (type == DT_REG && isMp3Name(entry->d_name))
+            here.Files.append(QFile::decodeName(entry->d_name));
     }
+    ::closedir(dir);
     afterFolder();
     if (recurse) {
         std::sort(subfolders.begin(), subfolders.end(), nameLess);
@@ -65,13 +89,11 @@ constexpr int ReadAttempts = 3;
 void WalkMp3Folders(const QString& root, bool recurse, const std::function<void(Mp3Folder&&)>& visit,
                     const std::function<void()>& afterFolder, const QString& leaveOut)
 {
-    QSet<QString> walked;
-    if (!leaveOut.isEmpty()) {
-        // Counted as walked already: every way into that tree ends there.
-        const QString canonical = QFileInfo(leaveOut).canonicalFilePath();
-        if (!canonical.isEmpty())
-            walked.insert(canonical);
-    }
+    std::set<FolderId> walked;
+    struct stat left {};
+    // Counted as walked already: every way into that tree ends there.
+    if (!leaveOut.isEmpty() && ::stat(QFile::encodeName(leaveOut).constData(), &left) == 0)
+        walked.insert({left.st_dev, left.st_ino});
     QString start = root;
     while (start.size() > 1 && start.endsWith(QLatin1Char('/')))
         start.chop(1);

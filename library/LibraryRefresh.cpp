@@ -25,6 +25,8 @@ const QString RefreshReportTitle = QStringLiteral("Refresh Report");
 
 // The analysis rewrites its item line only this often.
 constexpr int AnalysisItemEvery = 25;
+// Files looked at together, between two turns of the progress display.
+constexpr int AnalysisBlock = 2048;
 
 // One file, whatever path names it.
 struct FileId {
@@ -129,13 +131,16 @@ RefreshReport TrackLibrary::refreshInPlace()
     QHash<QString, int> rowsInFolder;  // the rows that stay, by folder text (with its "/")
     QSet<FileId> listedFiles;          // the files those rows name
     listedFiles.reserve(n);
+    std::vector<FileFacts> facts;
     for (int i = 0; i < n; ++i) {
+        if (i % AnalysisBlock == 0)
+            StatFiles(paths, i, std::min(AnalysisBlock, n - i), facts);
         const LibraryRow& row = list_.Row(i);
         u.SetProgress(i + 1, n);
         if ((i + 1) % AnalysisItemEvery == 0 || i + 1 == n)
             u.SetItem(QStringLiteral("Track %1 from %2: %3").arg(i + 1).arg(n).arg(row.FileName));
         u.ProcessEvents();
-        const FileFacts file = StatFile(paths.at(i));
+        const FileFacts& file = facts[size_t(i % AnalysisBlock)];
         if (!file.Exists || lastRowOf.value(paths.at(i)) != i) {
             leaving[size_t(i)] = 1;
             continue;

@@ -3,7 +3,10 @@
 #include "platform/Helpers.h"
 
 #include <QFile>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <sys/stat.h>
 
 namespace songdeck::library {
@@ -73,6 +76,22 @@ FileFacts StatFile(const QString& path)
     facts.Device = quint64(st.st_dev);
     facts.Inode = quint64(st.st_ino);
     return facts;
+}
+
+void StatFiles(const QStringList& paths, qsizetype first, qsizetype count, std::vector<FileFacts>& facts)
+{
+    facts.assign(size_t(count), FileFacts());
+    const int threads = int(std::min<qsizetype>(std::clamp(QThread::idealThreadCount(), 1, 8), count / 256 + 1));
+    const auto part = [&](int t) {
+        for (qsizetype i = t; i < count; i += threads)
+            facts[size_t(i)] = StatFile(paths.at(first + i));
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(part, t);
+    part(0);
+    for (std::thread& h : helpers)
+        h.join();
 }
 
 LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path)

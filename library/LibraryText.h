@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace songdeck::library {
 
@@ -47,6 +48,9 @@ struct FileFacts {
 };
 // One look at the file (no time-zone work: safe and quick on any thread).
 FileFacts StatFile(const QString& path);
+// StatFile of paths[first, first + count) into facts[0, count), spread over a few threads: a
+// large library's files are looked at many at once, which a cold disk or a network share rewards.
+void StatFiles(const QStringList& paths, qsizetype first, qsizetype count, std::vector<FileFacts>& facts);
 
 // A row for the track at path from the tag values and the file: folder and file name whole.
 LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path);

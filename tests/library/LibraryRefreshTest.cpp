@@ -90,6 +90,7 @@ void rewriteKeepingTimeAndLength(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(QFile(path).size(), bytes.size());
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.write(bytes);
+    ASSERT_TRUE(f.flush());  // the data first: a write after the time would move it again
     ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
