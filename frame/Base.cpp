@@ -225,6 +225,7 @@ Base::Base(AppContext& context, QWidget* parent)
     connectHelpCommands();
     connectPlaylistCommands();
     connectFileCommands();
+    connectImportCommands();
 }
 
 Base::~Base() = default;

@@ -8,6 +8,7 @@
 #include "library/JobUi.h"
 #include "library/LibraryHost.h"
 #include "search/SearchPanel.h"
+#include "library/TrackImport.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -169,6 +170,15 @@ private:
 public:
 
     // ---- refresh and import (frame/BaseImport.cpp) ----
+    void mnu_Library_Refresh_Click();
+    void mnu_Import_Track_Click();
+    void mnu_Import_Folder_Click();
+    void mnu_Import_Tree_Click();
+    library::TrackImporter& Importer() { return *importer_; }
+private:
+    void connectImportCommands();  // once, from the constructor, after connectFileCommands
+    std::unique_ptr<library::TrackImporter> importer_;
+public:
 
     // ---- tag editing panels and taggers (frame/BaseTagEdit.cpp) ----
     void connectTagEditCommands();  // once, from the constructor
