@@ -43,9 +43,9 @@ struct Sources {
         const QString tone = QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds);
         wav = QDir(folder).filePath("source.wav");
         wma = QDir(folder).filePath("source.wma");
-        test::AudioSpec spec;
-        spec.seconds = seconds;
-        mp3 = test::MakeMp3(folder, "source.mp3", spec, &error);
+        test::AudioSpec shape;
+        shape.seconds = seconds;
+        mp3 = test::MakeMp3(folder, "source.mp3", shape, &error);
         if (!test::RunTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", tone, "-ac", "2", "-c:a", "pcm_s16le", wav}, &error)
             || !test::RunTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", tone, "-ac", "2", "-c:a", "wmav2",
                                          "-b:a", "128k", wma}, &error))

@@ -57,10 +57,10 @@ QTemporaryDir& Scratch()
 const QString& Track()
 {
     static const QString path = [] {
-        test::AudioSpec spec;
-        spec.seconds = 180;
+        test::AudioSpec shape;
+        shape.seconds = 180;
         QString error;
-        const QString mp3 = test::MakeMp3(Scratch().path(), "track.mp3", spec, &error);
+        const QString mp3 = test::MakeMp3(Scratch().path(), "track.mp3", shape, &error);
         if (mp3.isEmpty())
             qFatal("cannot make the benchmark track: %s", qPrintable(error));
         QImage picture(500, 500, QImage::Format_RGB32);

@@ -110,10 +110,10 @@ void BM_Open100k(benchmark::State& st)
     // One real track and 100,000 names for it (four copies: a file takes some 65,000 links at most).
     const QString folder = Scratch().filePath("tracks");
     QDir().mkpath(folder);
-    test::AudioSpec spec;
-    spec.seconds = 1;
+    test::AudioSpec shape;
+    shape.seconds = 1;
     QString error;
-    const QString track = test::MakeMp3(folder, "track.mp3", spec, &error);
+    const QString track = test::MakeMp3(folder, "track.mp3", shape, &error);
     if (track.isEmpty())
         qFatal("cannot make the track: %s", qPrintable(error));
     auto linkPath = [&folder](int i) { return folder + QStringLiteral("/Track %1.mp3").arg(i, 6, 10, QLatin1Char('0')); };

@@ -226,6 +226,7 @@ Base::Base(AppContext& context, QWidget* parent)
     connectHelpCommands();
     connectPlaylistCommands();
     connectFileCommands();
+    connectImportCommands();
 }
 
 Base::~Base() = default;
@@ -382,8 +383,7 @@ void Base::buildPanels()
     SearchBox = named(new QFrame(central), QStringLiteral("SearchBox"));
     SearchBox->setFrameShape(QFrame::Panel);
     SearchBox->setAutoFillBackground(true);
-    FrameSearch = frame(QStringLiteral("FrameSearch"), QString());
-    (new QVBoxLayout(SearchBox))->addWidget(FrameSearch);
+    buildSearchPanel();
     SearchBox->hide();
 
     // The panels are placed as whole rectangles by Form_Resize whenever the client area changes.

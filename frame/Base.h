@@ -7,6 +7,8 @@
 #include "library/FileOrganiser.h"
 #include "library/JobUi.h"
 #include "library/LibraryHost.h"
+#include "search/SearchPanel.h"
+#include "library/TrackImport.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -169,6 +171,15 @@ private:
 public:
 
     // ---- refresh and import (frame/BaseImport.cpp) ----
+    void mnu_Library_Refresh_Click();
+    void mnu_Import_Track_Click();
+    void mnu_Import_Folder_Click();
+    void mnu_Import_Tree_Click();
+    library::TrackImporter& Importer() { return *importer_; }
+private:
+    void connectImportCommands();  // once, from the constructor, after connectFileCommands
+    std::unique_ptr<library::TrackImporter> importer_;
+public:
 
     // ---- tag editing panels and taggers (frame/BaseTagEdit.cpp) ----
     void connectTagEditCommands();  // once, from the constructor
@@ -342,8 +353,42 @@ private:
 public:
 
     // ---- search (frame/BaseSearch.cpp) ----
+    // The search panel's handlers; the search work is search::Searches', the controls are
+    // search::SearchPanel's.
+    void OptionSearchOn_Click(int Index);
+    void OptionSearchOn2_Click(int Index);
+    void TextSearch_Change();
+    void TextSearch2_Change();
+    void TextSearch3_Change();
+    void TextSearch_GotFocus();
+    void TextSearch2_GotFocus();
+    void TextSearch3_GotFocus();
+    void ListSearchResult_Click();
+    void ListSearchResult2_Click();
+    void ListSearchResult3_Click();
     void Command1_Click();  // the search panel's Close
+    void CommandPlay_Click();
+    void CommandAdd_Click();
+    // Dragging the panel by its top strip: X and Y in twips, in the panel's coordinates;
+    // Button 0 while no button is held.
+    void SearchBox_MouseDown(int Button, int Shift, float X, float Y);
+    void SearchBox_MouseMove(int Button, int Shift, float X, float Y);
+    void SearchBox_MouseUp(int Button, int Shift, float X, float Y);
+    search::SearchPanel SearchControls;
     QPushButton* Command1 = nullptr;
+    int SearchBoxGrabX = 0;
+    int SearchBoxGrabY = 0;
+private:
+    void buildSearchPanel();
+    // Play and Add of the panel at search levels 1 to 3.
+    void PlaySearchLevel1();
+    void PlaySearchLevel2();
+    void PlaySearchLevel3();
+    void AddSearchLevel1ToPlayList();
+    void AddSearchLevel2ToPlayList();
+    void AddSearchLevel3ToPlayList();
+    void playSearchMatches(int level, bool replace);
+public:
 
     // ---- printing (frame/BasePrint.cpp) ----
     void mnu_Library_Print_CurrentAlbum_Click();

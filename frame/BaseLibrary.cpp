@@ -15,9 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 namespace songdeck::frame {
 namespace {
@@ -53,12 +51,6 @@ void Base::setupLibrary()
     };
     for (auto [name, handler] : commands)
         connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-
-    // The search panel's Close button; the panel's search levels join with the search work.
-    Command1 = new QPushButton(QStringLiteral("Close"), FrameSearch);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    (new QVBoxLayout(FrameSearch))->addWidget(Command1, 0, Qt::AlignRight | Qt::AlignBottom);
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
 // ---- commands ----
@@ -90,15 +82,9 @@ void Base::mnu_Library_Sort_Click()
 void Base::mnu_Library_Find_Click()
 {
     MenuItem(QStringLiteral("mnu_Library_Find"))->setEnabled(false);
-    // The search levels are reset here once the search panel has them.
+    ctx_.Searches.ResetSearchLevel2();
     SearchBox->show();
     SearchBox->raise();
-}
-
-void Base::Command1_Click()
-{
-    SearchBox->hide();
-    MenuItem(QStringLiteral("mnu_Library_Find"))->setEnabled(true);
 }
 
 void Base::MP3_List_ColumnClick(int column) { ctx_.Library.MP3_List_ColumnClick(column); }

@@ -1,6 +1,7 @@
 #include "library/FileOrganiser.h"
 
 #include "common/Global.h"
+#include "library/LibraryText.h"
 #include "library/TrackLibrary.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileMoves.h"
@@ -43,9 +44,6 @@ const QString RemoveSuffix = QStringLiteral(", please use 'Remove Track'");
 const QString EraseSuffix = QStringLiteral(", please use 'Erase Track'");
 const QString CopySuffix = QStringLiteral(", please use 'Copy Track to...'");
 
-// At most this many failed tracks are named in one report.
-constexpr int ProblemsShown = 10;
-
 void showMissing(const QString& what)
 {
     MessageBox(QStringLiteral("The file to %1 could not be found.\r\nPlease refresh your library first!").arg(what),
@@ -82,14 +80,8 @@ void showRefusal(const LibraryRow& key, const QString& suffix)
 // One box for the tracks a multi-row command could not handle.
 void showProblems(const QStringList& problems, const QString& heading, const QString& title)
 {
-    if (problems.isEmpty())
-        return;
-    QString text = heading;
-    for (const QString& p : problems.mid(0, ProblemsShown))
-        text += QStringLiteral("\r\n") + p;
-    if (problems.size() > ProblemsShown)
-        text += QStringLiteral("\r\n... and %1 more.").arg(problems.size() - ProblemsShown);
-    MessageBox(text, MsgButtons::Ok, title, MsgIcon::Exclamation);
+    if (!problems.isEmpty())
+        MessageBox(ProblemList(heading, problems), MsgButtons::Ok, title, MsgIcon::Exclamation);
 }
 
 bool existsOrLink(const QString& path)
@@ -316,12 +308,14 @@ bool FileOrganiser::renameLetterCase(const QString& folder, const QString& from,
     return done;
 }
 
-FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index)
+FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const MoveRules& rules)
 {
     RowResult result;
     LibraryRow row;
-    if (!readRow(index, QStringLiteral("rename"), row))
+    if (!readRow(index, QStringLiteral("rename"), row)) {
+        result.Stopped = true;
         return result;
+    }
     const QString oldPath = row.Path();
     const tagengine::Tag2Record& t = engine_.Tag2Info;
     const QString newName = BuildFileName(patterns_, t.VA == VariousYes ? 1 : 0, TrackNumberOf(t.Track), t.Artist,
@@ -330,6 +324,14 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index)
     if (newPath == oldPath)
         return result;
 
+    const auto failed = [&](const QString& why) {
+        if (rules.Failures)
+            rules.Failures->append(oldPath + QStringLiteral(": ") + why);
+        else
+            showRenameFailure(oldPath, why);
+        result.Stopped = true;
+        return result;
+    };
     QString error;
     int replaced = -1;
     FileMove moved = platform::RenameNoReplace(oldPath, newPath, &error);
@@ -338,22 +340,20 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index)
             moved = renameLetterCase(row.Folder, oldPath, newPath, &error) ? FileMove::Done : FileMove::Failed;
         } else {
             replaced = rowWithPath(newPath, index);
-            if (replaced < 0) {
-                // Not a file of the library: it is not ours to replace.
-                showRenameFailure(oldPath, newPath + QStringLiteral(" exists and is no track of this library."));
+            // A file no row describes is not ours to replace, unless the caller asks about it.
+            if (replaced < 0 && !rules.ReplaceUnlisted)
+                return failed(newPath + QStringLiteral(" exists and is no track of this library."));
+            if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath) : confirmReplacement(newPath))) {
+                result.Stopped = true;
                 return result;
             }
-            if (!confirmReplacement(newPath))
-                return result;
             // The track takes the other file's place in one step: that file is gone only once
             // the track is there.
             moved = platform::MoveTrackFile(oldPath, newPath, Overwrite::Yes, &error);
         }
     }
-    if (moved != FileMove::Done) {
-        showRenameFailure(oldPath, error);
-        return result;
-    }
+    if (moved != FileMove::Done)
+        return failed(error);
 
     commitRow(index, newPath);
     if (replaced >= 0)
@@ -438,23 +438,31 @@ void FileOrganiser::removeEmptiedFolders(const QString& folder)
     }
 }
 
-FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index)
+FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const MoveRules& rules)
 {
     RowResult result;
     LibraryRow row;
-    if (!readRow(index, QStringLiteral("relocate"), row))
+    if (!readRow(index, QStringLiteral("relocate"), row)) {
+        result.Stopped = true;
         return result;
+    }
     const QString oldPath = row.Path();
     const tagengine::Tag2Record& t = engine_.Tag2Info;
     const QString newFolder = BuildLibraryFolder(patterns_, g_.LibraryFolder, t.VA == VariousYes ? 3 : 2, t.Artist,
                                                  t.Album, t.Genre, t.Year);
     if (newFolder == row.Folder)
         return result;
-    const QString newPath = AddBackslash(newFolder) + row.FileName;
-    if (!PathInsideFolder(newPath, g_.LibraryFolder)) {
-        showRelocateFailure(oldPath);
+    const auto failed = [&](const QString& why) {
+        if (rules.Failures)
+            rules.Failures->append(oldPath + QStringLiteral(": ") + why);
+        else
+            showRelocateFailure(oldPath);
+        result.Stopped = true;
         return result;
-    }
+    };
+    const QString newPath = AddBackslash(newFolder) + row.FileName;
+    if (!PathInsideFolder(newPath, g_.LibraryFolder))
+        return failed(QStringLiteral("no folder of the library was made for it."));
     // Folders outside the library (a row of an edited database) are not ours to tidy up.
     const bool oldInside = PathInsideFolder(oldPath, g_.LibraryFolder);
 
@@ -471,16 +479,17 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index)
             // The track's own file, reached by another way of writing the path, is never replaced.
             sameFile = platform::SameFile(oldPath, newPath);
             if (!sameFile) {
-                if (!confirmReplacement(newPath))
+                if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath) : confirmReplacement(newPath))) {
+                    result.Stopped = true;
                     return result;
+                }
                 overwrite = Overwrite::Yes;
                 replaced = rowWithPath(newPath, index);
             }
         }
-        if (!sameFile && platform::MoveTrackFile(oldPath, newPath, overwrite) != FileMove::Done) {
-            showRelocateFailure(oldPath);
-            return result;
-        }
+        QString error;
+        if (!sameFile && platform::MoveTrackFile(oldPath, newPath, overwrite, &error) != FileMove::Done)
+            return failed(error);
     }
 
     commitRow(index, newPath);
@@ -489,7 +498,7 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index)
         result.Removed = dropReplacedRow(replaced, newPath);
     if (!folderRenamed && Events.Moved)
         Events.Moved(oldPath, newPath);
-    if (oldInside) {
+    if (oldInside && rules.TidyOldFolder) {
         moveFolderPictures(row.Folder, newFolder);
         removeEmptiedFolders(row.Folder);
     }

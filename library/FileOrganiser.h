@@ -57,6 +57,19 @@ struct TrackFileEvents {
     std::function<void(const QString& path)> Replaced;
 };
 
+// How a rename or relocation treats a file in the way, what it takes along and how it tells
+// of a failure. The Tracks menu's commands use the defaults.
+struct MoveRules {
+    // Asked before the file at path is replaced; by default the "Confirm replacement" box.
+    std::function<bool(const QString& path)> ConfirmReplacement;
+    // A rename may replace (after the question) a file that no row of the library describes.
+    bool ReplaceUnlisted = false;
+    // The old folder's pictures go along and the folders the track leaves empty are removed.
+    bool TidyOldFolder = true;
+    // Failures are added here, "path: reason", instead of being shown one box each.
+    QStringList* Failures = nullptr;
+};
+
 class FileOrganiser {
 public:
     FileOrganiser(TrackLibrary& library, Global& global, tagengine::Id3Module& engine,
@@ -76,14 +89,16 @@ public:
     void Copy(TrackRows rows);
 
     // ---- one row, by its 0-based position ----
-    // What a rename or relocation did: whether the track's file and row changed, and the position
-    // the row of a replaced file had before it left the library (-1 for none).
+    // What a rename or relocation did: whether the track's file and row changed, the position
+    // the row of a replaced file had before it left the library (-1 for none), and whether it
+    // stopped short of the new path (the user kept the file in the way, or the move failed).
     struct RowResult {
         bool Changed = false;
         int Removed = -1;
+        bool Stopped = false;
     };
-    RowResult RenameLibraryTrack(int index);
-    RowResult RelocateLibraryTrack(int index);
+    RowResult RenameLibraryTrack(int index, const MoveRules& rules = {});
+    RowResult RelocateLibraryTrack(int index, const MoveRules& rules = {});
     // Takes the row out of the table and the list and updates the track count (stored only by
     // StoreTrackCount). False, leaving the row, when the table refused.
     bool RemoveLibraryTrack(int index);

@@ -6,13 +6,16 @@
 #include "platform/MessageBox.h"
 #include "tagengine/Id3Module.h"
 
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
+#include <dirent.h>
 #include <mutex>
+#include <set>
+#include <sys/stat.h>
 #include <thread>
 
 namespace songdeck::library {
@@ -24,25 +27,46 @@ bool nameLess(const QString& a, const QString& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-void walk(const QString& folder, bool recurse, QSet<QString>& walked,
+// One folder, whatever path leads to it.
+using FolderId = std::pair<dev_t, ino_t>;
+
+bool isMp3Name(const char* name)
+{
+    const size_t n = std::strlen(name);
+    return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'm' && (name[n - 2] | 0x20) == 'p' && name[n - 1] == '3';
+}
+
+// Lists with the folder's own entry types, so that a large tree costs one read per folder and a
+// look at a file only where the entry is a link or its type is unknown.
+void walk(const QString& folder, bool recurse, std::set<FolderId>& walked,
           const std::function<void(Mp3Folder&&)>& visit, const std::function<void()>& afterFolder)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical.isEmpty() || walked.contains(canonical))
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
         return;
-    walked.insert(canonical);
-
+    struct stat self {};
+    if (::fstat(::dirfd(dir), &self) != 0 || !walked.insert({self.st_dev, self.st_ino}).second) {
+        ::closedir(dir);
+        return;
+    }
     QStringList subfolders;
     Mp3Folder here{folder, {}};
-    QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir())
-            subfolders.append(info.fileName());
-        else if (info.fileName().endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
-            here.Files.append(info.fileName());
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')  // hidden, and the folder itself and its parent
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat target {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &target, 0) != 0)
+                continue;  // a broken link
+            type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR)
+            subfolders.append(QFile::decodeName(entry->d_name));
+        else if (type == DT_REG && isMp3Name(entry->d_name))
+            here.Files.append(QFile::decodeName(entry->d_name));
     }
+    ::closedir(dir);
     afterFolder();
     if (recurse) {
         std::sort(subfolders.begin(), subfolders.end(), nameLess);
@@ -57,13 +81,19 @@ void walk(const QString& folder, bool recurse, QSet<QString>& walked,
 
 // How far the readers may run ahead of the caller taking the results.
 constexpr int ReadAhead = 2048;
+// How often a file that changes while it is read is read again.
+constexpr int ReadAttempts = 3;
 
 }  // namespace
 
 void WalkMp3Folders(const QString& root, bool recurse, const std::function<void(Mp3Folder&&)>& visit,
-                    const std::function<void()>& afterFolder)
+                    const std::function<void()>& afterFolder, const QString& leaveOut)
 {
-    QSet<QString> walked;
+    std::set<FolderId> walked;
+    struct stat left {};
+    // Counted as walked already: every way into that tree ends there.
+    if (!leaveOut.isEmpty() && ::stat(QFile::encodeName(leaveOut).constData(), &left) == 0)
+        walked.insert({left.st_dev, left.st_ino});
     QString start = root;
     while (start.size() > 1 && start.endsWith(QLatin1Char('/')))
         start.chop(1);
@@ -82,34 +112,61 @@ struct ScanReader::Shared {
     bool stop = false;
     std::vector<std::thread> threads;
 
-    Shared(QStringList p, ThumbnailCache& t) : paths(std::move(p)), thumbnails(t) {}
+    Shared(QStringList p, ThumbnailCache& t, bool m, std::function<void(const QString&)> a)
+        : paths(std::move(p)), thumbnails(t), mpegOnly(m), afterRead(std::move(a))
+    {
+    }
+    const bool mpegOnly;
+    const std::function<void(const QString&)> afterRead;
+
+    static ScannedTrack unreadable(const QString& problem)
+    {
+        ScannedTrack t;
+        t.kind = ScannedTrack::Kind::Unreadable;
+        t.problem = problem;
+        return t;
+    }
 
     ScannedTrack read(tagengine::Id3Module& engine, const QString& path, int index)
     {
         ScannedTrack t;
         platform::MessageCapture capture;  // a reader never shows a dialog
-        if (!engine.IsMpegAudio(path)) {
-            const QFileInfo file(path);
-            if (!file.exists()) {
-                t.kind = ScannedTrack::Kind::Unreadable;
-                t.problem = path + QStringLiteral(": the file is gone.");
-            } else if (!file.isReadable()) {
-                t.kind = ScannedTrack::Kind::Unreadable;
-                t.problem = path + QStringLiteral(": the file cannot be read.");
+        // The file's state before and after the reads: the row takes the time and length of
+        // the state its tag was read from, or the file is left for a later scan.
+        bool steady = false;
+        for (int attempt = 0; attempt < ReadAttempts && !steady; ++attempt) {
+            const FileFacts before = StatFile(path);
+            if (!before.Exists)
+                return unreadable(path + QStringLiteral(": the file is gone."));
+            if (!engine.IsMpegAudio(path)) {
+                const QFileInfo file(path);
+                if (!file.exists())
+                    return unreadable(path + QStringLiteral(": the file is gone."));
+                if (!file.isReadable())
+                    return unreadable(path + QStringLiteral(": the file cannot be read."));
+                if (mpegOnly) {
+                    if (StatFile(path).SameState(before))
+                        return t;  // NotMpeg
+                    continue;
+                }
             }
-            return t;
+            engine.Tag2Info.CoverExtractFile.clear();
+            engine.ReadTagV2(path);
+            if (afterRead)
+                afterRead(path);
+            const FileFacts after = StatFile(path);
+            if (!after.Exists)
+                return unreadable(path + QStringLiteral(": the file is gone."));
+            steady = after.SameState(before);
+            if (steady) {
+                tagengine::Tag2Record tag = engine.Tag2Info;
+                ClipTagFieldsForLibrary(tag);
+                t.row = RowFromTag(tag, path, before);
+            }
         }
-        engine.Tag2Info.CoverExtractFile.clear();
-        engine.ReadTagV2(path);
-        tagengine::Tag2Record tag = engine.Tag2Info;
-        ClipTagFieldsForLibrary(tag);
+        if (!steady)
+            return unreadable(path + QStringLiteral(": the file changed while it was read; it is left for the next refresh."));
         t.kind = ScannedTrack::Kind::Track;
-        t.row = RowFromTag(tag, path);
-        if (t.row.LastChanged.isEmpty()) {  // gone between the two reads
-            t.kind = ScannedTrack::Kind::Unreadable;
-            t.problem = path + QStringLiteral(": the file is gone.");
-            return t;
-        }
         t.key = CoverKey(t.row.Artist, t.row.Album, t.row.VA);
         if (thumbnails.Claim(t.key, t.row.LastChanged, index))
             thumbnails.Finish(t.key, index, thumbnails.MakeImage(engine, path));
@@ -143,8 +200,9 @@ struct ScanReader::Shared {
     }
 };
 
-ScanReader::ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads)
-    : shared_(std::make_unique<Shared>(std::move(paths), thumbnails))
+ScanReader::ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads, bool mpegOnly,
+                       std::function<void(const QString& path)> afterRead)
+    : shared_(std::make_unique<Shared>(std::move(paths), thumbnails, mpegOnly, std::move(afterRead)))
 {
     Shared& s = *shared_;
     s.results.resize(s.paths.size());

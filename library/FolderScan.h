@@ -22,11 +22,14 @@ struct Mp3Folder {
 // subtree) before the folder's own files. visit gets every folder that holds at least one MP3
 // name, in that order; afterFolder runs after each folder listed. Symbolic links to folders are
 // followed, but no folder is walked twice, so a link loop ends; hidden entries are left out; an
-// unreadable folder contributes nothing.
+// unreadable folder contributes nothing. The tree of leaveOut (when given), under whatever path
+// the walk meets it, is not walked.
 void WalkMp3Folders(const QString& root, bool recurse, const std::function<void(Mp3Folder&&)>& visit,
-                    const std::function<void()>& afterFolder);
+                    const std::function<void()>& afterFolder, const QString& leaveOut = QString());
 
-// What reading one file of a scan gave.
+// What reading one file of a scan gave. A file that was written to while it was read is read
+// again; one that kept changing is Unreadable (a later scan or refresh takes it), so a row never
+// pairs the tag of one state of a file with the time and length of another.
 struct ScannedTrack {
     enum class Kind { Track, NotMpeg, Unreadable };
     Kind kind = Kind::NotMpeg;
@@ -39,10 +42,14 @@ struct ScannedTrack {
 // MPEG audio, its ID3v2.3 tag and, for the first track of an album that has no current
 // thumbnail, its front cover at thumbnail size (handed to the ThumbnailCache). Results are taken in the files' order; readers
 // run a bounded distance ahead. No dialog is shown from a reader: what the engine would report
-// becomes the result's problem text.
+// becomes the result's problem text. With mpegOnly off, a file that is not MPEG audio is read
+// as a track all the same (a library row being brought up to date with its file). afterRead,
+// when given, runs on the reader's thread each time a file's contents were read, before the
+// second look at the file (tests change files there).
 class ScanReader {
 public:
-    ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads = 0);
+    ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads = 0, bool mpegOnly = true,
+               std::function<void(const QString& path)> afterRead = {});
     ~ScanReader();  // stops the readers and waits for them
     ScanReader(const ScanReader&) = delete;
     ScanReader& operator=(const ScanReader&) = delete;

@@ -247,6 +247,45 @@ void LibraryListModel::Remove(int row)
     endRemoveRows();
 }
 
+void LibraryListModel::RemoveRows(std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= entries_.size(); }),
+               rows.end());
+    if (rows.empty())
+        return;
+    // Runs of neighbouring rows, each removed in one step from the last run to the first.
+    std::vector<std::pair<int, int>> runs;  // first, last
+    for (int r : rows) {
+        if (!runs.empty() && runs.back().second + 1 == r)
+            runs.back().second = r;
+        else
+            runs.emplace_back(r, r);
+    }
+    constexpr size_t FewRuns = 16;  // beyond this, moving the rows once beats moving them per run
+    if (runs.size() <= FewRuns) {
+        for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+            beginRemoveRows({}, it->first, it->second);
+            entries_.remove(it->first, it->second - it->first + 1);
+            endRemoveRows();
+        }
+        return;
+    }
+    beginResetModel();
+    QVector<Entry> kept;
+    kept.reserve(entries_.size() - qsizetype(rows.size()));
+    size_t next = 0;
+    for (int i = 0; i < entries_.size(); ++i) {
+        if (next < rows.size() && rows[next] == i)
+            ++next;
+        else
+            kept.append(std::move(entries_[i]));
+    }
+    entries_ = std::move(kept);
+    endResetModel();
+}
+
 void LibraryListModel::Clear()
 {
     if (entries_.isEmpty())

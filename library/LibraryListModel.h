@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QVector>
 #include <array>
+#include <vector>
 
 namespace songdeck::library {
 
@@ -59,6 +60,9 @@ public:
     void SetRowValues(int row, const LibraryRow& values);
     void SetRowIcon(int row, int icon);
     void Remove(int row);
+    // Removes the rows at these positions (any order; positions outside the list are passed
+    // over). Many scattered rows go in one pass that resets the model, and with it the selection.
+    void RemoveRows(std::vector<int> rows);
     void Clear();
 
     // ---- order ----

@@ -2,6 +2,7 @@
 #include "library/TrackLibrary.h"
 
 #include "common/Global.h"
+#include "library/LibraryText.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 
@@ -19,31 +20,15 @@ const QString DatabaseName = QStringLiteral("Songdeck.mdb");
 const QString LoadReport = QStringLiteral("Library load report");
 const QString ScanReportTitle = QStringLiteral("MP3-scan report");
 
-// At most this many unreadable files are named in a scan report.
-constexpr int ProblemsShown = 10;
+}  // namespace
 
-class BusyScope {
-public:
-    explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-    ~BusyScope() { busy_ = false; }
-
-private:
-    bool& busy_;
-};
-
-QString withProblems(QString text, const QStringList& problems)
+QString TrackLibrary::withProblems(const QString& text, const QStringList& problems)
 {
     if (problems.isEmpty())
         return text;
-    text += QStringLiteral("\r\n\r\nThese files could not be read and were left out:");
-    for (const QString& p : problems.mid(0, ProblemsShown))
-        text += QStringLiteral("\r\n") + p;
-    if (problems.size() > ProblemsShown)
-        text += QStringLiteral("\r\n... and %1 more.").arg(problems.size() - ProblemsShown);
-    return text;
+    return text + QStringLiteral("\r\n\r\n")
+           + ProblemList(QStringLiteral("These files could not be read and were left out:"), problems);
 }
-
-}  // namespace
 
 // The open library as it was before Open started, to go back to.
 struct TrackLibrary::Previous {

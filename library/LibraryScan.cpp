@@ -24,44 +24,63 @@ ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
     if (paths.isEmpty())
         return report;
 
-    // The readers go ahead on their threads; rows enter the table and the list here, in walk order.
+    // The window follows the walk: folder by folder, the files of each counted from 1.
+    int f = -1, first = 0, next = 0;
+    const auto showing = [&](int i) {
+        while (i >= next) {
+            first = next;
+            next += int(folders[++f].Files.size());
+            u.SetPhase(QStringLiteral("Reading Folder: ") + folders[f].Folder);
+        }
+        const int count = next - first;
+        u.SetProgress(i - first, count - 1);
+        u.SetItem(QStringLiteral("Checking Track %1 from %2: %3").arg(i - first + 1).arg(count).arg(folders[f].Files[i - first]));
+    };
+    addScannedTracks(paths, showing, false, true, report);
+    return report;
+}
+
+void TrackLibrary::addScannedTracks(const QStringList& paths, const std::function<void(int)>& showing, bool feedSearch,
+                                    bool firstClears, ScanReport& report)
+{
+    JobUi& u = ui();
+    // The readers go ahead on their threads; rows enter the table and the list here, in order.
     ScanReader reader(paths, thumbnails_);
     LibraryDatabase::Batch batch(db_);
     RowBatch rows(*this);
     const auto idle = [&u] { u.ProcessEvents(); };
-    int i = 0;
-    for (const Mp3Folder& f : folders) {
-        u.SetPhase(QStringLiteral("Reading Folder: ") + f.Folder);
-        const int count = int(f.Files.size());
-        for (int j = 0; j < count; ++j, ++i) {
-            u.SetProgress(j, count - 1);
-            u.SetItem(QStringLiteral("Checking Track %1 from %2: %3").arg(j + 1).arg(count).arg(f.Files[j]));
-            u.ProcessEvents();
-            ScannedTrack t = reader.Take(i, idle);
-            if (!t.problem.isEmpty())
-                report.Problems.append(t.problem);
-            if (t.kind != ScannedTrack::Kind::Track)
-                continue;
-            t.row.ID = GetNextID();
-            if (!insertRecord(t.row)) {
-                report.Problems.append(paths.at(i) + QStringLiteral(": the library database did not take it (")
-                                       + db_.LastError() + QLatin1Char(')'));
-                continue;
-            }
-            if (++g_.LibraryTrackCount == 1)
-                list_.Clear();
-            const int icon = thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, paths.at(i), i, idle);
-            addEntry(t.row, icon);
-            ++report.Added;
-            batch.Step();
+    for (int i = 0; i < paths.size(); ++i) {
+        showing(i);
+        u.ProcessEvents();
+        ScannedTrack t = reader.Take(i, idle);
+        if (!t.problem.isEmpty())
+            report.Problems.append(t.problem);
+        if (t.kind != ScannedTrack::Kind::Track)
+            continue;
+        t.row.ID = GetNextID();
+        if (!insertRecord(t.row)) {
+            report.Problems.append(paths.at(i) + QStringLiteral(": the library database did not take it (")
+                                   + db_.LastError() + QLatin1Char(')'));
+            continue;
         }
+        if (++g_.LibraryTrackCount == 1 && firstClears)
+            list_.Clear();
+        const int icon = thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, paths.at(i), i, idle);
+        if (feedSearch && search_)
+            search_->SetBuildSearchArrays(true);
+        addEntry(t.row, icon);
+        if (feedSearch && search_)
+            search_->SetBuildSearchArrays(false);
+        ++report.Added;
+        batch.Step();
     }
     thumbnails_.EndScan();
-    return report;
 }
 
 void TrackLibrary::RefreshScan(const QString& folder, bool recurse)
 {
+    // Only folders that hold MP3 names matter here: the walk lists each folder once and reads
+    // no file.
     JobUi& u = ui();
     WalkMp3Folders(
         folder, recurse,

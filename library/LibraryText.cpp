@@ -3,6 +3,10 @@
 #include "platform/Helpers.h"
 
 #include <QFile>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <thread>
 #include <sys/stat.h>
 
 namespace songdeck::library {
@@ -31,6 +35,33 @@ QString LastChangedText(const QDateTime& modified)
     return modified.toUTC().toString(Qt::ISODate);
 }
 
+QString LastChangedText(qint64 secondsSinceEpoch)
+{
+    // Days to a civil date (proleptic Gregorian), as Qt's ISO text counts them.
+    qint64 days = secondsSinceEpoch / 86400;
+    qint64 rest = secondsSinceEpoch % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 mp = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 1 || year > 9999)  // outside four digits: Qt's own form
+        return LastChangedText(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC));
+    char text[21];
+    const int values[] = {int(year), month, day, int(rest / 3600), int(rest / 60 % 60), int(rest % 60)};
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", values[0], values[1], values[2], values[3],
+                  values[4], values[5]);
+    return QString::fromLatin1(text, 20);
+}
+
 FileFacts StatFile(const QString& path)
 {
     FileFacts facts;
@@ -38,14 +69,38 @@ FileFacts StatFile(const QString& path)
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return facts;
     facts.Exists = true;
-    facts.LastChanged = LastChangedText(QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec, Qt::UTC));
+    facts.LastChanged = LastChangedText(qint64(st.st_mtim.tv_sec));
     facts.FileLength = QString::number(qint64(st.st_size));
+    facts.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    facts.ChangedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    facts.Device = quint64(st.st_dev);
+    facts.Inode = quint64(st.st_ino);
     return facts;
+}
+
+void StatFiles(const QStringList& paths, qsizetype first, qsizetype count, std::vector<FileFacts>& facts)
+{
+    facts.assign(size_t(count), FileFacts());
+    const int threads = int(std::min<qsizetype>(std::clamp(QThread::idealThreadCount(), 1, 8), count / 256 + 1));
+    const auto part = [&](int t) {
+        for (qsizetype i = t; i < count; i += threads)
+            facts[size_t(i)] = StatFile(paths.at(first + i));
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(part, t);
+    part(0);
+    for (std::thread& h : helpers)
+        h.join();
 }
 
 LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path)
 {
-    const FileFacts file = StatFile(path);
+    return RowFromTag(tag, path, StatFile(path));
+}
+
+LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path, const FileFacts& file)
+{
     LibraryRow row;
     row.FileName = GetFileNamePart(path);
     row.Artist = tag.Artist;
@@ -60,6 +115,17 @@ LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path)
     row.LastChanged = file.LastChanged;
     row.FileLength = file.FileLength;
     return row;
+}
+
+QString ProblemList(const QString& heading, const QStringList& problems)
+{
+    constexpr int shown = 10;
+    QString text = heading;
+    for (const QString& p : problems.mid(0, shown))
+        text += QStringLiteral("\r\n") + p;
+    if (problems.size() > shown)
+        text += QStringLiteral("\r\n... and %1 more.").arg(problems.size() - shown);
+    return text;
 }
 
 }  // namespace songdeck::library

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace songdeck::library {
 
@@ -20,18 +22,43 @@ void ClipTagFieldsForLibrary(tagengine::Tag2Record& tag);
 // The last-changed text of a modification time: ISO 8601 in UTC with seconds,
 // "2024-05-01T12:03:07Z", the same at every run and in every locale, and ordered as the times.
 QString LastChangedText(const QDateTime& modified);
+// The same for seconds since 1970 (UTC), without a QDateTime: quick enough to run for every
+// track of a large library.
+QString LastChangedText(qint64 secondsSinceEpoch);
 
 // What the library records of a file: its last-changed text and its length in bytes as decimal
-// text ("" for both when the file is not there).
+// text ("" for both when the file is not there); and what tells one state of the file from the
+// next (its modification and change times to the nanosecond) and one file from another (device
+// and inode, the same for every name of the file).
 struct FileFacts {
     bool Exists = false;
     QString LastChanged;
     QString FileLength;
+    qint64 ModifiedNs = 0;
+    qint64 ChangedNs = 0;
+    quint64 Device = 0;
+    quint64 Inode = 0;
+
+    // The same file in the same state: nothing was written to it between the two looks.
+    bool SameState(const FileFacts& other) const
+    {
+        return Exists && other.Exists && ModifiedNs == other.ModifiedNs && ChangedNs == other.ChangedNs
+               && FileLength == other.FileLength && Device == other.Device && Inode == other.Inode;
+    }
 };
 // One look at the file (no time-zone work: safe and quick on any thread).
 FileFacts StatFile(const QString& path);
+// StatFile of paths[first, first + count) into facts[0, count), spread over a few threads: a
+// large library's files are looked at many at once, which a cold disk or a network share rewards.
+void StatFiles(const QStringList& paths, qsizetype first, qsizetype count, std::vector<FileFacts>& facts);
 
 // A row for the track at path from the tag values and the file: folder and file name whole.
 LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path);
+// The same with the file's texts from an earlier look.
+LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path, const FileFacts& file);
+
+// A report's text: heading, then one line per problem, at most ten of them and a line saying
+// how many more there were. Lines are joined by CR LF.
+QString ProblemList(const QString& heading, const QStringList& problems);
 
 }  // namespace songdeck::library

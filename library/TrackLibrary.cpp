@@ -73,9 +73,11 @@ bool TrackLibrary::insertRecord(const LibraryRow& row)
 
 bool TrackLibrary::AddRecord(const QString& path, qint64 id) { return insertRecord(rowForPath(path, id)); }
 
-bool TrackLibrary::UpdateRecord(const QString& path, qint64 id)
+bool TrackLibrary::UpdateRecord(const QString& path, qint64 id) { return updateRecord(rowForPath(path, id)); }
+
+bool TrackLibrary::updateRecord(LibraryRow row)
 {
-    LibraryRow row = rowForPath(path, id);
+    const qint64 id = row.ID;
     const bool cut = row.Track.size() > 2 || row.Year.size() > 4;
     if (row.Track.size() > 2)
         row.Track = QStringLiteral("00");
@@ -148,6 +150,18 @@ void TrackLibrary::UpdateLibraryEntree(const QString& path, int row)
 }
 
 void TrackLibrary::RemoveLibraryEntree(int row) { list_.Remove(row); }
+
+bool TrackLibrary::rewriteRow(int at, const LibraryRow& values)
+{
+    if (at < 0 || at >= list_.Count())
+        return false;
+    const LibraryRow before = list_.Row(at);
+    list_.SetRowValues(at, values);
+    if (updateRecord(values))
+        return true;
+    list_.SetRowValues(at, before);
+    return false;
+}
 
 void TrackLibrary::LoadLibraryRows()
 {

@@ -24,6 +24,7 @@
 #include <QItemSelectionModel>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace songdeck {
 class Global;
@@ -38,6 +39,15 @@ namespace songdeck::library {
 struct ScanReport {
     qint64 Added = 0;
     QStringList Problems;  // one line per file that was skipped because it could not be read
+};
+
+// What a refresh did: the counts of its report box, and the files it could not handle.
+struct RefreshReport {
+    bool Rebuilt = false;  // the library had at most one row and was scanned anew
+    qint64 Removed = 0;    // rows of missing files and duplicate rows
+    qint64 Refreshed = 0;  // rows of changed files read again
+    qint64 Added = 0;      // files of the tree that had no row
+    QStringList Problems;
 };
 
 class TrackLibrary {
@@ -120,6 +130,16 @@ public:
     QVector<int> ScannedFileCounts;  // parallel to ScannedFolders
     int ScannedFolderCount = 0;
 
+    // ---- refreshing ----
+    // Library > Refresh: brings table and list in step with the files of the library's tree,
+    // with the window locked and the progress panel shown, and ends with the report box. A
+    // library of at most one row is scanned anew. Otherwise rows whose file is gone go, and of
+    // several rows of one path only the last stays; rows whose file's last-changed text or
+    // length differs are read again (nothing else is read of a listed file); and the files of
+    // every folder that holds more MP3 files than rows are added unless a row names them already
+    // (by path, or as the same file under another path).
+    RefreshReport RefreshLibrary();
+
     // ---- sorting and finding ----
     void Sort_MP3_List();  // folder order, file-name order inside each folder
     void SortLibraryIfNotEmpty();
@@ -149,8 +169,34 @@ public:
     };
 
 private:
+    // Marks the library busy for the length of a job.
+    class BusyScope {
+    public:
+        explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+        ~BusyScope() { busy_ = false; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        bool& busy_;
+    };
+
     JobUi& ui();
+    // A scan report's text with the files it left out.
+    static QString withProblems(const QString& text, const QStringList& problems);
     bool insertRecord(const LibraryRow& row);         // the table side of a new track
+    bool updateRecord(LibraryRow row);                // the table side of a changed track
+    // A changed track's new values (row.ID its ID) into list and table; the list row goes back
+    // to what it was when the table refuses them.
+    bool rewriteRow(int at, const LibraryRow& values);
+    // Reads the files on worker threads and adds each track to table and list in the files'
+    // order: showing(i) tells the window which file comes next. With feedSearch the search's
+    // value lists take each new track; with firstClears the first track empties the list (a new
+    // scan of a library). Counts the tracks in LibraryTrackCount.
+    void addScannedTracks(const QStringList& paths, const std::function<void(int)>& showing, bool feedSearch,
+                          bool firstClears, ScanReport& report);
+    RefreshReport rebuildLibrary();
+    RefreshReport refreshInPlace();
     int addEntry(const LibraryRow& row, int icon);    // the list side: search values, row, selection
     LibraryRow rowForPath(const QString& path, qint64 id) const;
     void saveSearchCacheIfBuilding();

@@ -1,10 +1,16 @@
 #pragma once
 // A list of distinct values in the order they first came, as the library search keeps the
-// library's artists, albums and titles. Two values are the same when they are equal once both
-// are lower-cased; the spelling that came first stays.
+// library's artists, albums and titles. Two values are the same when their search keys are equal
+// (SearchKey: letter case folded); the spelling that came first stays.
+//
+// Besides the values the list keeps, made when first asked for and kept until it changes, each
+// value's key and the values' alphabetical order, so that a prefix filter over tens of thousands
+// of values needs no text work but a comparison per value.
+#include <QCollatorSortKey>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace songdeck::search {
 
@@ -20,12 +26,26 @@ public:
     const QString& Value(int i) const { return values_[i - 1]; }
     const QStringList& Values() const { return values_; }
 
+    // The search key of value i, 1-based.
+    const QString& Key(int i) const;
+    // The 0-based positions of the values in alphabetical order (the user's locale, letter case
+    // ignored; equal values in list order).
+    const QVector<int>& SortedOrder() const;
+    // Changes with every change of the list.
+    quint64 Revision() const { return revision_; }
+
 private:
+    void completeKeys() const;
+
     QStringList values_;
-    // The values lower-cased, so that adding does not scan the list; made when first needed,
-    // since a list read from its cache file is often never added to.
-    QSet<QString> lowered_;
-    qsizetype loweredCount_ = 0;  // values_ up to here are in lowered_
+    quint64 revision_ = 0;
+    // keys_[i] is the key of values_[i] for i below keys_.size(); keySet_ holds the first
+    // keySetCount_ of them. Made when first needed, since a list read from its cache file is
+    // often never added to.
+    mutable QStringList keys_;
+    mutable QSet<QString> keySet_;
+    mutable qsizetype keySetCount_ = 0;
+    mutable QVector<int> order_;  // empty while not made
 };
 
 }  // namespace songdeck::search

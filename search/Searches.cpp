@@ -91,7 +91,13 @@ QStringList DecodeSearchCache(const QByteArray& data, const QString& stamp)
     return values;
 }
 
-Searches::Searches(SearchState& state, const Global& global) : state_(state), global_(global) {}
+Searches::Searches(SearchState& state, const Global& global) : state_(state), global_(global)
+{
+    for (auto& r : results_)
+        r = std::make_unique<SearchResultModel>();
+}
+
+Searches::~Searches() = default;
 
 QString Searches::cachePath(int i) const { return AddBackslash(global_.LibraryFolder) + CacheFileNames[i]; }
 
@@ -110,15 +116,6 @@ void Searches::OfferAddedTrack(const QString& artist, const QString& album, cons
         return;
     OfferLoadedRow(artist, album, title);
     state_.SearchArraysDirty = true;
-}
-
-void Searches::ResetSearch()
-{
-    state_.SearchArtists.Clear();
-    state_.SearchAlbums.Clear();
-    state_.SearchTitles.Clear();
-    if (PanelReset)
-        PanelReset();
 }
 
 void Searches::LoadSearchCache(const QString& stamp)
@@ -165,12 +162,6 @@ void Searches::SaveSearchCache(const QString& stamp)
     }
     state_.BuildSearchArrays = false;
     state_.SearchArraysDirty = false;
-}
-
-void Searches::FilterSearchLevel1()
-{
-    if (Level1Filter)
-        Level1Filter();
 }
 
 }  // namespace songdeck::search

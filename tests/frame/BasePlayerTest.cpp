@@ -33,10 +33,10 @@ protected:
     // A tagged track of about a second, appended through its own tag.
     QString add(Base& w, const QString& name, const QString& artist)
     {
-        test::AudioSpec spec;
-        spec.seconds = 1.0;
+        test::AudioSpec shape;
+        shape.seconds = 1.0;
         QString error;
-        const QString path = test::MakeMp3(tracks.path(), name, spec, &error);
+        const QString path = test::MakeMp3(tracks.path(), name, shape, &error);
         EXPECT_FALSE(path.isEmpty()) << error.toStdString();
         test::WriteAll(path, test::Id3v2Tag({test::TextFrame("TPE1", artist)}) + test::ReadAll(path));
         w.Add_Entree_To_PlayList(path);
@@ -94,9 +94,9 @@ TEST_F(BasePlayer, DraggingThePositionSliderSeeksSilentlyAndExitReleasesTheGraph
 {
     SONGDECK_REQUIRE_TOOLS("sox", "lame");
     Base& w = start();
-    test::AudioSpec spec;
-    spec.seconds = 4.0;
-    const QString path = test::MakeMp3(tracks.path(), "long.mp3", spec);
+    test::AudioSpec shape;
+    shape.seconds = 4.0;
+    const QString path = test::MakeMp3(tracks.path(), "long.mp3", shape);
     w.Add_Entree_To_PlayList(path);
     ctx->Player.PlayListCurrent = 1;
     w.Play_Track_Click();

@@ -36,9 +36,9 @@ protected:
     // A tagged track and its row in the library list.
     QString libraryTrack(Base& w, const QString& name, const QString& artist)
     {
-        test::AudioSpec spec;
-        spec.seconds = 1.0;
-        const QString path = test::MakeMp3(tracks.path(), name, spec);
+        test::AudioSpec shape;
+        shape.seconds = 1.0;
+        const QString path = test::MakeMp3(tracks.path(), name, shape);
         EXPECT_FALSE(path.isEmpty());
         test::WriteAll(path, test::Id3v2Tag({test::TextFrame("TPE1", artist)}) + test::ReadAll(path));
         library::LibraryRow row;

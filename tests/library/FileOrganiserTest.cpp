@@ -50,10 +50,10 @@ protected:
     }
 
     // Adds a track by the writers' protocol; returns its path.
-    QString add(const QString& relative, const TrackSpec& spec)
+    QString add(const QString& relative, const TrackSpec& shape)
     {
         const QString path = relative.startsWith('/') ? relative : root + "/" + relative;
-        WriteTrack(path, spec);
+        WriteTrack(path, shape);
         engine.ReadTagV2(path);
         const qint64 id = lib.GetNextID();
         EXPECT_TRUE(lib.AddRecord(path, id));
@@ -147,7 +147,7 @@ TEST_F(FileOrganiserTest, RenameTrackAndAlbumFamilyFollowThePatterns)
 TEST_F(FileOrganiserTest, AlbumCommandsRefuseRowsWithoutAKnownAlbum)
 {
     struct Case {
-        TrackSpec spec;
+        TrackSpec shape;
         bool refused;
         QString text, title;
     };
@@ -161,7 +161,7 @@ TEST_F(FileOrganiserTest, AlbumCommandsRefuseRowsWithoutAKnownAlbum)
     for (const Case& c : cases) {
         MessageScript::Stop();
         MessageScript::Start();
-        const QString path = add(QString("refuse/%1.mp3").arg(++n), c.spec);
+        const QString path = add(QString("refuse/%1.mp3").arg(++n), c.shape);
         lib.SelectRow(lib.List().Count() - 1);
         files.Rename(TrackRows::Album);
         files.Remove(TrackRows::Album);

@@ -13,9 +13,9 @@ namespace {
 class LibraryListTest : public LibraryFixture {
 protected:
     // Adds a track by the writers' protocol; returns its path.
-    QString add(const QString& relative, const TrackSpec& spec = {})
+    QString add(const QString& relative, const TrackSpec& shape = {})
     {
-        const QString path = WriteTrack(g.LibraryFolder + "/" + relative, spec);
+        const QString path = WriteTrack(g.LibraryFolder + "/" + relative, shape);
         engine.ReadTagV2(path);
         const qint64 id = lib.GetNextID();
         EXPECT_TRUE(lib.AddRecord(path, id));

@@ -24,11 +24,11 @@ protected:
     }
     QString mp3(const QString& name, double seconds, int vbr = -1)
     {
-        AudioSpec spec;
-        spec.seconds = seconds;
-        spec.vbrQuality = vbr;
+        AudioSpec shape;
+        shape.seconds = seconds;
+        shape.vbrQuality = vbr;
         QString error;
-        const QString path = MakeMp3(dir.path(), name, spec, &error);
+        const QString path = MakeMp3(dir.path(), name, shape, &error);
         EXPECT_FALSE(path.isEmpty()) << error.toStdString();
         return path;
     }

@@ -73,10 +73,10 @@ protected:
 
     QString mp3(const QString& name, double seconds = 1.0, const QByteArray& tag = {})
     {
-        test::AudioSpec spec;
-        spec.seconds = seconds;
+        test::AudioSpec shape;
+        shape.seconds = seconds;
         QString error;
-        const QString path = test::MakeMp3(dir.path(), name, spec, &error);
+        const QString path = test::MakeMp3(dir.path(), name, shape, &error);
         EXPECT_FALSE(path.isEmpty()) << error.toStdString();
         if (!tag.isEmpty())
             test::WriteAll(path, tag + test::ReadAll(path));

@@ -79,10 +79,10 @@ protected:
     {
         static ScratchDir once;
         static const QString made = [] {
-            AudioSpec spec;
-            spec.seconds = 1.0;
+            AudioSpec shape;
+            shape.seconds = 1.0;
             QString error;
-            const QString path = MakeMp3(once.path(), "template.mp3", spec, &error);
+            const QString path = MakeMp3(once.path(), "template.mp3", shape, &error);
             EXPECT_FALSE(path.isEmpty()) << error.toStdString();
             return path;
         }();

@@ -93,9 +93,9 @@ protected:
 
     QString mp3(const QString& folder, const QString& name, const QString& tagStatements = QString(), double seconds = 2.0)
     {
-        test::AudioSpec spec;
-        spec.seconds = seconds;
-        const QString file = test::MakeMp3(folder, name, spec);
+        test::AudioSpec shape;
+        shape.seconds = seconds;
+        const QString file = test::MakeMp3(folder, name, shape);
         if (!tagStatements.isEmpty()) {
             EXPECT_TRUE(test::WriteTagWithMutagen(file, tagStatements));
         }

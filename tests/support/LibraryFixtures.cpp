@@ -36,11 +36,11 @@ QByteArray TrackBytes(const TrackSpec& s)
     return Id3v2Tag(frames, 64) + CbrStream(shape, s.frames);
 }
 
-QString WriteTrack(const QString& path, const TrackSpec& spec)
+QString WriteTrack(const QString& path, const TrackSpec& shape)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    const QByteArray bytes = TrackBytes(spec);
+    const QByteArray bytes = TrackBytes(shape);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         return {};
     return path;

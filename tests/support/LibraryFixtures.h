@@ -21,9 +21,9 @@ struct TrackSpec {
 };
 
 // The bytes of such a file: the tag, then the audio frames.
-QByteArray TrackBytes(const TrackSpec& spec);
+QByteArray TrackBytes(const TrackSpec& shape);
 // Writes the file (making its folders); returns the path.
-QString WriteTrack(const QString& path, const TrackSpec& spec = {});
+QString WriteTrack(const QString& path, const TrackSpec& shape = {});
 
 // A real JPEG picture of size by size pixels whose colours follow seed.
 QByteArray CoverJpeg(int size, int seed);

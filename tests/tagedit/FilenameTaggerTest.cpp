@@ -162,10 +162,10 @@ TEST_F(TaggerTest, ReadingEdgeCases)
          [&] {
              Id3Frame apic = ApicFrame(picture);
              apic.body = Unsynchronise(apic.body);
-             Id3TagSpec spec;
-             spec.frames = {TextFrame("TIT2", "T"), apic};
-             spec.flags = 0x80;
-             return Id3v2Tag(spec);
+             Id3TagSpec shape;
+             shape.frames = {TextFrame("TIT2", "T"), apic};
+             shape.flags = 0x80;
+             return Id3v2Tag(shape);
          }(),
          [&](const FtShownTags& s, const tagengine::FtTagRecord& r) {
              EXPECT_TRUE(s.CoverRead);

@@ -1,0 +1,330 @@
+// Refreshing the library: table and list brought back in step with the files of its tree.
+#include "library/TrackLibrary.h"
+
+#include "common/Global.h"
+#include "library/LibraryText.h"
+#include "platform/FileListBox.h"
+#include "platform/Helpers.h"
+#include "platform/MessageBox.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+
+namespace songdeck::library {
+namespace {
+
+using platform::MessageBox;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+const QString TrackCountKey = QStringLiteral("MP3inLib");
+const QString ScanReportTitle = QStringLiteral("MP3-scan report");
+const QString RefreshReportTitle = QStringLiteral("Refresh Report");
+
+// The analysis rewrites its item line only this often.
+constexpr int AnalysisItemEvery = 25;
+// Files looked at together, between two turns of the progress display.
+constexpr int AnalysisBlock = 2048;
+
+// One file, whatever path names it.
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+size_t qHash(const FileId& id, size_t seed = 0) { return qHashMulti(seed, id.device, id.inode); }
+
+}  // namespace
+
+RefreshReport TrackLibrary::RefreshLibrary()
+{
+    if (busy_ || !LibraryOpen() || g_.LibraryFolder.isEmpty())
+        return {};
+    BusyScope busy(busy_);
+    return list_.Count() <= 1 ? rebuildLibrary() : refreshInPlace();
+}
+
+RefreshReport TrackLibrary::rebuildLibrary()
+{
+    RefreshReport report;
+    report.Rebuilt = true;
+    if (list_.Count() == 1) {
+        // Its file stays; the scan below lists it again under a new ID.
+        if (!DeleteRecord(list_.Row(0).ID)) {
+            MessageBox(QStringLiteral("The library database cannot be changed:\r\n") + db_.LastError(), MsgButtons::Ok,
+                       RefreshReportTitle, MsgIcon::Exclamation);
+            return report;
+        }
+        RemoveLibraryEntree(0);
+        selection_.clear();
+        selection_.setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    g_.LibraryTrackCount = 0;
+
+    JobUi& u = ui();
+    JobLock lock(u);
+    u.SetPhase(QStringLiteral("Collecting of MP3 tracks in Library tree busy!"));
+    u.SetItem(QStringLiteral("Depending on the number of MP3 tracks present, this can take a while..."));
+    u.ShowProgressBar(true);
+    u.ShowProgress(true);
+    u.ProcessEvents();
+    if (search_)
+        search_->LoadSearchCache(ChangeStamp());
+    const ScanReport scan = DirectoryScan(g_.LibraryFolder, true);
+    report.Added = scan.Added;
+    report.Problems = scan.Problems;
+    saveSearchCacheIfBuilding();
+    if (search_)
+        search_->FilterSearchLevel1();
+    if (host_)
+        host_->RequestMenuUpdate();
+
+    if (g_.LibraryTrackCount == 0) {
+        MessageBox(withProblems(QStringLiteral("No valid MP3 tracks found in the selected tree."), scan.Problems),
+                   MsgButtons::Ok, ScanReportTitle);
+        return report;
+    }
+    MessageBox(withProblems(QString::number(g_.LibraryTrackCount)
+                                + QStringLiteral(" MP3 track(s) found in the selected tree."),
+                            scan.Problems),
+               MsgButtons::Ok, ScanReportTitle);
+    if (!g_.CurrentOptionSection.isEmpty())
+        g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
+    lock.Release();
+    Sort_MP3_List();
+    showFirstRow();
+    return report;
+}
+
+RefreshReport TrackLibrary::refreshInPlace()
+{
+    RefreshReport report;
+    JobUi& u = ui();
+    const auto idle = [&u] { u.ProcessEvents(); };
+    // The selected track is selected again at the end.
+    const int selected = SelectedRow();
+    const qint64 selectedId = selected >= 0 ? list_.Row(selected).ID : 0;
+    const QString selectedName = selected >= 0 ? list_.Row(selected).FileName : QString();
+
+    JobLock lock(u);
+    const int n = list_.Count();
+    u.SetPhase(QStringLiteral("Analysing Library Tracks"));
+    u.SetItem(QString());
+    u.SetProgress(0, n);
+    u.ShowProgressBar(true);
+    u.ShowProgress(true);
+    u.ProcessEvents();
+
+    // ---- analysis: one look at each row's file, none at its contents ----
+    QStringList paths;
+    paths.reserve(n);
+    QHash<QString, int> lastRowOf;  // of several rows of one path, the last stays
+    lastRowOf.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        paths.append(list_.Row(i).Path());
+        lastRowOf.insert(paths.back(), i);
+    }
+    std::vector<char> leaving(size_t(n), 0);
+    std::vector<int> changed;
+    QHash<QString, int> rowsInFolder;  // the rows that stay, by folder text (with its "/")
+    QSet<FileId> listedFiles;          // the files those rows name
+    listedFiles.reserve(n);
+    std::vector<FileFacts> facts;
+    for (int i = 0; i < n; ++i) {
+        if (i % AnalysisBlock == 0)
+            StatFiles(paths, i, std::min(AnalysisBlock, n - i), facts);
+        const LibraryRow& row = list_.Row(i);
+        u.SetProgress(i + 1, n);
+        if ((i + 1) % AnalysisItemEvery == 0 || i + 1 == n)
+            u.SetItem(QStringLiteral("Track %1 from %2: %3").arg(i + 1).arg(n).arg(row.FileName));
+        u.ProcessEvents();
+        const FileFacts& file = facts[size_t(i % AnalysisBlock)];
+        if (!file.Exists || lastRowOf.value(paths.at(i)) != i) {
+            leaving[size_t(i)] = 1;
+            continue;
+        }
+        if (file.LastChanged != row.LastChanged || file.FileLength != row.FileLength)
+            changed.push_back(i);
+        listedFiles.insert({file.Device, file.Inode});
+        ++rowsInFolder[AddBackslash(row.Folder)];
+    }
+    u.SetPhase(QString());
+    u.SetItem(QString());
+    u.SetProgress(0, n);
+
+    // ---- re-reading the rows of changed files ----
+    if (!changed.empty()) {
+        const int m = int(changed.size());
+        u.SetPhase(QStringLiteral("Refreshing existing Library tracks"));
+        QStringList changedPaths;
+        for (int r : changed)
+            changedPaths.append(paths.at(r));
+        // Read whole, or (when the file is still being written) left for the next refresh.
+        ScanReader reader(changedPaths, thumbnails_, 0, false);
+        LibraryDatabase::Batch batch(db_);
+        for (int k = 0; k < m; ++k) {
+            const int r = changed[size_t(k)];
+            u.SetProgress(k + 1, m);
+            u.SetItem(QStringLiteral("Refreshing ") + list_.Row(r).FileName);
+            u.ProcessEvents();
+            const ScannedTrack t = reader.Take(k, idle);
+            if (t.kind != ScannedTrack::Kind::Track) {
+                if (!StatFile(changedPaths.at(k)).Exists) {  // gone since the analysis
+                    leaving[size_t(r)] = 1;
+                    --rowsInFolder[AddBackslash(list_.Row(r).Folder)];
+                } else {
+                    report.Problems.append(t.problem);
+                }
+                continue;
+            }
+            if (!t.problem.isEmpty())
+                report.Problems.append(t.problem);
+            LibraryRow values = t.row;
+            values.ID = list_.Row(r).ID;
+            if (!rewriteRow(r, values)) {
+                report.Problems.append(changedPaths.at(k) + QStringLiteral(": the library database did not take its new values (")
+                                       + db_.LastError() + QLatin1Char(')'));
+                continue;
+            }
+            list_.SetRowIcon(r, thumbnails_.IconForScannedRow(engine_, t.key, values.LastChanged, changedPaths.at(k), k, idle));
+            ++report.Refreshed;
+            batch.Step();
+        }
+        thumbnails_.EndScan();
+        u.SetPhase(QString());
+        u.SetItem(QString());
+        u.SetProgress(0, m);
+    }
+
+    // ---- removing rows of missing files and duplicate rows, from the last to the first ----
+    std::vector<int> removals;
+    for (int i = 0; i < n; ++i) {
+        if (leaving[size_t(i)])
+            removals.push_back(i);
+    }
+    if (!removals.empty()) {
+        const int m = int(removals.size());
+        u.SetPhase(QStringLiteral("Removing non-existing and duplicate tracks"));
+        std::vector<int> removed;
+        {
+            LibraryDatabase::Batch batch(db_);
+            for (int k = m - 1; k >= 0; --k) {
+                const int r = removals[size_t(k)];
+                u.SetProgress(m - k, m);
+                u.SetItem(QStringLiteral("Removing ") + list_.Row(r).FileName);
+                u.ProcessEvents();
+                if (DeleteRecord(list_.Row(r).ID)) {
+                    removed.push_back(r);
+                } else {
+                    leaving[size_t(r)] = 0;
+                    report.Problems.append(paths.at(r) + QStringLiteral(": the library database kept its row (")
+                                           + db_.LastError() + QLatin1Char(')'));
+                }
+                batch.Step();
+            }
+        }
+        list_.RemoveRows(removed);
+        report.Removed = qint64(removed.size());
+        if (list_.Count() > 0)
+            SelectRow(0);
+    }
+
+    // ---- scanning the tree: the folders that hold MP3 files, and how many ----
+    u.SetPhase(QString());
+    u.SetItem(QString());
+    u.SetProgress(0, 1);
+    u.ShowProgressBar(false);
+    ScannedFolders.clear();
+    ScannedFileCounts.clear();
+    ScannedFolderCount = 0;
+    RefreshScan(g_.LibraryFolder, true);
+    u.ShowProgressBar(true);
+
+    // ---- merging: a folder is read only when it holds more MP3 files than rows stay in it ----
+    // Folders are matched by their whole text, so a folder missing from the scan or spelt in
+    // another letter case never shifts the others; a file is new only when no staying row names
+    // it, by its path or as the same file.
+    const int scanned = ScannedFolderCount;
+    u.SetPhase(QStringLiteral("Sorting Library Folders"));
+    std::vector<int> order(static_cast<size_t>(scanned));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [this](int a, int b) { return ScannedFolders.at(a) < ScannedFolders.at(b); });
+    const auto listed = [&](const QString& path) {
+        const auto it = lastRowOf.constFind(path);
+        return it != lastRowOf.constEnd() && !leaving[size_t(it.value())];
+    };
+    QStringList newPaths;
+    for (int s = 0; s < scanned; ++s) {
+        const int f = order[size_t(s)];
+        const QString& folder = ScannedFolders.at(f);
+        u.SetPhase(QStringLiteral("Scanning Library folders"));
+        u.SetProgress(s + 1, scanned);
+        u.ProcessEvents();
+        if (ScannedFileCounts.at(f) <= rowsInFolder.value(folder))
+            continue;
+        platform::FileListBox files;
+        files.Path = folder;
+        files.Pattern = QStringLiteral("*.mp3");
+        files.Refresh();
+        for (const QString& name : files.Entries()) {
+            const QString path = folder + name;
+            if (listed(path))
+                continue;
+            const FileFacts file = StatFile(path);
+            if (!file.Exists || listedFiles.contains({file.Device, file.Inode}))
+                continue;
+            listedFiles.insert({file.Device, file.Inode});
+            newPaths.append(path);
+        }
+    }
+
+    // ---- adding the new files ----
+    if (!newPaths.isEmpty()) {
+        QString shownFolder;
+        const auto showing = [&](int i) {
+            const QString folder = GetFolderPart(newPaths.at(i));
+            if (folder != shownFolder) {
+                shownFolder = folder;
+                u.SetPhase(QStringLiteral("Reading Folder: ") + AddBackslash(folder));
+            }
+            u.SetItem(QStringLiteral("Adding Track ") + GetFileNamePart(newPaths.at(i)));
+            u.SetProgress(i + 1, newPaths.size());
+        };
+        ScanReport scan;
+        addScannedTracks(newPaths, showing, true, false, scan);
+        report.Added = scan.Added;
+        report.Problems += scan.Problems;
+    }
+
+    // ---- ending ----
+    SaveSearchCacheIfDirty();
+    Sort_MP3_List();
+    if (selected >= 0 && list_.Count() > 0) {
+        const int again = list_.FindID(selectedId);
+        if (again >= 0) {
+            SelectRow(again);
+            if (host_)
+                host_->ShowSelectedTrack();
+        } else {
+            MP3Find(selectedName, 0, 1, true);
+        }
+    }
+    u.ShowProgress(false);
+    QString text = QStringLiteral("%1 tracks were removed.\n\r%2 tracks were refreshed.\n\r%3 tracks were added.")
+                       .arg(report.Removed)
+                       .arg(report.Refreshed)
+                       .arg(report.Added);
+    if (!report.Problems.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + ProblemList(QStringLiteral("These files could not be handled:"), report.Problems);
+    MessageBox(text, MsgButtons::Ok, RefreshReportTitle);
+    g_.LibraryTrackCount = list_.Count();
+    if (!g_.CurrentOptionSection.isEmpty())
+        g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
+    if (host_)
+        host_->RequestMenuUpdate();
+    return report;
+}
+
+}  // namespace songdeck::library

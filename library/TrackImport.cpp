@@ -1,0 +1,270 @@
+#include "library/TrackImport.h"
+
+#include "common/Global.h"
+#include "library/FileOrganiser.h"
+#include "library/FolderScan.h"
+#include "library/LibraryText.h"
+#include "library/TrackLibrary.h"
+#include "platform/FileDialogs.h"
+#include "platform/FileMoves.h"
+#include "platform/Helpers.h"
+#include "platform/MessageBox.h"
+#include "tagengine/Id3Module.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace songdeck::library {
+namespace {
+
+using platform::FileMove;
+using platform::MessageBox;
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::Overwrite;
+
+const QString ImportFailure = QStringLiteral("Import failure");
+
+// The first row whose path is path; -1 for none.
+int firstRowOf(const LibraryListModel& list, const QString& path)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.Row(i).Path() == path)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool FolderInsideLibrary(const QString& folder, const QString& libraryFolder)
+{
+    if (folder.isEmpty() || libraryFolder.isEmpty())
+        return false;
+    const QString library = QDir::cleanPath(libraryFolder);
+    QString current = QDir::cleanPath(folder);
+    if (current == library || PathInsideFolder(current, library))
+        return true;
+    // The same folder under another name: every level up to the root is compared as a file.
+    for (;;) {
+        if (platform::SameFile(current, library))
+            return true;
+        if (current == QLatin1String("/") || !current.contains(QLatin1Char('/')))
+            return false;
+        const QString parent = GetFolderPart(current);
+        current = parent.isEmpty() ? QStringLiteral("/") : parent;
+    }
+}
+
+TrackImporter::TrackImporter(TrackLibrary& library, FileOrganiser& files, Global& global, tagengine::Id3Module& engine)
+    : library_(library), files_(files), g_(global), engine_(engine)
+{
+}
+
+bool TrackImporter::ready() const
+{
+    return library_.LibraryOpen() && !g_.LibraryFolder.isEmpty() && !library_.Busy();
+}
+
+bool TrackImporter::askOverwrite(const QString& path)
+{
+    return MessageBox(QStringLiteral("Following track allready exists in the library:\n\r") + path
+                          + QStringLiteral("\n\rOverwrite this file?"),
+                      MsgButtons::YesNo, QStringLiteral("File exists"), MsgIcon::Question)
+           == MsgAnswer::Yes;
+}
+
+void TrackImporter::sortKeeping(qint64 select)
+{
+    LibraryListModel& list = library_.List();
+    if (list.Count() == 0)
+        return;
+    if (select == 0) {
+        const int at = library_.SelectedRow();
+        select = at >= 0 ? list.Row(at).ID : 0;
+    }
+    library_.Sort_MP3_List();
+    const int at = select != 0 ? list.FindID(select) : -1;
+    if (at >= 0)
+        library_.SelectRow(at);
+}
+
+// ---- the commands ----
+
+TrackImporter::Next TrackImporter::ImportTrackCommand()
+{
+    if (!ready())
+        return Next::Nothing;
+    if (LastImportFolder.isEmpty())
+        LastImportFolder = GetSpecialFolderPath(FolderMusic);
+    const QString path = platform::ShowFileDialog(owner_, platform::FileDialogOpen, QStringLiteral("Open"), QString(),
+                                                  QStringLiteral("MP3 File (*.mp3)"), LastImportFolder,
+                                                  QStringLiteral("mp3"), 0);
+    if (path.isEmpty())
+        return Next::Nothing;
+    LastImportFolder = GetFolderPart(path);
+    if (FolderInsideLibrary(LastImportFolder, g_.LibraryFolder)) {
+        const MsgAnswer answer = MessageBox(
+            QStringLiteral("The track you selected is located in a folder that belongs to the current library.\n\r"
+                           "You should use the 'Refresh' function instead!\n\rRun 'Refresh' now?"),
+            MsgButtons::YesNo, QStringLiteral("Selected Track belongs to the current Library!"));
+        return answer == MsgAnswer::Yes ? Next::Refresh : Next::Nothing;
+    }
+    if (FileExists(path) && engine_.IsMpegAudio(path)) {
+        sortKeeping();
+        const int at = ImportTrack(path);
+        if (at >= 0)
+            sortKeeping(library_.List().Row(at).ID);
+        library_.SaveSearchCacheIfDirty();
+    }
+    if (host_) {
+        host_->FocusList();
+        host_->ShowSelectedTrack();
+    }
+    return Next::Nothing;
+}
+
+TrackImporter::Next TrackImporter::ImportFolderCommand(bool recurse)
+{
+    if (!ready())
+        return Next::Nothing;
+    const QString folder = platform::BrowseForFolder();
+    if (folder.isEmpty())
+        return Next::Nothing;
+    if (FolderInsideLibrary(folder, g_.LibraryFolder)) {
+        const QString first = recurse ? QStringLiteral("The tree you selected is part of the current library,")
+                                      : QStringLiteral("The folder you selected is part of the current library,");
+        const QString title = recurse ? QStringLiteral("You cannot 'Import' Library trees!")
+                                      : QStringLiteral("You cannot 'Import' Library folders!");
+        const MsgAnswer answer =
+            MessageBox(first + QStringLiteral("\n\ryou should use the 'Refresh' function instead!\n\rRun 'Refresh' now?"),
+                       MsgButtons::YesNo, title);
+        return answer == MsgAnswer::Yes ? Next::Refresh : Next::Nothing;
+    }
+
+    QStringList failures;
+    qint64 last = 0;
+    {
+        JobUi& u = ui();
+        JobLock lock(u);
+        u.ShowProgressBar(true);
+        u.SetPhase(QString());
+        u.SetItem(QString());
+        u.ShowProgress(true);
+        u.ProcessEvents();
+        sortKeeping();
+        last = ImportFolderScan(folder, recurse, failures);
+        library_.SaveSearchCacheIfDirty();
+    }
+    if (host_)
+        host_->FocusList();
+    sortKeeping(last);
+    if (host_)
+        host_->ShowSelectedTrack();
+    if (!failures.isEmpty())
+        MessageBox(ProblemList(QStringLiteral("The following track(s) couldn't be imported:"), failures), MsgButtons::Ok,
+                   ImportFailure, MsgIcon::Exclamation);
+    return Next::Nothing;
+}
+
+// ---- importing ----
+
+qint64 TrackImporter::ImportFolderScan(const QString& folder, bool recurse, QStringList& failures)
+{
+    JobUi& u = ui();
+    QVector<Mp3Folder> folders;
+    // A chosen tree that holds the library: its files are the library's already (Refresh).
+    WalkMp3Folders(
+        folder, recurse, [&](Mp3Folder&& f) { folders.append(std::move(f)); }, [&u] { u.ProcessEvents(); },
+        g_.LibraryFolder);
+    qint64 last = 0;
+    LibraryDatabase::Batch batch(library_.Database());
+    TrackLibrary::RowBatch rows(library_);
+    for (const Mp3Folder& f : folders) {
+        const int count = int(f.Files.size());
+        u.SetPhase(QStringLiteral("Importing from Folder: ") + f.Folder);
+        for (int k = 0; k < count; ++k) {
+            u.SetProgress(k, count - 1);
+            u.SetItem(QStringLiteral("Importing Track %1 from %2: %3").arg(k + 1).arg(count).arg(f.Files[k]));
+            u.ProcessEvents();
+            const QString path = AddBackslash(f.Folder) + f.Files[k];
+            if (!FileExists(path) || !engine_.IsMpegAudio(path))
+                continue;
+            const int at = ImportTrack(path, &failures);
+            if (at >= 0)
+                last = library_.List().Row(at).ID;
+            batch.Step();
+        }
+    }
+    return last;
+}
+
+int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
+{
+    const auto failed = [&](const QString& why) {
+        if (failures)
+            failures->append(path + QStringLiteral(": ") + why);
+        else
+            MessageBox(QStringLiteral("The following track couldn't be imported:\n\r") + path + QStringLiteral("\n\r") + why,
+                       MsgButtons::Ok, ImportFailure, MsgIcon::Exclamation);
+        return -1;
+    };
+
+    // Into the library folder under its own name.
+    const QString copy = AddBackslash(g_.LibraryFolder) + GetFileNamePart(path);
+    Overwrite overwrite = Overwrite::No;
+    const QFileInfo there(copy);
+    if (there.exists() || there.isSymLink()) {
+        if (platform::SameFile(path, copy))
+            return failed(QStringLiteral("it is the library's own file ") + copy + QLatin1Char('.'));
+        if (!askOverwrite(copy))
+            return -1;
+        overwrite = Overwrite::Yes;
+    }
+    QString error;
+    const FileMove copied = platform::CopyTrackFile(path, copy, overwrite, &error);
+    if (copied == FileMove::TargetExists)
+        return failed(copy + QStringLiteral(" exists."));
+    if (copied != FileMove::Done)
+        return failed(error.isEmpty() ? QStringLiteral("it could not be copied.") : error);
+    if (overwrite == Overwrite::Yes) {
+        // The replaced file's row would describe the copy: it leaves the library.
+        const int replaced = firstRowOf(library_.List(), copy);
+        if (replaced >= 0) {
+            if (!files_.RemoveLibraryTrack(replaced))
+                return failed(QStringLiteral("the library database kept the row of ") + copy + QStringLiteral(" (")
+                              + library_.Database().LastError() + QStringLiteral(")."));
+            if (files_.Events.Replaced)
+                files_.Events.Replaced(copy);
+        }
+    }
+
+    // Its row, by the writers' protocol, with values cut as every writer cuts them.
+    engine_.Tag2Info.CoverExtractFile.clear();
+    engine_.ReadTagV2(copy);
+    library_.ClipTagFieldsForLibrary();
+    const qint64 id = library_.GetNextID();
+    if (id <= 0 || !library_.AddRecord(copy, id))
+        return failed(QStringLiteral("the library database did not take it (") + library_.Database().LastError()
+                      + QStringLiteral("); the copy stays in ") + g_.LibraryFolder + QLatin1Char('.'));
+    SearchFeed* search = library_.Search();
+    if (search)
+        search->SetBuildSearchArrays(true);
+    library_.AddLibraryEntree(copy, id);
+    if (search)
+        search->SetBuildSearchArrays(false);
+
+    // Its pattern name, then its pattern folder. A file in the way is replaced only after the
+    // import's question; the track's own file under another letter case is never in the way.
+    MoveRules rules;
+    rules.ConfirmReplacement = askOverwrite;
+    rules.ReplaceUnlisted = true;
+    rules.TidyOldFolder = false;  // the library folder's own pictures stay
+    rules.Failures = failures;
+    if (!files_.RenameLibraryTrack(library_.List().FindID(id), rules).Stopped)
+        files_.RelocateLibraryTrack(library_.List().FindID(id), rules);
+    return library_.List().FindID(id);
+}
+
+}  // namespace songdeck::library

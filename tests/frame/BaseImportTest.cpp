@@ -1,0 +1,141 @@
+// Library > Refresh and Tracks > Import through the main window: the window is locked while they
+// run, the list and the tag panels show the result, an import from inside the library offers
+// Refresh and runs it.
+#include "StartedBase.h"
+
+#include "support/LibraryFixtures.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeView>
+
+using namespace songdeck;
+using namespace songdeck::frame;
+namespace MessageScript = platform::MessageScript;
+namespace DialogScript = platform::DialogScript;
+using platform::MsgAnswer;
+
+namespace {
+
+test::TrackSpec song(const QString& artist, const QString& album, const QString& title)
+{
+    test::TrackSpec s;
+    s.artist = artist;
+    s.album = album;
+    s.title = title;
+    return s;
+}
+
+class BaseImport : public test::StartedBase {
+protected:
+    void openLibrary()
+    {
+        start();
+        root = home.path() + "/Library";
+        test::WriteTrack(root + "/Band/Live/one.mp3", song("Band", "Live", "One"));
+        test::WriteTrack(root + "/Band/Live/two.mp3", song("Band", "Live", "Two"));
+        DialogScript::QueueAnswer({root});
+        base->MenuItem("mnu_Library_Open")->trigger();
+        ASSERT_EQ(ctx->Library.List().Count(), 2);
+        MessageScript::Stop();
+        MessageScript::Start();
+    }
+    // A menu command as the user reaches it, with the menu states of the moment.
+    void command(const char* item)
+    {
+        base->UpdateMenuStates();
+        QAction* action = base->MenuItem(QString::fromLatin1(item));
+        ASSERT_TRUE(action->isEnabled()) << item;
+        action->trigger();
+    }
+    QString selectedPath()
+    {
+        const int row = ctx->Library.SelectedRow();
+        return row >= 0 ? ctx->Library.List().Row(row).Path() : QString();
+    }
+    // Whether the window was locked whenever the list gained a row.
+    void watchLock()
+    {
+        QObject::connect(base->LibraryModel, &QAbstractItemModel::rowsInserted, base.get(), [this] {
+            ++rowsAdded;
+            unlockedWhileAdding = unlockedWhileAdding || base->TopMenu("mnu_library")->menuAction()->isEnabled();
+        });
+    }
+
+    QString root;
+    int rowsAdded = 0;
+    bool unlockedWhileAdding = false;
+};
+
+}  // namespace
+
+TEST_F(BaseImport, RefreshRunsFromTheLibraryMenuWithTheWindowLocked)
+{
+    openLibrary();
+    QFile::remove(root + "/Band/Live/one.mp3");
+    test::WriteTrack(root + "/Band/Studio/new.mp3", song("Band", "Studio", "New"));
+    ctx->Library.SelectRow(1);
+    watchLock();
+
+    command("mnu_Library_Refresh");
+
+    EXPECT_EQ(rowsAdded, 1);
+    EXPECT_FALSE(unlockedWhileAdding);
+    ASSERT_FALSE(MessageScript::Shown().isEmpty());
+    EXPECT_EQ(MessageScript::Shown().last().title, "Refresh Report");
+    EXPECT_EQ(MessageScript::Shown().last().text,
+              "1 tracks were removed.\n\r0 tracks were refreshed.\n\r1 tracks were added.");
+    EXPECT_TRUE(base->TopMenu("mnu_library")->menuAction()->isEnabled());
+    EXPECT_TRUE(base->LibShield->isHidden());
+    EXPECT_TRUE(base->MenusNeedUpdate);
+    // The track selected before is selected and shown again.
+    EXPECT_EQ(selectedPath(), root + "/Band/Live/two.mp3");
+    EXPECT_EQ(base->Tag2_Text_Title->text(), "Two");
+    EXPECT_EQ(ctx->global.LibraryTrackCount, 2);
+}
+
+TEST_F(BaseImport, ImportsRunFromTheTracksMenu)
+{
+    openLibrary();
+    const QString incoming = home.path() + "/Incoming";
+
+    // A single track: copied, named and filed, selected and shown.
+    const QString single = test::WriteTrack(incoming + "/take.mp3", song("Solo", "First", "Single"));
+    DialogScript::QueueAnswer({single});
+    command("mnu_Import_Track");
+    const QString filed = root + "/S/Solo/First/Solo - First - 01 - Single.mp3";
+    EXPECT_TRUE(QFile::exists(filed));
+    EXPECT_TRUE(QFile::exists(single));
+    EXPECT_EQ(selectedPath(), filed);
+    EXPECT_EQ(base->Tag2_Text_Title->text(), "Single");
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+
+    // A tree that holds the library: only the files from outside it come in, with the window
+    // locked meanwhile.
+    test::WriteTrack(incoming + "/more/deep.mp3", song("Deep", "Down", "Deep"));
+    watchLock();
+    DialogScript::QueueAnswer({home.path()});
+    MessageScript::QueueAnswer(MsgAnswer::No);  // take.mp3 again: keep the one imported before
+    command("mnu_Import_Tree");
+    EXPECT_EQ(ctx->Library.List().Count(), 5);
+    EXPECT_EQ(rowsAdded, 2);
+    EXPECT_FALSE(unlockedWhileAdding);
+    EXPECT_TRUE(QFile::exists(root + "/D/Deep/Down/Deep - Down - 01 - Deep.mp3"));
+    // The last track imported is selected: the second take, kept under its name in the root.
+    EXPECT_EQ(selectedPath(), root + "/Solo - First - 01 - Single.mp3");
+    EXPECT_TRUE(base->TopMenu("mnu_Tracks")->menuAction()->isEnabled());
+    EXPECT_TRUE(base->LibShield->isHidden());
+
+    // A folder of the library: refused; Yes runs Refresh instead.
+    MessageScript::Stop();
+    MessageScript::Start();
+    DialogScript::QueueAnswer({root + "/Band"});
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    command("mnu_Import_Folder");
+    ASSERT_EQ(MessageScript::Shown().size(), 2);
+    EXPECT_EQ(MessageScript::Shown()[0].title, "You cannot 'Import' Library folders!");
+    EXPECT_EQ(MessageScript::Shown()[1].title, "Refresh Report");
+    EXPECT_EQ(MessageScript::Shown()[1].text, "0 tracks were removed.\n\r0 tracks were refreshed.\n\r0 tracks were added.");
+}

@@ -1,0 +1,312 @@
+// Refreshing a library against its tree: missing, duplicate, changed and new files, the rebuild of
+// a small library, folder texts that the scan spells otherwise, failures and files that change
+// while they are read.
+#include "LibraryFixture.h"
+
+#include "library/LibraryText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace songdeck;
+using namespace songdeck::test;
+using library::LibraryRow;
+namespace MessageScript = platform::MessageScript;
+
+namespace {
+
+TrackSpec titled(const QString& title)
+{
+    TrackSpec s;
+    s.title = title;
+    return s;
+}
+
+class LibraryRefreshTest : public LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        root = dir.path() + "/lib";
+        g.CurrentOptionSection = "MP3Options01";
+    }
+
+    // Writes the files (relative to the library folder) and scans them into a new library.
+    void makeLibrary(const QStringList& files)
+    {
+        for (const QString& f : files)
+            WriteTrack(root + "/" + f, titled(QFileInfo(f).completeBaseName()));
+        openNewLibrary(root);
+        lib.DirectoryScan(root);
+        MessageScript::Stop();
+        MessageScript::Start();
+    }
+    // A second row for a path, by the writers' protocol.
+    void addRow(const QString& path)
+    {
+        engine.ReadTagV2(path);
+        const qint64 id = lib.GetNextID();
+        ASSERT_TRUE(lib.AddRecord(path, id));
+        lib.AddLibraryEntree(path, id);
+    }
+    int rowOf(const QString& relative)
+    {
+        for (int i = 0; i < lib.List().Count(); ++i) {
+            if (lib.List().Row(i).Path() == root + "/" + relative)
+                return i;
+        }
+        return -1;
+    }
+    // The list and the table hold the same rows, each naming an existing file.
+    void expectInStep()
+    {
+        QStringList listed, stored;
+        for (int i = 0; i < lib.List().Count(); ++i) {
+            const LibraryRow& r = lib.List().Row(i);
+            listed << QString::number(r.ID) + " " + r.Path() + " " + r.Title + " " + r.LastChanged + " " + r.FileLength;
+            EXPECT_TRUE(QFile::exists(r.Path())) << r.Path().toStdString();
+        }
+        lib.Database().ReadAll([&](LibraryRow& r) {
+            stored << QString::number(r.ID) + " " + r.Path() + " " + r.Title + " " + r.LastChanged + " " + r.FileLength;
+        });
+        listed.sort();
+        stored.sort();
+        EXPECT_EQ(listed, stored);
+    }
+    QString reportText(int removed, int refreshed, int added)
+    {
+        return QString("%1 tracks were removed.\n\r%2 tracks were refreshed.\n\r%3 tracks were added.")
+            .arg(removed).arg(refreshed).arg(added);
+    }
+
+    QString root;
+};
+
+// The file's contents change, its time and length do not.
+void rewriteKeepingTimeAndLength(const QString& path, const QByteArray& bytes)
+{
+    const QDateTime modified = QFileInfo(path).lastModified();
+    QFile f(path);
+    ASSERT_EQ(QFile(path).size(), bytes.size());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(bytes);
+    ASSERT_TRUE(f.flush());  // the data first: a write after the time would move it again
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+}  // namespace
+
+TEST_F(LibraryRefreshTest, MissingDuplicateChangedAndNewFilesAreBroughtInStep)
+{
+    makeLibrary({"A/a1.mp3", "A/a2.mp3", "B/b1.mp3", "B/b2.mp3", "B/b3.mp3"});
+    ASSERT_EQ(lib.List().Count(), 5);
+    // A duplicate row of b2, twice: only the last row of the path stays.
+    addRow(root + "/B/b2.mp3");
+    addRow(root + "/B/b2.mp3");
+    const qint64 lastDuplicate = lib.List().Row(lib.List().Count() - 1).ID;
+    lib.Sort_MP3_List();
+    lib.SelectRow(rowOf("B/b3.mp3"));
+    const qint64 selectedId = lib.List().Row(lib.SelectedRow()).ID;
+
+    QFile::remove(root + "/A/a2.mp3");
+    // Changed: a new tag of another length, with values longer than the library keeps.
+    TrackSpec changed = titled(QString(200, 'T'));
+    changed.artist = QString(120, 'R');
+    WriteTrack(root + "/B/b1.mp3", changed);
+    // Same time and length, other contents: the last-changed text decides, nothing is read.
+    rewriteKeepingTimeAndLength(root + "/A/a1.mp3", TrackBytes(titled("z1")));
+    // A new file in a new folder, one in a listed folder, and a file that is no MPEG audio.
+    WriteTrack(root + "/C/D/new.mp3", titled("new"));
+    WriteTrack(root + "/A/a3.mp3", titled("a3"));
+    WriteAll(root + "/A/fake.mp3", "not audio at all");
+
+    const library::RefreshReport report = lib.RefreshLibrary();
+
+    EXPECT_FALSE(report.Rebuilt);
+    EXPECT_EQ(report.Removed, 3);  // a2, and two of the three b2 rows
+    EXPECT_EQ(report.Refreshed, 1);
+    EXPECT_EQ(report.Added, 2);
+    EXPECT_TRUE(report.Problems.isEmpty()) << report.Problems.join("\n").toStdString();
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(MessageScript::Shown()[0].title, "Refresh Report");
+    EXPECT_EQ(MessageScript::Shown()[0].text, reportText(3, 1, 2));
+
+    EXPECT_EQ(listNames(), QStringList({"a1.mp3", "a3.mp3", "b1.mp3", "b2.mp3", "b3.mp3", "new.mp3"}));
+    const LibraryRow& b1 = lib.List().Row(rowOf("B/b1.mp3"));
+    EXPECT_EQ(b1.Title, QString(150, 'T'));  // cut as every writer cuts
+    EXPECT_EQ(b1.Artist, QString(100, 'R'));
+    EXPECT_EQ(b1.FileLength, QString::number(QFileInfo(root + "/B/b1.mp3").size()));
+    EXPECT_EQ(lib.List().Row(rowOf("A/a1.mp3")).Title, "a1");
+    EXPECT_EQ(lib.List().Row(rowOf("B/b2.mp3")).ID, lastDuplicate);
+    expectInStep();
+
+    EXPECT_EQ(g.LibraryTrackCount, 6);
+    EXPECT_EQ(store.Get("MP3Options01", "MP3inLib", ""), "6");
+    EXPECT_EQ(lib.List().Row(lib.SelectedRow()).ID, selectedId);
+    EXPECT_EQ(ui.locks, 1);
+    EXPECT_EQ(ui.unlocks, 1);
+    EXPECT_FALSE(ui.progressShown);
+    EXPECT_TRUE(ui.phases.contains("Analysing Library Tracks"));
+    EXPECT_TRUE(ui.items.contains("Refreshing b1.mp3"));
+    EXPECT_TRUE(ui.items.contains("Adding Track new.mp3"));
+    // The search took the added tracks and its cache files were written.
+    EXPECT_EQ(search.offered.size(), 2);
+    EXPECT_TRUE(search.calls.last().startsWith("save "));
+
+    // Nothing changed since: nothing is written, every count is 0, the fake is passed over again.
+    MessageScript::Stop();
+    MessageScript::Start();
+    const QString stamp = lib.ChangeStamp();
+    const library::RefreshReport again = lib.RefreshLibrary();
+    EXPECT_EQ(again.Removed + again.Refreshed + again.Added, 0);
+    EXPECT_EQ(MessageScript::Shown()[0].text, reportText(0, 0, 0));
+    EXPECT_EQ(lib.ChangeStamp(), stamp);
+}
+
+TEST_F(LibraryRefreshTest, ALibraryOfAtMostOneRowIsScannedAnew)
+{
+    struct Case {
+        QStringList files;   // in the tree
+        bool oneRow;         // the library lists the first file
+        QString text;
+    };
+    const Case cases[] = {
+        {{"only.mp3"}, true, "1 MP3 track(s) found in the selected tree."},
+        {{"only.mp3", "sub/two.mp3"}, true, "2 MP3 track(s) found in the selected tree."},
+        {{}, false, "No valid MP3 tracks found in the selected tree."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(++n);
+        root = dir.path() + QString("/lib%1").arg(n);
+        QDir().mkpath(root);
+        g.CurrentOptionSection = QString("MP3Options0%1").arg(n);
+        lib.List().Clear();  // the previous case's library
+        g.LibraryTrackCount = 0;
+        if (c.oneRow) {
+            makeLibrary({c.files[0]});
+            for (const QString& f : c.files.mid(1))
+                WriteTrack(root + "/" + f, titled("more"));
+        } else {
+            openNewLibrary(root);
+        }
+        MessageScript::Stop();
+        MessageScript::Start();
+        ui.locks = ui.unlocks = 0;
+
+        const library::RefreshReport report = lib.RefreshLibrary();
+        EXPECT_TRUE(report.Rebuilt);
+        ASSERT_EQ(MessageScript::Shown().size(), 1);
+        EXPECT_EQ(MessageScript::Shown()[0].text, c.text);
+        EXPECT_EQ(MessageScript::Shown()[0].title, "MP3-scan report");
+        EXPECT_EQ(lib.List().Count(), c.files.size());
+        EXPECT_EQ(store.Get(g.CurrentOptionSection, "MP3inLib", "none"),
+                  c.files.isEmpty() ? "none" : QString::number(c.files.size()));
+        if (c.oneRow) {
+            EXPECT_EQ(rowOf(c.files[0]), 0);  // sorted, first row selected
+            EXPECT_EQ(lib.SelectedRow(), 0);
+        }
+        EXPECT_EQ(ui.locks, 1);
+        EXPECT_EQ(ui.unlocks, 1);
+        expectInStep();
+    }
+}
+
+TEST_F(LibraryRefreshTest, FoldersAreMatchedByTheirWholeTextAndNoListedFileIsAddedTwice)
+{
+    // Rock and rock are two folders here; X holds a listed track the scan never reports (its
+    // name does not end in ".mp3"); the rows of Alias name Z's files through a link.
+    makeLibrary({"Rock/r1.mp3", "rock/r2.mp3", "Z/z1.mp3", "Z/z2.mp3"});
+    WriteTrack(root + "/X/x.mp2", titled("x"));
+    addRow(root + "/X/x.mp2");
+    ASSERT_TRUE(QFile::link(root, dir.path() + "/alias"));
+    const int z1 = rowOf("Z/z1.mp3");
+    LibraryRow aliased = lib.List().Row(z1);
+    aliased.Folder = dir.path() + "/alias/Z";
+    lib.List().SetRowValues(z1, aliased);
+    ASSERT_TRUE(lib.Database().Update(aliased));
+    // New: one file in rock, one in Z.
+    WriteTrack(root + "/rock/r3.mp3", titled("r3"));
+    WriteTrack(root + "/Z/z3.mp3", titled("z3"));
+
+    const library::RefreshReport report = lib.RefreshLibrary();
+    EXPECT_EQ(report.Removed, 0);
+    EXPECT_EQ(report.Added, 2);
+    QStringList paths;
+    for (int i = 0; i < lib.List().Count(); ++i)
+        paths << lib.List().Row(i).Path().mid(dir.path().size() + 1);
+    paths.sort();
+    EXPECT_EQ(paths, QStringList({"alias/Z/z1.mp3", "lib/Rock/r1.mp3", "lib/X/x.mp2", "lib/Z/z2.mp3",
+                                  "lib/Z/z3.mp3", "lib/rock/r2.mp3", "lib/rock/r3.mp3"}));
+    expectInStep();
+}
+
+TEST_F(LibraryRefreshTest, ADatabaseThatFailsMidwayLeavesRowsAsTheyWereAndTheWindowUnlocked)
+{
+    makeLibrary({"A/a1.mp3", "A/a2.mp3"});
+    QFile::remove(root + "/A/a1.mp3");
+    WriteTrack(root + "/A/a2.mp3", titled("a longer title than before"));
+    WriteTrack(root + "/A/a3.mp3", titled("a3"));
+    const QList<LibraryRow> before = {lib.List().Row(0), lib.List().Row(1)};
+    ui.onEvents = [&] {
+        if (lib.Database().IsOpen())
+            lib.Database().Close();
+    };
+
+    const library::RefreshReport report = lib.RefreshLibrary();
+    EXPECT_EQ(report.Removed + report.Refreshed + report.Added, 0);
+    EXPECT_EQ(report.Problems.size(), 3);
+    ASSERT_EQ(lib.List().Count(), 2);
+    EXPECT_EQ(lib.List().Row(0), before[0]);
+    EXPECT_EQ(lib.List().Row(1), before[1]);
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_TRUE(MessageScript::Shown()[0].text.startsWith(reportText(0, 0, 0) + "\r\n\r\nThese files could not be handled:"));
+    EXPECT_EQ(ui.locks, 1);
+    EXPECT_EQ(ui.unlocks, 1);
+    EXPECT_FALSE(ui.progressShown);
+}
+
+TEST_F(LibraryRefreshTest, AFileWrittenWhileItIsReadIsReadAgainWholeOrLeftForLater)
+{
+    // Two states of a file, told apart by title and length. The writer strikes right after the
+    // tag was read, before the reader looks at the file again: once, or every time.
+    const QString path = dir.file("track.mp3");
+    const QByteArray first = TrackBytes(titled("first"));
+    const QByteArray second = TrackBytes(titled("the second state"));
+    struct Case {
+        int writes;
+        bool read;
+    };
+    for (const Case c : {Case{1, true}, Case{1000, false}}) {
+        WriteAll(path, first);
+        int written = 0;
+        library::ScanReader reader({path}, lib.Thumbnails(), 1, true, [&](const QString&) {
+            if (written < c.writes)
+                WriteAll(path, ++written % 2 ? second : first);
+        });
+        const library::ScannedTrack t = reader.Take(0, [] {});
+        if (c.read) {
+            ASSERT_EQ(t.kind, library::ScannedTrack::Kind::Track);
+            EXPECT_EQ(t.row.Title, "the second state");
+            EXPECT_EQ(t.row.FileLength, QString::number(second.size()));
+        } else {
+            EXPECT_EQ(t.kind, library::ScannedTrack::Kind::Unreadable);
+            EXPECT_EQ(t.problem, path + ": the file changed while it was read; it is left for the next refresh.");
+        }
+    }
+}
+
+TEST(LastChangedText, TheQuickFormIsTheTextRowsWereStoredWith)
+{
+    // Rows written before keep their texts: a refresh that formatted times otherwise would find
+    // every file changed.
+    const qint64 day = 86400;
+    const qint64 seconds[] = {0, 1, 59, 86399, 951782400 /* 2000-02-29 */, 951868799, 1709251199, 1714564987,
+                              4107542400 /* 2100-03-01 */, 253402300799 /* 9999-12-31T23:59:59 */, -1, -day,
+                              -62135596800 /* 0001-01-01 */, 253402300800 /* year 10000 */, 1234567890};
+    for (qint64 s : seconds)
+        EXPECT_EQ(library::LastChangedText(s), library::LastChangedText(QDateTime::fromSecsSinceEpoch(s, Qt::UTC)))
+            << s;
+    for (qint64 s = 0; s < 50 * 366 * day; s += 7 * day + 3607)  // every week or so, 1970 to 2020
+        ASSERT_EQ(library::LastChangedText(s), library::LastChangedText(QDateTime::fromSecsSinceEpoch(s, Qt::UTC))) << s;
+}

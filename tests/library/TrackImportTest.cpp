@@ -1,0 +1,345 @@
+// Importing tracks, folders and trees: the copy, the row, the pattern name and folder, the
+// questions before anything in the library is replaced, failures, the walk, and sources inside
+// the library.
+#include "LibraryFixture.h"
+
+#include "library/FileOrganiser.h"
+#include "library/TrackImport.h"
+#include "platform/FileDialogs.h"
+#include "platform/Helpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace songdeck;
+using namespace songdeck::test;
+using library::LibraryRow;
+using library::TrackImporter;
+namespace MessageScript = platform::MessageScript;
+namespace DialogScript = platform::DialogScript;
+using platform::MsgAnswer;
+
+namespace {
+
+TrackSpec song(const QString& artist, const QString& album, const QString& track, const QString& title)
+{
+    TrackSpec s;
+    s.artist = artist;
+    s.album = album;
+    s.track = track;
+    s.title = title;
+    return s;
+}
+
+class TrackImportTest : public LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        DialogScript::Start();
+        root = dir.path() + "/lib";
+        outside = dir.path() + "/outside";
+        openNewLibrary(root);
+        g.CurrentOptionSection = "MP3Options01";
+        files.Events.Replaced = [this](const QString& path) { replaced << path; };
+        importer.SetJobUi(&ui);
+    }
+    void TearDown() override
+    {
+        DialogScript::Stop();
+        LibraryFixture::TearDown();
+    }
+
+    // A track already in the library, by the writers' protocol.
+    QString addToLibrary(const QString& relative, const TrackSpec& spec)
+    {
+        const QString path = WriteTrack(root + "/" + relative, spec);
+        engine.ReadTagV2(path);
+        const qint64 id = lib.GetNextID();
+        EXPECT_TRUE(lib.AddRecord(path, id));
+        lib.AddLibraryEntree(path, id);
+        return path;
+    }
+    QStringList listPaths()
+    {
+        QStringList paths;
+        for (int i = 0; i < lib.List().Count(); ++i)
+            paths << lib.List().Row(i).Path().mid(root.size() + 1);
+        paths.sort();
+        return paths;
+    }
+    void expectInStep()
+    {
+        QStringList listed, stored;
+        for (int i = 0; i < lib.List().Count(); ++i) {
+            listed << QString::number(lib.List().Row(i).ID) + " " + lib.List().Row(i).Path();
+            EXPECT_TRUE(QFile::exists(lib.List().Row(i).Path()));
+        }
+        lib.Database().ReadAll([&](LibraryRow& r) { stored << QString::number(r.ID) + " " + r.Path(); });
+        listed.sort();
+        stored.sort();
+        EXPECT_EQ(listed, stored);
+    }
+    QStringList titles()
+    {
+        QStringList t;
+        for (const auto& b : MessageScript::Shown())
+            t << b.title;
+        return t;
+    }
+    void forgetBoxes()
+    {
+        MessageScript::Stop();
+        MessageScript::Start();
+    }
+    QString overwriteQuestion(const QString& path)
+    {
+        return "Following track allready exists in the library:\n\r" + path + "\n\rOverwrite this file?";
+    }
+
+    QString root, outside;
+    library::NamingPatterns patterns;
+    library::FileOrganiser files{lib, g, engine, patterns};
+    TrackImporter importer{lib, files, g, engine};
+    QStringList replaced;
+};
+
+}  // namespace
+
+TEST_F(TrackImportTest, ATrackIsCopiedIntoTheLibraryNamedAndFiledByThePatterns)
+{
+    const QString source = WriteTrack(outside + "/in/some file.mp3", song("Band", "Live", "3", QString(160, 't')));
+    const QByteArray bytes = ReadAll(source);
+    WriteAll(root + "/Folder.jpg", "the library's own picture");
+
+    const int at = importer.ImportTrack(source);
+
+    ASSERT_GE(at, 0);
+    const LibraryRow& row = lib.List().Row(at);
+    // Named from the tag, listed with the values cut as every writer cuts them.
+    const QString name = "Band - Live - 03 - " + QString(160, 't') + ".mp3";
+    EXPECT_EQ(row.Path(), root + "/B/Band/Live/" + name);
+    EXPECT_EQ(row.Title, QString(150, 't'));
+    EXPECT_EQ(ReadAll(row.Path()), bytes);
+    EXPECT_EQ(ReadAll(source), bytes);  // the source is only read
+    EXPECT_FALSE(QFile::exists(root + "/some file.mp3"));
+    EXPECT_FALSE(QFile::exists(root + "/" + name));
+    EXPECT_TRUE(QFile::exists(root + "/Folder.jpg"));
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+    EXPECT_EQ(search.offered, QStringList({"Band|Live|" + QString(150, 't')}));
+    expectInStep();
+}
+
+TEST_F(TrackImportTest, AFileOfTheSameNameInTheLibraryFolderIsAskedAboutBeforeAnythingIsCopied)
+{
+    const QString source = WriteTrack(outside + "/song.mp3", song("Band", "Live", "1", "Song"));
+    // In the library folder under the same name: another track, with its row.
+    const QString there = addToLibrary("song.mp3", song("Other", "Else", "9", "Other"));
+    const QByteArray before = ReadAll(there);
+
+    MessageScript::QueueAnswer(MsgAnswer::No);
+    EXPECT_EQ(importer.ImportTrack(source), -1);
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(MessageScript::Shown()[0].text, overwriteQuestion(there));
+    EXPECT_EQ(MessageScript::Shown()[0].title, "File exists");
+    EXPECT_EQ(MessageScript::Shown()[0].icon, platform::MsgIcon::Question);
+    EXPECT_EQ(ReadAll(there), before);
+    EXPECT_EQ(listPaths(), QStringList({"song.mp3"}));
+
+    forgetBoxes();
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    const int at = importer.ImportTrack(source);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lib.List().Row(at).Path(), root + "/B/Band/Live/Band - Live - 01 - Song.mp3");
+    EXPECT_FALSE(QFile::exists(there));  // replaced by the copy, which moved on
+    EXPECT_EQ(listPaths(), QStringList({"B/Band/Live/Band - Live - 01 - Song.mp3"}));
+    EXPECT_EQ(replaced, QStringList{there});
+    EXPECT_EQ(titles(), QStringList{"File exists"});
+    expectInStep();
+}
+
+TEST_F(TrackImportTest, ATrackAlreadyAtItsPatternPlaceIsReplacedOnlyAfterYes)
+{
+    const QString source = WriteTrack(outside + "/new take.mp3", song("Band", "Live", "1", "Song"));
+    const QString target = addToLibrary("B/Band/Live/Band - Live - 01 - Song.mp3", song("Band", "Live", "1", "Song"));
+    const qint64 oldId = lib.List().Row(0).ID;
+    WriteAll(target, ReadAll(target) + "older");  // tells the two apart
+
+    // No: the import stops where it is, listed under its pattern name in the library folder.
+    MessageScript::QueueAnswer(MsgAnswer::No);
+    const int kept = importer.ImportTrack(source);
+    ASSERT_GE(kept, 0);
+    const QString inRoot = root + "/Band - Live - 01 - Song.mp3";
+    EXPECT_EQ(lib.List().Row(kept).Path(), inRoot);
+    EXPECT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(MessageScript::Shown()[0].text, overwriteQuestion(target));
+    EXPECT_TRUE(ReadAll(target).endsWith("older"));
+    EXPECT_EQ(listPaths(), QStringList({"B/Band/Live/Band - Live - 01 - Song.mp3", "Band - Live - 01 - Song.mp3"}));
+    expectInStep();
+
+    // Yes: the newly imported copy takes the place; the older file's row leaves the library.
+    forgetBoxes();
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    const int at = importer.ImportTrack(source);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lib.List().Row(at).Path(), target);
+    EXPECT_NE(lib.List().Row(at).ID, oldId);
+    EXPECT_FALSE(ReadAll(target).endsWith("older"));
+    // The first question was about the copy left in the library folder by the first import.
+    EXPECT_EQ(titles(), QStringList({"File exists", "File exists"}));
+    EXPECT_EQ(MessageScript::Shown()[0].text, overwriteQuestion(inRoot));
+    EXPECT_EQ(MessageScript::Shown()[1].text, overwriteQuestion(target));
+    EXPECT_EQ(listPaths(), QStringList({"B/Band/Live/Band - Live - 01 - Song.mp3"}));
+    EXPECT_TRUE(replaced.contains(target));
+    expectInStep();
+}
+
+TEST_F(TrackImportTest, ANameThatDiffersOnlyInLetterCaseNeverOffersToDeleteTheImportedFile)
+{
+    // Here letter case makes two names: the file is simply renamed.
+    const QString lower = WriteTrack(outside + "/band - live - 01 - song.mp3", song("Band", "Live", "1", "Song"));
+    patterns.Folder[0].FolderDetailOn.fill(false);  // no folder levels: the track stays in the root
+    patterns.ArtistInitialFolder = false;
+    const int at = importer.ImportTrack(lower);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lib.List().Row(at).Path(), root + "/Band - Live - 01 - Song.mp3");
+    EXPECT_FALSE(QFile::exists(root + "/band - live - 01 - song.mp3"));
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+
+    // Where the pattern name is another name of the copy itself (as on a file system that
+    // ignores letter case), nothing is asked and the copy stays.
+    const QString other = WriteTrack(outside + "/x.mp3", song("Solo", "One", "2", "Tune"));
+    ASSERT_TRUE(QFile::link(root + "/x.mp3", root + "/Solo - One - 02 - Tune.mp3"));
+    const int kept = importer.ImportTrack(other);
+    ASSERT_GE(kept, 0);
+    EXPECT_TRUE(QFile::exists(root + "/x.mp3"));
+    EXPECT_EQ(ReadAll(root + "/x.mp3"), ReadAll(other));
+    EXPECT_FALSE(titles().contains("File exists"));
+    expectInStep();
+}
+
+TEST_F(TrackImportTest, AFailedCopyEndsThatFilesImportWithAMessage)
+{
+    const QString source = WriteTrack(outside + "/blocked.mp3", song("Band", "Live", "1", "Song"));
+    QDir().mkpath(root + "/blocked.mp3/inside");  // a folder stands where the copy would go
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    EXPECT_EQ(importer.ImportTrack(source), -1);
+    ASSERT_EQ(titles(), QStringList({"File exists", "Import failure"}));
+    EXPECT_TRUE(MessageScript::Shown()[1].text.startsWith("The following track couldn't be imported:\n\r" + source + "\n\r"));
+    EXPECT_TRUE(QFileInfo(root + "/blocked.mp3/inside").isDir());
+    EXPECT_EQ(lib.List().Count(), 0);
+
+    forgetBoxes();
+    EXPECT_EQ(importer.ImportTrack(outside + "/gone.mp3"), -1);
+    EXPECT_EQ(titles(), QStringList{"Import failure"});
+    EXPECT_EQ(lib.List().Count(), 0);
+    EXPECT_EQ(lib.Database().RowCount(), 0);
+}
+
+TEST_F(TrackImportTest, FolderAndTreeImportsWalkDepthFirstAndEndWithASummaryOfFailures)
+{
+    const QString tree = outside + "/T";
+    WriteTrack(tree + "/x1.mp3", song("X", "Top", "1", "x1"));
+    WriteTrack(tree + "/A/a1.mp3", song("A", "Mid", "1", "a1"));
+    WriteTrack(tree + "/A/AA/aa1.mp3", song("A", "Deep", "1", "aa1"));
+    WriteTrack(tree + "/B/b1.mp3", song("B", "Side", "1", "b1"));
+    WriteTrack(tree + "/B/clash.mp3", song("B", "Side", "2", "clash"));
+    WriteAll(tree + "/B/fake.mp3", "no audio");
+    QDir().mkpath(root + "/clash.mp3");
+
+    // A folder: its own files only.
+    DialogScript::QueueAnswer({tree + "/A"});
+    EXPECT_EQ(importer.ImportFolderCommand(false), TrackImporter::Next::Nothing);
+    EXPECT_EQ(listPaths(), QStringList({"A/A/Mid/A - Mid - 01 - a1.mp3"}));
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+
+    // A tree: subfolders depth first before a folder's own files. Both clashes are answered
+    // Yes: a1 (imported before) is replaced, the copy over the folder clash.mp3 fails.
+    DialogScript::QueueAnswer({tree});
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    EXPECT_EQ(importer.ImportFolderCommand(true), TrackImporter::Next::Nothing);
+    QStringList order;
+    for (int i = 0; i < lib.List().Count(); ++i)
+        order << QString::number(lib.List().Row(i).ID) + " " + lib.List().Row(i).Title;
+    order.sort();
+    EXPECT_EQ(order, QStringList({"2 aa1", "3 a1", "4 b1", "5 x1"}));
+    EXPECT_EQ(titles(), QStringList({"File exists", "File exists", "Import failure"}));
+    EXPECT_TRUE(MessageScript::Shown()[2].text.startsWith("The following track(s) couldn't be imported:\r\n" + tree
+                                                          + "/B/clash.mp3: "));
+    EXPECT_EQ(ui.locks, 2);
+    EXPECT_EQ(ui.unlocks, 2);
+    EXPECT_FALSE(ui.progressShown);
+    EXPECT_TRUE(ui.phases.contains("Importing from Folder: " + tree + "/A/AA"));
+    EXPECT_TRUE(ui.items.contains("Importing Track 1 from 3: b1.mp3"));
+}
+
+TEST_F(TrackImportTest, ATreeThatHoldsTheLibraryLeavesTheLibrarysOwnTreeOut)
+{
+    // The library lies inside the chosen tree, reached once directly and once through a link.
+    const QString music = dir.path();
+    addToLibrary("A/Band/Live/Band - Live - 01 - Song.mp3", song("Band", "Live", "1", "Song"));
+    addToLibrary("loose.mp3", song("Loose", "One", "1", "Loose"));
+    WriteTrack(outside + "/n1.mp3", song("New", "One", "1", "n1"));
+    WriteTrack(music + "/n0.mp3", song("New", "One", "2", "n0"));
+    ASSERT_TRUE(QFile::link(root, outside + "/library link"));
+
+    DialogScript::QueueAnswer({music});
+    EXPECT_EQ(importer.ImportFolderCommand(true), TrackImporter::Next::Nothing);
+    // The library's own tracks were not imported into it again, nor moved.
+    EXPECT_EQ(listPaths(), QStringList({"A/Band/Live/Band - Live - 01 - Song.mp3", "N/New/One/New - One - 01 - n1.mp3",
+                                        "N/New/One/New - One - 02 - n0.mp3", "loose.mp3"}));
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+    expectInStep();
+}
+
+TEST_F(TrackImportTest, SourcesInsideTheLibraryAreRefusedWithTheOfferToRefresh)
+{
+    ASSERT_TRUE(QFile::link(root, dir.path() + "/link"));
+    QDir().mkpath(root + "/sub");
+    QDir().mkpath(dir.path() + "/lib2");
+    const struct {
+        QString folder;
+        bool inside;
+    } cases[] = {{root, true},           {root + "/sub", true},           {root + "/sub/", true},
+                 {dir.path() + "/link/sub", true}, {dir.path() + "/lib2", false}, {dir.path(), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(library::FolderInsideLibrary(c.folder, root), c.inside) << c.folder.toStdString();
+
+    // Import Track: the dialog opens in the music folder, then where the last file was chosen.
+    const QString inside = WriteTrack(root + "/sub/t.mp3", song("Band", "Live", "1", "Song"));
+    DialogScript::QueueAnswer({inside});
+    MessageScript::QueueAnswer(MsgAnswer::No);
+    EXPECT_EQ(importer.ImportTrackCommand(), TrackImporter::Next::Nothing);
+    DialogScript::QueueAnswer({inside});
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    EXPECT_EQ(importer.ImportTrackCommand(), TrackImporter::Next::Refresh);
+    const auto dialogs = DialogScript::Shown();
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(dialogs[0].initDir, GetSpecialFolderPath(FolderMusic));
+    EXPECT_EQ(dialogs[1].initDir, root + "/sub");
+    EXPECT_EQ(dialogs[0].title, "Open");
+    EXPECT_EQ(dialogs[0].filter, "MP3 File (*.mp3)");
+    ASSERT_EQ(MessageScript::Shown().size(), 2);
+    EXPECT_EQ(MessageScript::Shown()[0].text,
+              "The track you selected is located in a folder that belongs to the current library.\n\r"
+              "You should use the 'Refresh' function instead!\n\rRun 'Refresh' now?");
+    EXPECT_EQ(MessageScript::Shown()[0].title, "Selected Track belongs to the current Library!");
+
+    // Import Folder and Tree.
+    forgetBoxes();
+    DialogScript::QueueAnswer({dir.path() + "/link"});
+    EXPECT_EQ(importer.ImportFolderCommand(false), TrackImporter::Next::Refresh);
+    DialogScript::QueueAnswer({root + "/sub"});
+    MessageScript::QueueAnswer(MsgAnswer::No);
+    EXPECT_EQ(importer.ImportFolderCommand(true), TrackImporter::Next::Nothing);
+    ASSERT_EQ(MessageScript::Shown().size(), 2);
+    EXPECT_EQ(MessageScript::Shown()[0].title, "You cannot 'Import' Library folders!");
+    EXPECT_EQ(MessageScript::Shown()[0].text, "The folder you selected is part of the current library,\n\r"
+                                              "you should use the 'Refresh' function instead!\n\rRun 'Refresh' now?");
+    EXPECT_EQ(MessageScript::Shown()[1].title, "You cannot 'Import' Library trees!");
+    EXPECT_TRUE(MessageScript::Shown()[1].text.startsWith("The tree you selected is part of the current library,\n\r"));
+    EXPECT_EQ(lib.List().Count(), 0);
+    EXPECT_EQ(ui.locks, 0);
+}
