@@ -13,6 +13,7 @@
 #include "playback/PlaylistFiles.h"
 #include "playback/frmPlayCover.h"
 #include "tagedit/FilenameTag.h"
+#include "tagedit/LibraryTagger.h"
 #include "tagedit/SuperTagging.h"
 #include "tagedit/TagPanelEditor.h"
 #include "tagedit/TrackRows.h"
@@ -399,7 +400,7 @@ QMenu* Base::TopMenu(const QString& name) const { return topMenus_.value(name, n
 tagedit::SuperTagging* Base::SuperTaggingWindow()
 {
     if (!superTagging_)
-        superTagging_ = new tagedit::SuperTagging(this);
+        superTagging_ = new tagedit::SuperTagging(ctx_.Engine, g_, ctx_.TagEdit, Tagger(), this);
     return superTagging_;
 }
 

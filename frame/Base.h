@@ -52,6 +52,7 @@ struct Tag2Panel;
 struct WrittenTrack;
 class TagPanelEditor;
 class TrackRows;
+class LibraryTagger;
 class FilenameTag;
 class SuperTagging;
 class frmGenre;
@@ -243,7 +244,28 @@ public:
     QPushButton* cmdAlbumTag = nullptr;
     QPushButton* CommandCover = nullptr;
     QLabel* Cover_Tag = nullptr;
+    // Tracks > Tag Selection, Tracks > Quick Retag and the panel's album commands
+    // (frame/BaseTagging.cpp).
+    void connectTaggingCommands();  // once, from connectTagEditCommands
+    // The selected rows of the list (0-based, list order); none without a current row.
+    std::vector<int> CollectSelectedTracks();
+    void mnu_Tag_Selection_Artist_Click();
+    void mnu_Tag_Selection_Album_Click();
+    void mnu_Tag_Selection_Year_Click();
+    void mnu_Tag_Selection_Genre_Click();
+    void mnu_Tag_Selection_VA_On_Click();
+    void mnu_Tag_Selection_VA_Off_Click();
+    void mnu_Tag_Selection_Cover_Click();
+    void mnu_Tag_QRetag_Track_Click();
+    void mnu_Tag_QRetag_Selection_Click();
+    void mnu_Tag_QRetag_All_Click();
+    void CommandSuperTag_Click();  // "Tag selection as Album..."
+    void cmdAlbumTag_Click();      // "Tag Album..."
+    tagedit::LibraryTagger& Tagger() { return *tagger_; }
 private:
+    // After a tagger wrote tracks: the panels show the track they show again when it was one.
+    void afterTagging(const QStringList& written);
+    std::unique_ptr<tagedit::LibraryTagger> tagger_;
     void buildTagPanels();  // FrameTag1 and FrameTag2 with their controls
     void showTrack(const tagedit::ShownTrack& shown);
     void FillTag1Panel(const tagedit::Tag1Panel& panel);

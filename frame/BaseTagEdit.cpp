@@ -10,6 +10,7 @@
 #include "tagedit/CoverArt.h"
 #include "tagedit/FieldKeys.h"
 #include "tagedit/FilenameTag.h"
+#include "tagedit/LibraryTagger.h"
 #include "tagedit/TagPanelEditor.h"
 #include "tagedit/TrackRows.h"
 
@@ -186,6 +187,8 @@ void Base::buildTagPanels()
 
     trackRows_ = std::make_unique<tagedit::TrackRows>(ctx_.Library, ctx_.Engine, ctx_.Player, *PlaylistModel);
     tagPanels_ = std::make_unique<tagedit::TagPanelEditor>(ctx_.Engine, g_, ctx_.TagEdit, *trackRows_);
+    tagger_ = std::make_unique<tagedit::LibraryTagger>(ctx_.Engine, g_, ctx_.TagEdit, *trackRows_, ctx_.Library);
+    tagger_->SetJobUi(this);
 }
 
 void Base::connectTagEditCommands()
@@ -238,6 +241,7 @@ void Base::connectTagEditCommands()
             tagedit::OnGotFocus(f.control, [this, h = f.gotFocus] { (this->*h)(); });
         tagedit::OnKeyPress(f.control, [this, h = f.keyPress](int& key) { (this->*h)(key); });
     }
+    connectTaggingCommands();
 }
 
 tagedit::FilenameTag* Base::FilenameTagWindow()

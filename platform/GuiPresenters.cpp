@@ -1,11 +1,14 @@
 #include "platform/GuiPresenters.h"
 
 #include "platform/FileDialogs.h"
+#include "platform/InputBox.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTextStream>
 
@@ -110,15 +113,30 @@ QStringList showDialog(const DialogRecord& r)
     return dialog.selectedFiles();
 }
 
+QString showInput(const InputRecord& r)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), r.title, r.prompt, QLineEdit::Normal,
+                                               r.defaultText, &ok);
+    return ok ? text : QString();
+}
+
 }  // namespace
 
 void InstallGuiPresenters()
 {
     const QString logPath = qEnvironmentVariable("SONGDECK_MESSAGEBOX_LOG");
-    if (logPath.isEmpty())
+    if (logPath.isEmpty()) {
         SetMessagePresenter(showBox);
-    else
+        SetInputPresenter(showInput);
+    } else {
         SetMessagePresenter([logPath](const MessageRecord& r) { return logBox(logPath, r); });
+        // Nobody is there to type: the box is logged as a message box is, and cancelled.
+        SetInputPresenter([logPath](const InputRecord& r) {
+            logBox(logPath, {r.prompt, r.title, MsgButtons::OkCancel, MsgIcon::None});
+            return QString();
+        });
+    }
     SetDialogPresenter(showDialog);
 }
 

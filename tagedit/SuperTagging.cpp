@@ -1,18 +1,761 @@
 #include "tagedit/SuperTagging.h"
 
+#include "common/Global.h"
+#include "common/SharedTables.h"
+#include "platform/EventHook.h"
+#include "platform/Helpers.h"
+#include "tagedit/CoverArt.h"
+#include "tagedit/FieldKeys.h"
+#include "tagedit/FilenameTagger.h"
+#include "tagedit/LibraryTagger.h"
+#include "tagedit/TagEditState.h"
+#include "tagengine/Id3Module.h"
+
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace songdeck::tagedit {
 
-SuperTagging::SuperTagging(QWidget* parent) : QDialog(parent)
+namespace {
+
+// The window's height at every opening: 8235 twips at 15 twips to the pixel.
+constexpr int OpeningHeight = 8235 / 15;
+
+template <typename T>
+T* named(T* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLabel* label(const char* name, const char* text)
+{
+    return named(new QLabel(QString::fromLatin1(text)), QString::fromLatin1(name));
+}
+
+QPushButton* button(const char* name, const char* text)
+{
+    return named(new QPushButton(QString::fromLatin1(text)), QString::fromLatin1(name));
+}
+
+}  // namespace
+
+SuperTagging::SuperTagging(tagengine::Id3Module& engine, Global& settings, TagEditState& state,
+                           LibraryTagger& tagger, QWidget* parent)
+    : QDialog(parent), engine_(engine), settings_(settings), state_(state), tagger_(tagger)
 {
     setObjectName(QStringLiteral("SuperTagging"));
     setWindowFlag(Qt::Window);
-    Combo_Genre = new QComboBox(this);
-    Combo_Genre->setObjectName(QStringLiteral("Combo_Genre"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Combo_Genre);
+    setModal(true);
+    setWindowTitle(QStringLiteral("Album Tagging"));
+    build();
+    connectHandlers();
+    Form_Load();
 }
+
+void SuperTagging::build()
+{
+    Picture1 = named(new QWidget, QStringLiteral("Picture1"));
+    auto* rows = new QGridLayout(Picture1);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setVerticalSpacing(1);
+    LabelVA = label("LabelVA", "Artists");
+    LabelTitles = label("LabelTitles", "Songtitles");
+    rows->addWidget(LabelVA, 0, 1);
+    rows->addWidget(LabelTitles, 0, 2);
+    for (int r = 0; r < Rows; ++r) {
+        LabelNumber[size_t(r)] = named(new QLabel(PositionNumber(r + 1)), QStringLiteral("LabelNumber_%1").arg(r));
+        LabelNumber[size_t(r)]->setAutoFillBackground(true);
+        LabelNumber[size_t(r)]->setAlignment(Qt::AlignCenter);
+        LabelNumber[size_t(r)]->setMinimumWidth(LabelNumber[size_t(r)]->fontMetrics().horizontalAdvance(QStringLiteral("000")));
+        TextVA[size_t(r)] = named(new QLineEdit, QStringLiteral("TextVA_%1").arg(r));
+        TextSong[size_t(r)] = named(new QLineEdit, QStringLiteral("TextSong_%1").arg(r));
+        rows->addWidget(LabelNumber[size_t(r)], r + 1, 0);
+        rows->addWidget(TextVA[size_t(r)], r + 1, 1);
+        rows->addWidget(TextSong[size_t(r)], r + 1, 2);
+    }
+    VScroll1 = named(new QScrollBar(Qt::Vertical), QStringLiteral("VScroll1"));
+    VScroll1->setSingleStep(1);
+    VScroll1->setPageStep(1);
+    VScroll1->setRange(0, 0);
+    rows->addWidget(VScroll1, 1, 3, Rows, 1);
+    rows->setColumnStretch(1, 2);
+    rows->setColumnStretch(2, 3);
+
+    LabelName = label("LabelName", "");
+    ProgressBar1 = named(new QProgressBar, QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    auto* left = new QVBoxLayout;
+    left->addWidget(Picture1);
+    left->addWidget(LabelName);
+    left->addWidget(ProgressBar1);
+
+    Frame1 = named(new QGroupBox(QStringLiteral("Album Details")), QStringLiteral("Frame1"));
+    auto* details = new QGridLayout(Frame1);
+    LabelArtist = label("LabelArtist", "Artist");
+    TextArtist = named(new QLineEdit, QStringLiteral("TextArtist"));
+    LabelAlbum = label("LabelAlbum", "Album");
+    TextAlbum = named(new QLineEdit, QStringLiteral("TextAlbum"));
+    LabelGenre = label("LabelGenre", "Genre");
+    TextGenre = named(new QLineEdit, QStringLiteral("TextGenre"));
+    Combo_Genre = named(new QComboBox, QStringLiteral("Combo_Genre"));
+    LabelYear = label("LabelYear", "Year");
+    TextYear = named(new QLineEdit, QStringLiteral("TextYear"));
+    TextYear->setMaxLength(4);
+    LabelComment = label("LabelComment", "Comment");
+    TextComment = named(new QLineEdit, QStringLiteral("TextComment"));
+    TextComment->setPlaceholderText(QStringLiteral("each track keeps its own"));
+    LabelTrackCount = label("LabelTrackCount", "Album Track Count");
+    CommandTrackMin = button("CommandTrackMin", "-");
+    TextTrackCount = named(new QLineEdit(QStringLiteral("0")), QStringLiteral("TextTrackCount"));
+    TextTrackCount->setMaxLength(4);
+    TextTrackCount->setReadOnly(true);
+    TextTrackCount->setAlignment(Qt::AlignCenter);
+    CommandTrackPlus = button("CommandTrackPlus", "+");
+    CheckVA = named(new QCheckBox(QStringLiteral("Various Artists")), QStringLiteral("CheckVA"));
+    LabelCover = label("LabelCover", "Cover");
+    ComboCover = named(new QComboBox, QStringLiteral("ComboCover"));
+    CommandBrowseCover = button("CommandBrowseCover", "Browse Cover Art...");
+    TagCover = named(new QLabel, QStringLiteral("TagCover"));
+    TagCover->setFixedSize(160, 160);
+    TagCover->setScaledContents(true);
+    TagCover->setFrameShape(QFrame::Box);
+    TagCover->setPixmap(DefaultCoverPicture());
+    CommandUp = button("CommandUp", "Move Up");
+    CommandDown = button("CommandDown", "Move Down");
+    CommandCancel = button("CommandCancel", "Cancel");
+    CommandOK = button("CommandOK", "OK");
+
+    int row = 0;
+    for (auto [caption, field] : {std::pair<QLabel*, QWidget*>{LabelArtist, TextArtist}, {LabelAlbum, TextAlbum}}) {
+        details->addWidget(caption, row, 0);
+        details->addWidget(field, row++, 1, 1, 2);
+    }
+    details->addWidget(LabelGenre, row, 0);
+    details->addWidget(TextGenre, row, 1);
+    details->addWidget(Combo_Genre, row++, 2);
+    details->addWidget(LabelYear, row, 0);
+    details->addWidget(TextYear, row++, 1);
+    details->addWidget(LabelComment, row, 0);
+    details->addWidget(TextComment, row++, 1, 1, 2);
+    auto* count = new QHBoxLayout;
+    count->addWidget(CommandTrackMin);
+    count->addWidget(TextTrackCount);
+    count->addWidget(CommandTrackPlus);
+    count->addStretch();
+    details->addWidget(LabelTrackCount, row, 0);
+    details->addLayout(count, row++, 1, 1, 2);
+    details->addWidget(CheckVA, row++, 1, 1, 2);
+    details->addWidget(LabelCover, row, 0);
+    details->addWidget(ComboCover, row, 1);
+    details->addWidget(CommandBrowseCover, row++, 2);
+    details->addWidget(TagCover, row++, 1, 1, 2, Qt::AlignHCenter);
+    auto* order = new QHBoxLayout;
+    order->addWidget(CommandUp);
+    order->addWidget(CommandDown);
+    order->addStretch();
+    details->addLayout(order, row++, 0, 1, 3);
+    details->setRowStretch(row++, 1);
+    auto* exits = new QHBoxLayout;
+    exits->addStretch();
+    exits->addWidget(CommandCancel);
+    exits->addWidget(CommandOK);
+    details->addLayout(exits, row, 0, 1, 3);
+    details->setColumnStretch(1, 1);
+
+    auto* whole = new QHBoxLayout(this);
+    whole->addLayout(left, 3);
+    whole->addWidget(Frame1, 2);
+}
+
+void SuperTagging::connectHandlers()
+{
+    connect(CheckVA, &QCheckBox::clicked, this, [this] { CheckVA_Click(); });
+    connect(Combo_Genre, &QComboBox::activated, this, [this] { Combo_Genre_Click(); });
+    connect(ComboCover, &QComboBox::activated, this, [this] { ComboCover_Click(); });
+    const std::pair<QPushButton*, void (SuperTagging::*)()> commands[] = {
+        {CommandBrowseCover, &SuperTagging::CommandBrowseCover_Click},
+        {CommandUp, &SuperTagging::CommandUp_Click},
+        {CommandDown, &SuperTagging::CommandDown_Click},
+        {CommandTrackPlus, &SuperTagging::CommandTrackPlus_Click},
+        {CommandTrackMin, &SuperTagging::CommandTrackMin_Click},
+        {CommandOK, &SuperTagging::CommandOK_Click},
+        {CommandCancel, &SuperTagging::CommandCancel_Click}};
+    for (auto [b, handler] : commands)
+        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
+
+    const std::pair<QLineEdit*, void (SuperTagging::*)()> headers[] = {
+        {TextArtist, &SuperTagging::TextArtist_Change},
+        {TextAlbum, &SuperTagging::TextAlbum_Change},
+        {TextGenre, &SuperTagging::TextGenre_Change},
+        {TextYear, &SuperTagging::TextYear_Change}};
+    for (auto [box, change] : headers) {
+        connect(box, &QLineEdit::textChanged, this, [this, change] { (this->*change)(); });
+        platform::OnEvent(box, QEvent::FocusOut, [this, change](QEvent*) { (this->*change)(); });
+        OnGotFocus(box, [box] { SelectAll(box); });
+    }
+    OnGotFocus(TextComment, [this] { SelectAll(TextComment); });
+    for (int r = 0; r < Rows; ++r) {
+        QLineEdit* song = TextSong[size_t(r)];
+        QLineEdit* va = TextVA[size_t(r)];
+        connect(song, &QLineEdit::textChanged, this, [this, r] { TextSong_Change(r); });
+        connect(va, &QLineEdit::textChanged, this, [this, r] { TextVA_Change(r); });
+        OnGotFocus(song, [this, r] { TextSong_GotFocus(r); });
+        OnGotFocus(va, [this, r] { TextVA_GotFocus(r); });
+        platform::OnEvent(song, QEvent::FocusOut, [this, r](QEvent*) { TextSong_LostFocus(r); });
+        platform::OnEvent(va, QEvent::FocusOut, [this, r](QEvent*) { TextVA_LostFocus(r); });
+    }
+}
+
+QString SuperTagging::scratch(const QString& name) const { return settings_.DataFolder + name; }
+
+int SuperTagging::scroll() const { return VScroll1->value(); }
+
+bool SuperTagging::RowHighlighted(int r) const
+{
+    return LabelNumber[size_t(r)]->palette().color(QPalette::Window) == QColor(255, 0, 0);
+}
+
+void SuperTagging::setHighlight(int r, bool on)
+{
+    QLabel* number = LabelNumber[size_t(r)];
+    QPalette p = number->palette();
+    const QPalette normal = palette();
+    p.setColor(QPalette::Window, on ? QColor(255, 0, 0) : normal.color(QPalette::Button));
+    p.setColor(QPalette::WindowText, on ? QColor(255, 255, 255) : normal.color(QPalette::WindowText));
+    number->setPalette(p);
+}
+
+// ---- the opening ----
+
+void SuperTagging::Open()
+{
+    Form_Activate();
+    exec();
+}
+
+void SuperTagging::Form_Load()
+{
+    QString& covers = settings_.General.CoversFolder;
+    if (covers.isEmpty())
+        covers = GetSpecialFolderPath(FolderPictures);
+}
+
+void SuperTagging::Form_Activate()
+{
+    AlbumLoading = true;
+    resize(width(), std::max(OpeningHeight, minimumSizeHint().height()));
+    setWindowTitle(QStringLiteral("Album Tagging"));
+    Written.clear();
+
+    tagengine::Tag2Record& tag = engine_.Tag2Info;
+    AlbumSavedTag2 = {tag.NewCoverFile, tag.CoverExtractFile, tag.Milliseconds, tag.NewCover};
+    tag.NewCoverFile.clear();
+    tag.CoverExtractFile.clear();
+    tag.Milliseconds.clear();
+    tag.NewCover = false;
+
+    ResetAlbumTagForm();
+    CommandTrackMin->setEnabled(false);
+
+    // The selected rows, in list order; the model sorts them by their track numbers.
+    QVector<AlbumEntry> tracks;
+    for (int at : tagger_.SelectedRows()) {
+        const library::LibraryRow& row = tagger_.Row(at);
+        AlbumEntry e;
+        e.ListRow = at;
+        e.ID = row.ID;
+        e.Artist = row.Artist;
+        e.Album = row.Album;
+        e.Track = row.Track;
+        e.Title = row.Title;
+        e.Year = row.Year;
+        e.Genre = row.Genre;
+        e.VA = row.VA;
+        e.Folder = row.Folder;
+        e.FileName = row.FileName;
+        tracks.append(e);
+    }
+    AlbumEntries.Load(tracks);
+    TextTrackCount->setText(QString::number(AlbumEntryCount()));
+
+    VScroll1->setValue(0);
+    setScrollBar();
+
+    AlbumArtist = AlbumEntries.FirstArtist().value_or(QString());
+    TextArtist->setText(AlbumArtist);
+    AlbumName = AlbumEntries.FirstAlbum().value_or(QString());
+    TextAlbum->setText(AlbumName);
+    AlbumYear = AlbumEntries.FirstYear().value_or(QString());
+    TextYear->setText(AlbumYear);
+    if (const std::optional<QString> genre = AlbumEntries.FirstGenre()) {
+        AlbumGenreText = *genre;
+        TextGenre->setText(*genre);
+        // A name of the list (compared exactly) selects it; any other text is the user's own.
+        const int k = int(GenreList().mid(0, GenreUnknown).indexOf(*genre));
+        Combo_Genre->setCurrentIndex(k >= 0 ? k : GenreUserDefined);
+        if (k >= 0) {
+            Combo_Genre_Click();
+        } else {
+            TextGenre->setEnabled(true);
+        }
+    } else {
+        AlbumGenreText = GenreList().at(GenreUnknown);
+        Combo_Genre->setCurrentIndex(GenreUnknown);
+        Combo_Genre_Click();
+    }
+
+    ComboCover->addItem(QStringLiteral("Browse Cover"));
+    for (int k = 1; k <= AlbumEntryCount(); ++k)
+        ComboCover->addItem(QStringLiteral("Track %1 Cover").arg(AlbumEntries.At(k).Track));
+    fillRows();
+
+    for (int r = 0; r < Rows; ++r)
+        setHighlight(r, false);
+    setHighlight(0, true);
+    AlbumCurrentRow = 0;
+    LabelName->setText(AlbumEntryCount() > 0 ? AlbumEntries.At(1).FileName : QString());
+    CommandUp->setEnabled(false);
+    CommandDown->setEnabled(AlbumEntryCount() >= 2);
+
+    ComboCover->setCurrentIndex(0);
+    CommandBrowseCover->setEnabled(true);
+    for (const QString& name : {BrowsedCoverScratchName, TrackCoverScratchName}) {
+        if (!settings_.DataFolder.isEmpty() && QFileInfo(scratch(name)).isFile())
+            QFile::remove(scratch(name));
+    }
+    AlbumCoverFile.clear();
+    AlbumUseCover = false;
+
+    const bool various = AlbumEntryCount() > 0 && AlbumEntries.At(1).VA == QLatin1String("Yes");
+    CheckVA->setChecked(various);
+    CheckVA_Click();
+    if (various)
+        TextVA[0]->setFocus();
+    else
+        TextArtist->setFocus();
+    AlbumLoading = false;
+}
+
+void SuperTagging::ResetAlbumTagForm()
+{
+    clearRows();
+    LabelName->clear();
+    TextArtist->clear();
+    TextArtist->setEnabled(true);
+    TextAlbum->clear();
+    TextGenre->clear();
+    TextYear->clear();
+    TextComment->clear();
+    Combo_Genre->setCurrentIndex(-1);
+    ComboCover->clear();
+    CheckVA->setChecked(false);
+    CommandBrowseCover->setEnabled(false);
+    CommandUp->setEnabled(false);
+    CommandDown->setEnabled(false);
+    TagCover->setPixmap(DefaultCoverPicture());
+    AlbumArtist.clear();
+    AlbumName.clear();
+    AlbumGenreText.clear();
+    AlbumYear.clear();
+    AlbumCurrentRow = 0;
+    ProgressBar1->hide();
+}
+
+void SuperTagging::clearRows()
+{
+    for (int r = 0; r < Rows; ++r) {
+        TextVA[size_t(r)]->clear();
+        TextVA[size_t(r)]->setEnabled(false);
+        TextSong[size_t(r)]->clear();
+        TextSong[size_t(r)]->setEnabled(false);
+        LabelNumber[size_t(r)]->setText(PositionNumber(r + 1));
+        setHighlight(r, false);
+    }
+}
+
+void SuperTagging::fillRows()
+{
+    for (int k = 1; k <= std::min(AlbumEntryCount(), Rows); ++k) {
+        const AlbumEntry& e = AlbumEntries.At(k);
+        TextVA[size_t(k - 1)]->setEnabled(CheckVA->isChecked());
+        TextVA[size_t(k - 1)]->setText(e.Artist);
+        TextSong[size_t(k - 1)]->setText(e.Title);
+        TextSong[size_t(k - 1)]->setEnabled(true);
+    }
+}
+
+void SuperTagging::setScrollBar()
+{
+    if (AlbumEntryCount() < Rows + 1) {
+        VScroll1->setEnabled(false);
+        VScroll1->setMaximum(0);
+    } else {
+        VScroll1->setMaximum(AlbumEntryCount() - Rows);
+        VScroll1->setEnabled(true);
+    }
+}
+
+void SuperTagging::ShowRowFileName(int row)
+{
+    const int p = row + scroll() + 1;
+    LabelName->setText(p >= 1 && p <= AlbumEntryCount() ? AlbumEntries.At(p).FileName : QString());
+}
+
+void SuperTagging::renderRow(int r)
+{
+    const int p = r + scroll() + 1;
+    const bool shown = p <= AlbumEntryCount();
+    TextVA[size_t(r)]->setText(shown ? AlbumEntries.At(p).Artist : QString());
+    TextSong[size_t(r)]->setText(shown ? AlbumEntries.At(p).Title : QString());
+}
+
+void SuperTagging::VScroll1_Change()
+{
+    if (AlbumLoading)
+        return;
+    const int v = scroll();
+    for (int r = 0; r < Rows; ++r) {
+        renderRow(r);
+        LabelNumber[size_t(r)]->setText(PositionNumber(v + r + 1));
+    }
+    ShowRowFileName(AlbumCurrentRow);
+    CommandUp->setEnabled(true);
+    CommandDown->setEnabled(true);
+    if (v != 0) {
+        if (v == VScroll1->maximum() && AlbumCurrentRow == Rows - 1)
+            CommandDown->setEnabled(false);
+    } else if (AlbumCurrentRow == 0) {
+        CommandUp->setEnabled(false);
+    }
+}
+
+// ---- editing ----
+
+void SuperTagging::CheckVA_Click()
+{
+    const bool various = CheckVA->isChecked();
+    for (int r = 0; r < Rows; ++r)
+        TextVA[size_t(r)]->setEnabled(various && r < AlbumEntryCount());
+    TextArtist->setEnabled(!various);
+}
+
+void SuperTagging::Combo_Genre_Click()
+{
+    const int position = Combo_Genre->currentIndex();
+    const GenreChoice genre = ApplyGenreRule(position, {position, TextGenre->text(), TextGenre->isEnabled()});
+    TextGenre->setText(genre.Text);
+    TextGenre->setEnabled(genre.TextEnabled);
+}
+
+void SuperTagging::ComboCover_Click()
+{
+    if (AlbumLoading)
+        return;
+    const int k = ComboCover->currentIndex();
+    if (k < 0)
+        return;
+    if (k == 0) {
+        AlbumCoverFile = scratch(BrowsedCoverScratchName);
+        CommandBrowseCover->setEnabled(true);
+    } else {
+        AlbumCoverFile = scratch(TrackCoverScratchName);
+        if (QFileInfo(AlbumCoverFile).isFile())
+            QFile::remove(AlbumCoverFile);
+        CommandBrowseCover->setEnabled(false);
+        if (k <= AlbumEntryCount() && AlbumEntries.At(k).Included) {
+            QString target = AlbumCoverFile;
+            QString track = AlbumEntries.At(k).Path();
+            engine_.ExtractCover(track, target);
+        }
+    }
+    showCover();
+}
+
+void SuperTagging::CommandBrowseCover_Click()
+{
+    const QString chosen = BrowseCoverArt(this, settings_, state_);
+    if (chosen.isEmpty())
+        return;
+    AlbumCoverFile = scratch(BrowsedCoverScratchName);
+    if (QFileInfo(AlbumCoverFile) != QFileInfo(chosen)) {
+        if (QFileInfo(AlbumCoverFile).isFile())
+            QFile::remove(AlbumCoverFile);
+        // A picture that cannot be copied (held by another program, a full disk) is read from
+        // where the user keeps it.
+        if (!QFile::copy(chosen, AlbumCoverFile))
+            AlbumCoverFile = chosen;
+    }
+    showCover();
+}
+
+void SuperTagging::showCover()
+{
+    AlbumUseCover = !AlbumCoverFile.isEmpty() && QFileInfo(AlbumCoverFile).isFile();
+    TagCover->setPixmap(AlbumUseCover ? LoadCoverPicture(AlbumCoverFile) : DefaultCoverPicture());
+    TagCover->repaint();
+}
+
+void SuperTagging::CommandDown_Click()
+{
+    const int v = scroll();
+    const int c = AlbumCurrentRow;
+    const int p = c + v + 1;
+    if (p >= AlbumEntryCount())
+        return;
+    AlbumEntries.ExchangeEntries(p, p + 1);
+    if (c != Rows - 1) {
+        AlbumLoading = true;
+        setHighlight(c, false);
+        renderRow(c);
+        AlbumCurrentRow = c + 1;
+        setHighlight(c + 1, true);
+        renderRow(c + 1);
+        if (p + 1 == AlbumEntryCount())
+            CommandDown->setEnabled(false);
+        CommandUp->setEnabled(true);
+        ShowRowFileName(AlbumCurrentRow);
+        AlbumLoading = false;
+    } else {
+        VScroll1->setValue(v + 1);
+    }
+}
+
+void SuperTagging::CommandUp_Click()
+{
+    const int v = scroll();
+    const int c = AlbumCurrentRow;
+    const int p = c + v + 1;
+    if (p <= 1 || p > AlbumEntryCount())
+        return;
+    AlbumEntries.ExchangeEntries(p, p - 1);
+    if (c != 0) {
+        AlbumLoading = true;
+        setHighlight(c, false);
+        renderRow(c);
+        AlbumCurrentRow = c - 1;
+        setHighlight(c - 1, true);
+        renderRow(c - 1);
+        if (p - 1 < AlbumEntryCount())
+            CommandDown->setEnabled(true);
+        if (p - 1 == 1)
+            CommandUp->setEnabled(false);
+        ShowRowFileName(AlbumCurrentRow);
+        AlbumLoading = false;
+    } else {
+        VScroll1->setValue(v - 1);
+    }
+}
+
+void SuperTagging::CommandTrackPlus_Click()
+{
+    AlbumLoading = true;
+    VScroll1->setValue(0);
+    clearRows();
+    AlbumEntries.AddPlaceholder();
+    TextTrackCount->setText(QString::number(AlbumEntryCount()));
+    CommandTrackMin->setEnabled(true);
+    setScrollBar();
+    fillRows();
+    ComboCover->addItem(QStringLiteral("Track %1 Cover").arg(AlbumEntries.At(AlbumEntryCount()).Track));
+    showFromTop();
+}
+
+void SuperTagging::CommandTrackMin_Click()
+{
+    if (AlbumEntries.Placeholders() <= 0)
+        return;
+    AlbumLoading = true;
+    VScroll1->setValue(0);
+    clearRows();
+    // The placeholder goes; the entries after it move up and keep their order.
+    AlbumEntries.RemovePlaceholder();
+    TextTrackCount->setText(QString::number(AlbumEntryCount()));
+    CommandTrackMin->setEnabled(AlbumEntryCount() != AlbumSelectedCount());
+    setScrollBar();
+    fillRows();
+    ComboCover->removeItem(ComboCover->count() - 1);
+    showFromTop();
+}
+
+void SuperTagging::showFromTop()
+{
+    LabelName->setText(AlbumEntryCount() > 0 ? AlbumEntries.At(1).FileName : QString());
+    AlbumCurrentRow = 0;
+    setHighlight(0, true);
+    CommandUp->setEnabled(false);
+    CommandDown->setEnabled(AlbumEntryCount() >= 2);
+    if (CheckVA->isChecked())
+        TextVA[0]->setFocus();
+    else
+        TextArtist->setFocus();
+    AlbumLoading = false;
+}
+
+void SuperTagging::TextArtist_Change()
+{
+    if (!AlbumLoading)
+        AlbumArtist = TextArtist->text();
+}
+
+void SuperTagging::TextAlbum_Change()
+{
+    if (!AlbumLoading)
+        AlbumName = TextAlbum->text();
+}
+
+void SuperTagging::TextGenre_Change()
+{
+    if (!AlbumLoading)
+        AlbumGenreText = TextGenre->text();
+}
+
+void SuperTagging::TextYear_Change()
+{
+    if (!AlbumLoading)
+        AlbumYear = TextYear->text();
+}
+
+void SuperTagging::TextSong_Change(int Index)
+{
+    const int p = Index + scroll() + 1;
+    if (!AlbumLoading && p <= AlbumEntryCount())
+        AlbumEntries.SetTitle(p, TextSong[size_t(Index)]->text());
+}
+
+void SuperTagging::TextVA_Change(int Index)
+{
+    const int p = Index + scroll() + 1;
+    if (!AlbumLoading && p <= AlbumEntryCount())
+        AlbumEntries.SetArtist(p, TextVA[size_t(Index)]->text());
+}
+
+void SuperTagging::TextSong_GotFocus(int Index) { selectRow(Index, TextSong[size_t(Index)]); }
+
+void SuperTagging::TextVA_GotFocus(int Index) { selectRow(Index, TextVA[size_t(Index)]); }
+
+void SuperTagging::selectRow(int r, QLineEdit* box)
+{
+    if (AlbumLoading)
+        return;
+    const int p = r + scroll() + 1;
+    ShowRowFileName(r);
+    setHighlight(AlbumCurrentRow, false);
+    setHighlight(r, true);
+    AlbumCurrentRow = r;
+    CommandUp->setEnabled(p >= 2);
+    CommandDown->setEnabled(p != AlbumEntryCount());
+    SelectAll(box);
+}
+
+void SuperTagging::TextSong_LostFocus(int Index)
+{
+    if (!AlbumLoading)
+        AlbumCurrentRow = Index;
+}
+
+void SuperTagging::TextVA_LostFocus(int Index)
+{
+    if (!AlbumLoading)
+        AlbumCurrentRow = Index;
+}
+
+void SuperTagging::putBackTag2()
+{
+    tagengine::Tag2Record& tag = engine_.Tag2Info;
+    tag.NewCoverFile = AlbumSavedTag2.NewCoverFile;
+    tag.CoverExtractFile = AlbumSavedTag2.CoverExtractFile;
+    tag.Milliseconds = AlbumSavedTag2.Milliseconds;
+    tag.NewCover = AlbumSavedTag2.NewCover;
+}
+
+void SuperTagging::CommandOK_Click()
+{
+    if (writing_)
+        return;
+    writing_ = true;
+    Picture1->setEnabled(false);
+    Frame1->setEnabled(false);
+    WriteAlbumTags();
+    putBackTag2();
+    Frame1->setEnabled(true);
+    Picture1->setEnabled(true);
+    writing_ = false;
+    accept();
+}
+
+void SuperTagging::CommandCancel_Click() { reject(); }
+
+void SuperTagging::reject()
+{
+    if (writing_)
+        return;
+    putBackTag2();
+    QDialog::reject();
+}
+
+void SuperTagging::WriteAlbumTags()
+{
+    AlbumWrite album;
+    album.Entries = AlbumEntries.Entries();
+    album.Artist = AlbumArtist;
+    album.Album = AlbumName;
+    album.Year = AlbumYear;
+    album.Genre = AlbumGenreText;
+    album.GenreIndex = Combo_Genre->currentIndex();
+    album.VariousArtists = CheckVA->isChecked();
+    if (!TextComment->text().trimmed().isEmpty())
+        album.Comment = TextComment->text();
+    album.CoverFile = AlbumUseCover ? AlbumCoverFile : QString();
+    Written = tagger_.WriteAlbumTags(album, *this);
+}
+
+// ---- library::JobUi ----
+
+void SuperTagging::Lock()
+{
+    Picture1->setEnabled(false);
+    Frame1->setEnabled(false);
+}
+
+void SuperTagging::Unlock()
+{
+    Picture1->setEnabled(true);
+    Frame1->setEnabled(true);
+}
+
+void SuperTagging::ShowProgress(bool visible) { ProgressBar1->setVisible(visible); }
+
+void SuperTagging::ShowProgressBar(bool visible) { ProgressBar1->setVisible(visible); }
+
+void SuperTagging::SetPhase(const QString&) {}
+
+void SuperTagging::SetItem(const QString& text)
+{
+    LabelName->setText(text);
+    LabelName->repaint();
+}
+
+void SuperTagging::SetProgress(qint64 value, qint64 maximum)
+{
+    ProgressBar1->setRange(0, int(std::clamp<qint64>(maximum, 1, INT_MAX)));
+    ProgressBar1->setValue(int(std::clamp<qint64>(value, 0, ProgressBar1->maximum())));
+}
+
+void SuperTagging::ProcessEvents() { QCoreApplication::processEvents(); }
 
 }  // namespace songdeck::tagedit

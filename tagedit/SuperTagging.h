@@ -1,18 +1,190 @@
 #pragma once
-// The album-tagging dialog. For now it holds only its genre list, which start-up fills; the
-// window's own controls and commands come with the tag editors.
-#include <QDialog>
+// The album-tagging dialog "Album Tagging": the selected library tracks as one album, with the
+// album's common values (artist, name, genre, year, the various-artists switch, a comment and a
+// cover) and per track its artist, title and place in the track order, plus placeholder entries
+// for tracks the album lacks. OK writes the album (LibraryTagger::WriteAlbumTags); the window is
+// made once and hidden by OK and Cancel, and every opening starts afresh from the selection.
+//
+// The track list shows 25 rows at a time over the album's entries (AlbumModel); row r shows the
+// entry at position r + VScroll1's value + 1. The window's own loading flag (AlbumLoading) keeps
+// the handlers of the boxes from taking back what the window itself puts into them.
+#include "library/JobUi.h"
+#include "tagedit/AlbumModel.h"
 
+#include <QDialog>
+#include <QStringList>
+#include <array>
+
+class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+
+namespace songdeck {
+class Global;
+}
+namespace songdeck::library {
+class TrackLibrary;
+}
+namespace songdeck::tagengine {
+class Id3Module;
+}
 
 namespace songdeck::tagedit {
 
-class SuperTagging : public QDialog {
+class LibraryTagger;
+struct TagEditState;
+
+// The scratch pictures of the cover choice: a picture browsed from disk, a track's own cover.
+inline const QString BrowsedCoverScratchName = QStringLiteral("STBCover.jpg");
+inline const QString TrackCoverScratchName = QStringLiteral("STCover.jpg");
+
+class SuperTagging : public QDialog, public library::JobUi {
     Q_OBJECT
 public:
-    explicit SuperTagging(QWidget* parent = nullptr);
+    static constexpr int Rows = 25;
 
+    SuperTagging(tagengine::Id3Module& engine, Global& settings, TagEditState& state, LibraryTagger& tagger,
+                 QWidget* parent = nullptr);
+
+    // Shows the window modal over the selected rows of the library list (the opening first) and
+    // returns when OK or Cancel has hidden it.
+    void Open();
+
+    // ---- the opening ----
+    void Form_Load();
+    void Form_Activate();
+    void ResetAlbumTagForm();
+    // The file name of the entry that visible row row shows goes to LabelName.
+    void ShowRowFileName(int row);
+    void VScroll1_Change();
+
+    // ---- editing ----
+    void CheckVA_Click();
+    void Combo_Genre_Click();
+    void ComboCover_Click();
+    void CommandBrowseCover_Click();
+    void CommandUp_Click();
+    void CommandDown_Click();
+    void CommandTrackPlus_Click();
+    void CommandTrackMin_Click();
+    void CommandOK_Click();
+    void CommandCancel_Click();
+    void TextArtist_Change();
+    void TextAlbum_Change();
+    void TextGenre_Change();
+    void TextYear_Change();
+    void TextSong_Change(int Index);
+    void TextVA_Change(int Index);
+    void TextSong_GotFocus(int Index);
+    void TextVA_GotFocus(int Index);
+    void TextSong_LostFocus(int Index);
+    void TextVA_LostFocus(int Index);
+    // The close box and Escape leave the window as Cancel does (not during a write).
+    void reject() override;
+    // OK's work: the album as the window holds it is written.
+    void WriteAlbumTags();
+
+    // ---- the model ----
+    AlbumModel AlbumEntries;
+    int AlbumEntryCount() const { return AlbumEntries.Count(); }
+    int AlbumSelectedCount() const { return AlbumEntries.SelectedCount(); }
+    QString AlbumArtist;
+    QString AlbumName;
+    QString AlbumGenreText;
+    QString AlbumYear;
+    bool AlbumLoading = false;
+    int AlbumCurrentRow = 0;  // the visible row with the highlight, 0 .. 24
+    bool AlbumUseCover = false;
+    QString AlbumCoverFile;
+    // The tracks the last OK wrote.
+    QStringList Written;
+    // Whether visible row r carries the highlight.
+    bool RowHighlighted(int r) const;
+
+    // ---- controls ----
+    std::array<QLabel*, Rows> LabelNumber{};
+    std::array<QLineEdit*, Rows> TextVA{};
+    std::array<QLineEdit*, Rows> TextSong{};
+    QWidget* Picture1 = nullptr;
+    QLabel* LabelVA = nullptr;
+    QLabel* LabelTitles = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    QLabel* LabelName = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLabel* LabelArtist = nullptr;
+    QLineEdit* TextArtist = nullptr;
+    QLabel* LabelAlbum = nullptr;
+    QLineEdit* TextAlbum = nullptr;
+    QLabel* LabelGenre = nullptr;
+    QLineEdit* TextGenre = nullptr;
     QComboBox* Combo_Genre = nullptr;
+    QLabel* LabelYear = nullptr;
+    QLineEdit* TextYear = nullptr;
+    QLabel* LabelComment = nullptr;
+    QLineEdit* TextComment = nullptr;  // empty: every track keeps its own comment
+    QLabel* LabelTrackCount = nullptr;
+    QPushButton* CommandTrackMin = nullptr;
+    QLineEdit* TextTrackCount = nullptr;
+    QPushButton* CommandTrackPlus = nullptr;
+    QCheckBox* CheckVA = nullptr;
+    QLabel* LabelCover = nullptr;
+    QComboBox* ComboCover = nullptr;
+    QPushButton* CommandBrowseCover = nullptr;
+    QLabel* TagCover = nullptr;
+    QPushButton* CommandUp = nullptr;
+    QPushButton* CommandDown = nullptr;
+    QPushButton* CommandCancel = nullptr;
+    QPushButton* CommandOK = nullptr;
+
+    // ---- library::JobUi: the write's progress in this window ----
+    void Lock() override;
+    void Unlock() override;
+    void ShowProgress(bool visible) override;
+    void ShowProgressBar(bool visible) override;
+    void SetPhase(const QString& text) override;
+    void SetItem(const QString& text) override;
+    void SetProgress(qint64 value, qint64 maximum) override;
+    void ProcessEvents() override;
+
+private:
+    void build();
+    void connectHandlers();
+    int scroll() const;
+    // The row's boxes show the artist and title of the position it shows ("" beyond the last).
+    void renderRow(int r);
+    void setHighlight(int r, bool on);
+    // A row box gained the focus: its row becomes the current row, box's text is selected.
+    void selectRow(int r, QLineEdit* box);
+    // The rows emptied and disabled, the labels numbered 1 to 25 in their normal colours.
+    void clearRows();
+    // The rows show positions 1 to 25, enabled as the entries and the VA switch allow.
+    void fillRows();
+    void setScrollBar();
+    // After a placeholder was added or removed: the list from its top, row 0 current.
+    void showFromTop();
+    // The cover choice's file decides whether a cover is used, and the picture shows it.
+    void showCover();
+    void putBackTag2();
+    QString scratch(const QString& name) const;
+
+    tagengine::Id3Module& engine_;
+    Global& settings_;
+    TagEditState& state_;
+    LibraryTagger& tagger_;
+    bool writing_ = false;
+    // Tag2Info's cover and length values as the opening found them; OK and Cancel put them back.
+    struct SavedTag2 {
+        QString NewCoverFile;
+        QString CoverExtractFile;
+        QString Milliseconds;
+        bool NewCover = false;
+    } AlbumSavedTag2;
 };
 
 }  // namespace songdeck::tagedit

@@ -42,9 +42,11 @@ TrackRows::TrackRows(library::TrackLibrary& library, tagengine::Id3Module& engin
 {
 }
 
-int TrackRows::FindRow(const QString& path, qint64 id) const
+int TrackRows::FindRow(const QString& path, qint64 id, int hint) const
 {
     const library::LibraryListModel& list = library_.List();
+    if (hint >= 0 && hint < list.Count() && (id <= 0 || list.Row(hint).ID == id) && list.Row(hint).Path() == path)
+        return hint;
     if (id > 0) {
         const int row = list.FindID(id);
         // An ID names a row of the library it came from: after another library was opened the
@@ -62,7 +64,7 @@ int TrackRows::FindRow(const QString& path, qint64 id) const
 bool TrackRows::TrackWritten(const WrittenTrack& track)
 {
     bool stored = true;
-    const int row = FindRow(track.Path, track.ID);
+    const int row = FindRow(track.Path, track.ID, track.Row);
     if (row >= 0) {
         // The library's writers take a row's values from Tag2Info; the caller's record is put
         // back afterwards.
@@ -72,10 +74,12 @@ bool TrackRows::TrackWritten(const WrittenTrack& track)
         const qint64 id = library_.List().Row(row).ID;
         library_.UpdateLibraryEntree(track.Path, row);
         stored = library_.UpdateRecord(track.Path, id);
+        if (database_)
+            database_->Step();
         engine_.Tag2Info = kept;
         if (track.NewCover)
             RefreshCoverThumbnail(track.Path, row, values);
-        if (!stored) {
+        if (!stored && batches_ == 0) {
             const QString why = library_.LibraryOpen() ? library_.Database().LastError()
                                                        : QStringLiteral("The library database is not open.");
             platform::MessageBox(
@@ -106,11 +110,35 @@ void TrackRows::RefreshCoverThumbnail(const QString& path, int row, const TrackR
 {
     library::ThumbnailCache& thumbnails = library_.Thumbnails();
     const QString key = library::CoverKey(values.Artist, values.Album, values.VA);
-    // The file has just been written, so its album's bitmap is older and is made again.
-    const int icon = thumbnails.IconForRow(engine_, key, library::StatFile(path).LastChanged, path,
-                                           library::ThumbnailCache::Extract::Always);
+    int icon = lastCoverIcon_;
+    if (batches_ == 0 || key != LastCoverKey) {
+        // The file has just been written, so its album's bitmap is older and is made again.
+        icon = thumbnails.IconForRow(engine_, key, library::StatFile(path).LastChanged, path,
+                                     library::ThumbnailCache::Extract::Always);
+        if (batches_ > 0) {
+            LastCoverKey = key;
+            lastCoverIcon_ = icon;
+        }
+    }
     if (icon != library::ThumbnailCache::Tags)
         library_.List().SetRowIcon(row, icon);
+}
+
+TrackRows::Batch::Batch(TrackRows& rows) : rows_(rows), database_(rows.library_.Database())
+{
+    if (rows_.batches_++ == 0) {
+        rows_.database_ = &database_;
+        rows_.LastCoverKey.clear();
+        rows_.lastCoverIcon_ = library::ThumbnailCache::Tags;
+    }
+}
+
+TrackRows::Batch::~Batch()
+{
+    if (--rows_.batches_ == 0) {
+        rows_.database_ = nullptr;
+        rows_.LastCoverKey.clear();
+    }
 }
 
 }  // namespace songdeck::tagedit

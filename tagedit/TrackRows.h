@@ -8,6 +8,10 @@
 //   written.Values = RowValuesOf(engine.Tag2Info);   // none after an ID3v1.1-only write
 //   written.NewCover = true;                         // a new front cover was embedded
 //   rows.TrackWritten(written);
+//
+// A job that writes many tracks keeps a TrackRows::Batch alive for its length.
+#include "library/LibraryDatabase.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -54,6 +58,9 @@ struct WrittenTrack {
     std::optional<TrackRowValues> Values;
     // A new front cover went into the file: the album's thumbnail is made again from it.
     bool NewCover = false;
+    // The list row (0-based) the writer took the track from, when it knows it: looked at first,
+    // and taken when it still shows the track.
+    int Row = -1;
 };
 
 class TrackRows {
@@ -67,9 +74,9 @@ public:
     // the engine's Tag2Info is left as it was.
     bool TrackWritten(const WrittenTrack& track);
 
-    // The list row (0-based) of a track: the row with that ID when it names path, otherwise the
-    // first row of path; -1 for none.
-    int FindRow(const QString& path, qint64 id) const;
+    // The list row (0-based) of a track: the row hint when it holds that ID and names path, the
+    // row with that ID when it names path, otherwise the first row of path; -1 for none.
+    int FindRow(const QString& path, qint64 id, int hint = -1) const;
     // The first playlist entry of path shows the artist, album, title and time.
     void RefreshPlaylistRow(const QString& path, const TrackRowValues& values);
     // The album thumbnail of the values' album, made again from the track's front cover, becomes
@@ -77,11 +84,34 @@ public:
     // the album already has a thumbnail.
     void RefreshCoverThumbnail(const QString& path, int row, const TrackRowValues& values);
 
+    // While one lives, the tracks written go into the library database in few transactions (the
+    // library's batch); the album thumbnail is made once for a run of tracks with the same cover
+    // key (LastCoverKey: the next track of the same key only takes its icon); and a database row
+    // that cannot be updated is not told track by track: TrackWritten answers false and the job
+    // reports it. Batches nest; the outermost one counts.
+    class Batch {
+    public:
+        explicit Batch(TrackRows& rows);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TrackRows& rows_;
+        library::LibraryDatabase::Batch database_;
+    };
+
+    // The cover key of the track whose thumbnail was made last in the running batch ("" for none).
+    QString LastCoverKey;
+
 private:
     library::TrackLibrary& library_;
     tagengine::Id3Module& engine_;
     playback::PlayerState& player_;
     playback::PlaylistModel& playlist_;
+    int batches_ = 0;
+    library::LibraryDatabase::Batch* database_ = nullptr;  // the outermost batch's
+    int lastCoverIcon_ = 0;                                 // the icon made for LastCoverKey
 };
 
 }  // namespace songdeck::tagedit

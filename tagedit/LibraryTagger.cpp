@@ -1,0 +1,444 @@
+#include "tagedit/LibraryTagger.h"
+
+#include "common/Global.h"
+#include "common/SharedTables.h"
+#include "library/FileOrganiser.h"
+#include "library/TrackLibrary.h"
+#include "platform/Helpers.h"
+#include "platform/InputBox.h"
+#include "platform/MessageBox.h"
+#include "tagedit/CoverArt.h"
+#include "tagedit/TagRun.h"
+#include "tagedit/TagV1Text.h"
+#include "tagedit/TrackRows.h"
+#include "tagedit/frmGenre.h"
+#include "tagengine/Id3Module.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <unistd.h>
+
+namespace songdeck::tagedit {
+
+namespace {
+
+constexpr qint64 TrailerSize = 128;
+
+bool HasTrailer(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < TrailerSize || !file.seek(file.size() - TrailerSize))
+        return false;
+    return file.read(3) == "TAG";
+}
+
+// A text as a new trailer repeats it: whole when the trailer can hold its characters, else "".
+QString TrailerText(const QString& text, int width)
+{
+    return TagV1Losses(text, width).isEmpty() ? text : QString();
+}
+
+// The characters beyond Latin-1 that a trailer would lose of the album's texts.
+QString AlbumLosses(const AlbumWrite& album)
+{
+    QString lost;
+    if (!album.VariousArtists)
+        lost = TagV1Losses(album.Artist.trimmed(), 30, lost);
+    lost = TagV1Losses(album.Album.trimmed(), 30, lost);
+    lost = TagV1Losses(album.Year, 4, lost);
+    if (album.Comment)
+        lost = TagV1Losses(*album.Comment, 28, lost);
+    for (const AlbumEntry& e : album.Entries) {
+        if (!e.Included)
+            continue;
+        lost = TagV1Losses(e.Title.trimmed(), 30, lost);
+        if (album.VariousArtists)
+            lost = TagV1Losses(e.Artist.trimmed(), 30, lost);
+    }
+    return lost;
+}
+
+}  // namespace
+
+bool ValidTagYear(const QString& year)
+{
+    return year.size() == 4 && std::all_of(year.begin(), year.end(), [](QChar c) {
+               return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+           });
+}
+
+TrackTags ReadTrackTags(tagengine::Id3Module& engine, const QString& path)
+{
+    TrackTags had;
+    had.HasV1 = HasTrailer(path);
+    engine.ReadTagV1(path);
+    had.HasV2 = engine.IsTagV2(path);
+    tagengine::Tag2Record& v2 = engine.Tag2Info;
+    tagengine::Tag1Record& v1 = engine.Tag1Info;
+    v2.CoverExtractFile.clear();
+    engine.ReadTagV2(path);  // a file without a tag reads as the defaults
+
+    if (!had.HasV2 && had.HasV1) {
+        if (!v1.Artist.isEmpty())
+            v2.Artist = v1.Artist;
+        if (!v1.Album.isEmpty())
+            v2.Album = v1.Album;
+        if (!v1.Title.isEmpty())
+            v2.Title = v1.Title;
+        if (v1.Track > 0)
+            v2.Track = QString::number(v1.Track);
+        if (ValidTagYear(v1.Year))
+            v2.Year = v1.Year;
+        if (v1.Genre < GenreUnknown) {
+            v2.Genre = GenreList().at(v1.Genre);
+            v2.GenreIndex = v1.Genre;
+        }
+        if (!v1.Comment.isEmpty())
+            v2.Comment = v1.Comment;
+    }
+    if (!had.HasV1) {
+        v1.Artist = TrailerText(v2.Artist, 30);
+        v1.Album = TrailerText(v2.Album, 30);
+        v1.Title = TrailerText(v2.Title, 30);
+        v1.Year = ValidTagYear(v2.Year) ? v2.Year : QString();
+        const int track = library::TrackNumberOf(v2.Track);
+        v1.Track = quint8(track <= 255 ? track : 0);
+        v1.Genre = quint8(v2.GenreIndex >= 0 && v2.GenreIndex < GenreUnknown ? v2.GenreIndex : GenreUnknown);
+        v1.Comment.clear();
+    }
+
+    if (v2.Comment.trimmed().isEmpty())
+        v2.Comment = tagengine::DefaultTagComment;
+    if (v2.Frames.isEmpty()) {
+        const qint64 frames = engine.CountFrames(path);
+        if (frames > 0)
+            v2.Frames = QString::number(frames);
+    }
+    if (v2.Time.isEmpty()) {
+        const qint64 seconds = engine.GetDurationSeconds(path);
+        v2.Milliseconds = QString::number(seconds * 1000);
+        v2.Time = tagengine::Id3Module::FormatTime(seconds);
+    }
+    return had;
+}
+
+LibraryTagger::LibraryTagger(tagengine::Id3Module& engine, Global& settings, TagEditState& state, TrackRows& rows,
+                             library::TrackLibrary& library)
+    : engine_(engine), settings_(settings), state_(state), rows_(rows), library_(library)
+{
+}
+
+std::vector<int> LibraryTagger::CollectSelectedTracks() const
+{
+    if (!library_.Selection().currentIndex().isValid())
+        return {};
+    return SelectedRows();
+}
+
+std::vector<int> LibraryTagger::SelectedRows() const
+{
+    std::vector<int> rows;
+    const int count = library_.List().Count();
+    for (const QItemSelectionRange& range : library_.Selection().selection()) {
+        for (int r = std::max(range.top(), 0); r <= range.bottom() && r < count; ++r)
+            rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+const library::LibraryRow& LibraryTagger::Row(int row) const { return library_.List().Row(row); }
+
+LibraryTagger::Track LibraryTagger::trackAt(int row) const
+{
+    const library::LibraryRow& r = Row(row);
+    return {r.Path(), r.FileName, r.ID, row};
+}
+
+bool LibraryTagger::writable(const QString& path, TagRun& run) const
+{
+    if (!QFileInfo(path).isFile()) {
+        run.Failed(path, TagFailure::Missing);
+        return false;
+    }
+    // A write-protected track stays as it is, although its folder would let the swap replace it.
+    if (::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+        run.Failed(path, TagFailure::ReadOnly);
+        return false;
+    }
+    return true;
+}
+
+void LibraryTagger::written(const QString& path, qint64 id, int row, bool newCover, TagRun& run)
+{
+    const WrittenTrack track{path, id, RowValuesOf(engine_.Tag2Info), newCover, row};
+    if (!rows_.TrackWritten(track))
+        run.Failed(path, TagFailure::Database);
+}
+
+// ---- Tag Selection ----
+
+QStringList LibraryTagger::TagSelection(TagField field, const std::vector<int>& rows, QWidget* owner,
+                                        frmGenre& genres)
+{
+    if (rows.empty())
+        return {};
+    QString value;
+    switch (field) {
+    case TagField::Artist:
+        value = platform::InputBox(QStringLiteral("Please fill in the name of the artist"), QStringLiteral("Tag Artist"));
+        break;
+    case TagField::Album:
+        value = platform::InputBox(QStringLiteral("Please fill in the name of the album"), QStringLiteral("Tag Album"));
+        break;
+    case TagField::Year:
+        do {
+            value = platform::InputBox(QStringLiteral("Please fill in the year of the album"), QStringLiteral("Tag Year"));
+        } while (!value.isEmpty() && !ValidTagYear(value));
+        break;
+    case TagField::Genre: {
+        genres.exec();
+        value = genres.Tag;
+        bool number = false;
+        const int position = value.left(3).toInt(&number);
+        // "Cancel", or OK before any genre was chosen ("999"): nothing to set.
+        if (!number || position < 0 || position > GenreUserDefined)
+            return {};
+        break;
+    }
+    case TagField::VA:
+        return {};  // the two menu entries give their values themselves
+    case TagField::Cover:
+        value = BrowseCoverArt(owner, settings_, state_);
+        break;
+    }
+    if (value.isEmpty())
+        return {};
+    return TagSelectionValue(field, value, rows);
+}
+
+QStringList LibraryTagger::TagSelectionValue(TagField field, const QString& value, const std::vector<int>& rows)
+{
+    if (rows.empty())
+        return {};
+    bool writeV1 = true;
+    if (field == TagField::Artist || field == TagField::Album)
+        writeV1 = ConfirmTagV1Losses(TagV1Losses(value.trimmed(), 30));
+    std::vector<Track> tracks;
+    for (int row : rows)
+        tracks.push_back(trackAt(row));
+
+    QStringList done;
+    TagRun run(ui(), rows_, QStringLiteral("Tagging selected Files..."), qint64(tracks.size()), tracks.size() > 1);
+    for (const Track& t : tracks) {
+        run.Next(QStringLiteral("Tagging Track ") + t.FileName);
+        if (tagLibraryTrack(t, field, value, writeV1, run))
+            done.append(t.Path);
+    }
+    run.Finish();
+    return done;
+}
+
+bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QString& value, bool writeV1,
+                                    TagRun& run)
+{
+    // The engine's own boxes would stop the run at every track: what failed is told at its end.
+    platform::MessageCapture quiet;
+    const QString& path = track.Path;
+    if (!writable(path, run))
+        return false;
+    const TrackTags had = ReadTrackTags(engine_, path);
+    tagengine::Tag1Record& v1 = engine_.Tag1Info;
+    tagengine::Tag2Record& v2 = engine_.Tag2Info;
+
+    bool writeTag1 = writeV1;
+    bool writeTag2 = true;
+    const QString text = value.trimmed();
+    // A tag that holds the value already is not written again.
+    const auto take = [&](QString& tag1, QString& tag2) {
+        if (had.HasV1 && tag1 == text)
+            writeTag1 = false;
+        else
+            tag1 = text;
+        if (had.HasV2 && tag2 == text)
+            writeTag2 = false;
+        else
+            tag2 = text;
+    };
+    switch (field) {
+    case TagField::Artist:
+        take(v1.Artist, v2.Artist);
+        break;
+    case TagField::Album:
+        take(v1.Album, v2.Album);
+        break;
+    case TagField::Year:
+        take(v1.Year, v2.Year);
+        break;
+    case TagField::Genre: {
+        const int position = value.left(3).toInt();
+        v2.GenreIndex = position;
+        v1.Genre = quint8(position);
+        v2.Genre = position < GenreUserDefined ? GenreList().at(position) : value.mid(3);
+        break;
+    }
+    case TagField::VA:
+        v2.VA = value == QLatin1String("On") ? QStringLiteral("Yes") : QStringLiteral("No");
+        break;
+    case TagField::Cover:
+        v2.NewCoverFile = value;
+        v2.NewCover = FileExists(value);
+        break;
+    }
+
+    if (writeTag1 && !engine_.WriteTagV1(path))
+        run.Failed(path, TagFailure::TagV1);
+    if (writeTag2 && !engine_.WriteTagV2InPlace(path)) {
+        run.Failed(path, TagFailure::TagV2);
+        return false;
+    }
+    written(path, track.ID, track.Row, writeTag2 && v2.NewCover, run);
+    return writeTag1 || writeTag2;
+}
+
+// ---- quick re-tagging ----
+
+QStringList LibraryTagger::QuickRetag(const std::vector<int>& rows, const QString& phase, const QString& itemPrefix)
+{
+    if (rows.empty())
+        return {};
+    std::vector<Track> tracks;
+    for (int row : rows)
+        tracks.push_back(trackAt(row));
+    QStringList done;
+    const bool panel = !phase.isEmpty() || tracks.size() > 1;
+    TagRun run(ui(), rows_, phase.isEmpty() ? QStringLiteral("Retagging selected Files...") : phase,
+               qint64(tracks.size()), panel);
+    const QString prefix = itemPrefix.isEmpty() ? QStringLiteral("Retagging Track ") : itemPrefix;
+    for (const Track& t : tracks) {
+        run.Next(prefix + t.FileName);
+        if (quickRetagTrack(t, run))
+            done.append(t.Path);
+    }
+    run.Finish();
+    return done;
+}
+
+bool LibraryTagger::quickRetagTrack(const Track& track, TagRun& run)
+{
+    platform::MessageCapture quiet;
+    if (!writable(track.Path, run))
+        return false;
+    ReadTrackTags(engine_, track.Path);
+    engine_.Tag2Info.NewCover = false;
+    engine_.Tag2Info.NewCoverFile.clear();
+    if (!engine_.RewriteTagV2KeepPicturesInPlace(track.Path)) {
+        run.Failed(track.Path, TagFailure::TagV2);
+        return false;
+    }
+    written(track.Path, track.ID, track.Row, false, run);
+    return true;
+}
+
+// ---- albums ----
+
+bool LibraryTagger::SelectAlbum(int row)
+{
+    const library::LibraryListModel& list = library_.List();
+    if (row < 0 || row >= list.Count())
+        return false;
+    const library::LibraryRow& key = list.Row(row);
+    if (library::AlbumFamilyRefused(key)) {
+        if (key.VA == QLatin1String("Yes"))
+            platform::MessageBox(QStringLiteral("No Album known for this Track"), platform::MsgButtons::Ok,
+                                 QStringLiteral("Unknown Album"));
+        else
+            platform::MessageBox(QStringLiteral("No Artist/Album known for this Track"), platform::MsgButtons::Ok,
+                                 QStringLiteral("Unknown Artist/Album"));
+        return false;
+    }
+    const std::vector<int> family = library::AlbumFamily(list, row);
+    if (family.empty())
+        return false;
+    QItemSelection rows;
+    for (int r : family)
+        rows.select(list.index(r, 0), list.index(r, library::LibraryColumnCount - 1));
+    QItemSelectionModel& selection = library_.Selection();
+    selection.setCurrentIndex(list.index(family.front(), 0), QItemSelectionModel::NoUpdate);
+    selection.select(rows, QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
+QStringList LibraryTagger::WriteAlbumTags(const AlbumWrite& album, library::JobUi& ui)
+{
+    QStringList done;
+    if (album.Entries.isEmpty())
+        return done;
+    const bool writeV1 = ConfirmTagV1Losses(AlbumLosses(album));
+    TagRun run(ui, rows_, QString(), qint64(album.Entries.size()), true);
+    for (const AlbumEntry& e : album.Entries) {
+        if (!e.Included) {
+            run.Next(QStringLiteral("Skipping empty track entree"), false);
+            continue;
+        }
+        run.Next(QStringLiteral("Updating ") + e.FileName);
+        if (writeAlbumTrack(e, album, writeV1, run))
+            done.append(e.Path());
+    }
+    run.Finish();
+    return done;
+}
+
+bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& album, bool writeV1, TagRun& run)
+{
+    platform::MessageCapture quiet;
+    const QString path = entry.Path();
+    if (!writable(path, run))
+        return false;
+    // The track's own tags first: what the album does not set (its comment unless the user gave
+    // one, the frames the writer keeps) stays the track's.
+    ReadTrackTags(engine_, path);
+    tagengine::Tag1Record& v1 = engine_.Tag1Info;
+    tagengine::Tag2Record& v2 = engine_.Tag2Info;
+
+    v2.VA = album.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No");
+    v2.Artist = (album.VariousArtists ? entry.Artist : album.Artist).trimmed();
+    v1.Artist = v2.Artist;
+    v2.Album = album.Album.trimmed();
+    v1.Album = v2.Album;
+    v2.Year = album.Year;
+    v1.Year = album.Year;
+    const int genre = album.GenreIndex >= 0 ? album.GenreIndex : GenreUnknown;
+    v2.Genre = album.Genre;
+    v2.GenreIndex = genre;
+    v1.Genre = quint8(genre);
+    if (album.Comment) {
+        v2.Comment = *album.Comment;
+        v1.Comment = *album.Comment;
+    }
+    v2.NewCover = !album.CoverFile.isEmpty();
+    v2.NewCoverFile = album.CoverFile;
+    v2.Track = entry.Track;
+    v1.Track = quint8(entry.Track.toInt());
+    v2.Title = entry.Title.trimmed();
+    v1.Title = v2.Title;
+    // Counted afresh: a frame count or play time stored in the tag may be stale.
+    const qint64 frames = engine_.CountFrames(path);
+    v2.Frames = frames > 0 ? QString::number(frames) : QString();
+    const qint64 seconds = engine_.GetDurationSeconds(path);
+    v2.Milliseconds = QString::number(seconds * 1000);
+    v2.Time = tagengine::Id3Module::FormatTime(seconds);
+
+    if (writeV1 && !engine_.WriteTagV1(path))
+        run.Failed(path, TagFailure::TagV1);
+    if (!engine_.WriteTagV2InPlace(path)) {
+        run.Failed(path, TagFailure::TagV2);
+        return false;
+    }
+    written(path, entry.ID, entry.ListRow, v2.NewCover, run);
+    return true;
+}
+
+}  // namespace songdeck::tagedit

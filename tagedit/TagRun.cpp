@@ -1,0 +1,112 @@
+#include "tagedit/TagRun.h"
+
+#include "platform/MessageBox.h"
+
+namespace songdeck::tagedit {
+
+namespace {
+
+// The lines of the end box that name the failed tracks; the rest are counted.
+constexpr int ListedFailures = 20;
+
+struct FailureTexts {
+    const char* Title;   // the box of a one-track run
+    const char* Text;    // its text ("%1" the path)
+    const char* Line;    // the track's line in the box of a longer run
+};
+
+FailureTexts TextsOf(TagFailure why)
+{
+    switch (why) {
+    case TagFailure::Missing:
+        return {"File not found", "%1", "not found"};
+    case TagFailure::ReadOnly:
+        return {"Tag update error", "The track is read-only, so nothing was written to it:\n%1",
+                "read-only, nothing was written"};
+    case TagFailure::TagV1:
+        return {"Tag Save Failure", "MP3 tag v1.1 could not been saved", "the ID3v1.1 tag could not be saved"};
+    case TagFailure::TagV2:
+        return {"Tag update error", "An error occured whilst trying updating Tag3v2, changes are discarded",
+                "the ID3v2.3 tag could not be written, changes are discarded"};
+    case TagFailure::Database:
+        return {"Library update error",
+                "The tag of %1 was written, but the library database could not be updated.",
+                "written, but the library database could not be updated"};
+    }
+    return {"Tag update error", "%1", ""};
+}
+
+QString Arg(const char* text, const QString& path)
+{
+    const QString t = QString::fromLatin1(text);
+    return t.contains(QLatin1String("%1")) ? t.arg(path) : t;
+}
+
+}  // namespace
+
+TagRun::TagRun(library::JobUi& ui, TrackRows& rows, const QString& phase, qint64 total, bool showPanel)
+    : ui_(ui), total_(total), panel_(showPanel)
+{
+    lock_.emplace(ui_);
+    batch_.emplace(rows);
+    if (panel_) {
+        ui_.SetPhase(phase);
+        ui_.SetItem(QString());
+        ui_.SetProgress(0, total_);
+        ui_.ShowProgressBar(true);
+        ui_.ShowProgress(true);
+        ui_.ProcessEvents();
+    }
+}
+
+TagRun::~TagRun() { Finish(); }
+
+void TagRun::Next(const QString& item, bool track)
+{
+    ++done_;
+    if (track)
+        ++tracks_;
+    if (panel_) {
+        ui_.SetProgress(done_, total_);
+        ui_.SetItem(item);
+    }
+    ui_.ProcessEvents();
+}
+
+void TagRun::Failed(const QString& path, TagFailure why)
+{
+    failures_.append({path, why});
+    if (!failedPaths_.contains(path))
+        failedPaths_.append(path);
+}
+
+void TagRun::Finish()
+{
+    if (!lock_)
+        return;
+    if (panel_)
+        ui_.SetProgress(0, total_);
+    batch_.reset();
+    lock_.reset();
+    if (failures_.isEmpty())
+        return;
+    if (tracks_ <= 1) {
+        for (const Failure& f : failures_) {
+            const FailureTexts t = TextsOf(f.Why);
+            platform::MessageBox(Arg(t.Text, f.Path), platform::MsgButtons::Ok, QString::fromLatin1(t.Title));
+        }
+        return;
+    }
+    QStringList lines;
+    for (int i = 0; i < failures_.size() && i < ListedFailures; ++i)
+        lines.append(failures_[i].Path + QStringLiteral(": ") + QString::fromLatin1(TextsOf(failures_[i].Why).Line));
+    if (failures_.size() > ListedFailures)
+        lines.append(QStringLiteral("... and %1 more.").arg(failures_.size() - ListedFailures));
+    const QString head = QStringLiteral("%1 of %2 tracks could not be tagged as asked; the others were written.")
+                             .arg(FailedTracks())
+                             .arg(tracks_);
+    platform::MessageBox(head + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')), platform::MsgButtons::Ok,
+                         QStringLiteral("Tag update error"), platform::MsgIcon::Exclamation);
+}
+
+}  // namespace songdeck::tagedit

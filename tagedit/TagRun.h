@@ -1,0 +1,67 @@
+#pragma once
+// One run of a tag writer over library tracks (Tag Selection, quick re-tagging, writing an
+// album). For its length the window is locked and, when asked, the progress panel shows the
+// track at hand; the tracks' rows go through one TrackRows::Batch. A track that cannot be
+// written does not stop the run: it is noted, and the end tells in one box which tracks failed
+// and why. However the run ends, the window is unlocked again.
+//
+//   TagRun run(ui, rows, QStringLiteral("Retagging all Files..."), tracks.size(), true);
+//   for (...) { run.Next(QStringLiteral("Retagging Track ") + name); ... run.Failed(path, TagFailure::TagV2); }
+//   run.Finish();
+#include "library/JobUi.h"
+#include "tagedit/TrackRows.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace songdeck::tagedit {
+
+// Why a track of a run was not written as asked.
+enum class TagFailure {
+    Missing,   // the track file is gone
+    ReadOnly,  // the track file may not be changed: nothing was written to it
+    TagV1,     // the ID3v1.1 trailer could not be written (the ID3v2.3 write still followed)
+    TagV2,     // the ID3v2.3 write failed: the file is as it was
+    Database,  // the file was written, but its library database row could not be updated
+};
+
+class TagRun {
+public:
+    // phase: the progress panel's first line. showPanel: the panel shows the run's progress;
+    // otherwise the window is only locked.
+    TagRun(library::JobUi& ui, TrackRows& rows, const QString& phase, qint64 total, bool showPanel);
+    ~TagRun();
+    TagRun(const TagRun&) = delete;
+    TagRun& operator=(const TagRun&) = delete;
+
+    // The next item of the run, a track unless said otherwise: the panel's item line and bar
+    // follow, and the window handles its events.
+    void Next(const QString& item, bool track = true);
+    // The track at path was not written as asked.
+    void Failed(const QString& path, TagFailure why);
+    // The number of tracks that failed so far.
+    int FailedTracks() const { return int(failedPaths_.size()); }
+
+    // The end of the run: the window is unlocked, then one box names the tracks that failed
+    // (none when every track was written). Runs at destruction when not called.
+    void Finish();
+
+private:
+    library::JobUi& ui_;
+    std::optional<library::JobLock> lock_;
+    std::optional<TrackRows::Batch> batch_;
+    qint64 total_;
+    qint64 done_ = 0;
+    qint64 tracks_ = 0;  // the items that were tracks
+    bool panel_;
+    struct Failure {
+        QString Path;
+        TagFailure Why;
+    };
+    QVector<Failure> failures_;
+    QStringList failedPaths_;
+};
+
+}  // namespace songdeck::tagedit

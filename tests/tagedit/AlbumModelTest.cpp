@@ -1,0 +1,118 @@
+// The album-tagging dialog's model: track values, position numbers, the stable sort, exchanges
+// and placeholders that keep the order of the other entries.
+#include "tagedit/AlbumModel.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace songdeck::tagedit;
+
+namespace {
+
+AlbumEntry Entry(const QString& title, const QString& track)
+{
+    AlbumEntry e;
+    e.Title = title;
+    e.Track = track;
+    e.FileName = title + ".mp3";
+    return e;
+}
+
+QStringList Titles(const AlbumModel& m)
+{
+    QStringList titles;
+    for (const AlbumEntry& e : m.Entries())
+        titles.append(e.Title);
+    return titles;
+}
+
+QStringList Tracks(const AlbumModel& m)
+{
+    QStringList tracks;
+    for (const AlbumEntry& e : m.Entries())
+        tracks.append(e.Track);
+    return tracks;
+}
+
+}  // namespace
+
+TEST(AlbumModel, TrackValuesReadANumberFromTheStart)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"", 0},    {"7", 7},       {"07", 7},   {"3/12", 3},  {" 1 2 ", 12}, {"abc", 0},
+        {"-2", -2}, {"1.5", 1.5},   {"1e2", 100}, {"2D1", 20}, {"1e", 1},     {"+", 0},
+        {"&H1F", 31}, {"&o17", 15}, {"&Hz", 0},  {"12abc", 12}};
+    for (auto [text, value] : cases)
+        EXPECT_DOUBLE_EQ(TrackValue(QString::fromLatin1(text)), value) << text;
+}
+
+TEST(AlbumModel, PositionNumbersAreTheLastTwoDigits)
+{
+    EXPECT_EQ(PositionNumber(1), "01");
+    EXPECT_EQ(PositionNumber(25), "25");
+    EXPECT_EQ(PositionNumber(99), "99");
+    EXPECT_EQ(PositionNumber(100), "00");
+    EXPECT_EQ(PositionNumber(101), "01");
+}
+
+TEST(AlbumModel, LoadingSortsByTrackKeepingTheListOrderOfEqualTracks)
+{
+    AlbumModel m;
+    m.Load({Entry("ten", "10"), Entry("two", "2"), Entry("none", "")});
+    EXPECT_EQ(Titles(m), (QStringList{"none", "two", "ten"}));
+    EXPECT_EQ(Tracks(m), (QStringList{"01", "02", "03"}));
+    EXPECT_EQ(m.SelectedCount(), 3);
+
+    m.Load({Entry("A", "3"), Entry("B", "3"), Entry("C", "1")});
+    EXPECT_EQ(Titles(m), (QStringList{"C", "A", "B"}));
+    m.Load({Entry("A", "3"), Entry("B", "1"), Entry("C", "3")});
+    EXPECT_EQ(Titles(m), (QStringList{"B", "A", "C"}));
+    m.Load({});
+    EXPECT_EQ(m.Count(), 0);
+    EXPECT_FALSE(m.FirstArtist());
+}
+
+TEST(AlbumModel, ExchangesKeepThePositionNumbers)
+{
+    AlbumModel m;
+    m.Load({Entry("one", "1"), Entry("two", "2"), Entry("three", "3")});
+    m.ExchangeEntries(2, 3);
+    EXPECT_EQ(Titles(m), (QStringList{"one", "three", "two"}));
+    EXPECT_EQ(Tracks(m), (QStringList{"01", "02", "03"}));
+    m.SwapTrackEntries(1, 2);  // every field, the track too
+    EXPECT_EQ(Tracks(m), (QStringList{"02", "01", "03"}));
+}
+
+TEST(AlbumModel, RemovingAPlaceholderKeepsTheOrderOfTheOthers)
+{
+    AlbumModel m;
+    QVector<AlbumEntry> tracks;
+    for (int i = 1; i <= 10; ++i)
+        tracks.append(Entry(QString("T%1").arg(i), QString::number(i)));
+    m.Load(tracks);
+    EXPECT_FALSE(m.RemovePlaceholder());
+    m.AddPlaceholder();
+    EXPECT_EQ(m.At(11).Track, "11");
+    EXPECT_FALSE(m.At(11).Included);
+    EXPECT_EQ(m.At(11).Title, "Title");
+    EXPECT_EQ(m.Placeholders(), 1);
+    for (int p = 11; p > 3; --p)
+        m.ExchangeEntries(p, p - 1);  // moved up to position 3
+    EXPECT_EQ(m.At(3).Title, "Title");
+    ASSERT_TRUE(m.RemovePlaceholder());
+    EXPECT_EQ(Titles(m), (QStringList{"T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10"}));
+    EXPECT_EQ(Tracks(m).join(','), "01,02,03,04,05,06,07,08,09,10");
+    EXPECT_EQ(m.Placeholders(), 0);
+}
+
+TEST(AlbumModel, TheHeaderStartsFromTheFirstTextGiven)
+{
+    AlbumModel m;
+    AlbumEntry a = Entry("a", "1"), b = Entry("b", "2"), c = Entry("c", "3");
+    c.Artist = "Third";
+    b.Genre = "Rock";
+    m.Load({a, b, c});
+    EXPECT_EQ(m.FirstArtist().value_or("-"), "Third");
+    EXPECT_EQ(m.FirstGenre().value_or("-"), "Rock");
+    EXPECT_FALSE(m.FirstYear());
+}

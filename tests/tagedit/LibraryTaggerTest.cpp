@@ -1,0 +1,399 @@
+// Tag Selection, quick re-tagging and writing an album over a real library, every written file
+// read back by mutagen: the values set, each track's own values kept, the rows that follow, the
+// values asked for, and a read-only and a vanished track in the middle of a run.
+#include "TaggingFixture.h"
+
+#include "common/SharedTables.h"
+#include "tagedit/frmGenre.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <sys/stat.h>
+
+using namespace songdeck;
+using namespace songdeck::test;
+using tagedit::TagField;
+namespace MessageScript = platform::MessageScript;
+namespace DialogScript = platform::DialogScript;
+namespace InputScript = platform::InputScript;
+
+namespace {
+
+QByteArray Picture(const QHash<QString, QJsonObject>& frames)
+{
+    return QByteArray::fromBase64(frames.value("APIC").value("data").toString().toLatin1());
+}
+
+struct FieldCase {
+    const char* name;
+    TagField field;
+    const char* value;
+    const char* frame;    // the ID3v2.3 frame the value goes into
+    const char* written;  // its text there
+    const char* v1Key;    // the trailer's field as mutagen names it; none when the trailer keeps its values
+    const char* v1Text;
+    int column;           // the list column that shows it; -1 for the icon
+    const char* shown;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+class TagSelectionField : public TaggingFixture, public ::testing::WithParamInterface<FieldCase> {};
+
+}  // namespace
+
+TEST_P(TagSelectionField, IsSetInATaggedAnUntaggedAndAV1OnlyTrack)
+{
+    const FieldCase& c = GetParam();
+    makeLibrary();
+    addToPlaylist(UntaggedName);
+    const QByteArray front = CoverJpeg(50, 9);
+    const QString picture = dir.file("front.jpg");
+    WriteAll(picture, front);
+    const QString value = c.field == TagField::Cover ? picture : QString::fromUtf8(c.value);
+    const QStringList names{TaggedName, UntaggedName, V1OnlyName};
+    select(names);
+
+    const QStringList written = tagger.TagSelectionValue(c.field, value, tagger.CollectSelectedTracks());
+    EXPECT_EQ(written.size(), 3);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+    EXPECT_EQ(ui.locks, 1);
+    EXPECT_EQ(ui.unlocks, 1);
+    EXPECT_EQ(ui.items.last(), "Tagging Track " + V1OnlyName);
+
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const auto frames = MutagenFrames(path(name));
+        const auto v1 = MutagenV1(path(name));
+        if (c.frame) {
+            EXPECT_EQ(FrameText(frames, c.frame), c.written);
+        }
+        if (c.v1Key) {
+            EXPECT_EQ(v1.value(c.v1Key), c.v1Text);
+        }
+        if (c.field == TagField::Cover) {
+            EXPECT_EQ(Picture(frames), front);
+        }
+        EXPECT_FALSE(FrameText(frames, "TLEN").isEmpty());  // the play time was measured
+        EXPECT_FALSE(FrameText(frames, "TFRM").isEmpty());
+        if (c.column >= 0) {
+            EXPECT_EQ(library::LibraryListModel::ColumnText(row(name), c.column), c.shown);
+            EXPECT_EQ(library::LibraryListModel::ColumnText(tableRow(name), c.column), c.shown);
+        } else {
+            EXPECT_NE(lib.List().RowIcon(rowOf(name)), library::ThumbnailCache::Tags);
+        }
+    }
+
+    // Each track keeps its own other values; nothing of the track before carries over.
+    const auto tagged = MutagenFrames(path(TaggedName));
+    EXPECT_EQ(FrameText(tagged, "TIT2"), "Opening");
+    EXPECT_EQ(FrameText(tagged, "COMM"), "my own note");
+    EXPECT_TRUE(tagged.contains("TXXX"));
+    if (c.field != TagField::Cover) {
+        EXPECT_EQ(Picture(tagged), cover);
+    }
+    const auto untagged = MutagenFrames(path(UntaggedName));
+    EXPECT_EQ(FrameText(untagged, "TIT2"), "Unknown Title");
+    if (c.field != TagField::Artist) {
+        EXPECT_EQ(FrameText(untagged, "TPE1"), "Unknown Artist");
+    }
+    if (c.field != TagField::Cover) {
+        EXPECT_FALSE(untagged.contains("APIC"));
+    }
+    EXPECT_EQ(FrameText(untagged, "COMM"), tagengine::DefaultTagComment);
+    const auto v1only = MutagenFrames(path(V1OnlyName));
+    EXPECT_EQ(FrameText(v1only, "TIT2"), "V1 Title");
+    EXPECT_EQ(FrameText(v1only, "TRCK"), "3");
+    EXPECT_EQ(FrameText(v1only, "COMM"), "V1 comment");
+    // The untagged track's new trailer repeats its ID3v2.3 values, the genre "Unknown" unless set.
+    if (c.field != TagField::Genre) {
+        EXPECT_EQ(MutagenV1(path(UntaggedName)).value("TCON"), QString::number(GenreUnknown));
+    }
+    EXPECT_EQ(MutagenV1(path(UntaggedName)).value("TIT2"), "Unknown Title");
+    // The playlist entry of the untagged track follows.
+    EXPECT_EQ(playlist.Row(1).Title, "Unknown Title");
+    EXPECT_EQ(playlist.Row(1).Album, row(UntaggedName).Album);
+    EXPECT_EQ(playlist.Row(1).Time, row(UntaggedName).Time);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TagSelectionField,
+    ::testing::Values(
+        FieldCase{"Artist", TagField::Artist, "  New Artist ", "TPE1", "New Artist", "TPE1", "New Artist",
+                  library::ColArtist, "New Artist"},
+        FieldCase{"Album", TagField::Album, "New Album", "TALB", "New Album", "TALB", "New Album", library::ColAlbum,
+                  "New Album"},
+        FieldCase{"Year", TagField::Year, "1999", "TYER", "1999", "TDRC", "1999", library::ColYear, "1999"},
+        FieldCase{"Genre", TagField::Genre, "017Rock", "TCON", "Rock", "TCON", "17", library::ColGenre, "Rock"},
+        FieldCase{"OwnGenre", TagField::Genre, "149My Own", "TCON", "My Own", "TCON", "149", library::ColGenre,
+                  "My Own"},
+        FieldCase{"VariousOn", TagField::VA, "On", "TPE2", "Yes", nullptr, nullptr, library::ColVA, "Yes"},
+        FieldCase{"Cover", TagField::Cover, "", nullptr, nullptr, nullptr, nullptr, -1, nullptr}),
+    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TaggingFixture, AValueBothTagsHoldAlreadyWritesNothing)
+{
+    makeLibrary();
+    select({TaggedName});
+    // Blanks around the value are no change; the trailer holds another artist and is written.
+    const QByteArray before = ReadAll(path(TaggedName));
+    tagger.TagSelectionValue(TagField::Artist, " V1 Artist ", tagger.CollectSelectedTracks());
+    EXPECT_EQ(MutagenV1(path(TaggedName)).value("TPE1"), "V1 Artist");
+    EXPECT_EQ(FrameText(MutagenFrames(path(TaggedName)), "TPE1"), "V1 Artist");
+    const QByteArray after = ReadAll(path(TaggedName));
+    tagger.TagSelectionValue(TagField::Artist, "V1 Artist", tagger.CollectSelectedTracks());
+    EXPECT_EQ(ReadAll(path(TaggedName)), after);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(row(TaggedName).Artist, "V1 Artist");
+}
+
+TEST_F(TaggingFixture, TheValuesTagSelectionAsksFor)
+{
+    makeLibrary();
+    select({TaggedName, ClosingName});
+    const std::vector<int> rows = tagger.CollectSelectedTracks();
+    tagedit::frmGenre genres;
+    genres.Tag2_Combo_Genre->addItems(GenreList());
+    genres.Tag2_Combo_Genre->setCurrentIndex(-1);
+    const QByteArray before = ReadAll(path(TaggedName));
+
+    // Cancelled or empty answers change nothing; no rows ask nothing.
+    tagger.TagSelection(TagField::Artist, rows, nullptr, genres);
+    tagger.TagSelection(TagField::Album, {}, nullptr, genres);
+    InputScript::QueueAnswer("12");
+    InputScript::QueueAnswer("");
+    tagger.TagSelection(TagField::Year, rows, nullptr, genres);
+    ASSERT_EQ(InputScript::Shown().size(), 3);
+    EXPECT_EQ(InputScript::Shown()[0].title, "Tag Artist");
+    EXPECT_EQ(InputScript::Shown()[0].prompt, "Please fill in the name of the artist");
+    EXPECT_EQ(InputScript::Shown()[1].title, "Tag Year");
+    EXPECT_EQ(ReadAll(path(TaggedName)), before);
+
+    // The year is asked again until it is four digits.
+    for (const char* answer : {"99", "19a4", "20011", "2 01", "1987"})
+        InputScript::QueueAnswer(answer);
+    EXPECT_EQ(tagger.TagSelection(TagField::Year, rows, nullptr, genres).size(), 2);
+    EXPECT_EQ(InputScript::Shown().size(), 8);
+    EXPECT_EQ(FrameText(MutagenFrames(path(ClosingName)), "TYER"), "1987");
+
+    // The genre chooser: Cancel, OK before any choice, then a choice.
+    const auto answerGenre = [&](int position, bool ok) {
+        QTimer::singleShot(0, &genres, [&genres, position, ok] {
+            genres.Tag2_Combo_Genre->setCurrentIndex(position);
+            genres.Tag2_Combo_Genre_Click();
+            (ok ? genres.Command1 : genres.Command2)->click();
+        });
+        return tagger.TagSelection(TagField::Genre, rows, nullptr, genres);
+    };
+    EXPECT_TRUE(answerGenre(17, false).isEmpty());
+    EXPECT_TRUE(answerGenre(-1, true).isEmpty());
+    EXPECT_EQ(answerGenre(17, true).size(), 2);
+    EXPECT_EQ(FrameText(MutagenFrames(path(ClosingName)), "TCON"), "Rock");
+
+    // A picture: ".JPG" is taken, ".jpeg" is not.
+    const QString jpeg = dir.file("front.jpeg");
+    const QString upper = dir.file("front.JPG");
+    WriteAll(jpeg, CoverJpeg(30, 1));
+    WriteAll(upper, CoverJpeg(30, 2));
+    DialogScript::QueueAnswer({jpeg});
+    EXPECT_TRUE(tagger.TagSelection(TagField::Cover, rows, nullptr, genres).isEmpty());
+    DialogScript::QueueAnswer({upper});
+    EXPECT_EQ(tagger.TagSelection(TagField::Cover, rows, nullptr, genres).size(), 2);
+    EXPECT_EQ(Picture(MutagenFrames(path(ClosingName))), CoverJpeg(30, 2));
+    EXPECT_EQ(g.General.CoversFolder, dir.path());
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+TEST_F(TaggingFixture, CharactersTheTrailerCannotHoldAreAskedAbout)
+{
+    makeLibrary();
+    select({TaggedName, UntaggedName});
+    MessageScript::QueueAnswer(platform::MsgAnswer::No);
+    const QString greek = QString::fromUtf8("Ελληνικά");
+    EXPECT_EQ(tagger.TagSelectionValue(TagField::Artist, greek, tagger.CollectSelectedTracks()).size(), 2);
+    ASSERT_EQ(MessageScript::Shown().size(), 1);  // one question for the whole run
+    EXPECT_EQ(MessageScript::Shown()[0].title, "Tag v1.1");
+    EXPECT_EQ(FrameText(MutagenFrames(path(TaggedName)), "TPE1"), greek);
+    EXPECT_EQ(MutagenV1(path(TaggedName)).value("TPE1"), "V1 Artist");  // not written
+    EXPECT_TRUE(MutagenV1(path(UntaggedName)).isEmpty());               // none made
+    EXPECT_EQ(row(UntaggedName).Artist, greek);
+}
+
+TEST_F(TaggingFixture, AReadOnlyAndAVanishedTrackAreReportedAndTheRunGoesOn)
+{
+    // Root ignores permissions: the run is made by an unprivileged user in a child process, on a
+    // library that user may change, except for one write-protected track.
+    makeLibrary();
+    for (const QString& folder : {dir.path(), root, root + "/Artist One", root + "/Artist One/First", root + "/Loose"})
+        ::chmod(QFile::encodeName(folder), 0777);
+    for (const QString& file : {path(TaggedName), path(ClosingName), path(V1OnlyName), root + "/Songdeck.mdb"})
+        ::chmod(QFile::encodeName(file), 0666);
+    ::chmod(QFile::encodeName(path(UntaggedName)), 0444);
+    const QByteArray readOnly = ReadAll(path(UntaggedName));
+    const library::LibraryRow readOnlyRow = row(UntaggedName);
+    select({TaggedName, UntaggedName, ClosingName, V1OnlyName});
+    const std::vector<int> selected = tagger.CollectSelectedTracks();
+    QFile::remove(path(ClosingName));  // gone since it was listed
+
+    const int code = AsOtherUser([&] {
+        MessageScript::Start();
+        const QStringList written = tagger.TagSelectionValue(TagField::Album, "Run Album", selected);
+        if (written != QStringList{path(TaggedName), path(V1OnlyName)})
+            return 3;
+        const QList<platform::MessageRecord> boxes = MessageScript::Shown();
+        if (boxes.size() != 1 || boxes[0].title != "Tag update error")
+            return 4;
+        const QString text = boxes[0].text;
+        if (!text.startsWith("2 of 4 tracks") || !text.contains(path(UntaggedName) + ": read-only")
+            || !text.contains(path(ClosingName) + ": not found"))
+            return 5;
+        if (ui.unlocks != ui.locks)
+            return 6;
+        return row(UntaggedName) == readOnlyRow && row(V1OnlyName).Album == "Run Album" ? 0 : 7;
+    });
+    ::chmod(QFile::encodeName(path(UntaggedName)), 0644);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadAll(path(UntaggedName)), readOnly);
+    EXPECT_EQ(FrameText(MutagenFrames(path(TaggedName)), "TALB"), "Run Album");
+    EXPECT_EQ(FrameText(MutagenFrames(path(V1OnlyName)), "TALB"), "Run Album");
+    EXPECT_EQ(MutagenV1(path(V1OnlyName)).value("TALB"), "Run Album");
+}
+
+TEST_F(TaggingFixture, QuickRetagWritesEachTrackAgainFromItsOwnValues)
+{
+    makeLibrary();
+    const QByteArray trailer = V1Trailer();
+    addToPlaylist(ClosingName);
+    addToPlaylist(ClosingName);  // listed twice: the first entry follows
+    std::vector<int> all{0, 1, 2, 3};
+    const QStringList written = tagger.QuickRetag(all, "Retagging all Files...", "Retagging Track ");
+    EXPECT_EQ(written.size(), 4);
+    EXPECT_EQ(ui.phases.last(), "Retagging all Files...");
+    EXPECT_EQ(ui.items.last(), "Retagging Track " + V1OnlyName);
+    EXPECT_EQ(ui.locks, 1);
+    EXPECT_EQ(ui.unlocks, 1);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+
+    // The tagged track: its values, comment, other frames and cover stay; its play time is now
+    // in the tag; the trailer is not touched.
+    const auto tagged = MutagenFrames(path(TaggedName));
+    EXPECT_EQ(FrameText(tagged, "TPE1"), "Artist One");
+    EXPECT_EQ(FrameText(tagged, "TRCK"), "07");
+    EXPECT_EQ(FrameText(tagged, "COMM"), "my own note");
+    EXPECT_TRUE(tagged.contains("TXXX"));
+    EXPECT_EQ(Picture(tagged), cover);
+    EXPECT_FALSE(FrameText(tagged, "TLEN").isEmpty());
+    EXPECT_TRUE(ReadAll(path(TaggedName)).endsWith(trailer));
+    // The untagged track after it: the defaults, none of the tagged track's values.
+    const auto untagged = MutagenFrames(path(UntaggedName));
+    EXPECT_EQ(FrameText(untagged, "TPE1"), "Unknown Artist");
+    EXPECT_EQ(FrameText(untagged, "TCON"), "Unknown");
+    EXPECT_FALSE(untagged.contains("APIC"));
+    EXPECT_EQ(FrameText(untagged, "COMM"), tagengine::DefaultTagComment);
+    EXPECT_FALSE(ReadAll(path(UntaggedName)).contains("TAG"));  // no trailer made
+    // The ID3v1.1-only track: its trailer's values.
+    const auto v1only = MutagenFrames(path(V1OnlyName));
+    EXPECT_EQ(FrameText(v1only, "TPE1"), "V1 Artist");
+    EXPECT_EQ(FrameText(v1only, "TALB"), "V1 Album");
+    EXPECT_EQ(FrameText(v1only, "TYER"), "1998");
+    EXPECT_EQ(FrameText(v1only, "TCON"), GenreList().at(8));
+    EXPECT_EQ(row(V1OnlyName).Artist, "V1 Artist");
+    EXPECT_EQ(tableRow(V1OnlyName).Artist, "V1 Artist");
+    // The rows and the first playlist entry show the measured time.
+    EXPECT_FALSE(row(ClosingName).Time.isEmpty());
+    EXPECT_EQ(tableRow(ClosingName).Time, row(ClosingName).Time);
+    EXPECT_EQ(playlist.Row(1).Time, row(ClosingName).Time);
+    EXPECT_EQ(playlist.Row(1).Title, "Closing");
+    EXPECT_EQ(playlist.Row(2).Title, "stale");
+}
+
+TEST_F(TaggingFixture, WritingAnAlbumKeepsEachTracksOwnCommentUnlessOneIsGiven)
+{
+    makeLibrary();
+    addToPlaylist(ClosingName);
+    const QString picture = dir.file("album.jpg");
+    WriteAll(picture, CoverJpeg(40, 5));
+    tagedit::AlbumWrite album;
+    for (const QString& name : {ClosingName, TaggedName, UntaggedName}) {
+        const library::LibraryRow& r = row(name);
+        tagedit::AlbumEntry e;
+        e.ListRow = rowOf(name);
+        e.ID = r.ID;
+        e.Artist = name == UntaggedName ? " Guest " : r.Artist;
+        e.Title = " Title of " + name;
+        e.Folder = r.Folder;
+        e.FileName = r.FileName;
+        album.Entries.append(e);
+    }
+    tagedit::AlbumModel placeholder;
+    placeholder.AddPlaceholder();
+    album.Entries.append(placeholder.At(1));
+    for (int p = 1; p <= album.Entries.size(); ++p)
+        album.Entries[p - 1].Track = tagedit::PositionNumber(p);
+    album.Artist = " The Band ";
+    album.Album = "Live";
+    album.Year = "2003";
+    album.Genre = "Rock";
+    album.GenreIndex = 17;
+    album.CoverFile = picture;
+
+    ui.items.clear();
+    const QStringList written = tagger.WriteAlbumTags(album, ui);
+    EXPECT_EQ(written, (QStringList{path(ClosingName), path(TaggedName), path(UntaggedName)}));
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+    EXPECT_TRUE(ui.items.contains("Skipping empty track entree"));
+    EXPECT_EQ(ui.items.value(1), "Updating " + ClosingName);  // after the panel's empty first line
+    int n = 0;
+    for (const QString& name : {ClosingName, TaggedName, UntaggedName}) {
+        SCOPED_TRACE(name.toStdString());
+        ++n;
+        const auto frames = MutagenFrames(path(name));
+        EXPECT_EQ(FrameText(frames, "TPE1"), "The Band");
+        EXPECT_EQ(FrameText(frames, "TALB"), "Live");
+        EXPECT_EQ(FrameText(frames, "TIT2"), "Title of " + name);
+        EXPECT_EQ(FrameText(frames, "TRCK"), QString("0%1").arg(n));
+        EXPECT_EQ(FrameText(frames, "TCON"), "Rock");
+        EXPECT_EQ(FrameText(frames, "TPE2"), "No");
+        EXPECT_EQ(Picture(frames), CoverJpeg(40, 5));
+        const auto v1 = MutagenV1(path(name));
+        EXPECT_EQ(v1.value("TRCK"), QString::number(n));
+        EXPECT_EQ(v1.value("TPE1"), "The Band");
+        EXPECT_EQ(v1.value("TCON"), "17");
+        EXPECT_EQ(row(name).Album, "Live");
+        EXPECT_EQ(tableRow(name).Title, "Title of " + name);
+    }
+    // Each its own comment; each its own length.
+    EXPECT_EQ(FrameText(MutagenFrames(path(TaggedName)), "COMM"), "my own note");
+    EXPECT_EQ(MutagenV1(path(TaggedName)).value("COMM"), "V1 comment");
+    EXPECT_EQ(FrameText(MutagenFrames(path(ClosingName)), "COMM"), tagengine::DefaultTagComment);
+    EXPECT_EQ(FrameText(MutagenFrames(path(ClosingName)), "TFRM"), "60");
+    EXPECT_EQ(FrameText(MutagenFrames(path(TaggedName)), "TFRM"), "40");
+    // One thumbnail for the album, on every row; the playlist entry follows.
+    const int icon = lib.List().RowIcon(rowOf(TaggedName));
+    EXPECT_NE(icon, library::ThumbnailCache::Tags);
+    EXPECT_EQ(lib.List().RowIcon(rowOf(ClosingName)), icon);
+    EXPECT_EQ(lib.List().RowIcon(rowOf(UntaggedName)), icon);
+    EXPECT_EQ(rows.LastCoverKey, QString());  // the run's batch has ended
+    EXPECT_EQ(playlist.Row(1).Title, "Title of " + ClosingName);
+    EXPECT_EQ(playlist.Row(1).Artist, "The Band");
+
+    // A comment given, various artists, no cover: every comment is the one given, each track its
+    // own artist.
+    album.Comment = "Shared";
+    album.VariousArtists = true;
+    album.CoverFile.clear();
+    tagger.WriteAlbumTags(album, ui);
+    for (const QString& name : {ClosingName, TaggedName, UntaggedName}) {
+        SCOPED_TRACE(name.toStdString());
+        const auto frames = MutagenFrames(path(name));
+        EXPECT_EQ(FrameText(frames, "COMM"), "Shared");
+        EXPECT_EQ(MutagenV1(path(name)).value("COMM"), "Shared");
+        EXPECT_EQ(FrameText(frames, "TPE2"), "Yes");
+        EXPECT_EQ(FrameText(frames, "TPE1"), name == UntaggedName ? "Guest" : "Artist One");
+        EXPECT_EQ(Picture(frames), CoverJpeg(40, 5));  // the cover stays
+    }
+    EXPECT_EQ(row(UntaggedName).VA, "Yes");
+}

@@ -1,0 +1,334 @@
+// The album-tagging dialog on a real library: the opening on the selected rows, the highlight
+// and the order commands, scrolling, placeholders, the cover choice, Cancel and OK.
+#include "TaggingFixture.h"
+
+#include "common/SharedTables.h"
+#include "tagedit/CoverArt.h"
+#include "tagedit/SuperTagging.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+using namespace songdeck;
+using namespace songdeck::test;
+using tagedit::SuperTagging;
+namespace DialogScript = platform::DialogScript;
+
+namespace {
+
+class AlbumDialog : public TaggingFixture {
+protected:
+    void SetUp() override
+    {
+        TaggingFixture::SetUp();
+        QDir().mkpath(g.DataFolder);
+        window.Combo_Genre->addItems(GenreList());
+        openNewLibrary(root);
+    }
+    // Opens the window on the rows of the album folder (all of them when rows is empty).
+    void open(const QString& album, const std::vector<int>& rows = {})
+    {
+        std::vector<int> chosen = rows;
+        if (chosen.empty()) {
+            for (int i = 0; i < lib.List().Count(); ++i)
+                if (lib.List().Row(i).Album == album)
+                    chosen.push_back(i);
+        }
+        selectRows(chosen);
+        window.Form_Activate();
+    }
+    QStringList shownTitles()
+    {
+        QStringList titles;
+        for (int r = 0; r < SuperTagging::Rows; ++r)
+            titles.append(window.TextSong[size_t(r)]->text());
+        while (!titles.isEmpty() && titles.last().isEmpty())
+            titles.removeLast();
+        return titles;
+    }
+    QStringList entryTitles()
+    {
+        QStringList titles;
+        for (const tagedit::AlbumEntry& e : window.AlbumEntries.Entries())
+            titles.append(e.Title);
+        return titles;
+    }
+    int highlighted()
+    {
+        int found = -1;
+        for (int r = 0; r < SuperTagging::Rows; ++r) {
+            if (window.RowHighlighted(r)) {
+                EXPECT_EQ(found, -1) << "two rows highlighted";
+                found = r;
+            }
+        }
+        return found;
+    }
+    void addPlaceholders(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            window.CommandTrackPlus->click();
+    }
+
+    SuperTagging window{engine, g, state, tagger};
+};
+
+}  // namespace
+
+TEST_F(AlbumDialog, OpensOnTheSelectionSortedByTrack)
+{
+    addAlbum("Sorted", 3, {"10", "2", ""});
+    open("Sorted");
+    EXPECT_EQ(window.windowTitle(), "Album Tagging");
+    EXPECT_FALSE(window.AlbumLoading);
+    EXPECT_EQ(shownTitles(), (QStringList{"Song 3", "Song 2", "Song 1"}));
+    EXPECT_EQ(window.LabelNumber[0]->text(), "01");
+    EXPECT_EQ(window.LabelNumber[24]->text(), "25");
+    EXPECT_EQ(window.AlbumEntries.At(3).Track, "03");
+    EXPECT_EQ(window.TextTrackCount->text(), "3");
+    EXPECT_EQ(window.ComboCover->count(), 4);
+    EXPECT_EQ(window.ComboCover->itemText(0), "Browse Cover");
+    EXPECT_EQ(window.ComboCover->itemText(3), "Track 03 Cover");
+    EXPECT_EQ(window.TextArtist->text(), "Band");
+    EXPECT_EQ(window.AlbumName, "Sorted");
+    EXPECT_EQ(window.TextYear->text(), "2001");
+    EXPECT_EQ(window.Combo_Genre->currentIndex(), 17);  // "Rock"
+    EXPECT_FALSE(window.TextGenre->isEnabled());
+    EXPECT_FALSE(window.CheckVA->isChecked());
+    EXPECT_TRUE(window.TextArtist->isEnabled());
+    EXPECT_FALSE(window.TextVA[0]->isEnabled());
+    EXPECT_TRUE(window.TextSong[2]->isEnabled());
+    EXPECT_FALSE(window.TextSong[3]->isEnabled());
+    EXPECT_EQ(highlighted(), 0);
+    EXPECT_EQ(window.LabelName->text(), "song03.mp3");
+    EXPECT_FALSE(window.CommandUp->isEnabled());
+    EXPECT_TRUE(window.CommandDown->isEnabled());
+    EXPECT_FALSE(window.VScroll1->isEnabled());
+    EXPECT_FALSE(window.CommandTrackMin->isEnabled());
+    EXPECT_TRUE(window.CommandBrowseCover->isEnabled());
+    EXPECT_FALSE(window.AlbumUseCover);
+}
+
+TEST_F(AlbumDialog, VariousArtistsAndGenresOfTheirOwn)
+{
+    QDir().mkpath(root + "/Various");
+    for (int i = 1; i <= 3; ++i) {
+        TrackSpec s;
+        s.artist = QString("Singer %1").arg(i);
+        s.album = "Sampler";
+        s.title = QString("Hit %1").arg(i);
+        s.track = QString::number(i);
+        s.genre = i == 1 ? "Unknown" : "Rock";
+        s.va = i == 1;
+        s.frames = 4;
+        WriteTrack(QString("%1/Various/hit%2.mp3").arg(root).arg(i), s);
+    }
+    lib.DirectoryScan(root);
+    open("Sampler");
+    // Entry 1 is of various artists: the row artists are edited, the album artist is not.
+    EXPECT_TRUE(window.CheckVA->isChecked());
+    EXPECT_FALSE(window.TextArtist->isEnabled());
+    EXPECT_TRUE(window.TextVA[2]->isEnabled());
+    EXPECT_FALSE(window.TextVA[3]->isEnabled());
+    EXPECT_EQ(window.TextVA[1]->text(), "Singer 2");
+    // "Unknown" is no name of the list's first 148: the text is the user's own.
+    EXPECT_EQ(window.Combo_Genre->currentIndex(), GenreUserDefined);
+    EXPECT_TRUE(window.TextGenre->isEnabled());
+    EXPECT_EQ(window.TextGenre->text(), "Unknown");
+    window.CheckVA->click();
+    EXPECT_FALSE(window.TextVA[0]->isEnabled());
+    EXPECT_TRUE(window.TextArtist->isEnabled());
+}
+
+TEST_F(AlbumDialog, MovingEntriesKeepsTheNumbersAndTheHighlight)
+{
+    addAlbum("Six", 6);
+    open("Six");
+    window.TextSong_GotFocus(3);
+    EXPECT_EQ(highlighted(), 3);
+    EXPECT_EQ(window.LabelName->text(), "song04.mp3");
+    window.CommandDown->click();
+    EXPECT_EQ(window.TextSong[3]->text(), "Song 5");
+    EXPECT_EQ(window.TextSong[4]->text(), "Song 4");
+    EXPECT_EQ(highlighted(), 4);
+    EXPECT_EQ(window.LabelNumber[4]->text(), "05");
+    EXPECT_EQ(window.AlbumEntries.At(5).Title, "Song 4");
+    EXPECT_EQ(window.AlbumEntries.At(5).Track, "05");
+    EXPECT_TRUE(window.CommandDown->isEnabled());
+    window.CommandDown->click();  // to the last position
+    EXPECT_FALSE(window.CommandDown->isEnabled());
+
+    window.TextSong_GotFocus(1);
+    window.CommandUp->click();
+    EXPECT_FALSE(window.CommandUp->isEnabled());
+    EXPECT_EQ(entryTitles(), (QStringList{"Song 2", "Song 1", "Song 3", "Song 5", "Song 6", "Song 4"}));
+
+    // A title typed into a row goes into the entry the row shows.
+    window.TextSong[2]->setText("Renamed");
+    EXPECT_EQ(window.AlbumEntries.At(3).Title, "Renamed");
+}
+
+TEST_F(AlbumDialog, TwentySixEntriesScroll)
+{
+    addAlbum("Six", 6);
+    open("Six");
+    addPlaceholders(19);
+    EXPECT_FALSE(window.VScroll1->isEnabled());  // 25 entries
+    addPlaceholders(1);
+    EXPECT_TRUE(window.VScroll1->isEnabled());
+    EXPECT_EQ(window.VScroll1->maximum(), 1);
+    EXPECT_EQ(window.TextTrackCount->text(), "26");
+    EXPECT_EQ(window.ComboCover->itemText(26), "Track 26 Cover");
+
+    window.TextSong_GotFocus(24);
+    window.CommandDown->click();  // the highlight is on the last row: the list scrolls
+    EXPECT_EQ(window.VScroll1->value(), 1);
+    EXPECT_EQ(highlighted(), 24);
+    EXPECT_EQ(window.LabelNumber[24]->text(), "26");
+    EXPECT_EQ(window.AlbumEntries.At(26).Track, "26");
+    EXPECT_FALSE(window.CommandDown->isEnabled());
+
+    // Adding from a scrolled list shows it from the top again.
+    window.CommandTrackPlus->click();
+    EXPECT_EQ(window.VScroll1->value(), 0);
+    EXPECT_EQ(window.LabelNumber[0]->text(), "01");
+    EXPECT_EQ(highlighted(), 0);
+    EXPECT_EQ(window.AlbumCurrentRow, 0);
+}
+
+TEST_F(AlbumDialog, RemovingAPlaceholderKeepsTheOrder)
+{
+    addAlbum("Ten", 10);
+    open("Ten");
+    window.CheckVA->click();
+    window.CommandTrackPlus->click();
+    EXPECT_TRUE(window.CommandTrackMin->isEnabled());
+    EXPECT_TRUE(window.TextVA[10]->isEnabled());
+    window.TextSong_GotFocus(10);
+    for (int i = 0; i < 8; ++i)
+        window.CommandUp->click();
+    EXPECT_EQ(window.TextSong[2]->text(), "Title");
+    window.CommandTrackMin->click();
+    EXPECT_EQ(shownTitles(), (QStringList{"Song 1", "Song 2", "Song 3", "Song 4", "Song 5", "Song 6", "Song 7",
+                                          "Song 8", "Song 9", "Song 10"}));
+    EXPECT_EQ(window.AlbumEntries.At(3).Track, "03");
+    EXPECT_EQ(window.AlbumEntries.At(10).Track, "10");
+    EXPECT_EQ(window.ComboCover->count(), 11);
+    EXPECT_FALSE(window.CommandTrackMin->isEnabled());
+    EXPECT_EQ(window.TextTrackCount->text(), "10");
+    EXPECT_TRUE(window.TextVA[10]->text().isEmpty());
+    EXPECT_FALSE(window.TextVA[10]->isEnabled());
+    EXPECT_EQ(highlighted(), 0);
+}
+
+TEST_F(AlbumDialog, TheCoverComesFromATrackOrFromAPicture)
+{
+    makeLibrary();
+    open(QString(), {rowOf(TaggedName), rowOf(ClosingName)});
+    window.CommandTrackPlus->click();
+    const QString stCover = g.DataFolder + tagedit::TrackCoverScratchName;
+
+    // Entry 1 is the tagged track (track 7 before 8): item 1 is its cover.
+    window.ComboCover->setCurrentIndex(1);
+    window.ComboCover_Click();
+    EXPECT_TRUE(window.AlbumUseCover);
+    EXPECT_EQ(window.AlbumCoverFile, stCover);
+    EXPECT_EQ(ReadAll(stCover), cover);
+    EXPECT_FALSE(window.CommandBrowseCover->isEnabled());
+    // A placeholder has no cover.
+    window.ComboCover->setCurrentIndex(3);
+    window.ComboCover_Click();
+    EXPECT_FALSE(window.AlbumUseCover);
+    EXPECT_EQ(window.TagCover->pixmap().toImage(), tagedit::DefaultCoverPicture().toImage());
+
+    // Browse: ".jpeg" is ignored, ".JPG" taken; choosing "Browse Cover" again shows it again.
+    window.ComboCover->setCurrentIndex(0);
+    window.ComboCover_Click();
+    EXPECT_TRUE(window.CommandBrowseCover->isEnabled());
+    const QString jpeg = dir.file("pic.jpeg");
+    const QString upper = dir.file("pic.JPG");
+    WriteAll(jpeg, CoverJpeg(20, 1));
+    WriteAll(upper, CoverJpeg(20, 2));
+    DialogScript::QueueAnswer({jpeg});
+    window.CommandBrowseCover->click();
+    EXPECT_FALSE(window.AlbumUseCover);
+    DialogScript::QueueAnswer({upper});
+    window.CommandBrowseCover->click();
+    EXPECT_TRUE(window.AlbumUseCover);
+    EXPECT_EQ(ReadAll(window.AlbumCoverFile), CoverJpeg(20, 2));
+    EXPECT_EQ(state.LastCoverFile, upper);
+    window.ComboCover->setCurrentIndex(1);
+    window.ComboCover_Click();
+    window.ComboCover->setCurrentIndex(0);
+    window.ComboCover_Click();
+    EXPECT_TRUE(window.AlbumUseCover);
+    EXPECT_EQ(ReadAll(window.AlbumCoverFile), CoverJpeg(20, 2));
+    EXPECT_EQ(DialogScript::Shown().size(), 2);
+}
+
+TEST_F(AlbumDialog, CancelWritesNothingAndPutsTheEnginesValuesBack)
+{
+    makeLibrary();
+    engine.Tag2Info.NewCoverFile = "new.jpg";
+    engine.Tag2Info.CoverExtractFile = "extract.jpg";
+    engine.Tag2Info.Milliseconds = "1234";
+    engine.Tag2Info.NewCover = true;
+    const QByteArray before = ReadAll(path(TaggedName));
+    open(QString(), {rowOf(TaggedName), rowOf(ClosingName)});
+    EXPECT_FALSE(engine.Tag2Info.NewCover);
+    window.ComboCover->setCurrentIndex(1);
+    window.ComboCover_Click();
+    window.TextAlbum->setText("Changed");
+    window.CommandCancel->click();
+    EXPECT_EQ(ReadAll(path(TaggedName)), before);
+    EXPECT_EQ(engine.Tag2Info.NewCoverFile, "new.jpg");
+    EXPECT_EQ(engine.Tag2Info.CoverExtractFile, "extract.jpg");
+    EXPECT_EQ(engine.Tag2Info.Milliseconds, "1234");
+    EXPECT_TRUE(engine.Tag2Info.NewCover);
+    EXPECT_TRUE(window.Written.isEmpty());
+
+    // The next opening starts afresh.
+    open(QString(), {rowOf(TaggedName), rowOf(ClosingName)});
+    EXPECT_EQ(window.TextAlbum->text(), "First");
+    EXPECT_FALSE(window.AlbumUseCover);
+    EXPECT_FALSE(QFileInfo::exists(g.DataFolder + tagedit::TrackCoverScratchName));
+}
+
+TEST_F(AlbumDialog, OkWritesTheAlbumAsTheWindowHoldsIt)
+{
+    makeLibrary();
+    open(QString(), {rowOf(TaggedName), rowOf(ClosingName), rowOf(UntaggedName)});
+    // The untagged track (track "0") sorts first.
+    EXPECT_EQ(entryTitles(), (QStringList{"Unknown Title", "Opening", "Closing"}));
+    window.TextArtist->setText("The Band");
+    window.TextAlbum->setText("Live");
+    window.TextSong[0]->setText("Intro");
+    window.TextComment->setText("Shared note");
+    window.TextSong_GotFocus(0);
+    window.CommandDown->click();
+    window.ComboCover->setCurrentIndex(1);  // "Track 01 Cover": the tagged track, moved up to position 1
+    window.ComboCover_Click();
+    ASSERT_TRUE(window.AlbumUseCover);
+    window.CommandOK->click();
+
+    EXPECT_EQ(window.Written.size(), 3);
+    const auto intro = MutagenFrames(path(UntaggedName));
+    EXPECT_EQ(FrameText(intro, "TIT2"), "Intro");
+    EXPECT_EQ(FrameText(intro, "TRCK"), "02");
+    EXPECT_EQ(FrameText(intro, "TPE1"), "The Band");
+    EXPECT_EQ(FrameText(intro, "COMM"), "Shared note");
+    EXPECT_EQ(QByteArray::fromBase64(intro["APIC"]["data"].toString().toLatin1()), cover);
+    EXPECT_EQ(FrameText(MutagenFrames(path(TaggedName)), "TRCK"), "01");
+    EXPECT_EQ(FrameText(MutagenFrames(path(ClosingName)), "TALB"), "Live");
+    EXPECT_EQ(row(UntaggedName).Title, "Intro");
+    EXPECT_FALSE(window.ProgressBar1->isVisible());
+    EXPECT_TRUE(window.Frame1->isEnabled());
+}
