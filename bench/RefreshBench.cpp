@@ -7,6 +7,7 @@
 // measured in the same run (warm cache). The tree (20,000 tiny files of two MPEG frames in album
 // folders of 12 tracks, 4 albums per artist) is made once in the temporary folder, or in
 // SONGDECK_BENCH_DIR when that names a folder, so that it can be reused.
+#include "BenchLibrary.h"
 #include "BenchMain.h"
 #include <QApplication>
 #include "common/Global.h"
@@ -54,10 +55,8 @@ struct Rig {
     QString root;  // the library
     QString work;  // settings and thumbnail cache
     QStringList files;
-    std::unique_ptr<songdeck::platform::SettingsStore> store;
-    std::unique_ptr<songdeck::Global> g;
-    std::unique_ptr<songdeck::tagengine::Id3Module> engine;
-    std::unique_ptr<songdeck::library::TrackLibrary> library;
+    std::unique_ptr<songdeck::bench::OpenLibrary> open;
+    songdeck::library::TrackLibrary* library = nullptr;
     int round = 0;  // of changed titles
 
     Rig()
@@ -80,23 +79,8 @@ struct Rig {
                 qFatal("cannot write the benchmark files");
         }
         // A new library of the tree.
-        store = std::make_unique<songdeck::platform::SettingsStore>(work + "/Songdeck.ini");
-        g = std::make_unique<songdeck::Global>(*store);
-        g->DataFolder = work + "/";
-        g->CoverCacheFolder = work + "/Cover/";
-        QDir().mkpath(g->CoverCacheFolder);
-        engine = std::make_unique<songdeck::tagengine::Id3Module>(g->DataFolder, g->TagOption);
-        library = std::make_unique<songdeck::library::TrackLibrary>(*g, *engine);
-        const QString db = root + "/Songdeck.mdb";
-        LibraryDatabase::RemoveFiles(db);
-        QString error;
-        if (!LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, db, &error))
-            qFatal("%s", qPrintable(error));
-        g->LibraryFolder = root;
-        g->LibraryDatabasePath = db;
-        g->CurrentOptionSection = "MP3Options01";
-        if (!library->OpenLibraryConnection(&error))
-            qFatal("%s", qPrintable(error));
+        open = std::make_unique<songdeck::bench::OpenLibrary>(root, work);
+        library = open->library.get();
         library->DirectoryScan(root);
         if (library->List().Count() != FileCount)
             qFatal("not every file became a row");

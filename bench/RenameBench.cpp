@@ -7,6 +7,7 @@
 // Both report files_per_s. The per-file cost is the tag read, one rename and the row updates;
 // the table is written in few transactions. Files are small (their audio does not matter here)
 // and live in a temporary folder.
+#include "BenchLibrary.h"
 #include "BenchMain.h"
 #include <QApplication>
 #include "common/Global.h"
@@ -39,28 +40,15 @@ constexpr int AlbumsPerArtist = 4;
 struct Library {
     QTemporaryDir temporary;
     QString root = temporary.path() + "/music";
-    songdeck::platform::SettingsStore store{temporary.path() + "/Songdeck.ini"};
-    songdeck::Global g{store};
-    std::unique_ptr<songdeck::tagengine::Id3Module> engine;
-    std::unique_ptr<songdeck::library::TrackLibrary> library;
+    songdeck::bench::OpenLibrary open{root, temporary.path()};
+    songdeck::Global& g = open.g;
+    std::unique_ptr<songdeck::tagengine::Id3Module>& engine = open.engine;
+    std::unique_ptr<songdeck::library::TrackLibrary>& library = open.library;
     songdeck::library::NamingPatterns patterns;
     std::unique_ptr<FileOrganiser> files;
 
     Library()
     {
-        g.DataFolder = temporary.path() + "/data/";
-        g.CoverCacheFolder = g.DataFolder + "Cover/";
-        QDir().mkpath(g.CoverCacheFolder);
-        g.LibraryFolder = root;
-        g.LibraryDatabasePath = root + "/Songdeck.mdb";
-        QDir().mkpath(root);
-        QString error;
-        if (!LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, g.LibraryDatabasePath, &error))
-            qFatal("cannot create the library: %s", qPrintable(error));
-        engine = std::make_unique<songdeck::tagengine::Id3Module>(g.DataFolder, g.TagOption);
-        library = std::make_unique<songdeck::library::TrackLibrary>(g, *engine);
-        if (!library->OpenLibraryConnection(&error))
-            qFatal("cannot open the library: %s", qPrintable(error));
         {
             songdeck::library::TrackLibrary::RowBatch rows(*library);
             LibraryDatabase::Batch batch(library->Database());
@@ -75,11 +63,7 @@ struct Library {
                 s.frames = 4;
                 const QString path = test::WriteTrack(
                     QString("%1/A/%2/%3/%4.mp3").arg(root, s.artist, s.album).arg(i), s);
-                engine->ReadTagV2(path);
-                const qint64 id = library->GetNextID();
-                if (!library->AddRecord(path, id))
-                    qFatal("cannot add a row");
-                library->AddLibraryEntree(path, id);
+                open.Enter(path);
                 batch.Step();
             }
         }

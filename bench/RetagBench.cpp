@@ -10,6 +10,7 @@
 // files_per_s. The files (one tag, then one audio frame repeated to 5 MB) live in the temporary
 // folder, or in SONGDECK_BENCH_DIR; SONGDECK_BENCH_TRACKS sets another number of tracks.
 #include "BenchFiles.h"
+#include "BenchLibrary.h"
 #include "BenchMain.h"
 #include "common/Global.h"
 #include "library/TrackLibrary.h"
@@ -53,10 +54,10 @@ int TrackCount()
 struct Library {
     songdeck::bench::BenchFolder folder;
     QString root = folder.path() + "/music";
-    songdeck::platform::SettingsStore store{folder.path() + "/Songdeck.ini"};
-    songdeck::Global g{store};
-    std::unique_ptr<songdeck::tagengine::Id3Module> engine;
-    std::unique_ptr<songdeck::library::TrackLibrary> library;
+    songdeck::bench::OpenLibrary open{root, folder.path()};
+    songdeck::Global& g = open.g;
+    std::unique_ptr<songdeck::tagengine::Id3Module>& engine = open.engine;
+    std::unique_ptr<songdeck::library::TrackLibrary>& library = open.library;
     songdeck::playback::PlayerState player;
     songdeck::playback::PlaylistModel playlist;
     songdeck::tagedit::TagEditState state;
@@ -67,21 +68,6 @@ struct Library {
 
     Library()
     {
-        g.DataFolder = folder.path() + "/data/";
-        g.CoverCacheFolder = g.DataFolder + "Cover/";
-        QDir().mkpath(g.CoverCacheFolder);
-        g.LibraryFolder = root;
-        g.LibraryDatabasePath = root + "/Songdeck.mdb";
-        QDir().mkpath(root);
-        QFile::remove(g.LibraryDatabasePath);
-        QString error;
-        if (!LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, g.LibraryDatabasePath, &error))
-            qFatal("cannot create the library: %s", qPrintable(error));
-        engine = std::make_unique<songdeck::tagengine::Id3Module>(g.DataFolder, g.TagOption);
-        library = std::make_unique<songdeck::library::TrackLibrary>(g, *engine);
-        if (!library->OpenLibraryConnection(&error))
-            qFatal("cannot open the library: %s", qPrintable(error));
-
         // One tag (with a small cover, kept by every re-tag) and one frame repeated to 5 MB.
         const test::FrameSpec shape;
         const QByteArray tag = test::Id3v2Tag({test::TextFrame("TPE1", "Artist"), test::TextFrame("TALB", "Album"),
@@ -99,11 +85,7 @@ struct Library {
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
                 qFatal("cannot write the benchmark tracks");
             out.close();
-            engine->ReadTagV2(path);
-            const qint64 id = library->GetNextID();
-            if (!library->AddRecord(path, id))
-                qFatal("cannot add a row");
-            library->AddLibraryEntree(path, id);
+            open.Enter(path);
             table.Step();
             paths.append(path);
         }

@@ -19,23 +19,14 @@ using platform::MsgAnswer;
 
 namespace {
 
-test::TrackSpec song(const QString& artist, const QString& album, const QString& title)
-{
-    test::TrackSpec s;
-    s.artist = artist;
-    s.album = album;
-    s.title = title;
-    return s;
-}
-
 class BaseImport : public test::StartedBase {
 protected:
     void openLibrary()
     {
         start();
         root = home.path() + "/Library";
-        test::WriteTrack(root + "/Band/Live/one.mp3", song("Band", "Live", "One"));
-        test::WriteTrack(root + "/Band/Live/two.mp3", song("Band", "Live", "Two"));
+        test::WriteTrack(root + "/Band/Live/one.mp3", test::Song("Band", "Live", "1", "One"));
+        test::WriteTrack(root + "/Band/Live/two.mp3", test::Song("Band", "Live", "1", "Two"));
         DialogScript::QueueAnswer({root});
         base->MenuItem("mnu_Library_Open")->trigger();
         ASSERT_EQ(ctx->Library.List().Count(), 2);
@@ -75,7 +66,7 @@ TEST_F(BaseImport, RefreshRunsFromTheLibraryMenuWithTheWindowLocked)
 {
     openLibrary();
     QFile::remove(root + "/Band/Live/one.mp3");
-    test::WriteTrack(root + "/Band/Studio/new.mp3", song("Band", "Studio", "New"));
+    test::WriteTrack(root + "/Band/Studio/new.mp3", test::Song("Band", "Studio", "1", "New"));
     ctx->Library.SelectRow(1);
     watchLock();
 
@@ -102,7 +93,7 @@ TEST_F(BaseImport, ImportsRunFromTheTracksMenu)
     const QString incoming = home.path() + "/Incoming";
 
     // A single track: copied, named and filed, selected and shown.
-    const QString single = test::WriteTrack(incoming + "/take.mp3", song("Solo", "First", "Single"));
+    const QString single = test::WriteTrack(incoming + "/take.mp3", test::Song("Solo", "First", "1", "Single"));
     DialogScript::QueueAnswer({single});
     command("mnu_Import_Track");
     const QString filed = root + "/S/Solo/First/Solo - First - 01 - Single.mp3";
@@ -114,7 +105,7 @@ TEST_F(BaseImport, ImportsRunFromTheTracksMenu)
 
     // A tree that holds the library: only the files from outside it come in, with the window
     // locked meanwhile.
-    test::WriteTrack(incoming + "/more/deep.mp3", song("Deep", "Down", "Deep"));
+    test::WriteTrack(incoming + "/more/deep.mp3", test::Song("Deep", "Down", "1", "Deep"));
     watchLock();
     DialogScript::QueueAnswer({home.path()});
     MessageScript::QueueAnswer(MsgAnswer::No);  // take.mp3 again: keep the one imported before

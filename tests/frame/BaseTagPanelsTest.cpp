@@ -48,19 +48,6 @@ const QString V1Only = "v1only.mp3";
 
 QByteArray Audio() { return test::CbrStream(test::FrameSpec{}, 12); }
 
-QByteArray V1Trailer()
-{
-    test::Id3v1Spec v1;
-    v1.title = "V1 Title";
-    v1.artist = "V1 Artist";
-    v1.album = "V1 Album";
-    v1.year = "1998";
-    v1.comment = "V1 comment";
-    v1.track = 3;
-    v1.genre = 8;
-    return test::Id3v1Trailer(v1);
-}
-
 QStringList Titles(const QList<platform::MessageRecord>& boxes)
 {
     QStringList titles;
@@ -87,14 +74,14 @@ protected:
         s.frames = 12;  // the audio of Audio()
         s.cover = test::CoverJpeg(80, 4);
         QDir().mkpath(root + "/Artist One/First");
-        test::WriteAll(root + "/Artist One/First/" + Tagged, test::TrackBytes(s) + V1Trailer());
+        test::WriteAll(root + "/Artist One/First/" + Tagged, test::TrackBytes(s) + test::SampleId3v1Trailer());
         s.title = "Closing";
         s.track = "8";
         s.cover.clear();
         test::WriteTrack(root + "/Artist One/First/02 Closing.mp3", s);
         QDir().mkpath(root + "/Loose");
         test::WriteAll(root + "/Loose/" + Untagged, Audio());
-        test::WriteAll(root + "/Loose/" + V1Only, Audio() + V1Trailer());
+        test::WriteAll(root + "/Loose/" + V1Only, Audio() + test::SampleId3v1Trailer());
         DialogScript::QueueAnswer({root});
         base->MenuItem("mnu_Library_Open")->trigger();
         ASSERT_EQ(base->LibraryModel->rowCount(), 4);
@@ -237,7 +224,7 @@ TEST_F(TagPanels, AWriteChangesTheFileAndItsListDatabaseThumbnailAndPlaylistRows
         EXPECT_EQ(frames[frame]["text"].toString(), text) << frame;
     EXPECT_EQ(frames["COMM"]["text"].toString(), tagedit::ProductTagComment);
     EXPECT_EQ(QByteArray::fromBase64(frames["APIC"]["data"].toString().toLatin1()), cover);
-    EXPECT_TRUE(test::ReadAll(track).endsWith(Audio() + V1Trailer()));
+    EXPECT_TRUE(test::ReadAll(track).endsWith(Audio() + test::SampleId3v1Trailer()));
 
     // The row of the track, found by its ID, in the list and in the table.
     const library::LibraryRow& r = row(Tagged);

@@ -19,18 +19,6 @@ using platform::MsgAnswer;
 
 namespace {
 
-TrackSpec song(const QString& artist, const QString& album, const QString& track, const QString& title,
-               bool va = false)
-{
-    TrackSpec s;
-    s.artist = artist;
-    s.album = album;
-    s.track = track;
-    s.title = title;
-    s.va = va;
-    return s;
-}
-
 class FileOrganiserTest : public LibraryFixture {
 protected:
     void SetUp() override
@@ -116,10 +104,10 @@ protected:
 
 TEST_F(FileOrganiserTest, RenameTrackAndAlbumFamilyFollowThePatterns)
 {
-    const QString a1 = add("in/a1.mp3", song("Artist", "Blue", "1", "Rain"));
-    add("in/a2.mp3", song("Artist", "Blue", "2", "Snow?"));
-    add("in/guest.mp3", song("Artist", "Blue", "3", "Sun", true));  // of the artist, on a VA album
-    add("in/other.mp3", song("Other", "Blue", "4", "Wind"));       // another artist's album
+    const QString a1 = add("in/a1.mp3", Song("Artist", "Blue", "1", "Rain"));
+    add("in/a2.mp3", Song("Artist", "Blue", "2", "Snow?"));
+    add("in/guest.mp3", Song("Artist", "Blue", "3", "Sun", true));  // of the artist, on a VA album
+    add("in/other.mp3", Song("Other", "Blue", "4", "Wind"));       // another artist's album
 
     lib.SelectRow(0);
     files.Rename(TrackRows::Track);
@@ -152,10 +140,10 @@ TEST_F(FileOrganiserTest, AlbumCommandsRefuseRowsWithoutAKnownAlbum)
         QString text, title;
     };
     const Case cases[] = {
-        {song("Artist", "Unknown Album", "1", "A"), true, "No Artist/Album known for this Track", "Unknown Artist/Album"},
-        {song("Unknown Artist", "Real", "1", "A"), true, "No Artist/Album known for this Track", "Unknown Artist/Album"},
-        {song("Guest", "", "1", "A", true), true, "No Album known for this Track", "Unknown Album"},
-        {song("Unknown Artist", "Hits", "1", "A", true), false, "", ""},  // the artist is not asked of VA rows
+        {Song("Artist", "Unknown Album", "1", "A"), true, "No Artist/Album known for this Track", "Unknown Artist/Album"},
+        {Song("Unknown Artist", "Real", "1", "A"), true, "No Artist/Album known for this Track", "Unknown Artist/Album"},
+        {Song("Guest", "", "1", "A", true), true, "No Album known for this Track", "Unknown Album"},
+        {Song("Unknown Artist", "Hits", "1", "A", true), false, "", ""},  // the artist is not asked of VA rows
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -182,7 +170,7 @@ TEST_F(FileOrganiserTest, AlbumCommandsRefuseRowsWithoutAKnownAlbum)
 TEST_F(FileOrganiserTest, LetterCaseRenamesAndTheTracksOwnFileUnderAnotherName)
 {
     patterns.FileName[0].FileNameDetailOn = {true, false, false, true, false, false};
-    const QString lower = add("my artist - first song.mp3", song("My Artist", "A", "1", "First Song"));
+    const QString lower = add("my artist - first song.mp3", Song("My Artist", "A", "1", "First Song"));
     lib.SelectRow(0);
     files.Rename(TrackRows::Track);
     EXPECT_EQ(pathOf(0), root + "/My Artist - First Song.mp3");
@@ -192,7 +180,7 @@ TEST_F(FileOrganiserTest, LetterCaseRenamesAndTheTracksOwnFileUnderAnotherName)
 
     // A second name of the track's own file at the new name: never replaced or deleted; the
     // track stays where it was, with its row, and no scratch folder is left.
-    const QString other = add("b.mp3", song("Band", "A", "1", "Song"));
+    const QString other = add("b.mp3", Song("Band", "A", "1", "Song"));
     const QString link = root + "/Band - Song.mp3";
     ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(link).constData()), 0);
     lib.SelectRow(1);
@@ -206,9 +194,9 @@ TEST_F(FileOrganiserTest, LetterCaseRenamesAndTheTracksOwnFileUnderAnotherName)
 
 TEST_F(FileOrganiserTest, TheReplacementQuestionDecidesAndAnUnrelatedFileIsNeverReplaced)
 {
-    const QString taken = add("Artist - Album - 01 - Song.mp3", song("Artist", "Album", "1", "Song"));
-    const QString copy = add("copy.mp3", song("Artist", "Album", "1", "Song", false));
-    const QString later = add("later.mp3", song("Artist", "Album", "2", "Later"));
+    const QString taken = add("Artist - Album - 01 - Song.mp3", Song("Artist", "Album", "1", "Song"));
+    const QString copy = add("copy.mp3", Song("Artist", "Album", "1", "Song", false));
+    const QString later = add("later.mp3", Song("Artist", "Album", "2", "Later"));
     const QByteArray copyBytes = ReadAll(copy);
     test::WriteAll(copy, copyBytes + "x");  // tell the two files apart
 
@@ -237,7 +225,7 @@ TEST_F(FileOrganiserTest, TheReplacementQuestionDecidesAndAnUnrelatedFileIsNever
     MessageScript::Start();
     const QString stranger = root + "/Artist - Album - 03 - Third.mp3";
     test::WriteAll(stranger, "the user's own file");
-    const QString third = add("third.mp3", song("Artist", "Album", "3", "Third"));
+    const QString third = add("third.mp3", Song("Artist", "Album", "3", "Third"));
     lib.SelectRow(2);
     files.Rename(TrackRows::Track);
     EXPECT_EQ(ReadAll(stranger), "the user's own file");
@@ -249,8 +237,8 @@ TEST_F(FileOrganiserTest, TheReplacementQuestionDecidesAndAnUnrelatedFileIsNever
 
 TEST_F(FileOrganiserTest, AMissingFileIsReportedAndTheSelectionGoesOn)
 {
-    const QString gone = add("gone.mp3", song("A", "B", "1", "Gone"));
-    add("here.mp3", song("A", "B", "2", "Here"));
+    const QString gone = add("gone.mp3", Song("A", "B", "1", "Gone"));
+    add("here.mp3", Song("A", "B", "2", "Here"));
     QFile::remove(gone);
     select({0, 1});
     files.Rename(TrackRows::Selection);
@@ -264,8 +252,8 @@ TEST_F(FileOrganiserTest, AMissingFileIsReportedAndTheSelectionGoesOn)
 
 TEST_F(FileOrganiserTest, UnsafeTagTextStaysInsideTheLibrary)
 {
-    add("in/a.mp3", song("..", "../../x", "1", "a/b"));
-    add("in/b.mp3", song("../..", "..", "2", "/etc/passwd", true));
+    add("in/a.mp3", Song("..", "../../x", "1", "a/b"));
+    add("in/b.mp3", Song("../..", "..", "2", "/etc/passwd", true));
     unselect();
     files.Rename(TrackRows::All);  // nothing selected: nothing at all
     EXPECT_EQ(pathOf(0), root + "/in/a.mp3");
@@ -287,12 +275,12 @@ TEST_F(FileOrganiserTest, UnsafeTagTextStaysInsideTheLibrary)
 
 TEST_F(FileOrganiserTest, RelocateCarriesTheFolderPicturesAndRemovesEmptiedFolders)
 {
-    const QString old = add("old/deep/album/x.mp3", song("Artist", "Album", "1", "X"));
+    const QString old = add("old/deep/album/x.mp3", Song("Artist", "Album", "1", "X"));
     test::WriteAll(root + "/old/deep/album/Folder.jpg", "folder picture");
     test::WriteAll(root + "/old/deep/album/AlbumArtSmall.jpg", "small picture");
     test::WriteAll(root + "/old/deep/album/desktop.ini", "[.ShellClassInfo]");
     test::WriteAll(root + "/old/keep.txt", "stays");
-    const QString second = add("old/two/y.mp3", song("Band", "Disc", "1", "Y"));
+    const QString second = add("old/two/y.mp3", Song("Band", "Disc", "1", "Y"));
     QDir().mkpath(root + "/Band/Disc");
     test::WriteAll(root + "/Band/Disc/Folder.jpg", "already there");  // pattern without initials below
     test::WriteAll(root + "/old/two/Folder.jpg", "stays behind");
@@ -323,9 +311,9 @@ TEST_F(FileOrganiserTest, RelocateCarriesTheFolderPicturesAndRemovesEmptiedFolde
 
 TEST_F(FileOrganiserTest, ALetterCaseFolderChangeRenamesTheFolderWithAllItsTracks)
 {
-    const QString one = add("A/artist/Album/1.mp3", song("Artist", "Album", "1", "One"));
-    const QString two = add("A/artist/Album/2.mp3", song("Artist", "Album", "2", "Two"));
-    add("A/artist/Album/sub/3.mp3", song("Artist", "Sub", "3", "Three"));
+    const QString one = add("A/artist/Album/1.mp3", Song("Artist", "Album", "1", "One"));
+    const QString two = add("A/artist/Album/2.mp3", Song("Artist", "Album", "2", "Two"));
+    add("A/artist/Album/sub/3.mp3", Song("Artist", "Sub", "3", "Three"));
     lib.SelectRow(0);
     files.Relocate(TrackRows::Track);
     EXPECT_TRUE(QFile::exists(root + "/A/Artist/Album/1.mp3"));
@@ -342,9 +330,9 @@ TEST_F(FileOrganiserTest, ALetterCaseFolderChangeRenamesTheFolderWithAllItsTrack
 
 TEST_F(FileOrganiserTest, RelocateAsksBeforeReplacingAndReportsAFailedMove)
 {
-    const QString track = add("in/song.mp3", song("Artist", "Album", "1", "Song"));
+    const QString track = add("in/song.mp3", Song("Artist", "Album", "1", "Song"));
     const QString target = root + "/A/Artist/Album/song.mp3";
-    const QString other = add("A/Artist/Album/song.mp3", song("Artist", "Album", "9", "Other"));
+    const QString other = add("A/Artist/Album/song.mp3", Song("Artist", "Album", "9", "Other"));
     const QByteArray trackBytes = ReadAll(track);
 
     MessageScript::QueueAnswer(MsgAnswer::No);
@@ -365,7 +353,7 @@ TEST_F(FileOrganiserTest, RelocateAsksBeforeReplacingAndReportsAFailedMove)
     expectInStep();
 
     // A folder that cannot be made: the box names the track, which keeps its place and row.
-    const QString stuck = add("in/stuck.mp3", song("Blocked", "Album", "1", "Stuck"));
+    const QString stuck = add("in/stuck.mp3", Song("Blocked", "Album", "1", "Stuck"));
     test::WriteAll(root + "/B", "a file where the initial folder would go");
     lib.SelectRow(rowOf(stuck));
     files.Relocate(TrackRows::Track);
@@ -378,8 +366,8 @@ TEST_F(FileOrganiserTest, RelocateAsksBeforeReplacingAndReportsAFailedMove)
 TEST_F(FileOrganiserTest, RowsOutsideTheLibraryAreNeverErasedOrTidiedAway)
 {
     const QString outsideFolder = dir.path() + "/elsewhere";
-    const QString outside = add(outsideFolder + "/keep.mp3", song("Artist", "Album", "1", "Keep"));
-    const QString sneaky = add(root + "/../elsewhere/sneaky.mp3", song("Artist", "Album", "2", "Sneaky"));
+    const QString outside = add(outsideFolder + "/keep.mp3", Song("Artist", "Album", "1", "Keep"));
+    const QString sneaky = add(root + "/../elsewhere/sneaky.mp3", Song("Artist", "Album", "2", "Sneaky"));
     test::WriteAll(outsideFolder + "/Folder.jpg", "not ours");
 
     select({0, 1});
@@ -402,7 +390,7 @@ TEST_F(FileOrganiserTest, RemoveAndEraseTakeExactlyTheCollectedRows)
 {
     QStringList paths;
     for (int i = 0; i < 8; ++i)
-        paths << add(QString("t%1.mp3").arg(i), song("Artist", i < 6 ? "Album" : "Other", QString::number(i), "T"));
+        paths << add(QString("t%1.mp3").arg(i), Song("Artist", i < 6 ? "Album" : "Other", QString::number(i), "T"));
     QFile::remove(paths[1]);  // gone outside the program: erased without a word
 
     select({1, 3, 5});
@@ -434,9 +422,9 @@ TEST_F(FileOrganiserTest, RemoveAndEraseTakeExactlyTheCollectedRows)
 
 TEST_F(FileOrganiserTest, CopyAsksBeforeReplacingAndReportsWhatFailed)
 {
-    const QString a = add("a.mp3", song("Artist", "Album", "1", "A"));
-    const QString b = add("b.mp3", song("Artist", "Album", "2", "B"));
-    const QString c = add("c.mp3", song("Artist", "Album", "3", "C"));
+    const QString a = add("a.mp3", Song("Artist", "Album", "1", "A"));
+    const QString b = add("b.mp3", Song("Artist", "Album", "2", "B"));
+    const QString c = add("c.mp3", Song("Artist", "Album", "3", "C"));
     QFile::remove(c);
     const QString target = dir.path() + "/stick";
     QDir().mkpath(target);

@@ -21,16 +21,6 @@ using platform::MsgAnswer;
 
 namespace {
 
-TrackSpec song(const QString& artist, const QString& album, const QString& track, const QString& title)
-{
-    TrackSpec s;
-    s.artist = artist;
-    s.album = album;
-    s.track = track;
-    s.title = title;
-    return s;
-}
-
 class TrackImportTest : public LibraryFixture {
 protected:
     void SetUp() override
@@ -108,7 +98,7 @@ protected:
 
 TEST_F(TrackImportTest, ATrackIsCopiedIntoTheLibraryNamedAndFiledByThePatterns)
 {
-    const QString source = WriteTrack(outside + "/in/some file.mp3", song("Band", "Live", "3", QString(160, 't')));
+    const QString source = WriteTrack(outside + "/in/some file.mp3", Song("Band", "Live", "3", QString(160, 't')));
     const QByteArray bytes = ReadAll(source);
     WriteAll(root + "/Folder.jpg", "the library's own picture");
 
@@ -132,9 +122,9 @@ TEST_F(TrackImportTest, ATrackIsCopiedIntoTheLibraryNamedAndFiledByThePatterns)
 
 TEST_F(TrackImportTest, AFileOfTheSameNameInTheLibraryFolderIsAskedAboutBeforeAnythingIsCopied)
 {
-    const QString source = WriteTrack(outside + "/song.mp3", song("Band", "Live", "1", "Song"));
+    const QString source = WriteTrack(outside + "/song.mp3", Song("Band", "Live", "1", "Song"));
     // In the library folder under the same name: another track, with its row.
-    const QString there = addToLibrary("song.mp3", song("Other", "Else", "9", "Other"));
+    const QString there = addToLibrary("song.mp3", Song("Other", "Else", "9", "Other"));
     const QByteArray before = ReadAll(there);
 
     MessageScript::QueueAnswer(MsgAnswer::No);
@@ -160,8 +150,8 @@ TEST_F(TrackImportTest, AFileOfTheSameNameInTheLibraryFolderIsAskedAboutBeforeAn
 
 TEST_F(TrackImportTest, ATrackAlreadyAtItsPatternPlaceIsReplacedOnlyAfterYes)
 {
-    const QString source = WriteTrack(outside + "/new take.mp3", song("Band", "Live", "1", "Song"));
-    const QString target = addToLibrary("B/Band/Live/Band - Live - 01 - Song.mp3", song("Band", "Live", "1", "Song"));
+    const QString source = WriteTrack(outside + "/new take.mp3", Song("Band", "Live", "1", "Song"));
+    const QString target = addToLibrary("B/Band/Live/Band - Live - 01 - Song.mp3", Song("Band", "Live", "1", "Song"));
     const qint64 oldId = lib.List().Row(0).ID;
     WriteAll(target, ReadAll(target) + "older");  // tells the two apart
 
@@ -198,7 +188,7 @@ TEST_F(TrackImportTest, ATrackAlreadyAtItsPatternPlaceIsReplacedOnlyAfterYes)
 TEST_F(TrackImportTest, ANameThatDiffersOnlyInLetterCaseNeverOffersToDeleteTheImportedFile)
 {
     // Here letter case makes two names: the file is simply renamed.
-    const QString lower = WriteTrack(outside + "/band - live - 01 - song.mp3", song("Band", "Live", "1", "Song"));
+    const QString lower = WriteTrack(outside + "/band - live - 01 - song.mp3", Song("Band", "Live", "1", "Song"));
     patterns.Folder[0].FolderDetailOn.fill(false);  // no folder levels: the track stays in the root
     patterns.ArtistInitialFolder = false;
     const int at = importer.ImportTrack(lower);
@@ -209,7 +199,7 @@ TEST_F(TrackImportTest, ANameThatDiffersOnlyInLetterCaseNeverOffersToDeleteTheIm
 
     // Where the pattern name is another name of the copy itself (as on a file system that
     // ignores letter case), nothing is asked and the copy stays.
-    const QString other = WriteTrack(outside + "/x.mp3", song("Solo", "One", "2", "Tune"));
+    const QString other = WriteTrack(outside + "/x.mp3", Song("Solo", "One", "2", "Tune"));
     ASSERT_TRUE(QFile::link(root + "/x.mp3", root + "/Solo - One - 02 - Tune.mp3"));
     const int kept = importer.ImportTrack(other);
     ASSERT_GE(kept, 0);
@@ -221,7 +211,7 @@ TEST_F(TrackImportTest, ANameThatDiffersOnlyInLetterCaseNeverOffersToDeleteTheIm
 
 TEST_F(TrackImportTest, AFailedCopyEndsThatFilesImportWithAMessage)
 {
-    const QString source = WriteTrack(outside + "/blocked.mp3", song("Band", "Live", "1", "Song"));
+    const QString source = WriteTrack(outside + "/blocked.mp3", Song("Band", "Live", "1", "Song"));
     QDir().mkpath(root + "/blocked.mp3/inside");  // a folder stands where the copy would go
     MessageScript::QueueAnswer(MsgAnswer::Yes);
     EXPECT_EQ(importer.ImportTrack(source), -1);
@@ -240,11 +230,11 @@ TEST_F(TrackImportTest, AFailedCopyEndsThatFilesImportWithAMessage)
 TEST_F(TrackImportTest, FolderAndTreeImportsWalkDepthFirstAndEndWithASummaryOfFailures)
 {
     const QString tree = outside + "/T";
-    WriteTrack(tree + "/x1.mp3", song("X", "Top", "1", "x1"));
-    WriteTrack(tree + "/A/a1.mp3", song("A", "Mid", "1", "a1"));
-    WriteTrack(tree + "/A/AA/aa1.mp3", song("A", "Deep", "1", "aa1"));
-    WriteTrack(tree + "/B/b1.mp3", song("B", "Side", "1", "b1"));
-    WriteTrack(tree + "/B/clash.mp3", song("B", "Side", "2", "clash"));
+    WriteTrack(tree + "/x1.mp3", Song("X", "Top", "1", "x1"));
+    WriteTrack(tree + "/A/a1.mp3", Song("A", "Mid", "1", "a1"));
+    WriteTrack(tree + "/A/AA/aa1.mp3", Song("A", "Deep", "1", "aa1"));
+    WriteTrack(tree + "/B/b1.mp3", Song("B", "Side", "1", "b1"));
+    WriteTrack(tree + "/B/clash.mp3", Song("B", "Side", "2", "clash"));
     WriteAll(tree + "/B/fake.mp3", "no audio");
     QDir().mkpath(root + "/clash.mp3");
 
@@ -279,10 +269,10 @@ TEST_F(TrackImportTest, ATreeThatHoldsTheLibraryLeavesTheLibrarysOwnTreeOut)
 {
     // The library lies inside the chosen tree, reached once directly and once through a link.
     const QString music = dir.path();
-    addToLibrary("A/Band/Live/Band - Live - 01 - Song.mp3", song("Band", "Live", "1", "Song"));
-    addToLibrary("loose.mp3", song("Loose", "One", "1", "Loose"));
-    WriteTrack(outside + "/n1.mp3", song("New", "One", "1", "n1"));
-    WriteTrack(music + "/n0.mp3", song("New", "One", "2", "n0"));
+    addToLibrary("A/Band/Live/Band - Live - 01 - Song.mp3", Song("Band", "Live", "1", "Song"));
+    addToLibrary("loose.mp3", Song("Loose", "One", "1", "Loose"));
+    WriteTrack(outside + "/n1.mp3", Song("New", "One", "1", "n1"));
+    WriteTrack(music + "/n0.mp3", Song("New", "One", "2", "n0"));
     ASSERT_TRUE(QFile::link(root, outside + "/library link"));
 
     DialogScript::QueueAnswer({music});
@@ -308,7 +298,7 @@ TEST_F(TrackImportTest, SourcesInsideTheLibraryAreRefusedWithTheOfferToRefresh)
         EXPECT_EQ(library::FolderInsideLibrary(c.folder, root), c.inside) << c.folder.toStdString();
 
     // Import Track: the dialog opens in the music folder, then where the last file was chosen.
-    const QString inside = WriteTrack(root + "/sub/t.mp3", song("Band", "Live", "1", "Song"));
+    const QString inside = WriteTrack(root + "/sub/t.mp3", Song("Band", "Live", "1", "Song"));
     DialogScript::QueueAnswer({inside});
     MessageScript::QueueAnswer(MsgAnswer::No);
     EXPECT_EQ(importer.ImportTrackCommand(), TrackImporter::Next::Nothing);

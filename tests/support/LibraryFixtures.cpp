@@ -21,6 +21,17 @@ Id3Frame text(const QByteArray& id, const QString& value)
 
 }  // namespace
 
+TrackSpec Song(const QString& artist, const QString& album, const QString& track, const QString& title, bool va)
+{
+    TrackSpec s;
+    s.artist = artist;
+    s.album = album;
+    s.track = track;
+    s.title = title;
+    s.va = va;
+    return s;
+}
+
 QByteArray TrackBytes(const TrackSpec& s)
 {
     QList<Id3Frame> frames = {text("TPE1", s.artist), text("TALB", s.album), text("TIT2", s.title),

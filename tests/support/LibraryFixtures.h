@@ -20,6 +20,10 @@ struct TrackSpec {
     int bitrateKbps = 128;
 };
 
+// A track of these values, the rest as above.
+TrackSpec Song(const QString& artist, const QString& album, const QString& track, const QString& title,
+               bool va = false);
+
 // The bytes of such a file: the tag, then the audio frames.
 QByteArray TrackBytes(const TrackSpec& shape);
 // Writes the file (making its folders); returns the path.

@@ -328,6 +328,19 @@ QByteArray Id3v1Trailer(const Id3v1Spec& s)
     return out;
 }
 
+QByteArray SampleId3v1Trailer()
+{
+    Id3v1Spec v1;
+    v1.title = "V1 Title";
+    v1.artist = "V1 Artist";
+    v1.album = "V1 Album";
+    v1.year = "1998";
+    v1.comment = "V1 comment";
+    v1.track = 3;
+    v1.genre = 8;
+    return Id3v1Trailer(v1);
+}
+
 QByteArray SamplePicture(int size)
 {
     static const char head[] = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\xFF\x00\xFF\xFF\xFE\xFF\xE5";

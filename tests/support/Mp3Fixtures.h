@@ -126,6 +126,9 @@ struct Id3v1Spec {
     char pad = ' ';
 };
 QByteArray Id3v1Trailer(const Id3v1Spec& shape);
+// A trailer with every field filled (title "V1 Title", artist "V1 Artist", album "V1 Album",
+// year 1998, comment "V1 comment", track 3, genre 8).
+QByteArray SampleId3v1Trailer();
 
 // A small JPEG-like picture: starts FF D8, ends FF D9, and holds the byte pairs that
 // unsynchronisation changes (FF 00, FF E0, FF FF).

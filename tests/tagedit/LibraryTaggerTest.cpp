@@ -265,7 +265,7 @@ TEST_F(TaggingFixture, AReadOnlyAndAVanishedTrackAreReportedAndTheRunGoesOn)
 TEST_F(TaggingFixture, QuickRetagWritesEachTrackAgainFromItsOwnValues)
 {
     makeLibrary();
-    const QByteArray trailer = V1Trailer();
+    const QByteArray trailer = SampleId3v1Trailer();
     addToPlaylist(ClosingName);
     addToPlaylist(ClosingName);  // listed twice: the first entry follows
     std::vector<int> all{0, 1, 2, 3};

@@ -4,19 +4,6 @@
 
 namespace songdeck::test {
 
-QByteArray V1Trailer()
-{
-    Id3v1Spec v1;
-    v1.title = "V1 Title";
-    v1.artist = "V1 Artist";
-    v1.album = "V1 Album";
-    v1.year = "1998";
-    v1.comment = "V1 comment";
-    v1.track = 3;
-    v1.genre = 8;
-    return Id3v1Trailer(v1);
-}
-
 QString FrameText(const QHash<QString, QJsonObject>& frames, const QString& id)
 {
     return frames.value(id).value("text").toString();
@@ -51,7 +38,7 @@ void TaggingFixture::makeLibrary()
                                      CommFrame("my own note"), RawFrame("TXXX", QByteArray("\0note\0kept", 10)),
                                      ApicFrame(cover)},
                                     64);
-    WriteAll(path(TaggedName), tag + audio + V1Trailer());
+    WriteAll(path(TaggedName), tag + audio + SampleId3v1Trailer());
     TrackSpec closing;
     closing.artist = "Artist One";
     closing.album = "First";
@@ -61,7 +48,7 @@ void TaggingFixture::makeLibrary()
     WriteTrack(path(ClosingName), closing);
     QDir().mkpath(root + "/Loose");
     WriteAll(path(UntaggedName), audio);
-    WriteAll(path(V1OnlyName), audio + V1Trailer());
+    WriteAll(path(V1OnlyName), audio + SampleId3v1Trailer());
     lib.DirectoryScan(root);
     lib.Sort_MP3_List();
     ASSERT_EQ(listNames(), (QStringList{TaggedName, ClosingName, UntaggedName, V1OnlyName}));

@@ -54,8 +54,6 @@ protected:
     tagedit::LibraryTagger tagger{engine, g, state, rows, lib};
 };
 
-// The ID3v1.1 trailer of the tracks that have one.
-QByteArray V1Trailer();
 // The text of a frame as mutagen reads it ("" when the frame is missing).
 QString FrameText(const QHash<QString, QJsonObject>& frames, const QString& id);
 

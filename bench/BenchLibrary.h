@@ -1,0 +1,54 @@
+#pragma once
+// A new, empty library for a benchmark to fill: its settings, engine and open library.
+#include "common/Global.h"
+#include "library/TrackLibrary.h"
+#include "platform/SettingsStore.h"
+#include "tagengine/Id3Module.h"
+
+#include <QDir>
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+namespace songdeck::bench {
+
+struct OpenLibrary {
+    platform::SettingsStore store;
+    Global g;
+    std::unique_ptr<tagengine::Id3Module> engine;
+    std::unique_ptr<library::TrackLibrary> library;
+
+    // The library's database goes into root (any earlier one there is replaced); the settings
+    // file and the thumbnail cache into work.
+    OpenLibrary(const QString& root, const QString& work) : store(work + "/Songdeck.ini"), g(store)
+    {
+        g.DataFolder = work + "/data/";
+        g.CoverCacheFolder = g.DataFolder + "Cover/";
+        QDir().mkpath(g.CoverCacheFolder);
+        QDir().mkpath(root);
+        g.LibraryFolder = root;
+        g.LibraryDatabasePath = root + "/Songdeck.mdb";
+        g.CurrentOptionSection = "MP3Options01";
+        library::LibraryDatabase::RemoveFiles(g.LibraryDatabasePath);
+        QString error;
+        if (!library::LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, g.LibraryDatabasePath, &error))
+            qFatal("cannot create the library: %s", qPrintable(error));
+        engine = std::make_unique<tagengine::Id3Module>(g.DataFolder, g.TagOption);
+        library = std::make_unique<library::TrackLibrary>(g, *engine);
+        if (!library->OpenLibraryConnection(&error))
+            qFatal("cannot open the library: %s", qPrintable(error));
+    }
+
+    // Enters the track at path as a database row and a list row; callers wrap many in the
+    // library's batches.
+    void Enter(const QString& path)
+    {
+        engine->ReadTagV2(path);
+        const qint64 id = library->GetNextID();
+        if (!library->AddRecord(path, id))
+            qFatal("cannot add a row");
+        library->AddLibraryEntree(path, id);
+    }
+};
+
+}  // namespace songdeck::bench
