@@ -72,10 +72,10 @@ protected:
     // Files the player can play, about a second long.
     QString playable(const QString& name)
     {
-        test::AudioSpec spec;
-        spec.seconds = 1.0;
+        test::AudioSpec shape;
+        shape.seconds = 1.0;
         QString error;
-        const QString path = test::MakeMp3(tracks.path(), name, spec, &error);
+        const QString path = test::MakeMp3(tracks.path(), name, shape, &error);
         EXPECT_FALSE(path.isEmpty()) << error.toStdString();
         return path;
     }

@@ -41,9 +41,9 @@ protected:
     }
 
     // A track already in the library, by the writers' protocol.
-    QString addToLibrary(const QString& relative, const TrackSpec& spec)
+    QString addToLibrary(const QString& relative, const TrackSpec& shape)
     {
-        const QString path = WriteTrack(root + "/" + relative, spec);
+        const QString path = WriteTrack(root + "/" + relative, shape);
         engine.ReadTagV2(path);
         const qint64 id = lib.GetNextID();
         EXPECT_TRUE(lib.AddRecord(path, id));
