@@ -74,8 +74,6 @@ bool TrackRows::TrackWritten(const WrittenTrack& track)
         const qint64 id = library_.List().Row(row).ID;
         library_.UpdateLibraryEntree(track.Path, row);
         stored = library_.UpdateRecord(track.Path, id);
-        if (database_)
-            database_->Step();
         engine_.Tag2Info = kept;
         if (track.NewCover)
             RefreshCoverThumbnail(track.Path, row, values);
@@ -127,7 +125,6 @@ void TrackRows::RefreshCoverThumbnail(const QString& path, int row, const TrackR
 TrackRows::Batch::Batch(TrackRows& rows) : rows_(rows), database_(rows.library_.Database())
 {
     if (rows_.batches_++ == 0) {
-        rows_.database_ = &database_;
         rows_.LastCoverKey.clear();
         rows_.lastCoverIcon_ = library::ThumbnailCache::Tags;
     }
@@ -136,7 +133,6 @@ TrackRows::Batch::Batch(TrackRows& rows) : rows_(rows), database_(rows.library_.
 TrackRows::Batch::~Batch()
 {
     if (--rows_.batches_ == 0) {
-        rows_.database_ = nullptr;
         rows_.LastCoverKey.clear();
     }
 }

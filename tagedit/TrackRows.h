@@ -84,8 +84,8 @@ public:
     // the album already has a thumbnail.
     void RefreshCoverThumbnail(const QString& path, int row, const TrackRowValues& values);
 
-    // While one lives, the tracks written go into the library database in few transactions (the
-    // library's batch); the album thumbnail is made once for a run of tracks with the same cover
+    // While one lives, the tracks written go into the library database in one transaction (the
+    // library's batch, committed when the outermost one ends); the album thumbnail is made once for a run of tracks with the same cover
     // key (LastCoverKey: the next track of the same key only takes its icon); and a database row
     // that cannot be updated is not told track by track: TrackWritten answers false and the job
     // reports it. Batches nest; the outermost one counts.
@@ -110,8 +110,7 @@ private:
     playback::PlayerState& player_;
     playback::PlaylistModel& playlist_;
     int batches_ = 0;
-    library::LibraryDatabase::Batch* database_ = nullptr;  // the outermost batch's
-    int lastCoverIcon_ = 0;                                 // the icon made for LastCoverKey
+    int lastCoverIcon_ = 0;  // the icon made for LastCoverKey
 };
 
 }  // namespace songdeck::tagedit
