@@ -101,7 +101,7 @@ TEST(SettingsStore, AMissingEmptyUnreadableOrGarbledFileGivesTheDefaults)
     const QString empty = dir.file("empty.ini");
     WriteAll(empty, "");
     const QString garbage = dir.file("garbage.ini");
-    WriteAll(garbage, QByteArray("\x00\xff\xfe[[[View\n=\n==True\n[View]]\nTag1\n\x01\x02", 40)
+    WriteAll(garbage, QByteArray("\x00\xff\xfe[[[View\n=\n==True\n[View]]\nTag1\n\x01\x02", 35)
                           + "\n[RegSection]\nCount=@Variant(\\0\\0\\0\\x7f)\n");
     const QString folder = dir.file("folder.ini");  // a folder where the file should be
     QDir().mkpath(folder);

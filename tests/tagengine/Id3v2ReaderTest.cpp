@@ -136,7 +136,7 @@ TEST_F(EngineTest, ReadsFramesIntoTheTagRecordWithItsRules)
         {"unknown ID ends the walk", {Raw("XYZW", "junk"), TextFrame("TPE1", "A")}, {{"Artist", "Unknown Artist"}}},
         {"lower-case ID ends the walk", {TextFrame("tpe1", "x"), TextFrame("TPE1", "A")}, {{"Artist", "Unknown Artist"}}},
         {"other T and W frames stepped over",
-         {TextFrame("TZZZ", "x"), Raw("WXXX", QByteArray("\0\0http://x", 12)), Raw("PRIV", QByteArray("owner\0data", 10)), TextFrame("TPE1", "A")},
+         {TextFrame("TZZZ", "x"), Raw("WXXX", QByteArray("\0\0http://x", 10)), Raw("PRIV", QByteArray("owner\0data", 10)), TextFrame("TPE1", "A")},
          {{"Artist", "A"}}},
     };
     for (const TagCase& c : cases) {
