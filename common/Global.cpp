@@ -111,6 +111,13 @@ void Global::SaveTagOptions()
 
 void Global::LoadRipSettings() { Rip.Load(Store, DataFolder, !LibraryFolder.isEmpty()); }
 
+void Global::LoadLibraryTrackCount()
+{
+    LibraryTrackCount = Store.GetInt(CurrentOptionSection, QStringLiteral("MP3inLib"), 0, 0);
+}
+
+void Global::SaveLibraryTrackCount() { Store.SetInt(CurrentOptionSection, QStringLiteral("MP3inLib"), LibraryTrackCount); }
+
 void Global::LoadRipToLibrary() { Rip.LoadRipToLibrary(Store, !LibraryFolder.isEmpty()); }
 
 void Global::SaveRipSettings() { Rip.Save(Store, !LibraryFolder.isEmpty()); }

@@ -69,6 +69,9 @@ public:
     // (pass its result to log between the two steps).
     void BindLibraryOptionSection();
     void BindLibraryOptionSection(int foundSection);
+    // The open library's track count ("MP3inLib" of its section) into and from LibraryTrackCount.
+    void LoadLibraryTrackCount();
+    void SaveLibraryTrackCount();
 
     // ---- general settings ----
     void LoadGeneralSettings();

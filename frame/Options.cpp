@@ -1,5 +1,6 @@
 #include "frame/Options.h"
 
+#include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
 #include "platform/FileDialogs.h"
 #include "common/SharedTables.h"
@@ -24,7 +25,6 @@
 namespace songdeck::frame {
 namespace {
 
-constexpr int Twips = 15;  // twips per pixel at 96 dpi
 
 template <typename T>
 T* named(T* widget, const QString& name)
@@ -82,7 +82,7 @@ Options::Options(Global& global, library::NamingPatterns& patterns, ripping::Rip
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(QStringLiteral("Options"));
     setModal(true);
-    resize(10725 / Twips, 6345 / Twips);
+    resize(10725 / TwipsPerPixel, 6345 / TwipsPerPixel);
 
     Tab_Details = named(new QTabWidget(this), QStringLiteral("Tab_Details"));
     const char* const captions[5] = {"Re&name Options", "Re&locate Options",

@@ -96,7 +96,7 @@ void PrepareLastUsedLibrary(Global& g, StartupLog& log)
     if (FileExists(g.LibraryDatabasePath)) {
         log.Write(QStringLiteral("Library Database file confirmed"));
         log.Write(QStringLiteral("Getting Track count in Library"));
-        g.LibraryTrackCount = g.Store.GetInt(g.CurrentOptionSection, QStringLiteral("MP3inLib"), 0, 0);
+        g.LoadLibraryTrackCount();
         log.Write(QStringLiteral("Library has ") + QString::number(g.LibraryTrackCount)
                   + QStringLiteral(" Tracks"));
     } else {

@@ -26,7 +26,6 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::Overwrite;
 
-const QString TrackCountKey = QStringLiteral("MP3inLib");
 const QString VariousYes = QStringLiteral("Yes");
 const QString UnknownAlbum = QStringLiteral("Unknown Album");
 const QString UnknownArtist = QStringLiteral("Unknown Artist");
@@ -264,7 +263,7 @@ void FileOrganiser::StoreTrackCount()
 {
     g_.LibraryTrackCount = list_.Count();
     if (!g_.CurrentOptionSection.isEmpty())
-        g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
+        g_.SaveLibraryTrackCount();
 }
 
 int FileOrganiser::rowWithPath(const QString& path, int except) const

@@ -19,7 +19,6 @@ using platform::MessageBox;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
-const QString TrackCountKey = QStringLiteral("MP3inLib");
 const QString ScanReportTitle = QStringLiteral("MP3-scan report");
 const QString RefreshReportTitle = QStringLiteral("Refresh Report");
 
@@ -91,7 +90,7 @@ RefreshReport TrackLibrary::rebuildLibrary()
                             scan.Problems),
                MsgButtons::Ok, ScanReportTitle);
     if (!g_.CurrentOptionSection.isEmpty())
-        g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
+        g_.SaveLibraryTrackCount();
     lock.Release();
     Sort_MP3_List();
     showFirstRow();
@@ -321,7 +320,7 @@ RefreshReport TrackLibrary::refreshInPlace()
     MessageBox(text, MsgButtons::Ok, RefreshReportTitle);
     g_.LibraryTrackCount = list_.Count();
     if (!g_.CurrentOptionSection.isEmpty())
-        g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
+        g_.SaveLibraryTrackCount();
     if (host_)
         host_->RequestMenuUpdate();
     return report;

@@ -15,7 +15,6 @@ using platform::MsgIcon;
 
 const QString Folders = QStringLiteral("Folders");
 const QString LibraryKey = QStringLiteral("Library");
-const QString TrackCountKey = QStringLiteral("MP3inLib");
 const QString DatabaseName = QStringLiteral("Songdeck.mdb");
 const QString LoadReport = QStringLiteral("Library load report");
 const QString ScanReportTitle = QStringLiteral("MP3-scan report");
@@ -94,7 +93,7 @@ bool TrackLibrary::loadRows(JobLock& lock)
     saveSearchCacheIfBuilding();
     if (search_)
         search_->FilterSearchLevel1();
-    g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
+    g_.SaveLibraryTrackCount();
     g_.Store.Set(Folders, LibraryKey, g_.LibraryFolder);
     if (host_)
         host_->LoadLibraryOptions();
@@ -167,7 +166,7 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     JobUi& u = ui();
     g_.LibraryFolder = folder;
     g_.BindLibraryOptionSection();
-    g_.LibraryTrackCount = g_.Store.GetInt(g_.CurrentOptionSection, TrackCountKey, 0, 0);
+    g_.LoadLibraryTrackCount();
     g_.Store.Set(Folders, LibraryKey, g_.LibraryFolder);
     u.SetPhase(QStringLiteral("Preparing Search Arrays - this can take a while..."));
     u.SetItem(QString());
@@ -239,7 +238,7 @@ void TrackLibrary::createNew(const QString& folder, const Previous& previous, Jo
                             report.Problems),
                MsgButtons::Ok, ScanReportTitle);
     g_.BindLibraryOptionSection();
-    g_.Store.SetInt(g_.CurrentOptionSection, TrackCountKey, g_.LibraryTrackCount);
+    g_.SaveLibraryTrackCount();
     g_.Store.Set(Folders, LibraryKey, g_.LibraryFolder);
     if (host_)
         host_->SetFactoryLibraryOptions();

@@ -15,6 +15,9 @@ void Delay(double Milliseconds);
 // With Wait the events are delivered before it returns.
 void SendKeysViaShell(const QString& Keys, bool Wait);
 
+// Twips in a pixel at 96 dpi: the fixed sizes of the dialogs are given in twips.
+inline constexpr int TwipsPerPixel = 15;
+
 // Centres a window on its screen.
 void CenterForm(QWidget* Window);
 // Centres a window over another by their outer frames (half the difference of the widths and of

@@ -1,5 +1,6 @@
 #include "ripping/frmConvert.h"
 
+#include "platform/GuiHelpers.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
@@ -27,7 +28,6 @@ using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
-constexpr int Twips = 15;  // twips per pixel at 96 dpi
 
 const QString ConvertSection = QStringLiteral("Convert");
 const QString SourceFolderKey = QStringLiteral("SourceFolder");
@@ -99,7 +99,7 @@ frmConvert::frmConvert(Global& global, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmConvert"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(6135 / Twips * 2, 4335 / Twips);
+    resize(6135 / TwipsPerPixel * 2, 4335 / TwipsPerPixel);
 
     frmSource = named(new QGroupBox(QStringLiteral("Source")), QStringLiteral("frmSource"));
     auto* source = new QGridLayout(frmSource);

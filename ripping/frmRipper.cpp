@@ -3,6 +3,7 @@
 #include "common/Global.h"
 #include "common/SharedTables.h"
 #include "library/TrackLibrary.h"
+#include "platform/GuiHelpers.h"
 #include "platform/EventHook.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
@@ -39,7 +40,6 @@ using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
-constexpr int Twips = 15;  // twips per pixel at 96 dpi
 constexpr int KeyEnter = 13;
 
 const QString Caption = QStringLiteral("CD Ripper");
@@ -134,7 +134,7 @@ frmRipper::~frmRipper()
 
 void frmRipper::buildControls()
 {
-    setFixedSize(10245 / Twips, 9660 / Twips);
+    setFixedSize(10245 / TwipsPerPixel, 9660 / TwipsPerPixel);
     const QColor teal(0, 192, 192);
     SetColor(this, QPalette::Window, teal);
     setAutoFillBackground(true);
@@ -180,7 +180,7 @@ void frmRipper::buildControls()
     CheckVA = named(new QCheckBox(QStringLiteral("\"Various Artists\" Album")), QStringLiteral("CheckVA"));
 
     CoverImage = named(new QLabel, QStringLiteral("CoverImage"));
-    CoverImage->setFixedSize(2055 / Twips, 2055 / Twips);
+    CoverImage->setFixedSize(2055 / TwipsPerPixel, 2055 / TwipsPerPixel);
     CoverImage->setFrameShape(QFrame::Box);
     CoverImage->setScaledContents(true);
     CoverImage->setPixmap(tagedit::DefaultCoverPicture());
@@ -193,7 +193,7 @@ void frmRipper::buildControls()
                                      QStringLiteral("Time")});
     const int widths[] = {700, 4000, 4000, 1000};
     for (int c = 0; c < 4; ++c)
-        List_CD_Tracks->setColumnWidth(c, widths[c] / Twips);
+        List_CD_Tracks->setColumnWidth(c, widths[c] / TwipsPerPixel);
     SetColor(List_CD_Tracks, QPalette::Base, QColor(255, 255, 128));
 
     ProgressBar1 = named(new QProgressBar, QStringLiteral("ProgressBar1"));
