@@ -1,13 +1,20 @@
 #include "library/LibraryDatabase.h"
 
+#include "library/LibraryText.h"
+#include "platform/FileMoves.h"
+#include "platform/Helpers.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
+#include <utility>
 
 namespace songdeck::library {
 namespace {
@@ -15,6 +22,11 @@ namespace {
 // Batches commit after this many rows or this much time, whichever comes first.
 constexpr int BatchRows = 500;
 constexpr qint64 BatchMillis = 1000;
+
+// SQLite's primary result codes that name a cause the user can act on.
+constexpr int SqliteReadOnly = 8;
+constexpr int SqliteIoError = 10;
+constexpr int SqliteFull = 13;
 
 const char* const TextColumns[] = {"strArtist", "strAlbum",    "strTrack",       "strTitle",
                                    "strTime",   "strYear",     "strGenre",       "strVA",
@@ -42,14 +54,25 @@ void bindTexts(QSqlQuery& q, const LibraryRow& r)
         q.addBindValue(v->isNull() ? QString(QLatin1String("")) : *v);
 }
 
+bool existsOrLink(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 }  // namespace
 
 struct LibraryDatabase::Statements {
-    explicit Statements(const QSqlDatabase& db) : maxId(db), insert(db), update(db), remove(db) {}
+    explicit Statements(const QSqlDatabase& db)
+        : maxId(db), insert(db), update(db), remove(db), noteInsert(db), noteDelete(db)
+    {
+    }
     QSqlQuery maxId;
     QSqlQuery insert;
     QSqlQuery update;
     QSqlQuery remove;
+    QSqlQuery noteInsert;  // prepared with the note table, at the first move
+    QSqlQuery noteDelete;
 };
 
 LibraryDatabase::LibraryDatabase() : connection_(newConnectionName()) {}
@@ -82,8 +105,42 @@ bool LibraryDatabase::exec(QSqlQuery& q, const char* what)
 {
     if (q.exec())
         return true;
-    lastError_ = QStringLiteral("%1: %2").arg(QLatin1String(what), q.lastError().text());
+    noteFailure(q.lastError(), what);
     return false;
+}
+
+void LibraryDatabase::noteFailure(const QSqlError& error, const char* what)
+{
+    lastError_ = QStringLiteral("%1: %2").arg(QLatin1String(what), error.text());
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    lastCode_ = number ? code & 0xff : 0;  // extended codes keep the primary one in their low byte
+}
+
+bool LibraryDatabase::execText(const QString& statement, const char* what)
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (q.exec(statement))
+        return true;
+    noteFailure(q.lastError(), what);
+    return false;
+}
+
+QString LibraryDatabase::FailureCause() const
+{
+    if (!open_)
+        return QStringLiteral("The library database is not open.");
+    switch (lastCode_) {
+    case SqliteReadOnly:
+        return QStringLiteral("The library database %1 is read-only.").arg(path_);
+    case SqliteFull:
+        return QStringLiteral("The disk that holds the library database %1 is full.").arg(path_);
+    case SqliteIoError:
+        return QStringLiteral("The library database %1 cannot be written (%2).").arg(path_, lastError_);
+    default:
+        return lastError_.isEmpty() ? QStringLiteral("The library database %1 cannot be changed.").arg(path_)
+                                    : lastError_;
+    }
 }
 
 bool LibraryDatabase::Open(const QString& path, QString* error)
@@ -145,6 +202,10 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
     }
     path_ = path;
     lastError_.clear();
+    lastCode_ = 0;
+    lostWrites_ = false;
+    movesReady_ = false;
+    doneNotes_.clear();
     return true;
 }
 
@@ -184,16 +245,29 @@ bool LibraryDatabase::Insert(const LibraryRow& row)
         return false;
     st_->insert.addBindValue(row.ID);
     bindTexts(st_->insert, row);
-    return exec(st_->insert, "insert");
+    if (!exec(st_->insert, "insert"))
+        return false;
+    dirty_ = batchDepth_ > 0;
+    return true;
 }
 
 bool LibraryDatabase::Update(const LibraryRow& row)
 {
-    if (!st_)
+    if (!st_ || !updateRows({row}))
         return false;
-    bindTexts(st_->update, row);
-    st_->update.addBindValue(row.ID);
-    return exec(st_->update, "update");
+    dirty_ = batchDepth_ > 0;
+    return true;
+}
+
+bool LibraryDatabase::updateRows(const QVector<LibraryRow>& rows)
+{
+    for (const LibraryRow& row : rows) {
+        bindTexts(st_->update, row);
+        st_->update.addBindValue(row.ID);
+        if (!exec(st_->update, "update"))
+            return false;
+    }
+    return true;
 }
 
 bool LibraryDatabase::Delete(qint64 id)
@@ -201,7 +275,10 @@ bool LibraryDatabase::Delete(qint64 id)
     if (!st_)
         return false;
     st_->remove.addBindValue(id);
-    return exec(st_->remove, "delete");
+    if (!exec(st_->remove, "delete"))
+        return false;
+    dirty_ = batchDepth_ > 0;
+    return true;
 }
 
 bool LibraryDatabase::ReadAll(const std::function<void(LibraryRow&)>& onRow)
@@ -260,32 +337,276 @@ void LibraryDatabase::beginBatch()
     if (batchDepth_++ > 0 || !open_)
         return;
     QSqlDatabase::database(connection_, false).transaction();
+    dirty_ = false;
     batchRows_ = 0;
     batchStarted_ = QDateTime::currentMSecsSinceEpoch();
 }
 
-void LibraryDatabase::stepBatch()
+bool LibraryDatabase::commitBatch()
 {
-    if (batchDepth_ == 0 || !open_)
-        return;
-    if (++batchRows_ < BatchRows && QDateTime::currentMSecsSinceEpoch() - batchStarted_ < BatchMillis)
-        return;
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    db.commit();
-    db.transaction();
     batchRows_ = 0;
     batchStarted_ = QDateTime::currentMSecsSinceEpoch();
+    if (!dirty_)
+        return true;
+    dirty_ = false;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    bool ok = db.commit();
+    if (!ok) {
+        noteFailure(db.lastError(), "commit");
+        db.rollback();
+        lostWrites_ = true;
+    }
+    db.transaction();
+    return ok;
 }
+
+bool LibraryDatabase::Step()
+{
+    if (batchDepth_ == 0 || !open_)
+        return true;
+    if (++batchRows_ < BatchRows && QDateTime::currentMSecsSinceEpoch() - batchStarted_ < BatchMillis)
+        return true;
+    return commitBatch();
+}
+
+bool LibraryDatabase::CommitNow() { return batchDepth_ == 0 || !open_ || commitBatch(); }
+
+bool LibraryDatabase::TakeLostWrites() { return std::exchange(lostWrites_, false); }
 
 void LibraryDatabase::endBatch()
 {
     if (batchDepth_ == 0 || --batchDepth_ > 0 || !open_)
         return;
-    QSqlDatabase::database(connection_, false).commit();
+    if (!doneNotes_.isEmpty() && deleteDoneNotes())  // with the last commit
+        dirty_ = true;
+    doneNotes_.clear();
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    if (!db.commit()) {
+        if (dirty_) {
+            noteFailure(db.lastError(), "commit");
+            lostWrites_ = true;
+        }
+        db.rollback();
+    }
+    dirty_ = false;
 }
 
 LibraryDatabase::Batch::Batch(LibraryDatabase& db) : db_(db) { db_.beginBatch(); }
 LibraryDatabase::Batch::~Batch() { db_.endBatch(); }
-void LibraryDatabase::Batch::Step() { db_.stepBatch(); }
+bool LibraryDatabase::Batch::Step() { return db_.Step(); }
+
+// ---- moves ----
+
+bool LibraryDatabase::prepareMoves()
+{
+    if (movesReady_)
+        return true;
+    // Libraries made before moves were noted lack the table: it comes with the first move.
+    if (!execText(QStringLiteral("CREATE TABLE IF NOT EXISTS PendingMoves (Note INTEGER PRIMARY KEY, "
+                                 "RowID INTEGER NOT NULL, FromPath TEXT NOT NULL, ToPath TEXT NOT NULL, "
+                                 "ViaPath TEXT NOT NULL, Device INTEGER NOT NULL, Inode INTEGER NOT NULL)"),
+                  "note table"))
+        return false;
+    movesReady_ = st_->noteInsert.prepare(QStringLiteral(
+                      "INSERT INTO PendingMoves (RowID, FromPath, ToPath, ViaPath, Device, Inode) VALUES (?, ?, ?, ?, ?, ?)"))
+                  && st_->noteDelete.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note = ?"));
+    if (!movesReady_)
+        noteFailure(st_->noteInsert.lastError(), "note table");
+    return movesReady_;
+}
+
+bool LibraryDatabase::deleteDoneNotes()
+{
+    if (doneNotes_.isEmpty())
+        return true;
+    if (!prepareMoves())
+        return false;
+    for (const qint64 note : doneNotes_) {
+        st_->noteDelete.addBindValue(note);
+        if (!exec(st_->noteDelete, "note of a move"))
+            return false;
+    }
+    return true;
+}
+
+bool LibraryDatabase::committedAlone(const std::function<bool()>& writes)
+{
+    if (!st_) {
+        lastCode_ = 0;
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const bool inBatch = batchDepth_ > 0;
+    // A refusal must not take back what the batch holds: that is committed on its own first.
+    if (inBatch) {
+        if (!commitBatch())
+            return false;
+    } else if (!db.transaction()) {
+        noteFailure(db.lastError(), "begin");
+        return false;
+    }
+    bool ok = writes();
+    if (ok && !db.commit()) {
+        noteFailure(db.lastError(), "commit");
+        ok = false;
+    }
+    if (!ok)
+        db.rollback();
+    if (inBatch) {
+        db.transaction();
+        dirty_ = false;
+    }
+    return ok;
+}
+
+bool LibraryDatabase::BeginMove(const PendingMove& move, const QVector<LibraryRow>& rows, qint64* note)
+{
+    const bool ok = committedAlone([&] {
+        if (!prepareMoves() || !deleteDoneNotes())
+            return false;
+        QSqlQuery& q = st_->noteInsert;
+        q.addBindValue(move.Row);
+        q.addBindValue(move.From);
+        q.addBindValue(move.To);
+        q.addBindValue(move.Via.isNull() ? QString(QLatin1String("")) : move.Via);
+        q.addBindValue(qint64(move.Device));
+        q.addBindValue(qint64(move.Inode));
+        if (!exec(q, "note of a move"))
+            return false;
+        if (note)
+            *note = q.lastInsertId().toLongLong();
+        return updateRows(rows);
+    });
+    if (ok)
+        doneNotes_.clear();
+    else
+        movesReady_ = false;  // a table made in the taken-back transaction is gone again
+    return ok;
+}
+
+void LibraryDatabase::EndMove(qint64 note)
+{
+    doneNotes_.append(note);
+    if (batchDepth_ == 0) {  // outside a batch every statement commits by itself
+        deleteDoneNotes();
+        doneNotes_.clear();
+    }
+}
+
+bool LibraryDatabase::UndoMove(qint64 note, const QVector<LibraryRow>& rows)
+{
+    return committedAlone([&] {
+        if (!updateRows(rows) || !prepareMoves())
+            return false;
+        st_->noteDelete.addBindValue(note);
+        return exec(st_->noteDelete, "note of a move");
+    });
+}
+
+int LibraryDatabase::SettlePendingMoves()
+{
+    if (!open_ || batchDepth_ > 0)
+        return 0;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    struct Note {
+        qint64 Number = 0;
+        PendingMove Move;
+    };
+    QVector<Note> notes;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral(
+                "SELECT Note, RowID, FromPath, ToPath, ViaPath, Device, Inode FROM PendingMoves ORDER BY Note")))
+            return 0;  // no table: this library never noted a move
+        while (q.next()) {
+            Note n;
+            n.Number = q.value(0).toLongLong();
+            n.Move.Row = q.value(1).toLongLong();
+            n.Move.From = q.value(2).toString();
+            n.Move.To = q.value(3).toString();
+            n.Move.Via = q.value(4).toString();
+            n.Move.Device = quint64(q.value(5).toLongLong());
+            n.Move.Inode = quint64(q.value(6).toLongLong());
+            notes.append(n);
+        }
+    }
+    if (notes.isEmpty() || !db.transaction())
+        return 0;
+
+    int settled = 0;
+    bool ok = true;
+    QSqlQuery q(db);
+    for (const Note& n : notes) {
+        const PendingMove& m = n.Move;
+        // The file or folder that moved is known by what it is, whatever name it has now.
+        const auto holds = [&m](const QString& path) {
+            if (path.isEmpty())
+                return false;
+            const FileFacts f = StatFile(path);
+            return f.Exists && f.Device == m.Device && f.Inode == m.Inode;
+        };
+        bool atFrom = holds(m.From);
+        const bool atTo = holds(m.To);
+        if (!atFrom && !atTo && holds(m.Via) && !existsOrLink(m.From)) {
+            // Killed halfway through a scratch name: it goes back to its old name, and an
+            // emptied scratch folder goes too.
+            atFrom = platform::RenameNoReplace(m.Via, m.From) == platform::FileMove::Done;
+            if (atFrom)
+                QDir().rmdir(GetFolderPart(m.Via));
+        }
+        if (atFrom && !atTo) {
+            // It never arrived: its rows name it where it still is.
+            if (m.Row != 0) {
+                ok = q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
+                                              "WHERE ID = ? AND strFolder = ? AND strFilename = ?"));
+                q.addBindValue(GetFolderPart(m.From));
+                q.addBindValue(GetFileNamePart(m.From));
+                q.addBindValue(m.Row);
+                q.addBindValue(GetFolderPart(m.To));
+                q.addBindValue(GetFileNamePart(m.To));
+                ok = ok && q.exec();
+                settled += ok ? q.numRowsAffected() : 0;
+            } else {
+                ok = q.exec(QStringLiteral("SELECT ID, strFolder FROM MP3_Library"));
+                QVector<std::pair<qint64, QString>> inside;
+                const QString below = m.To + QLatin1Char('/');
+                while (ok && q.next()) {
+                    const QString folder = q.value(1).toString();
+                    if (folder == m.To || folder.startsWith(below))
+                        inside.append({q.value(0).toLongLong(), m.From + folder.mid(m.To.size())});
+                }
+                for (const auto& [id, folder] : inside) {
+                    ok = ok && q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ? WHERE ID = ?"));
+                    q.addBindValue(folder);
+                    q.addBindValue(id);
+                    ok = ok && q.exec();
+                    settled += ok ? 1 : 0;
+                }
+            }
+        } else if (atTo && m.Row != 0) {
+            // It arrived: a row of the file it replaced no longer describes its own file.
+            ok = q.prepare(QStringLiteral(
+                "DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ?"));
+            q.addBindValue(GetFolderPart(m.To));
+            q.addBindValue(GetFileNamePart(m.To));
+            q.addBindValue(m.Row);
+            ok = ok && q.exec();
+            settled += ok ? q.numRowsAffected() : 0;
+        }
+        if (!ok)
+            break;
+    }
+    if (ok) {
+        ok = q.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note <= ?"));
+        q.addBindValue(notes.back().Number);
+        ok = ok && q.exec();
+    }
+    if (ok && db.commit())
+        return settled;
+    noteFailure(ok ? db.lastError() : q.lastError(), "settling moves");
+    db.rollback();
+    return 0;
+}
 
 }  // namespace songdeck::library

@@ -5,9 +5,11 @@
 #include "library/LibraryRow.h"
 
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <memory>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace songdeck::library {
@@ -31,6 +33,9 @@ public:
     bool IsOpen() const { return open_; }
     QString Path() const { return path_; }
     QString LastError() const { return lastError_; }
+    // Why the last write failed, in words for the user: the database is read-only, the disk is
+    // full, or SQLite's own words.
+    QString FailureCause() const;
 
     // The highest ID, 0 for an empty table, -1 when the table cannot be read.
     qint64 MaxID();
@@ -50,35 +55,86 @@ public:
 
     // Groups the writes of a long job into few transactions, so that a scan does not wait for
     // the disk after every row; what was committed survives a crash whole. Nested batches join
-    // the outer one.
+    // the outer one. A commit that fails (a full disk) takes back every write since the commit
+    // before it: Step and CommitNow say so, and LostWrites() tells it until it is taken.
     class Batch {
     public:
         explicit Batch(LibraryDatabase& db);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
-        // After each row: commits when enough rows or time have gone by.
-        void Step();
+        // After each row: commits when enough rows or time have gone by. False when that commit
+        // failed.
+        bool Step();
 
     private:
         LibraryDatabase& db_;
     };
+    // Inside a batch, after a row: commits when enough rows or time have gone by (Batch::Step).
+    // False when that commit failed; true outside a batch, where every write commits by itself.
+    bool Step();
+    // Inside a batch: commits what it holds now (true outside one).
+    bool CommitNow();
+    bool InBatch() const { return batchDepth_ > 0; }
+    // True when a commit failed since the last call.
+    bool TakeLostWrites();
+
+    // ---- moves of track files and folders ----
+    // A move is noted in the database before it happens, so that the next open can tell from
+    // the disk how far a move got when the program was killed, and put the rows right.
+    struct PendingMove {
+        qint64 Row = 0;      // the ID of the row whose file moves; 0 when a folder moves
+        QString From;        // the file or folder before the move
+        QString To;          // and after it
+        QString Via;         // a scratch name it passes through on the way, "" for none
+        quint64 Device = 0;  // what From is (device and inode): the same file or folder is
+        quint64 Inode = 0;   // found again at whichever name it has
+    };
+    // Writes the rows' new values and the note of the move in one committed transaction (what a
+    // running batch holds is committed before, on its own). False when the database refused:
+    // nothing of it was written. *note names the note for EndMove or UndoMove.
+    bool BeginMove(const PendingMove& move, const QVector<LibraryRow>& rows, qint64* note);
+    // The move happened: the note goes with the next commit.
+    void EndMove(qint64 note);
+    // The move did not happen: the rows get these values back and the note goes, committed at
+    // once. False when that failed too; then the note stays for the next open.
+    bool UndoMove(qint64 note, const QVector<LibraryRow>& rows);
+    // Settles the moves a killed run left noted: a row whose file or folder is still at its
+    // old name gets that name back (a file left at the scratch name goes back there first); a
+    // moved file's path is named by its row alone. Returns the rows put right.
+    int SettlePendingMoves();
 
 private:
     struct Statements;
     bool exec(QSqlQuery& q, const char* what);
+    void noteFailure(const QSqlError& error, const char* what);
+    bool execText(const QString& statement, const char* what);
+    bool updateRows(const QVector<LibraryRow>& rows);
+    // Runs writes in a transaction of their own, committed at once (what a running batch holds
+    // is committed before, on its own). False, all of them taken back, when one or the commit
+    // failed.
+    bool committedAlone(const std::function<bool()>& writes);
+    bool prepareMoves();
+    bool deleteDoneNotes();
+    // Ends the current transaction of a batch and begins the next; false when the commit failed
+    // (its writes were taken back).
+    bool commitBatch();
     void beginBatch();
-    void stepBatch();
     void endBatch();
 
     QString connection_;
     QString path_;
     QString lastError_;
+    int lastCode_ = 0;  // SQLite's primary result code of the last failure
     bool open_ = false;
     std::unique_ptr<Statements> st_;
     int batchDepth_ = 0;
     int batchRows_ = 0;
     qint64 batchStarted_ = 0;
+    bool dirty_ = false;       // the batch's transaction holds writes
+    bool lostWrites_ = false;  // a commit failed since TakeLostWrites
+    bool movesReady_ = false;  // the note table and its statements are there
+    QVector<qint64> doneNotes_;
 };
 
 }  // namespace songdeck::library

@@ -33,6 +33,7 @@ namespace songdeck::tagedit {
 
 class TrackRows;
 class TagRun;
+struct TrackRowValues;
 class frmGenre;
 struct TagEditState;
 
@@ -124,9 +125,10 @@ private:
     bool tagLibraryTrack(const Track& track, TagField field, const QString& value, bool writeV1, TagRun& run);
     bool quickRetagTrack(const Track& track, TagRun& run);
     bool writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& album, bool writeV1, TagRun& run);
-    // Reports the track written to its rows; a database row that could not be updated is noted
-    // in the run.
-    void written(const QString& path, qint64 id, int row, bool newCover, TagRun& run);
+    // Reports the track written to its rows with the values of that write (taken before it: the
+    // writer lets the window run, and another job may read a track into the engine meanwhile);
+    // a database row that could not be updated is noted in the run.
+    void written(const QString& path, qint64 id, int row, const TrackRowValues& values, bool newCover, TagRun& run);
 
     tagengine::Id3Module& engine_;
     Global& settings_;

@@ -45,7 +45,7 @@ QString Arg(const char* text, const QString& path)
 }  // namespace
 
 TagRun::TagRun(library::JobUi& ui, TrackRows& rows, const QString& phase, qint64 total, bool showPanel)
-    : ui_(ui), total_(total), panel_(showPanel)
+    : ui_(ui), rows_(rows), total_(total), panel_(showPanel)
 {
     lock_.emplace(ui_);
     batch_.emplace(rows);
@@ -73,9 +73,9 @@ void TagRun::Next(const QString& item, bool track)
     ui_.ProcessEvents();
 }
 
-void TagRun::Failed(const QString& path, TagFailure why)
+void TagRun::Failed(const QString& path, TagFailure why, const QString& detail)
 {
-    failures_.append({path, why});
+    failures_.append({path, why, detail});
     if (!failedPaths_.contains(path))
         failedPaths_.append(path);
 }
@@ -86,27 +86,45 @@ void TagRun::Finish()
         return;
     if (panel_)
         ui_.SetProgress(0, total_);
+    const bool kept = batch_->Finish();
     batch_.reset();
     lock_.reset();
-    if (failures_.isEmpty())
+    // The rows of the last tracks written were taken back with a failed commit: the list shows
+    // what the table holds, and the tracks' files have their new tags.
+    const QString lost = kept ? QString()
+                              : QStringLiteral("The library database could not keep the rows of the tracks written "
+                                               "last, so the library shows their old values; Refresh reads them "
+                                               "again.\n%1")
+                                    .arg(rows_.RowError());
+    if (failures_.isEmpty()) {
+        if (!lost.isEmpty())
+            platform::MessageBox(lost, platform::MsgButtons::Ok, QStringLiteral("Library update error"),
+                                 platform::MsgIcon::Exclamation);
         return;
+    }
+    const auto detailed = [](const QString& text, const Failure& f) {
+        return f.Detail.isEmpty() ? text : text + QStringLiteral(" (") + f.Detail + QLatin1Char(')');
+    };
+    const QString tail = lost.isEmpty() ? QString() : QStringLiteral("\n\n") + lost;
     if (tracks_ <= 1) {
         for (const Failure& f : failures_) {
             const FailureTexts t = TextsOf(f.Why);
-            platform::MessageBox(Arg(t.Text, f.Path), platform::MsgButtons::Ok, QString::fromLatin1(t.Title));
+            platform::MessageBox(detailed(Arg(t.Text, f.Path), f) + tail, platform::MsgButtons::Ok,
+                                 QString::fromLatin1(t.Title));
         }
         return;
     }
     QStringList lines;
     for (int i = 0; i < failures_.size() && i < ListedFailures; ++i)
-        lines.append(failures_[i].Path + QStringLiteral(": ") + QString::fromLatin1(TextsOf(failures_[i].Why).Line));
+        lines.append(failures_[i].Path + QStringLiteral(": ")
+                     + detailed(QString::fromLatin1(TextsOf(failures_[i].Why).Line), failures_[i]));
     if (failures_.size() > ListedFailures)
         lines.append(QStringLiteral("... and %1 more.").arg(failures_.size() - ListedFailures));
     const QString head = QStringLiteral("%1 of %2 tracks could not be tagged as asked; the others were written.")
                              .arg(FailedTracks())
                              .arg(tracks_);
-    platform::MessageBox(head + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')), platform::MsgButtons::Ok,
-                         QStringLiteral("Tag update error"), platform::MsgIcon::Exclamation);
+    platform::MessageBox(head + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + tail,
+                         platform::MsgButtons::Ok, QStringLiteral("Tag update error"), platform::MsgIcon::Exclamation);
 }
 
 }  // namespace songdeck::tagedit

@@ -39,19 +39,21 @@ public:
     // The next item of the run, a track unless said otherwise: the panel's item line and bar
     // follow, and the window handles its events.
     void Next(const QString& item, bool track = true);
-    // The track at path was not written as asked.
-    void Failed(const QString& path, TagFailure why);
+    // The track at path was not written as asked; detail says more (the database's cause).
+    void Failed(const QString& path, TagFailure why, const QString& detail = QString());
     // The number of tracks that failed so far.
     int FailedTracks() const { return int(failedPaths_.size()); }
 
-    // The end of the run: the window is unlocked, then one box names the tracks that failed
-    // (none when every track was written). Runs at destruction when not called.
+    // The end of the run: the rows are committed and the window unlocked, then one box names the
+    // tracks that failed and says when the library database could not keep the last rows (none
+    // when everything was written). Runs at destruction when not called.
     void Finish();
 
 private:
     library::JobUi& ui_;
     std::optional<library::JobLock> lock_;
     std::optional<TrackRows::Batch> batch_;
+    TrackRows& rows_;
     qint64 total_;
     qint64 done_ = 0;
     qint64 tracks_ = 0;  // the items that were tracks
@@ -59,6 +61,7 @@ private:
     struct Failure {
         QString Path;
         TagFailure Why;
+        QString Detail;
     };
     QVector<Failure> failures_;
     QStringList failedPaths_;

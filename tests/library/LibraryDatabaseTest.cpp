@@ -31,20 +31,22 @@ TEST_F(LibraryDatabaseTest, IdsStartAtOneAndOnlyTheHighestIsGivenAgain)
     EXPECT_EQ(lib.GetNextID(), 1);
     const QString path = WriteTrack(dir.path() + "/lib/a.mp3");
     engine.ReadTagV2(path);
+    const LibraryRow row = library::RowFromTag(engine.Tag2Info, path);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(lib.AddRecord(path, lib.GetNextID()));
+        ASSERT_GE(lib.AddTrack(row, false), 0);
     EXPECT_EQ(lib.GetNextID(), 4);
-    ASSERT_TRUE(lib.DeleteRecord(3));
+    ASSERT_TRUE(lib.RemoveTrack(lib.List().FindID(3)));
     EXPECT_EQ(lib.GetNextID(), 3);  // the highest is given again
-    ASSERT_TRUE(lib.DeleteRecord(1));
+    ASSERT_TRUE(lib.RemoveTrack(lib.List().FindID(1)));
     EXPECT_EQ(lib.GetNextID(), 3);  // any other is not
-    EXPECT_TRUE(lib.DeleteRecord(99));
+    EXPECT_TRUE(lib.Database().Delete(99));
     EXPECT_EQ(lib.Database().RowCount(), 1);
 
     lib.CloseLibraryConnection();
     lib.CloseLibraryConnection();  // closing a closed library does nothing
     EXPECT_FALSE(lib.LibraryOpen());
-    EXPECT_FALSE(lib.AddRecord(path, 5));
+    EXPECT_LT(lib.AddTrack(row, false), 0);
+    EXPECT_EQ(lib.List().Count(), 1);
 }
 
 TEST_F(LibraryDatabaseTest, EveryColumnKeepsQuotesNulBytesAndAnyScriptWhole)
@@ -60,18 +62,18 @@ TEST_F(LibraryDatabaseTest, EveryColumnKeepsQuotesNulBytesAndAnyScriptWhole)
     ASSERT_FALSE(path.isEmpty());
     auto& t = engine.Tag2Info;
     t.Artist = t.Album = t.Track = t.Title = t.Time = t.Year = t.Genre = t.VA = odd;
-    ASSERT_TRUE(lib.AddRecord(path, 7));
+    ASSERT_EQ(lib.AddTrack(library::RowFromTag(t, path), false), 0);
 
     QList<LibraryRow> rows = storedRows(lib.Database());
     ASSERT_EQ(rows.size(), 1);
     LibraryRow expected = library::RowFromTag(t, path);
-    expected.ID = 7;
+    expected.ID = 1;
     EXPECT_EQ(rows[0], expected);
     EXPECT_TRUE(QFileInfo::exists(rows[0].Path()));
 
     // An update stores them the same way; only an over-long track and year are replaced.
     t.Title = odd + odd;
-    ASSERT_TRUE(lib.UpdateRecord(path, 7));
+    ASSERT_TRUE(lib.UpdateTrack(0, library::RowFromTag(t, path)));
     rows = storedRows(lib.Database());
     expected.Title = odd + odd;
     expected.Track = "00";
@@ -85,17 +87,13 @@ TEST_F(LibraryDatabaseTest, UpdateCutsItsOwnCopyAndTheListShowsWhatWasStored)
     openNewLibrary(dir.path() + "/lib");
     const QString path = WriteTrack(dir.path() + "/lib/a.mp3");
     engine.ReadTagV2(path);
-    const qint64 id = lib.GetNextID();
-    ASSERT_TRUE(lib.AddRecord(path, id));
-    const int row = lib.AddLibraryEntree(path, id);
+    const int row = lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false);
+    ASSERT_GE(row, 0);
 
     engine.Tag2Info.Track = "1/12";
     engine.Tag2Info.Year = "1999-05";
     engine.Tag2Info.Title = "New Title";
-    lib.UpdateLibraryEntree(path, row);
-    ASSERT_TRUE(lib.UpdateRecord(path, id));
-    EXPECT_EQ(engine.Tag2Info.Track, "1/12");  // a later tag write still has the whole values
-    EXPECT_EQ(engine.Tag2Info.Year, "1999-05");
+    ASSERT_TRUE(lib.UpdateTrack(row, library::RowFromTag(engine.Tag2Info, path)));
 
     const QList<LibraryRow> rows = storedRows(lib.Database());
     ASSERT_EQ(rows.size(), 1);

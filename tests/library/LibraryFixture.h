@@ -2,14 +2,17 @@
 // A track library over a scratch folder: settings, engine and cover cache of its own, a recording
 // progress panel and a recording search feed.
 #include "common/Global.h"
+#include "library/LibraryText.h"
 #include "library/TrackLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
 #include "support/LibraryFixtures.h"
+#include "support/RefusedWrites.h"
 #include "support/TestEnv.h"
 #include "tagengine/Id3Module.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
@@ -71,18 +74,34 @@ struct RecordingSearch : library::SearchFeed {
     void ResetSearch() override { calls.append("reset"); }
 };
 
+// Every MP3 file below folder (links too), sorted.
+inline QStringList Mp3FilesBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {QStringLiteral("*.mp3")}, QDir::Files | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
+
 class LibraryFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         platform::MessageScript::Start();
+        InstallRefusingDisk();  // under every library database the test opens
         g.DataFolder = dir.path() + "/data/";
         g.CoverCacheFolder = g.DataFolder + "Cover/";
         QDir().mkpath(g.CoverCacheFolder);
         lib.SetTemplatePath(QStringLiteral(SONGDECK_TEMPLATE));
         lib.SetJobUi(&ui);
     }
-    void TearDown() override { platform::MessageScript::Stop(); }
+    void TearDown() override
+    {
+        RefuseWrites(g.LibraryDatabasePath, Refusal::None);
+        platform::MessageScript::Stop();
+    }
 
     // Makes folder a library with an empty database and opens it.
     void openNewLibrary(const QString& folder)

@@ -17,9 +17,7 @@ protected:
     {
         const QString path = WriteTrack(g.LibraryFolder + "/" + relative, shape);
         engine.ReadTagV2(path);
-        const qint64 id = lib.GetNextID();
-        EXPECT_TRUE(lib.AddRecord(path, id));
-        lib.AddLibraryEntree(path, id);
+        EXPECT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
         return path;
     }
     QList<LibraryRow> stored()
@@ -87,13 +85,11 @@ TEST_F(LibraryListTest, TheWritersKeepTableAndListInStep)
     engine.ReadTagV2(second);
     engine.Tag2Info.Title = "Zwei";
     const int row = lib.List().FindID(2);
-    lib.UpdateLibraryEntree(second, row);
-    ASSERT_TRUE(lib.UpdateRecord(second, 2));
+    ASSERT_TRUE(lib.UpdateTrack(row, library::RowFromTag(engine.Tag2Info, second)));
     EXPECT_EQ(listed(), stored());
     EXPECT_EQ(lib.List().Row(row).Title, "Zwei");
 
-    ASSERT_TRUE(lib.DeleteRecord(1));
-    lib.RemoveLibraryEntree(lib.List().FindID(1));
+    ASSERT_TRUE(lib.RemoveTrack(lib.List().FindID(1)));
     EXPECT_EQ(listed(), stored());
     EXPECT_EQ(lib.List().Count(), 2);
 
