@@ -110,6 +110,8 @@ RefreshReport TrackLibrary::refreshInPlace()
     // One batch for the whole refresh: should a commit fail, the list is read again from the
     // table only at its end, when no position is needed any more.
     WriteBatch writes(*this);
+    std::vector<std::pair<qint64, QString>> refreshedRows;  // ID and new last-changed text
+    std::vector<qint64> removedIds;
     const int n = list_.Count();
     u.SetPhase(QStringLiteral("Analysing Library Tracks"));
     u.SetItem(QString());
@@ -187,6 +189,7 @@ RefreshReport TrackLibrary::refreshInPlace()
                 continue;
             }
             list_.SetRowIcon(r, thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, changedPaths.at(k), k, idle));
+            refreshedRows.emplace_back(list_.Row(r).ID, t.row.LastChanged);
             ++report.Refreshed;
         }
         thumbnails_.EndScan();
@@ -208,6 +211,7 @@ RefreshReport TrackLibrary::refreshInPlace()
         std::vector<int> order(removals.rbegin(), removals.rend());
         int shown = 0;
         const std::vector<int> kept = RemoveTracks(order, [&](int r) {
+            removedIds.push_back(list_.Row(r).ID);
             u.SetProgress(++shown, m);
             u.SetItem(QStringLiteral("Removing ") + list_.Row(r).FileName);
             u.ProcessEvents();
@@ -291,8 +295,27 @@ RefreshReport TrackLibrary::refreshInPlace()
     }
 
     // ---- ending ----
-    if (!writes.Finish())
-        report.Problems.append(QStringLiteral("The library database could not keep the last changes: ") + rowError_);
+    if (!writes.Finish()) {
+        // A failed commit took the last changes back and the list shows the table again: the
+        // report counts what the table kept and names the new files it did not.
+        const QString why = rowError_;
+        report.Refreshed = std::count_if(refreshedRows.begin(), refreshedRows.end(), [this](const auto& row) {
+            const int at = list_.FindID(row.first);
+            return at >= 0 && list_.Row(at).LastChanged == row.second;
+        });
+        report.Removed = std::count_if(removedIds.begin(), removedIds.end(), [this](qint64 id) { return list_.FindID(id) < 0; });
+        QSet<QString> kept;
+        for (int i = 0; i < list_.Count(); ++i)
+            kept.insert(list_.Row(i).Path());
+        report.Added = 0;
+        for (const QString& path : newPaths) {
+            if (kept.contains(path))
+                ++report.Added;
+            else
+                report.Problems.append(path + QStringLiteral(": the library database did not keep it (") + why + QLatin1Char(')'));
+        }
+        report.Problems.append(QStringLiteral("The library database could not keep the last changes: ") + why);
+    }
     SaveSearchCacheIfDirty();
     Sort_MP3_List();
     if (selected >= 0 && list_.Count() > 0) {
