@@ -10,6 +10,7 @@
 #include "tagengine/Id3Module.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -90,9 +91,12 @@ bool holdsOnlySettings(const QString& folder, const QString& settings)
     const QFileInfo info(folder);
     if (!info.isDir() || info.isSymLink())
         return false;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return entries.isEmpty() || (entries.size() == 1 && entries.front() == settings);
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        if (entries.nextFileInfo().fileName() != settings)
+            return false;
+    }
+    return true;
 }
 
 // One box for the tracks a multi-row command could not handle.
@@ -198,8 +202,10 @@ bool FileOrganiser::collect(CommandScope rows, int key, const QString& refusalSu
 }
 
 void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const QString& doing, const QString& phase,
-                         const QString& itemPrefix)
+                         const QString& itemPrefix, const MoveTarget& target)
 {
+    // Moves noted a block at a time: one commit for the block instead of one for each file.
+    constexpr size_t NotedBlock = 64;
     JobUi& u = ui();
     const bool shown = !phase.isEmpty();
     std::optional<JobLock> lock;
@@ -216,6 +222,14 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
     bool refused = false;
     TrackLibrary::WriteBatch batch(library_);
     for (size_t k = 0; k < positions.size() && !refused; ++k) {
+        if (target && k % NotedBlock == 0) {
+            std::vector<std::pair<int, QString>> moves;
+            for (size_t j = k; j < positions.size() && j < k + NotedBlock; ++j) {
+                if (positions[j] >= 0 && positions[j] < list_.Count())
+                    moves.emplace_back(positions[j], target(positions[j]));
+            }
+            library_.ExpectMoves(moves);  // refused: each move then asks for itself
+        }
         const int at = positions[k];
         if (at < 0 || at >= list_.Count())
             continue;
@@ -239,6 +253,7 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
         positions.resize(k + 1);
         positions.insert(positions.end(), later.begin(), later.end());
     }
+    previewed_.clear();
     const QString cause = RowError();
     refused = !batch.Finish() || refused;
     lock.reset();
@@ -257,10 +272,45 @@ bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row, tag
         showMissing(what);
         return false;
     }
+    const auto read = previewed_.constFind(row.ID);
+    if (read != previewed_.constEnd() && read->Path == row.Path()) {
+        tag = read->Tag;  // read a moment ago, for the note of its move
+        previewed_.erase(read);
+        return true;
+    }
     engine_.Tag2Info.CoverExtractFile.clear();  // no cover is extracted
     engine_.ReadTagV2(row.Path());
     tag = engine_.Tag2Info;
     return true;
+}
+
+QString FileOrganiser::renamedPath(const LibraryRow& row, const tagengine::Tag2Record& tag) const
+{
+    return AddBackslash(row.Folder) + BuildFileName(patterns_, tag.VA == VariousYes ? 1 : 0, TrackNumberOf(tag.Track),
+                                                    tag.Artist, tag.Album, tag.Title, tag.Genre, tag.Year);
+}
+
+QString FileOrganiser::relocatedFolder(const tagengine::Tag2Record& tag, bool create) const
+{
+    const int pattern = tag.VA == VariousYes ? 3 : 2;
+    if (create || g_.LibraryFolder.isEmpty())
+        return BuildLibraryFolder(patterns_, g_.LibraryFolder, pattern, tag.Artist, tag.Album, tag.Genre, tag.Year);
+    QString folder = g_.LibraryFolder;
+    for (const QString& level : LibraryFolderLevels(patterns_, pattern, tag.Artist, tag.Album, tag.Genre, tag.Year))
+        folder += QLatin1Char('/') + level;
+    return folder;
+}
+
+QString FileOrganiser::previewTarget(int at, bool relocate)
+{
+    const LibraryRow& row = list_.Row(at);
+    if (!FileExists(row.Path()))
+        return QString();
+    engine_.Tag2Info.CoverExtractFile.clear();
+    engine_.ReadTagV2(row.Path());
+    const tagengine::Tag2Record& tag = engine_.Tag2Info;
+    previewed_.insert(row.ID, {row.Path(), tag});
+    return relocate ? AddBackslash(relocatedFolder(tag, false)) + row.FileName : renamedPath(row, tag);
 }
 
 LibraryRow FileOrganiser::rowValues(tagengine::Tag2Record tag, const QString& newPath, const QString& oldPath)
@@ -327,9 +377,7 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
         return result;
     }
     const QString oldPath = row.Path();
-    const QString newName = BuildFileName(patterns_, tag.VA == VariousYes ? 1 : 0, TrackNumberOf(tag.Track), tag.Artist,
-                                          tag.Album, tag.Title, tag.Genre, tag.Year);
-    const QString newPath = AddBackslash(row.Folder) + newName;
+    const QString newPath = renamedPath(row, tag);
     if (newPath == oldPath)
         return result;
 
@@ -383,7 +431,7 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
     const QString via = route == Route::LetterCase
                             ? AddBackslash(AddBackslash(row.Folder) + ScratchFolder) + ScratchFile
                             : QString();
-    switch (library_.MoveTrack(index, rowValues(tag, newPath, oldPath), move, via)) {
+    switch (library_.MoveTrack(index, rowValues(tag, newPath, oldPath), move, via, route == Route::Replace)) {
     case TrackLibrary::MoveResult::Refused:
         result.Stopped = result.Refused = true;
         return result;
@@ -413,7 +461,7 @@ void FileOrganiser::Rename(CommandScope rows)
         return;
     const QString phase = rows == CommandScope::All ? QStringLiteral("Renaming all Files...") : QString();
     walk(positions, [this](int at) { return RenameLibraryTrack(at); }, QStringLiteral("Renaming"), phase,
-         QStringLiteral("Renaming "));
+         QStringLiteral("Renaming "), [this](int at) { return previewTarget(at, false); });
     if (host_)
         host_->ShowSelectedTrack();
 }
@@ -476,8 +524,7 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
         return result;
     }
     const QString oldPath = row.Path();
-    const QString newFolder = BuildLibraryFolder(patterns_, g_.LibraryFolder, tag.VA == VariousYes ? 3 : 2, tag.Artist,
-                                                 tag.Album, tag.Genre, tag.Year);
+    const QString newFolder = relocatedFolder(tag, true);
     if (newFolder == row.Folder)
         return result;
     const auto failed = [&](const QString& why) {
@@ -545,7 +592,7 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
             const auto move = [&] {
                 return platform::MoveTrackFile(oldPath, newPath, overwrite, &error) == FileMove::Done;
             };
-            switch (library_.MoveTrack(index, values, move)) {
+            switch (library_.MoveTrack(index, values, move, QString(), overwrite == Overwrite::Yes)) {
             case TrackLibrary::MoveResult::Refused:
                 return refused();
             case TrackLibrary::MoveResult::Failed:
@@ -591,7 +638,7 @@ void FileOrganiser::Relocate(CommandScope rows)
         // Rows are walked with the window's events handled, so the window is locked meanwhile.
         walk(positions, [this](int at) { return RelocateLibraryTrack(at); }, QStringLiteral("Relocating"),
              rows == CommandScope::All ? QStringLiteral("Relocating all Files...") : QStringLiteral("Relocating Files..."),
-             QStringLiteral("Relocating Track "));
+             QStringLiteral("Relocating Track "), [this](int at) { return previewTarget(at, true); });
     }
     library_.Sort_MP3_List();
     library_.MP3Find(name, 0, 1, true);

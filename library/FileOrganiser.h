@@ -16,7 +16,9 @@
 #include "library/LibraryHost.h"
 #include "library/LibraryRow.h"
 #include "library/NamingPatterns.h"
+#include "tagengine/Id3Records.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,7 +29,6 @@ class Global;
 }
 namespace songdeck::tagengine {
 class Id3Module;
-struct Tag2Record;
 }
 
 namespace songdeck::library {
@@ -141,14 +142,31 @@ private:
     // Stops at the first step the library database refused, and then (the window unlocked)
     // tells the user in one box what `doing` stopped and why.
     using RowStep = std::function<RowResult(int position)>;
+    // target(position), when given, tells where a step is going to move the row's file ("" for
+    // nowhere): the moves of the next rows are noted with the library a block at a time.
+    using MoveTarget = std::function<QString(int position)>;
     void walk(std::vector<int> positions, const RowStep& step, const QString& doing, const QString& phase = QString(),
-              const QString& itemPrefix = QString());
+              const QString& itemPrefix = QString(), const MoveTarget& target = {});
+    // Where RenameLibraryTrack and RelocateLibraryTrack move the file of a row whose tag this is.
+    QString renamedPath(const LibraryRow& row, const tagengine::Tag2Record& tag) const;
+    // The folder of the relocate pattern; with create, its missing levels are made.
+    QString relocatedFolder(const tagengine::Tag2Record& tag, bool create) const;
+    // The same for the row at position at, its tag read now; "" when its file is missing.
+    QString previewTarget(int at, bool relocate);
     void removeRows(CommandScope rows, bool erase);
     void afterRemoval(int first);
     bool renameLetterCase(const QString& folder, const QString& from, const QString& to, QString* error);
     bool renameFolderLetterCase(const QString& from, const QString& to);
     void moveFolderPictures(const QString& from, const QString& to);
     void removeEmptiedFolders(const QString& folder);
+
+    // The tags read for the noted moves of a walk, by row ID with the path they were read
+    // from: the step takes them instead of reading the file again.
+    struct Previewed {
+        QString Path;
+        tagengine::Tag2Record Tag;
+    };
+    QHash<qint64, Previewed> previewed_;
 
     TrackLibrary& library_;
     LibraryListModel& list_;

@@ -351,7 +351,9 @@ bool LibraryDatabase::commitBatch()
     dirty_ = false;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     bool ok = db.commit();
-    if (!ok) {
+    if (ok) {
+        ++commits_;
+    } else {
         noteFailure(db.lastError(), "commit");
         db.rollback();
         lostWrites_ = true;
@@ -381,7 +383,9 @@ void LibraryDatabase::endBatch()
         dirty_ = true;
     doneNotes_.clear();
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (!db.commit()) {
+    if (db.commit()) {
+        ++commits_;
+    } else {
         if (dirty_) {
             noteFailure(db.lastError(), "commit");
             lostWrites_ = true;
@@ -450,7 +454,9 @@ bool LibraryDatabase::committedAlone(const std::function<bool()>& writes)
         noteFailure(db.lastError(), "commit");
         ok = false;
     }
-    if (!ok)
+    if (ok)
+        ++commits_;
+    else
         db.rollback();
     if (inBatch) {
         db.transaction();
@@ -459,29 +465,59 @@ bool LibraryDatabase::committedAlone(const std::function<bool()>& writes)
     return ok;
 }
 
-bool LibraryDatabase::BeginMove(const PendingMove& move, const QVector<LibraryRow>& rows, qint64* note)
+bool LibraryDatabase::insertNote(const PendingMove& move, qint64* note)
 {
+    QSqlQuery& q = st_->noteInsert;
+    q.addBindValue(move.Row);
+    q.addBindValue(move.From);
+    q.addBindValue(move.To);
+    q.addBindValue(move.Via.isNull() ? QString(QLatin1String("")) : move.Via);
+    q.addBindValue(qint64(move.Device));
+    q.addBindValue(qint64(move.Inode));
+    if (!exec(q, "note of a move"))
+        return false;
+    if (note)
+        *note = q.lastInsertId().toLongLong();
+    return true;
+}
+
+bool LibraryDatabase::noteAndWrite(const QVector<PendingMove>& moves, const QVector<LibraryRow>& rows,
+                                   QVector<qint64>* notes)
+{
+    QVector<qint64> numbers;
     const bool ok = committedAlone([&] {
         if (!prepareMoves() || !deleteDoneNotes())
             return false;
-        QSqlQuery& q = st_->noteInsert;
-        q.addBindValue(move.Row);
-        q.addBindValue(move.From);
-        q.addBindValue(move.To);
-        q.addBindValue(move.Via.isNull() ? QString(QLatin1String("")) : move.Via);
-        q.addBindValue(qint64(move.Device));
-        q.addBindValue(qint64(move.Inode));
-        if (!exec(q, "note of a move"))
-            return false;
-        if (note)
-            *note = q.lastInsertId().toLongLong();
+        for (const PendingMove& move : moves) {
+            qint64 number = 0;
+            if (!insertNote(move, &number))
+                return false;
+            numbers.append(number);
+        }
         return updateRows(rows);
     });
     if (ok)
         doneNotes_.clear();
     else
         movesReady_ = false;  // a table made in the taken-back transaction is gone again
+    if (notes)
+        *notes = ok ? numbers : QVector<qint64>();
     return ok;
+}
+
+bool LibraryDatabase::BeginMove(const PendingMove& move, const QVector<LibraryRow>& rows, qint64* note)
+{
+    QVector<qint64> numbers;
+    if (!noteAndWrite({move}, rows, &numbers))
+        return false;
+    if (note)
+        *note = numbers.front();
+    return true;
+}
+
+bool LibraryDatabase::NoteMoves(const QVector<PendingMove>& moves, QVector<qint64>* notes)
+{
+    return noteAndWrite(moves, {}, notes);
 }
 
 void LibraryDatabase::EndMove(qint64 note)
@@ -537,6 +573,21 @@ int LibraryDatabase::SettlePendingMoves()
     int settled = 0;
     bool ok = true;
     QSqlQuery q(db);
+    // The row with that ID names path `to` in place of `from`; false when the table refused.
+    const auto renameRow = [&](qint64 id, const QString& from, const QString& to) {
+        if (!q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
+                                      "WHERE ID = ? AND strFolder = ? AND strFilename = ?")))
+            return false;
+        q.addBindValue(GetFolderPart(to));
+        q.addBindValue(GetFileNamePart(to));
+        q.addBindValue(id);
+        q.addBindValue(GetFolderPart(from));
+        q.addBindValue(GetFileNamePart(from));
+        if (!q.exec())
+            return false;
+        settled += q.numRowsAffected();
+        return true;
+    };
     for (const Note& n : notes) {
         const PendingMove& m = n.Move;
         // The file or folder that moved is known by what it is, whatever name it has now.
@@ -555,39 +606,31 @@ int LibraryDatabase::SettlePendingMoves()
             if (atFrom)
                 QDir().rmdir(GetFolderPart(m.Via));
         }
-        if (atFrom && !atTo) {
-            // It never arrived: its rows name it where it still is.
-            if (m.Row != 0) {
-                ok = q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
-                                              "WHERE ID = ? AND strFolder = ? AND strFilename = ?"));
-                q.addBindValue(GetFolderPart(m.From));
-                q.addBindValue(GetFileNamePart(m.From));
-                q.addBindValue(m.Row);
-                q.addBindValue(GetFolderPart(m.To));
-                q.addBindValue(GetFileNamePart(m.To));
+        if (atFrom && !atTo && m.Row != 0) {
+            // It never arrived: its row names it where it still is.
+            ok = renameRow(m.Row, m.To, m.From);
+        } else if (atFrom && !atTo) {
+            // A folder that never arrived: every row in it and below it names it where it is.
+            ok = q.exec(QStringLiteral("SELECT ID, strFolder FROM MP3_Library"));
+            QVector<std::pair<qint64, QString>> inside;
+            const QString below = m.To + QLatin1Char('/');
+            while (ok && q.next()) {
+                const QString folder = q.value(1).toString();
+                if (folder == m.To || folder.startsWith(below))
+                    inside.append({q.value(0).toLongLong(), m.From + folder.mid(m.To.size())});
+            }
+            for (const auto& [id, folder] : inside) {
+                ok = ok && q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ? WHERE ID = ?"));
+                q.addBindValue(folder);
+                q.addBindValue(id);
                 ok = ok && q.exec();
-                settled += ok ? q.numRowsAffected() : 0;
-            } else {
-                ok = q.exec(QStringLiteral("SELECT ID, strFolder FROM MP3_Library"));
-                QVector<std::pair<qint64, QString>> inside;
-                const QString below = m.To + QLatin1Char('/');
-                while (ok && q.next()) {
-                    const QString folder = q.value(1).toString();
-                    if (folder == m.To || folder.startsWith(below))
-                        inside.append({q.value(0).toLongLong(), m.From + folder.mid(m.To.size())});
-                }
-                for (const auto& [id, folder] : inside) {
-                    ok = ok && q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ? WHERE ID = ?"));
-                    q.addBindValue(folder);
-                    q.addBindValue(id);
-                    ok = ok && q.exec();
-                    settled += ok ? 1 : 0;
-                }
+                settled += ok ? 1 : 0;
             }
         } else if (atTo && m.Row != 0) {
-            // It arrived: a row of the file it replaced no longer describes its own file.
-            ok = q.prepare(QStringLiteral(
-                "DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ?"));
+            // It arrived: its row names it there (the row may have been left for a later commit),
+            // and a row of the file it replaced no longer describes its own file.
+            ok = renameRow(m.Row, m.From, m.To)
+                 && q.prepare(QStringLiteral("DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ?"));
             q.addBindValue(GetFolderPart(m.To));
             q.addBindValue(GetFileNamePart(m.To));
             q.addBindValue(m.Row);

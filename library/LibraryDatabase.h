@@ -78,6 +78,9 @@ public:
     bool InBatch() const { return batchDepth_ > 0; }
     // True when a commit failed since the last call.
     bool TakeLostWrites();
+    // Counts the commits that succeeded: a write lies in the table for good once the count has
+    // moved on since it.
+    quint64 Commits() const { return commits_; }
 
     // ---- moves of track files and folders ----
     // A move is noted in the database before it happens, so that the next open can tell from
@@ -94,14 +97,20 @@ public:
     // running batch holds is committed before, on its own). False when the database refused:
     // nothing of it was written. *note names the note for EndMove or UndoMove.
     bool BeginMove(const PendingMove& move, const QVector<LibraryRow>& rows, qint64* note);
-    // The move happened: the note goes with the next commit.
+    // Notes moves that are about to happen, each before its file moves, in one committed
+    // transaction (what a running batch holds is committed before, on its own); their rows are
+    // written later, with the batch. False when the database refused: nothing was noted.
+    // *notes gets the notes' numbers, in order.
+    bool NoteMoves(const QVector<PendingMove>& moves, QVector<qint64>* notes);
+    // The move happened, or will not happen under this note: the note goes with the next commit.
     void EndMove(qint64 note);
     // The move did not happen: the rows get these values back and the note goes, committed at
     // once. False when that failed too; then the note stays for the next open.
     bool UndoMove(qint64 note, const QVector<LibraryRow>& rows);
     // Settles the moves a killed run left noted: a row whose file or folder is still at its
-    // old name gets that name back (a file left at the scratch name goes back there first); a
-    // moved file's path is named by its row alone. Returns the rows put right.
+    // old name names it there (a file left at the scratch name goes back there first); one
+    // whose file arrived names the new name, and that path is named by its row alone. Returns
+    // the rows put right.
     int SettlePendingMoves();
 
 private:
@@ -115,6 +124,9 @@ private:
     // failed.
     bool committedAlone(const std::function<bool()>& writes);
     bool prepareMoves();
+    bool insertNote(const PendingMove& move, qint64* note);
+    // The notes and the rows' values in one transaction of their own (committedAlone).
+    bool noteAndWrite(const QVector<PendingMove>& moves, const QVector<LibraryRow>& rows, QVector<qint64>* notes);
     bool deleteDoneNotes();
     // Ends the current transaction of a batch and begins the next; false when the commit failed
     // (its writes were taken back).
@@ -133,6 +145,7 @@ private:
     qint64 batchStarted_ = 0;
     bool dirty_ = false;       // the batch's transaction holds writes
     bool lostWrites_ = false;  // a commit failed since TakeLostWrites
+    quint64 commits_ = 0;
     bool movesReady_ = false;  // the note table and its statements are there
     QVector<qint64> doneNotes_;
 };

@@ -3,9 +3,11 @@
 
 #include "common/Global.h"
 #include "library/LibraryText.h"
+#include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "tagengine/Id3Module.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <utility>
@@ -131,9 +133,22 @@ TrackLibrary::RowBatch::~RowBatch()
 bool TrackLibrary::refused()
 {
     rowError_ = db_.FailureCause();
-    if (db_.TakeLostWrites())
+    if (db_.TakeLostWrites()) {
         writesLost_ = true;
+        moveBackLostMoves();
+    }
     return false;
+}
+
+void TrackLibrary::moveBackLostMoves()
+{
+    if (madeAfter_ != db_.Commits())
+        uncommitted_.clear();  // a later commit kept them
+    for (auto it = uncommitted_.crbegin(); it != uncommitted_.crend(); ++it) {
+        QDir().mkpath(GetFolderPart(it->From));  // the clean-up may have removed its emptied folder
+        platform::MoveTrackFile(it->To, it->From, platform::Overwrite::No);
+    }
+    uncommitted_.clear();
 }
 
 bool TrackLibrary::stepped() { return db_.Step() || refused(); }
@@ -244,8 +259,36 @@ TrackLibrary::MoveResult TrackLibrary::moveRows(const LibraryDatabase::PendingMo
     return MoveResult::Done;
 }
 
+bool TrackLibrary::ExpectMoves(const std::vector<std::pair<int, QString>>& moves)
+{
+    // The moves noted before are over: their notes go with this commit.
+    for (const Expected& e : std::as_const(expected_))
+        db_.EndMove(e.Note);
+    expected_.clear();
+    QVector<LibraryDatabase::PendingMove> notes;
+    QVector<qint64> ids;
+    for (const auto& [at, to] : moves) {
+        if (at < 0 || at >= list_.Count())
+            continue;
+        const LibraryRow& row = list_.Row(at);
+        const FileFacts file = StatFile(row.Path());
+        if (!file.Exists || to == row.Path())
+            continue;
+        notes.append({row.ID, row.Path(), to, QString(), file.Device, file.Inode});
+        ids.append(row.ID);
+    }
+    QVector<qint64> numbers;
+    if (notes.isEmpty())
+        return true;
+    if (!db_.NoteMoves(notes, &numbers))
+        return refused();
+    for (qsizetype k = 0; k < notes.size(); ++k)
+        expected_.insert(ids[k], {notes[k].From, notes[k].To, numbers[k]});
+    return true;
+}
+
 TrackLibrary::MoveResult TrackLibrary::MoveTrack(int at, LibraryRow values, const std::function<bool()>& move,
-                                                 const QString& via)
+                                                 const QString& via, bool replacing)
 {
     rowError_.clear();
     if (at < 0 || at >= list_.Count()) {
@@ -255,6 +298,27 @@ TrackLibrary::MoveResult TrackLibrary::MoveTrack(int at, LibraryRow values, cons
     const LibraryRow before = list_.Row(at);
     values.ID = before.ID;
     values = storedValues(std::move(values));
+    const auto noted = expected_.constFind(before.ID);
+    if (noted != expected_.constEnd() && noted->From == before.Path() && noted->To == values.Path() && via.isEmpty()
+        && !replacing && db_.InBatch()) {
+        // Noted already: the row goes with the batch, and back when the move fails.
+        if (!UpdateRecord(values)) {
+            refused();
+            return MoveResult::Refused;
+        }
+        if (!move()) {
+            if (!UpdateRecord(before))
+                refused();
+            return MoveResult::Failed;
+        }
+        if (madeAfter_ != db_.Commits()) {
+            uncommitted_.clear();
+            madeAfter_ = db_.Commits();
+        }
+        uncommitted_.append({before.Path(), values.Path()});
+        UpdateLibraryEntree(values, at);
+        return MoveResult::Done;
+    }
     const FileFacts file = StatFile(before.Path());
     return moveRows({before.ID, before.Path(), values.Path(), via, file.Device, file.Inode}, {at}, {before}, {values},
                     move);
@@ -299,14 +363,22 @@ bool TrackLibrary::WriteBatch::Finish()
 {
     if (!batch_)
         return true;
-    batch_.reset();
-    if (--library_.writeBatches_ > 0)
+    if (--library_.writeBatches_ > 0) {
+        batch_.reset();
         return true;
+    }
+    // The notes of the last moves go with the last commit.
+    for (const Expected& e : std::as_const(library_.expected_))
+        library_.db_.EndMove(e.Note);
+    library_.expected_.clear();
+    batch_.reset();
     bool ok = true;
     if (library_.db_.TakeLostWrites()) {  // the last commit failed
         library_.rowError_ = library_.db_.FailureCause();
+        library_.moveBackLostMoves();
         ok = false;
     }
+    library_.uncommitted_.clear();
     if (!ok || std::exchange(library_.writesLost_, false))
         library_.showTableRows();
     return ok;

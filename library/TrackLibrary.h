@@ -24,6 +24,7 @@
 #include "library/SearchFeed.h"
 #include "library/Thumbnails.h"
 
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QStringList>
 #include <QVector>
@@ -123,7 +124,18 @@ public:
     // old values back. A run killed in between is put right at the next open from where the
     // file is (OpenLibraryConnection). via: a scratch name the move passes through.
     enum class MoveResult { Done, Refused, Failed };  // Refused: by the table; Failed: by move()
-    MoveResult MoveTrack(int at, LibraryRow values, const std::function<bool()>& move, const QString& via = {});
+    // replacing: the move puts the file in the place of another, which it replaces.
+    MoveResult MoveTrack(int at, LibraryRow values, const std::function<bool()>& move, const QString& via = {},
+                         bool replacing = false);
+    // A job that moves many files (inside a WriteBatch) notes the moves it is about to make,
+    // a few dozen at a time: each row at position `first` of a pair is to move to the path
+    // `second`. The notes are committed at once, together with what the batch holds; a noted
+    // move then costs no commit of its own (its row goes with the batch, and the note lets the
+    // next open put it right should the run be killed first). A move not noted, one through a
+    // scratch name and one that replaces a file commit their own note as MoveTrack says. Should
+    // a commit fail later, the noted moves made since the last commit go back, so that every
+    // file is where the table says. False when the database refused: nothing was noted.
+    bool ExpectMoves(const std::vector<std::pair<int, QString>>& moves);
     // Every row in folder from or below it then lies in to; moved(old path, new path) for each.
     MoveResult MoveFolder(const QString& from, const QString& to, const std::function<bool()>& move,
                           const QString& via = {},
@@ -255,6 +267,9 @@ private:
     MoveResult moveRows(const LibraryDatabase::PendingMove& note, const std::vector<int>& positions,
                         const QVector<LibraryRow>& before, const QVector<LibraryRow>& after,
                         const std::function<bool()>& move);
+    // After a commit failed: the noted moves since the last commit go back where the table
+    // has their rows.
+    void moveBackLostMoves();
     // After a write: steps the running batch. False (the cause kept) when its commit failed.
     bool stepped();
     bool refused();  // keeps the database's cause in RowError(); false
@@ -298,6 +313,16 @@ private:
     bool busy_ = false;
     int writeBatches_ = 0;
     bool writesLost_ = false;  // a commit failed while the outermost WriteBatch lives
+    struct Expected {
+        QString From, To;
+        qint64 Note = 0;
+    };
+    QHash<qint64, Expected> expected_;  // the noted moves of the running block, by row ID
+    struct Made {
+        QString From, To;
+    };
+    QVector<Made> uncommitted_;  // noted moves made since commit number madeAfter_
+    quint64 madeAfter_ = 0;
     QString rowError_;
 };
 

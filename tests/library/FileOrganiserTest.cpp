@@ -500,23 +500,24 @@ TEST_F(FileOrganiserTest, ARefusedWriteStopsTheCommandWithEveryFileWhereItsRowSa
     }
 }
 
-TEST_F(FileOrganiserTest, ADiskThatFillsMidRunStopsAtTheFirstRefusedTrack)
+TEST_F(FileOrganiserTest, ADiskThatFillsMidRunStopsTheRunAndTheFilesNotKeptGoBack)
 {
+    constexpr int Tracks = 70;  // more than one block of noted moves
     for (const bool relocate : {false, true}) {
         SCOPED_TRACE(relocate ? "relocate" : "rename");
         lib.List().Clear();
         root = dir.path() + (relocate ? "/relocate" : "/rename");
         openNewLibrary(root);
-        for (int i = 1; i <= 6; ++i)
-            add(QString("in/t%1.mp3").arg(i), Song("Artist", "Album", QString::number(i), QString("Song %1").arg(i)));
+        for (int i = 1; i <= Tracks; ++i)
+            add(QString("in/%1/t%2.mp3").arg(i % 2).arg(i), Song("Artist", "Album", QString::number(i), QString("Song %1").arg(i)));
         lib.SelectRow(0);
         MessageScript::Stop();
         MessageScript::Start();
-        // The disk fills while the third track is on its way.
+        // The disk fills while the tracks are on their way.
         files.SetJobUi(&ui);
         int rounds = 0;
         ui.onEvents = [&] {
-            if (++rounds == 3)
+            if (++rounds == Tracks - 3)
                 RefuseWrites(g.LibraryDatabasePath, Refusal::DiskFull);
         };
         if (relocate)
@@ -526,8 +527,10 @@ TEST_F(FileOrganiserTest, ADiskThatFillsMidRunStopsAtTheFirstRefusedTrack)
         ui.onEvents = {};
         RefuseWrites(g.LibraryDatabasePath, Refusal::None);
 
-        const QStringList moved = Mp3FilesBelow(root).filter(relocate ? "/A/Artist/Album/" : "Artist - Album - ");
-        EXPECT_EQ(moved.size(), 2);  // the tracks before the disk filled, and no other
+        // The tracks whose rows were kept moved; the others are where they were, with their rows.
+        const int moved = int(Mp3FilesBelow(root).filter(relocate ? "/A/Artist/Album/" : "Artist - Album - ").size());
+        EXPECT_GT(moved, 0);
+        EXPECT_LT(moved, Tracks);
         EXPECT_EQ(Mp3FilesBelow(root), storedPaths());
         expectInStep();
         ASSERT_EQ(boxTitles(), QStringList{"Library database error"});

@@ -90,25 +90,30 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
     struct Case {
         const char* name;
         Killed when;
+        bool rowWritten;    // the row's new values went with the note; else they were left for a
+                            // later commit (a move noted ahead of a job's block)
         bool rowAtNewPath;  // else at the old one
     };
     const Case cases[] = {
-        {"before", Killed::BeforeTheMove, false},
-        {"after", Killed::AfterTheMove, true},
-        {"scratch", Killed::OnTheScratchName, false},
-        {"replaced", Killed::AfterReplacingAnother, true},
-        {"notreplaced", Killed::BeforeReplacingAnother, false},
+        {"before", Killed::BeforeTheMove, true, false},
+        {"after", Killed::AfterTheMove, true, true},
+        {"scratch", Killed::OnTheScratchName, true, false},
+        {"replaced", Killed::AfterReplacingAnother, true, true},
+        {"notreplaced", Killed::BeforeReplacingAnother, true, false},
+        {"ahead before", Killed::BeforeTheMove, false, false},
+        {"ahead after", Killed::AfterTheMove, false, true},
+        {"ahead replaced", Killed::AfterReplacingAnother, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        startOver(c.name);
+        startOver(QString(c.name).replace(' ', '-'));
         const qint64 id = add("in/a.mp3", "A");
         const QString from = root + "/in/a.mp3";
         const QString to = root + "/in/Artist - A.mp3";
         const bool replacing = c.when == Killed::AfterReplacingAnother || c.when == Killed::BeforeReplacingAnother;
         const qint64 other = replacing ? add("in/Artist - A.mp3", "Other") : 0;
         const QString via = c.when == Killed::OnTheScratchName ? root + "/in/zelwk/Temp.mp3" : QString();
-        note(id, from, to, via, {movedRow(id, to)});
+        note(id, from, to, via, c.rowWritten ? QVector<LibraryRow>{movedRow(id, to)} : QVector<LibraryRow>{});
 
         switch (c.when) {
         case Killed::BeforeTheMove:
