@@ -110,6 +110,32 @@ TEST_F(LibraryListTest, TheWritersKeepTableAndListInStep)
     EXPECT_EQ(search.calls.last(), "save " + lib.ChangeStamp());
 }
 
+TEST_F(LibraryListTest, ARowWhoseFileCannotBeDeletedComesBack)
+{
+    openNewLibrary(dir.path() + "/lib");
+    add("a.mp3", titled("One"));
+    add("b.mp3", titled("Two"));
+    const QList<LibraryRow> before = stored();
+    bool asked = false;
+    // The file is deleted only once the row is gone for good; when it stays, its row comes back.
+    EXPECT_FALSE(lib.RemoveTrack(lib.List().FindID(2), [&] {
+        asked = true;
+        EXPECT_EQ(stored().size(), 1);
+        return false;
+    }));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(listed(), before);
+    // Refused by the table, the file is not even offered.
+    RefuseWrites(g.LibraryDatabasePath, Refusal::ReadOnly);
+    asked = false;
+    EXPECT_FALSE(lib.RemoveTrack(0, [&] { return asked = true; }));
+    RefuseWrites(g.LibraryDatabasePath, Refusal::None);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(lib.RowError().contains("is read-only"));
+    EXPECT_EQ(listed(), before);
+}
+
 TEST_F(LibraryListTest, FolderOrderThenColumnClicksThatFlipOnTheSameColumn)
 {
     openNewLibrary(dir.path() + "/lib");
