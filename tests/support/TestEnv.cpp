@@ -61,8 +61,6 @@ void WriteAll(const QString& path, const QByteArray& data)
 
 QString SourceDir() { return QStringLiteral(SONGDECK_TESTS_DIR); }
 
-bool HaveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
-
 int AsOtherUser(const std::function<int()>& work)
 {
     const pid_t child = ::fork();

@@ -39,9 +39,6 @@ void WriteAll(const QString& path, const QByteArray& data);
 // The source folder of the tests (for tests/data).
 QString SourceDir();
 
-// True when a program can be found on PATH.
-bool HaveProgram(const QString& name);
-
 // Runs work in a child process as an unprivileged user (root ignores permissions) and returns
 // its result, or -1 when the child could not run.
 int AsOtherUser(const std::function<int()>& work);
