@@ -61,7 +61,8 @@ void Base::LoadLibrary() { ctx_.Library.LoadLibrary(); }
 
 void Base::mnu_Library_Clear_Click()
 {
-    ctx_.Library.ClearLibrary();
+    if (!ctx_.Library.ClearLibrary())
+        return;
     showMpegDisplay(tagengine::MpegDisplay());  // the captions the panel shows without a track
     Tag1_Combo_Genre->setCurrentIndex(-1);
     Tag2_Combo_Genre->setCurrentIndex(-1);

@@ -186,7 +186,7 @@ void Base::buildTagPanels()
         setTabOrder(order2[i - 1], order2[i]);
 
     trackRows_ = std::make_unique<tagedit::TrackRows>(ctx_.Library, ctx_.Engine, ctx_.Player, *PlaylistModel);
-    tagPanels_ = std::make_unique<tagedit::TagPanelEditor>(ctx_.Engine, g_, ctx_.TagEdit, *trackRows_);
+    tagPanels_ = std::make_unique<tagedit::TagPanelEditor>(ctx_.Engine, g_, ctx_.TagEdit, *trackRows_, ctx_.Jobs);
     tagger_ = std::make_unique<tagedit::LibraryTagger>(ctx_.Engine, g_, ctx_.TagEdit, *trackRows_, ctx_.Library);
     tagger_->SetJobUi(this);
 }
@@ -249,6 +249,7 @@ tagedit::FilenameTag* Base::FilenameTagWindow()
     if (!filenameTag_) {
         filenameTag_ = new tagedit::FilenameTag(ctx_.Engine, g_, ctx_.TagEdit, this);
         filenameTag_->LibraryList = MP3_List;
+        filenameTag_->Tagger.Jobs = &ctx_.Jobs;
         filenameTag_->Tagger.TrackWritten = [this](const tagedit::WrittenTrack& track) {
             FilenameTagTrackWritten(track);
         };

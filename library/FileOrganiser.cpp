@@ -368,6 +368,9 @@ void FileOrganiser::Rename(TrackRows rows)
     const int key = keyRow();
     if (key < 0)
         return;
+    const JobGate::Job job = library_.Jobs().Start(QStringLiteral("renaming tracks"));
+    if (!job)
+        return;
     std::vector<int> positions;
     if (!collect(rows, key, QString(), positions))
         return;
@@ -510,6 +513,9 @@ void FileOrganiser::Relocate(TrackRows rows)
     const int key = keyRow();
     if (key < 0)
         return;
+    const JobGate::Job job = library_.Jobs().Start(QStringLiteral("relocating tracks"));
+    if (!job)
+        return;
     const QString name = list_.Row(key).FileName;
     std::vector<int> positions;
     if (!collect(rows, key, QString(), positions))
@@ -581,6 +587,10 @@ void FileOrganiser::removeRows(TrackRows rows, bool erase)
     const int key = keyRow();
     if (key < 0 || rows == TrackRows::All)
         return;
+    const JobGate::Job job =
+        library_.Jobs().Start(erase ? QStringLiteral("erasing tracks") : QStringLiteral("removing tracks"));
+    if (!job)
+        return;
     std::vector<int> positions;
     if (!collect(rows, key, erase ? EraseSuffix : RemoveSuffix, positions) || positions.empty())
         return;
@@ -612,6 +622,9 @@ void FileOrganiser::Copy(TrackRows rows)
 {
     const int key = keyRow();
     if (key < 0 || rows == TrackRows::All)
+        return;
+    const JobGate::Job job = library_.Jobs().Start(QStringLiteral("copying tracks"));
+    if (!job)
         return;
     const QString target = platform::BrowseForFolder();
     if (target.isEmpty())

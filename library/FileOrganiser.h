@@ -80,7 +80,8 @@ public:
     void SetHost(LibraryHost* host) { host_ = host; }
     TrackFileEvents Events;
 
-    // ---- the commands (each does nothing without a selected row) ----
+    // ---- the commands (each does nothing without a selected row, and is refused with the
+    // message while another job runs: library/JobGate.h) ----
     void Rename(TrackRows rows);
     void Relocate(TrackRows rows);
     void Remove(TrackRows rows);  // All is not a command: nothing

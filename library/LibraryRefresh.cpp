@@ -39,9 +39,11 @@ size_t qHash(const FileId& id, size_t seed = 0) { return qHashMulti(seed, id.dev
 
 RefreshReport TrackLibrary::RefreshLibrary()
 {
-    if (busy_ || !LibraryOpen() || g_.LibraryFolder.isEmpty())
+    if (!LibraryOpen() || g_.LibraryFolder.isEmpty())
         return {};
-    BusyScope busy(busy_);
+    const JobGate::Job job = jobs_.Start(QStringLiteral("refreshing the library"));
+    if (!job)
+        return {};
     return list_.Count() <= 1 ? rebuildLibrary() : refreshInPlace();
 }
 

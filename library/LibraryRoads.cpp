@@ -102,9 +102,9 @@ bool TrackLibrary::loadRows(JobLock& lock)
 
 void TrackLibrary::LoadLibrary()
 {
-    if (busy_)
+    const JobGate::Job job = jobs_.Start(QStringLiteral("loading the library"));
+    if (!job)
         return;
-    BusyScope busy(busy_);
     const qint64 expected = g_.LibraryTrackCount;
     JobUi& u = ui();
     JobLock lock(u);
@@ -132,9 +132,11 @@ void TrackLibrary::LoadLibrary()
 
 void TrackLibrary::OpenLibraryFolder(const QString& folder)
 {
-    if (busy_ || folder.isEmpty() || folder == g_.LibraryFolder)
+    if (folder.isEmpty() || folder == g_.LibraryFolder)
         return;
-    BusyScope busy(busy_);
+    const JobGate::Job job = jobs_.Start(QStringLiteral("opening a library"));
+    if (!job)
+        return;
     JobLock lock(ui());
     const Previous previous{g_.LibraryFolder, g_.LibraryDatabasePath, g_.LibraryTrackCount, g_.CurrentOptionIndex,
                             g_.CurrentOptionSection};
@@ -278,10 +280,11 @@ void TrackLibrary::restorePrevious(const Previous& previous)
         host_->RequestMenuUpdate();
 }
 
-void TrackLibrary::ClearLibrary()
+bool TrackLibrary::ClearLibrary()
 {
-    if (busy_)
-        return;
+    // A running job may be working on this library (a rip enters its tracks).
+    if (!jobs_.Free())
+        return false;
     CloseLibraryConnection();
     g_.LibraryFolder.clear();
     g_.LibraryTrackCount = 0;
@@ -293,6 +296,7 @@ void TrackLibrary::ClearLibrary()
         host_->RequestMenuUpdate();
         host_->FocusList();
     }
+    return true;
 }
 
 }  // namespace songdeck::library

@@ -25,6 +25,7 @@ using platform::MsgIcon;
 using platform::Overwrite;
 
 const QString ImportFailure = QStringLiteral("Import failure");
+const QString ImportJob = QStringLiteral("importing tracks");
 
 // The first row whose path is path; -1 for none.
 int firstRowOf(const LibraryListModel& list, const QString& path)
@@ -64,7 +65,7 @@ TrackImporter::TrackImporter(TrackLibrary& library, FileOrganiser& files, Global
 
 bool TrackImporter::ready() const
 {
-    return library_.LibraryOpen() && !g_.LibraryFolder.isEmpty() && !library_.Busy();
+    return library_.LibraryOpen() && !g_.LibraryFolder.isEmpty();
 }
 
 bool TrackImporter::askOverwrite(const QString& path)
@@ -95,6 +96,9 @@ void TrackImporter::sortKeeping(qint64 select)
 TrackImporter::Next TrackImporter::ImportTrackCommand()
 {
     if (!ready())
+        return Next::Nothing;
+    const JobGate::Job job = library_.Jobs().Start(ImportJob);
+    if (!job)
         return Next::Nothing;
     if (LastImportFolder.isEmpty())
         LastImportFolder = GetSpecialFolderPath(FolderMusic);
@@ -128,6 +132,9 @@ TrackImporter::Next TrackImporter::ImportTrackCommand()
 TrackImporter::Next TrackImporter::ImportFolderCommand(bool recurse)
 {
     if (!ready())
+        return Next::Nothing;
+    const JobGate::Job job = library_.Jobs().Start(ImportJob);
+    if (!job)
         return Next::Nothing;
     const QString folder = platform::BrowseForFolder();
     if (folder.isEmpty())

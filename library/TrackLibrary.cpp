@@ -11,9 +11,9 @@
 
 namespace songdeck::library {
 
-TrackLibrary::TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search)
-    : g_(global), engine_(engine), search_(search), thumbnails_(global.CoverCacheFolder),
-      list_(&thumbnails_), selection_(&list_)
+TrackLibrary::TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search, JobGate* jobs)
+    : g_(global), engine_(engine), search_(search), jobs_(jobs ? *jobs : ownJobs_),
+      thumbnails_(global.CoverCacheFolder), list_(&thumbnails_), selection_(&list_)
 {
 }
 

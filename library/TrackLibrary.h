@@ -14,6 +14,7 @@
 //
 // Everything here runs on the GUI thread; only the scan reads files on worker threads.
 #include "library/FolderScan.h"
+#include "library/JobGate.h"
 #include "library/JobUi.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryHost.h"
@@ -52,7 +53,9 @@ struct RefreshReport {
 
 class TrackLibrary {
 public:
-    TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search = nullptr);
+    // jobs: the run's one job gate; without one the library has a gate of its own (tests,
+    // benchmarks).
+    TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search = nullptr, JobGate* jobs = nullptr);
     ~TrackLibrary();
     TrackLibrary(const TrackLibrary&) = delete;
     TrackLibrary& operator=(const TrackLibrary&) = delete;
@@ -70,8 +73,11 @@ public:
     QItemSelectionModel& Selection() { return selection_; }
     ThumbnailCache& Thumbnails() { return thumbnails_; }
 
-    // True while a long job of the library runs: its roads refuse to start a second one.
-    bool Busy() const { return busy_; }
+    // The job gate the library's roads claim (opening, loading, refreshing), and every other job
+    // of the run.
+    JobGate& Jobs() { return jobs_; }
+    // True while a job runs, the library's own or any other.
+    bool Busy() const { return jobs_.Busy(); }
 
     // ---- the database ----
     bool LibraryOpen() const { return db_.IsOpen(); }
@@ -117,8 +123,9 @@ public:
     // Library > Open on a chosen folder: opens the library there, or creates one by scanning the
     // tree. "" or the open library's folder does nothing.
     void OpenLibraryFolder(const QString& folder);
-    // Library > Clear: closes the library and empties the list; no file is touched.
-    void ClearLibrary();
+    // Library > Clear: closes the library and empties the list; no file is touched. Refused (with
+    // the message, false) while a job runs.
+    bool ClearLibrary();
 
     // ---- scanning ----
     // Adds every MP3 file of the tree with MPEG audio to table and list, counting them in
@@ -169,18 +176,6 @@ public:
     };
 
 private:
-    // Marks the library busy for the length of a job.
-    class BusyScope {
-    public:
-        explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-        ~BusyScope() { busy_ = false; }
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-    private:
-        bool& busy_;
-    };
-
     JobUi& ui();
     // A scan report's text with the files it left out.
     static QString withProblems(const QString& text, const QStringList& problems);
@@ -213,6 +208,8 @@ private:
     Global& g_;
     tagengine::Id3Module& engine_;
     SearchFeed* search_;
+    JobGate ownJobs_;  // the gate when the run hands none
+    JobGate& jobs_;
     JobUi* ui_ = nullptr;
     QuietJobUi quiet_;
     LibraryHost* host_ = nullptr;
@@ -225,7 +222,6 @@ private:
     int rowBatches_ = 0;
     int batchLastRow_ = -1;  // the last row added while a RowBatch lives
     int lastSortColumn_ = ColFileName;
-    bool busy_ = false;
 };
 
 }  // namespace songdeck::library

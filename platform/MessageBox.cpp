@@ -48,6 +48,10 @@ MessageCapture::MessageCapture() : outer_(capture) { capture = this; }
 
 MessageCapture::~MessageCapture() { capture = outer_; }
 
+UncapturedMessages::UncapturedMessages() : captured_(capture) { capture = nullptr; }
+
+UncapturedMessages::~UncapturedMessages() { capture = captured_; }
+
 MsgAnswer MessageBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon)
 {
     MessageRecord record{text, title.isEmpty() ? DefaultMessageTitle : title, buttons, icon};

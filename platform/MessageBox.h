@@ -48,6 +48,20 @@ private:
     MessageCapture* outer_;
 };
 
+// While one lives on a thread, boxes asked for on that thread are shown (or scripted) as usual
+// even inside a MessageCapture. For a box that answers the user's own click when the window
+// handled that click in an event round in the middle of a job that captures its own boxes.
+class UncapturedMessages {
+public:
+    UncapturedMessages();
+    ~UncapturedMessages();
+    UncapturedMessages(const UncapturedMessages&) = delete;
+    UncapturedMessages& operator=(const UncapturedMessages&) = delete;
+
+private:
+    MessageCapture* captured_;
+};
+
 using MessagePresenter = std::function<MsgAnswer(const MessageRecord&)>;
 // Installed once by the GUI. Without a presenter (and without a script) a box is written to
 // standard error and answered with its first button.

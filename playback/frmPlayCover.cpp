@@ -442,7 +442,13 @@ void frmPlayCover::mnu_player_play_Click() { run(commands_.Play); afterCommand()
 void frmPlayCover::mnu_player_pause_Click() { run(commands_.Pause); afterCommand(); }
 void frmPlayCover::mnu_player_stop_Click() { run(commands_.Stop); afterCommand(); }
 void frmPlayCover::mnu_player_next_Click() { run(commands_.Next); afterCommand(); }
-void frmPlayCover::mnu_PlayList_Open_Click() { run(commands_.OpenPlaylist); afterCommand(); }
+void frmPlayCover::mnu_PlayList_Open_Click()
+{
+    if (commands_.Jobs && !commands_.Jobs->Free())
+        return;
+    run(commands_.OpenPlaylist);
+    afterCommand();
+}
 
 void frmPlayCover::mnu_PlayList_Random_Click()
 {

@@ -488,6 +488,12 @@ void PrintAlbumSheets(PrintJob job, const QList<LibraryRow>& rows, int current, 
             return;
         }
     }
+    library::JobGate::Job claim;
+    if (context.Jobs) {
+        claim = context.Jobs->Start(QStringLiteral("printing album sheets"));
+        if (!claim)
+            return;
+    }
     try {
         RunJob(job, rows, selected, context);
     } catch (const std::exception& e) {

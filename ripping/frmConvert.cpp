@@ -94,8 +94,8 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern, bool*
     return dir.entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
-frmConvert::frmConvert(Global& global, QWidget* parent)
-    : QWidget(parent, Qt::Window), g_(global), engine_(global.DataFolder, global.TagOption)
+frmConvert::frmConvert(Global& global, library::JobGate& jobs, QWidget* parent)
+    : QWidget(parent, Qt::Window), g_(global), jobs_(jobs), engine_(global.DataFolder, global.TagOption)
 {
     setObjectName(QStringLiteral("frmConvert"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -408,6 +408,9 @@ void frmConvert::cmdConvert_Click()
 {
     const int mode = ConvertMode();
     if (running_ || mode < 0)
+        return;
+    const library::JobGate::Job job = jobs_.Start(QStringLiteral("converting audio files"));
+    if (!job)
         return;
     setRunning(true);
     runMode_ = mode;

@@ -830,7 +830,7 @@ TagOutcome frmRipper::TagRippedTrack(int Row, const QString& FileName)
 void frmRipper::runRip(RipRoute route)
 {
     if (state_.RipperBusy)
-        return;
+        return;  // this window's own rip or disc read: a second click does nothing
     const QString title = Caption;
     if (route == RipRoute::Library) {
         if (g_.LibraryFolder.isEmpty() || !library_.LibraryOpen()) {
@@ -839,12 +839,12 @@ void frmRipper::runRip(RipRoute route)
                        MsgButtons::Ok, title, MsgIcon::Exclamation);
             return;
         }
-        if (library_.Busy()) {
-            MessageBox(QStringLiteral("The library is busy with another job.\nRip when it has ended."), MsgButtons::Ok,
-                       title, MsgIcon::Exclamation);
-            return;
-        }
     }
+    // Every route is a job of the program: the tag writer handles events while it copies audio,
+    // and no other job may run in that gap, nor a rip in theirs.
+    const library::JobGate::Job job = library_.Jobs().Start(QStringLiteral("ripping tracks from the CD"));
+    if (!job)
+        return;
     Busy busy(state_);
     ripRunning_ = true;
     stopRequested_ = false;

@@ -203,6 +203,12 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
                    MsgButtons::Ok, QStringLiteral("Filename Tagging"));
         return FtWriteResult::Failed;
     }
+    library::JobGate::Job job;
+    if (Jobs) {
+        job = Jobs->Start(QStringLiteral("writing a tag"));
+        if (!job)
+            return FtWriteResult::Refused;
+    }
     const QString path = AddBackslash(FtFolder) + FtFileName;
     tagengine::FtTagRecord& r = engine_.FtTagInfo;
     r.Artist = TrimBlanks(fields.Artist);

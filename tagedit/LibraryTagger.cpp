@@ -25,6 +25,8 @@ namespace {
 
 constexpr qint64 TrailerSize = 128;
 
+const QString TagSelectionJob = QStringLiteral("tagging the selected tracks");
+
 bool HasTrailer(const QString& path)
 {
     QFile file(path);
@@ -129,6 +131,8 @@ LibraryTagger::LibraryTagger(tagengine::Id3Module& engine, Global& settings, Tag
 {
 }
 
+library::JobGate& LibraryTagger::Jobs() { return library_.Jobs(); }
+
 std::vector<int> LibraryTagger::CollectSelectedTracks() const
 {
     if (!library_.Selection().currentIndex().isValid())
@@ -185,6 +189,10 @@ QStringList LibraryTagger::TagSelection(TagField field, const std::vector<int>& 
 {
     if (rows.empty())
         return {};
+    // Refused before the question, so that nobody types a value for nothing.
+    const library::JobGate::Job job = Jobs().Start(TagSelectionJob);
+    if (!job)
+        return {};
     QString value;
     switch (field) {
     case TagField::Artist:
@@ -216,13 +224,21 @@ QStringList LibraryTagger::TagSelection(TagField field, const std::vector<int>& 
     }
     if (value.isEmpty())
         return {};
-    return TagSelectionValue(field, value, rows);
+    return tagSelection(field, value, rows);
 }
 
 QStringList LibraryTagger::TagSelectionValue(TagField field, const QString& value, const std::vector<int>& rows)
 {
     if (rows.empty())
         return {};
+    const library::JobGate::Job job = Jobs().Start(TagSelectionJob);
+    if (!job)
+        return {};
+    return tagSelection(field, value, rows);
+}
+
+QStringList LibraryTagger::tagSelection(TagField field, const QString& value, const std::vector<int>& rows)
+{
     bool writeV1 = true;
     if (field == TagField::Artist || field == TagField::Album)
         writeV1 = ConfirmTagV1Losses(TagV1Losses(value.trimmed(), 30));
@@ -309,6 +325,9 @@ QStringList LibraryTagger::QuickRetag(const std::vector<int>& rows, const QStrin
 {
     if (rows.empty())
         return {};
+    const library::JobGate::Job job = Jobs().Start(QStringLiteral("re-tagging tracks"));
+    if (!job)
+        return {};
     std::vector<Track> tracks;
     for (int row : rows)
         tracks.push_back(trackAt(row));
@@ -375,6 +394,9 @@ QStringList LibraryTagger::WriteAlbumTags(const AlbumWrite& album, library::JobU
 {
     QStringList done;
     if (album.Entries.isEmpty())
+        return done;
+    const library::JobGate::Job job = Jobs().Start(QStringLiteral("tagging an album"));
+    if (!job)
         return done;
     const bool writeV1 = ConfirmTagV1Losses(AlbumLosses(album));
     TagRun run(ui, rows_, QString(), qint64(album.Entries.size()), true);

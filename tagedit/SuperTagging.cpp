@@ -687,6 +687,9 @@ void SuperTagging::CommandOK_Click()
 {
     if (writing_)
         return;
+    // While another job runs the dialog stays open with what the user entered.
+    if (!tagger_.Jobs().Free())
+        return;
     writing_ = true;
     Picture1->setEnabled(false);
     Frame1->setEnabled(false);

@@ -4,6 +4,7 @@
 // cover) and per track its artist, title and place in the track order, plus placeholder entries
 // for tracks the album lacks. OK writes the album (LibraryTagger::WriteAlbumTags); the window is
 // made once and hidden by OK and Cancel, and every opening starts afresh from the selection.
+// While another job runs, OK says so and the window stays open.
 //
 // The track list shows 25 rows at a time over the album's entries (AlbumModel); row r shows the
 // entry at position r + VScroll1's value + 1. The window's own loading flag (AlbumLoading) keeps

@@ -16,8 +16,13 @@ namespace songdeck::tagedit {
 using platform::MessageBox;
 using platform::MsgButtons;
 
-TagPanelEditor::TagPanelEditor(tagengine::Id3Module& engine, Global& settings, TagEditState& state, TrackRows& rows)
-    : engine_(engine), settings_(settings), state_(state), rows_(rows)
+namespace {
+const QString WriteJob = QStringLiteral("writing a tag");
+}  // namespace
+
+TagPanelEditor::TagPanelEditor(tagengine::Id3Module& engine, Global& settings, TagEditState& state, TrackRows& rows,
+                               library::JobGate& jobs)
+    : engine_(engine), settings_(settings), state_(state), rows_(rows), jobs_(jobs)
 {
 }
 
@@ -55,6 +60,9 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     const bool newCover = !state_.PanelNewCover.isEmpty();
     if (path.isEmpty() || !Tag2PanelChanged(panel, state_.Tag2Snapshot, newCover, settings_.TagOption))
         return {};
+    const library::JobGate::Job job = jobs_.Start(WriteJob);
+    if (!job)
+        return {};
 
     // The record is made whole from the panel and the snapshot: other readers may have used it
     // since the track was shown.
@@ -90,6 +98,9 @@ TagPanelEditor::Outcome TagPanelEditor::WriteTag1(const Tag1Panel& panel)
 {
     const QString path = ShownPath();
     if (path.isEmpty())
+        return Outcome::Nothing;
+    const library::JobGate::Job job = jobs_.Start(WriteJob);
+    if (!job)
         return Outcome::Nothing;
     tagengine::Tag1Record& tag = engine_.Tag1Info;
     TakeTag1Panel(panel, tag);

@@ -55,7 +55,7 @@ protected:
     frmConvert& open(int mode)
     {
         if (!holder)
-            holder.reset(new frmConvert(g));
+            holder.reset(new frmConvert(g, jobs));
         holder.get()->OpenAs(mode);
         QApplication::processEvents();
         return *holder.get();
@@ -113,6 +113,7 @@ protected:
     ScratchDir dir;
     platform::SettingsStore store{dir.file("Songdeck.ini")};
     Global g{store};
+    library::JobGate jobs;
     platform::LoadedWindow<frmConvert> holder;
 };
 
