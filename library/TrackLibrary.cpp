@@ -65,8 +65,10 @@ qint64 TrackLibrary::GetNextID()
     // Another program (or damage) left the largest possible ID in use: new rows take free IDs
     // below it, the lowest from where the last one was found.
     nextId_ = db_.FirstFreeID(gapsFrom_);
-    if (nextId_ == 0 && gapsFrom_ > 1)
-        nextId_ = db_.FirstFreeID(gapsFrom_ = 1);
+    if (nextId_ == 0 && gapsFrom_ > 1) {  // none above: the ones below may have come free
+        gapsFrom_ = 1;
+        nextId_ = db_.FirstFreeID(gapsFrom_);
+    }
     nextIsGap_ = true;
     return nextId_;
 }
@@ -88,7 +90,7 @@ bool TrackLibrary::insertRecord(const LibraryRow& row)
         return true;
     if (nextIsGap_) {
         if (row.ID == nextId_) {  // the gap is taken: look on from here for the next
-            gapsFrom_ = row.ID + 1;
+            gapsFrom_ = row.ID < TopID ? row.ID + 1 : 1;
             nextId_ = 0;
         }
     } else {
