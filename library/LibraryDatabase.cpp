@@ -63,10 +63,11 @@ LibraryDatabase::Failure failureOf(const QSqlError& error, const QString& path)
     case SqliteFull:
         return Failure::DiskFull;
     case SqliteIoErr:
-        if (code == SqliteIoErrRead || code == SqliteIoErrShortRead)
+    case SqliteCantOpen:
+        // A failed read, or a file that cannot even be read, says nothing about writing.
+        if (code == SqliteIoErrRead || code == SqliteIoErrShortRead || !QFileInfo(path).isReadable())
             return Failure::Other;
         [[fallthrough]];
-    case SqliteCantOpen:
     case SqliteReadOnly:
     case SqlitePerm: {
         const QStorageInfo volume(QFileInfo(path).absolutePath());
