@@ -99,7 +99,7 @@ void TrackLibrary::forgetLibrary()
         host_->RequestMenuUpdate();
 }
 
-bool TrackLibrary::loadRows(JobLock& lock)
+bool TrackLibrary::loadRows(QString& problem)
 {
     // The list keeps its rows until the new ones have been read whole.
     CloseLibraryConnection();
@@ -110,10 +110,8 @@ bool TrackLibrary::loadRows(JobLock& lock)
         loaded = LoadLibraryRows();
     }
     if (!loaded) {
-        const QString problem = databaseProblem(g_.LibraryDatabasePath, db_);
+        problem = databaseProblem(g_.LibraryDatabasePath, db_);
         CloseLibraryConnection();
-        lock.Release();
-        MessageBox(problem, MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
         return false;
     }
     g_.LibraryTrackCount = list_.Count();
@@ -141,8 +139,11 @@ void TrackLibrary::LoadLibrary()
     u.ShowProgress(true);
     u.ProcessEvents();
 
-    if (!loadRows(lock)) {
+    QString problem;
+    if (!loadRows(problem)) {
         forgetLibrary();  // for this run; the stored choice stays for the next start
+        lock.Release();
+        MessageBox(problem, MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
         return;
     }
     if (host_)
@@ -201,12 +202,15 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     u.ShowProgress(true);
     u.ProcessEvents();
 
-    if (!loadRows(lock)) {  // its rows cannot be read: the library that was open stays
+    QString problem;
+    if (!loadRows(problem)) {  // its rows cannot be read: the library that was open stays
         g_.Store.Set(Folders, LibraryKey, previous.folder);
         if (previous.folder.isEmpty())
             forgetLibrary();
         else
             reopenPrevious(previous);
+        lock.Release();
+        MessageBox(problem, MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
         return;
     }
     lock.Release();

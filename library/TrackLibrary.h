@@ -204,9 +204,9 @@ private:
     void saveSearchCacheIfBuilding();
     void showFirstRow();
     // Opens LibraryDatabasePath and loads its rows, search values, track count and options;
-    // false (after saying why, with the database closed and the list as it was) when it cannot
-    // be opened or its rows cannot be read whole.
-    bool loadRows(JobLock& lock);
+    // false (with the words for the user in problem, the database closed and the list as it
+    // was) when it cannot be opened or its rows cannot be read whole.
+    bool loadRows(QString& problem);
     struct Previous;
     void openExisting(const QString& folder, const Previous& previous, JobLock& lock);
     void createNew(const QString& folder, const Previous& previous, JobLock& lock);
