@@ -2,12 +2,15 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QVariant>
 #include <atomic>
+#include <limits>
 
 namespace songdeck::library {
 namespace {
@@ -26,6 +29,53 @@ QString columnList()
     for (const char* c : TextColumns)
         names.append(QLatin1String(c));
     return names.join(QStringLiteral(", "));
+}
+
+// SQLite's primary result codes that name a cause the user can act on, and the extended codes
+// of failed reads (a read that fails says nothing about writing).
+enum SqliteCode {
+    SqlitePerm = 3,
+    SqliteReadOnly = 8,
+    SqliteIoErr = 10,
+    SqliteCorrupt = 11,
+    SqliteFull = 13,
+    SqliteCantOpen = 14,
+    SqliteNotADb = 26,
+    SqliteIoErrRead = SqliteIoErr | (1 << 8),
+    SqliteIoErrShortRead = SqliteIoErr | (2 << 8),
+};
+
+// A write that failed with less room than this left on the file system is taken for a full disk:
+// SQLite reports a file it could not grow as an I/O error.
+constexpr qint64 FullBelowBytes = 1 << 20;
+
+LibraryDatabase::Failure failureOf(const QSqlError& error, const QString& path)
+{
+    using Failure = LibraryDatabase::Failure;
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    if (!number)
+        return Failure::Other;
+    switch (code & 0xff) {
+    case SqliteCorrupt:
+    case SqliteNotADb:
+        return Failure::Damaged;
+    case SqliteFull:
+        return Failure::DiskFull;
+    case SqliteIoErr:
+    case SqliteCantOpen:
+        // A failed read, or a file that cannot even be read, says nothing about writing.
+        if (code == SqliteIoErrRead || code == SqliteIoErrShortRead || !QFileInfo(path).isReadable())
+            return Failure::Other;
+        [[fallthrough]];
+    case SqliteReadOnly:
+    case SqlitePerm: {
+        const QStorageInfo volume(QFileInfo(path).absolutePath());
+        return volume.isValid() && volume.bytesAvailable() < FullBelowBytes ? Failure::DiskFull : Failure::NotWritable;
+    }
+    default:
+        return Failure::Other;
+    }
 }
 
 QString newConnectionName()
@@ -78,38 +128,66 @@ void LibraryDatabase::RemoveFiles(const QString& path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+void LibraryDatabase::noteFailure(const QSqlError& error, const QString& what)
+{
+    lastError_ = what.isEmpty() ? error.text() : QStringLiteral("%1: %2").arg(what, error.text());
+    failure_ = failureOf(error, path_);
+}
+
 bool LibraryDatabase::exec(QSqlQuery& q, const char* what)
 {
     if (q.exec())
         return true;
-    lastError_ = QStringLiteral("%1: %2").arg(QLatin1String(what), q.lastError().text());
+    noteFailure(q.lastError(), QLatin1String(what));
     return false;
 }
 
 bool LibraryDatabase::Open(const QString& path, QString* error)
 {
     Close();
-    auto fail = [&](const QString& why) {
+    // Reading a database in write-ahead mode makes SQLite create the files it keeps beside it;
+    // an open that fails removes those it made (the ones there before may hold committed rows).
+    const QString beside[] = {path + QLatin1String("-wal"), path + QLatin1String("-shm")};
+    const bool wasBeside[] = {QFile::exists(beside[0]), QFile::exists(beside[1])};
+    auto fail = [&](const QString& why, Failure failure) {
         lastError_ = why;
+        failure_ = failure;
         if (error)
             *error = why;
         Close();
+        for (int i = 0; i < 2; ++i) {
+            if (!wasBeside[i])
+                QFile::remove(beside[i]);
+        }
         return false;
     };
+    failure_ = Failure::None;
     if (!QFile::exists(path))  // SQLite would create an empty file
-        return fail(QStringLiteral("The file does not exist."));
-    {
+        return fail(QStringLiteral("The file does not exist."), Failure::Other);
+
+    // The queries end with this function, before a failure closes the connection.
+    QString why;
+    Failure failure = Failure::None;
+    const auto connect = [&] {
+        // SQLite's own failure: a damaged header makes the file no library this program can open.
+        auto failWith = [&](const QSqlError& sqlError) {
+            why = sqlError.text();
+            failure = failureOf(sqlError, path);
+            if (failure == Failure::Damaged)
+                failure = Failure::NotALibrary;
+            return false;
+        };
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
         db.setDatabaseName(path);
         open_ = true;  // from here on Close() removes the connection
         if (!db.open())
-            return fail(db.lastError().text());
+            return failWith(db.lastError());
 
         // Reading the table's columns fails on a file that is not an SQLite database; nothing has
         // been written to the file before this check passed.
         QSqlQuery columns(db);
         if (!columns.exec(QStringLiteral("SELECT name FROM pragma_table_info('MP3_Library')")))
-            return fail(columns.lastError().text());
+            return failWith(columns.lastError());
         QSet<QString> found;
         while (columns.next())
             found.insert(columns.value(0).toString());
@@ -118,8 +196,11 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         for (const char* c : TextColumns)
             wanted.append(QLatin1String(c));
         for (const QString& c : wanted) {
-            if (!found.contains(c))
-                return fail(QStringLiteral("It holds no library table (column %1 is missing).").arg(c));
+            if (!found.contains(c)) {
+                why = QStringLiteral("It holds no library table (column %1 is missing).").arg(c);
+                failure = Failure::NotALibrary;
+                return false;
+            }
         }
 
         // Write-ahead logging: commits need no disk sync each, and a crash leaves what was
@@ -140,11 +221,17 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         ok = ok && st_->update.prepare(QStringLiteral("UPDATE MP3_Library SET %1 WHERE ID = ?")
                                            .arg(sets.join(QStringLiteral(", "))));
         ok = ok && st_->remove.prepare(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ?"));
-        if (!ok)
-            return fail(QStringLiteral("The library table cannot be used."));
-    }
+        if (!ok) {
+            why = QStringLiteral("The library table cannot be used.");
+            failure = Failure::NotALibrary;
+        }
+        return ok;
+    };
+    if (!connect())
+        return fail(why, failure);
     path_ = path;
     lastError_.clear();
+    failure_ = Failure::None;
     return true;
 }
 
@@ -167,15 +254,34 @@ void LibraryDatabase::Close()
     path_.clear();
 }
 
-qint64 LibraryDatabase::MaxID()
+bool LibraryDatabase::MaxID(qint64& max)
 {
     if (!st_ || !exec(st_->maxId, "next ID"))
-        return -1;
-    qint64 max = 0;
+        return false;
+    max = 0;
     if (st_->maxId.next() && !st_->maxId.value(0).isNull())
         max = st_->maxId.value(0).toLongLong();
     st_->maxId.finish();
-    return max;
+    return true;
+}
+
+qint64 LibraryDatabase::FirstFreeID(qint64 from)
+{
+    if (!open_ || from < 1)
+        return 0;
+    // `from` itself, or the first ID after it whose successor no row holds (rows in ID order,
+    // stopping at the first gap).
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT ? WHERE NOT EXISTS (SELECT 1 FROM MP3_Library WHERE ID = ?) "
+                             "UNION ALL SELECT * FROM (SELECT a.ID + 1 FROM MP3_Library a WHERE a.ID >= ? "
+                             "AND a.ID < ? AND NOT EXISTS (SELECT 1 FROM MP3_Library b WHERE b.ID = a.ID + 1) "
+                             "ORDER BY a.ID LIMIT 1) LIMIT 1"));
+    for (int i = 0; i < 3; ++i)
+        q.addBindValue(from);
+    q.addBindValue(std::numeric_limits<qint64>::max());
+    if (!exec(q, "free ID"))
+        return 0;
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 bool LibraryDatabase::Insert(const LibraryRow& row)
@@ -211,7 +317,7 @@ bool LibraryDatabase::ReadAll(const std::function<void(LibraryRow&)>& onRow)
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT %1, ID FROM MP3_Library ORDER BY ID").arg(columnList()))) {
-        lastError_ = q.lastError().text();
+        noteFailure(q.lastError(), QString());
         return false;
     }
     LibraryRow r;
@@ -222,6 +328,11 @@ bool LibraryDatabase::ReadAll(const std::function<void(LibraryRow&)>& onRow)
             *fields[i] = q.value(i).toString();
         r.ID = q.value(12).toLongLong();
         onRow(r);
+    }
+    // A damaged page ends the walk like the last row does; only the error tells them apart.
+    if (q.lastError().isValid()) {
+        noteFailure(q.lastError(), QString());
+        return false;
     }
     return true;
 }

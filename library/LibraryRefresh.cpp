@@ -61,6 +61,11 @@ RefreshReport TrackLibrary::rebuildLibrary()
         RemoveLibraryEntree(0);
         selection_.clear();
         selection_.setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        // Stored at once, as removing a track stores it: a scan that finds nothing must not
+        // leave the removed row counted for the next start.
+        g_.LibraryTrackCount = 0;
+        if (!g_.CurrentOptionSection.isEmpty())
+            g_.SaveLibraryTrackCount();
     }
     g_.LibraryTrackCount = 0;
 

@@ -8,8 +8,14 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <limits>
 
 namespace songdeck::library {
+namespace {
+
+constexpr qint64 TopID = std::numeric_limits<qint64>::max();
+
+}  // namespace
 
 TrackLibrary::TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search, JobGate* jobs)
     : g_(global), engine_(engine), search_(search), jobs_(jobs ? *jobs : ownJobs_),
@@ -31,6 +37,7 @@ QString TrackLibrary::TemplatePath() const
 bool TrackLibrary::OpenLibraryConnection(QString* error)
 {
     nextId_ = 0;
+    gapsFrom_ = 1;
     return db_.Open(g_.LibraryDatabasePath, error);
 }
 
@@ -38,18 +45,31 @@ void TrackLibrary::CloseLibraryConnection()
 {
     db_.Close();
     nextId_ = 0;
+    gapsFrom_ = 1;
 }
 
 void TrackLibrary::ClipTagFieldsForLibrary() { library::ClipTagFieldsForLibrary(engine_.Tag2Info); }
 
 qint64 TrackLibrary::GetNextID()
 {
-    if (nextId_ == 0) {
-        const qint64 max = db_.MaxID();
-        if (max < 0)
-            return 0;
-        nextId_ = max + 1;
+    if (nextId_ != 0)
+        return nextId_;
+    qint64 max = 0;
+    if (!db_.MaxID(max))
+        return 0;
+    if (max < TopID) {
+        nextId_ = std::max<qint64>(max, 0) + 1;  // a table of negative IDs only starts at 1
+        nextIsGap_ = false;
+        return nextId_;
     }
+    // Another program (or damage) left the largest possible ID in use: new rows take free IDs
+    // below it, the lowest from where the last one was found.
+    nextId_ = db_.FirstFreeID(gapsFrom_);
+    if (nextId_ == 0 && gapsFrom_ > 1) {  // none above: the ones below may have come free
+        gapsFrom_ = 1;
+        nextId_ = db_.FirstFreeID(gapsFrom_);
+    }
+    nextIsGap_ = true;
     return nextId_;
 }
 
@@ -66,8 +86,16 @@ bool TrackLibrary::insertRecord(const LibraryRow& row)
 {
     if (row.ID <= 0 || !db_.Insert(row))
         return false;
-    if (nextId_ != 0)
-        nextId_ = std::max(nextId_, row.ID + 1);
+    if (nextId_ == 0 || row.ID < nextId_)
+        return true;
+    if (nextIsGap_) {
+        if (row.ID == nextId_) {  // the gap is taken: look on from here for the next
+            gapsFrom_ = row.ID < TopID ? row.ID + 1 : 1;
+            nextId_ = 0;
+        }
+    } else {
+        nextId_ = row.ID < TopID ? row.ID + 1 : 0;
+    }
     return true;
 }
 
@@ -103,7 +131,9 @@ bool TrackLibrary::DeleteRecord(qint64 id)
 {
     if (!db_.Delete(id))
         return false;
-    if (id + 1 == nextId_)  // the highest ID is given out again
+    // The highest ID is given out again; after the largest possible one went, IDs follow the
+    // highest again.
+    if (nextId_ != 0 && (nextIsGap_ ? id == TopID : id == nextId_ - 1))
         nextId_ = 0;
     return true;
 }
@@ -163,7 +193,7 @@ bool TrackLibrary::rewriteRow(int at, const LibraryRow& values)
     return false;
 }
 
-void TrackLibrary::LoadLibraryRows()
+bool TrackLibrary::LoadLibraryRows()
 {
     QVector<LibraryListModel::Entry> entries;
     entries.reserve(db_.RowCount());
@@ -187,7 +217,7 @@ void TrackLibrary::LoadLibraryRows()
     int icon = ThumbnailCache::Tags;
     QString iconStamp;  // the newest row the icon was found current for
     JobUi& u = ui();
-    db_.ReadAll([&](LibraryRow& r) {
+    const bool whole = db_.ReadAll([&](LibraryRow& r) {
         if (search_)
             search_->OfferLoadedRow(r.Artist, r.Album, r.Title);
         share(r.Artist, previous.Artist);
@@ -214,7 +244,10 @@ void TrackLibrary::LoadLibraryRows()
         if (entries.size() % 512 == 0)
             u.ProcessEvents();
     });
+    if (!whole)
+        return false;
     list_.SetRows(std::move(entries));
+    return true;
 }
 
 // ---- sorting and finding ----

@@ -88,6 +88,7 @@ public:
     // GetNextID).
     void ClipTagFieldsForLibrary();
     // The ID of the next new row: the highest ID plus 1, 1 for an empty table (0 on failure).
+    // When a row holds the largest possible ID, a free ID below it.
     qint64 GetNextID();
     // Inserts the row of the track at path from Tag2Info and the file. False when the database
     // refused it; then no list row may follow.
@@ -106,9 +107,10 @@ public:
     void SaveSearchCacheIfDirty();
 
     // ---- the list rows ----
-    // Reads every row of the table, in ID order, into the (emptied) list, with thumbnails; feeds
-    // the search's value lists while they are being built.
-    void LoadLibraryRows();
+    // Reads every row of the table, in ID order, into the list in place of its rows, with
+    // thumbnails; feeds the search's value lists while they are being built. False when the table
+    // cannot be read to its end (a damaged file): the list then keeps the rows it had.
+    bool LoadLibraryRows();
     // Adds the row of a track just added to the table, from Tag2Info and the file; thumbnail;
     // search values; selects it and scrolls it into view. Returns its position.
     int AddLibraryEntree(const QString& path, qint64 id);
@@ -197,12 +199,16 @@ private:
     void saveSearchCacheIfBuilding();
     void showFirstRow();
     // Opens LibraryDatabasePath and loads its rows, search values, track count and options;
-    // false (after saying so and closing the library) when it cannot be opened.
-    bool loadRows(JobLock& lock);
+    // false (with the words for the user in problem, the database closed and the list as it
+    // was) when it cannot be opened or its rows cannot be read whole.
+    bool loadRows(QString& problem);
     struct Previous;
     void openExisting(const QString& folder, const Previous& previous, JobLock& lock);
     void createNew(const QString& folder, const Previous& previous, JobLock& lock);
-    void restorePrevious(const Previous& previous);
+    void restorePrevious(const Previous& previous);  // when it still has its file and tracks
+    // Makes the library that was open before the open one again: database, settings section,
+    // search values (the list still holds its rows).
+    void reopenPrevious(const Previous& previous);
     void forgetLibrary();
 
     Global& g_;
@@ -218,7 +224,9 @@ private:
     ThumbnailCache thumbnails_;
     LibraryListModel list_;
     QItemSelectionModel selection_;
-    qint64 nextId_ = 0;  // the next new ID while known, 0 when it must be read
+    qint64 nextId_ = 0;       // the next new ID while known, 0 when it must be read
+    bool nextIsGap_ = false;  // nextId_ is a free ID below the largest possible one in use
+    qint64 gapsFrom_ = 1;     // where the search for such a free ID starts
     int rowBatches_ = 0;
     int batchLastRow_ = -1;  // the last row added while a RowBatch lives
     int lastSortColumn_ = ColFileName;

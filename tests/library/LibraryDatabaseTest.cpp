@@ -2,10 +2,13 @@
 #include "LibraryFixture.h"
 
 #include "library/LibraryText.h"
+#include "support/FailingDisk.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
+#include <limits>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -45,6 +48,77 @@ TEST_F(LibraryDatabaseTest, IdsStartAtOneAndOnlyTheHighestIsGivenAgain)
     lib.CloseLibraryConnection();  // closing a closed library does nothing
     EXPECT_FALSE(lib.LibraryOpen());
     EXPECT_FALSE(lib.AddRecord(path, 5));
+}
+
+TEST_F(LibraryDatabaseTest, TheLargestPossibleIdLeavesNewTracksFreeIdsBelowIt)
+{
+    // Libraries written by another program, or damaged: the IDs they hold, and the IDs three new
+    // tracks get.
+    constexpr qint64 Top = std::numeric_limits<qint64>::max();
+    struct Case {
+        QList<qint64> stored;
+        QList<qint64> given;
+    };
+    const Case cases[] = {
+        {{Top}, {1, 2, 3}},
+        {{1, 2, Top}, {3, 4, 5}},
+        {{1, 3, 4, Top}, {2, 5, 6}},
+        {{Top - 1}, {Top, 1, 2}},
+        {{-7}, {1, 2, 3}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(++n);
+        openNewLibrary(dir.path() + QString("/lib%1").arg(n));
+        const QString path = WriteTrack(g.LibraryFolder + "/a.mp3");
+        engine.ReadTagV2(path);
+        for (qint64 id : c.stored) {
+            LibraryRow r = library::RowFromTag(engine.Tag2Info, path);
+            r.ID = id;
+            ASSERT_TRUE(lib.Database().Insert(r));
+        }
+        QList<qint64> given;
+        for (int i = 0; i < 3; ++i) {
+            const qint64 id = lib.GetNextID();
+            given.append(id);
+            ASSERT_TRUE(lib.AddRecord(path, id)) << id << " " << lib.Database().LastError().toStdString();
+        }
+        EXPECT_EQ(given, c.given);
+        // Once the largest is gone, IDs follow the highest again.
+        if (c.stored.contains(Top)) {
+            ASSERT_TRUE(lib.DeleteRecord(Top));
+            EXPECT_EQ(lib.GetNextID(), *std::max_element(given.begin(), given.end()) + 1);
+        }
+        lib.CloseLibraryConnection();
+    }
+}
+
+TEST_F(LibraryDatabaseTest, AFailedWriteNamesItsCause)
+{
+    FailingDisk disk;
+    struct Case {
+        FailingDisk::Fault fault;
+        bool beforeOpen;  // the fault is there when the library is opened
+        LibraryDatabase::Failure failure;
+    };
+    const Case cases[] = {
+        {FailingDisk::Fault::Full, false, LibraryDatabase::Failure::DiskFull},
+        {FailingDisk::Fault::ReadOnly, true, LibraryDatabase::Failure::NotWritable},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(++n);
+        disk.Set(c.beforeOpen ? c.fault : FailingDisk::Fault::None);
+        openNewLibrary(dir.path() + QString("/lib%1").arg(n));
+        const QString path = WriteTrack(g.LibraryFolder + "/a.mp3");
+        engine.ReadTagV2(path);
+        const qint64 id = lib.GetNextID();
+        disk.Set(c.fault);
+        EXPECT_FALSE(lib.AddRecord(path, id));
+        EXPECT_EQ(lib.Database().LastFailure(), c.failure) << lib.Database().LastError().toStdString();
+        disk.Set(FailingDisk::Fault::None);
+        lib.CloseLibraryConnection();
+    }
 }
 
 TEST_F(LibraryDatabaseTest, EveryColumnKeepsQuotesNulBytesAndAnyScriptWhole)
@@ -143,6 +217,7 @@ TEST_F(LibraryDatabaseTest, AFileThatIsNoLibraryIsRefusedAndLeftAsItWas)
     QString error;
     EXPECT_FALSE(db.Open(garbage, &error));
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(db.LastFailure(), LibraryDatabase::Failure::NotALibrary);
     EXPECT_EQ(ReadAll(garbage), bytes);
     EXPECT_FALSE(QFileInfo::exists(garbage + "-wal"));
 

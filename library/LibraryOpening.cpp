@@ -19,6 +19,31 @@ const QString DatabaseName = QStringLiteral("Songdeck.mdb");
 const QString LoadReport = QStringLiteral("Library load report");
 const QString ScanReportTitle = QStringLiteral("MP3-scan report");
 
+// What the user is told when the library database at path failed as db says.
+QString databaseProblem(const QString& path, const LibraryDatabase& db)
+{
+    using Failure = LibraryDatabase::Failure;
+    QString text;
+    switch (db.LastFailure()) {
+    case Failure::NotALibrary:
+        text = QStringLiteral("%1 is not a library database this program can open.");
+        break;
+    case Failure::Damaged:
+        text = QStringLiteral("The library database %1 is damaged: its tracks cannot be read.");
+        break;
+    case Failure::DiskFull:
+        text = QStringLiteral("The library database %1 cannot be opened: the disk is full.");
+        break;
+    case Failure::NotWritable:
+        text = QStringLiteral("The library database %1 cannot be opened for writing.");
+        break;
+    default:
+        text = QStringLiteral("The library database %1 cannot be opened.");
+        break;
+    }
+    return text.arg(path) + QStringLiteral("\r\n") + db.LastError();
+}
+
 }  // namespace
 
 QString TrackLibrary::withProblems(const QString& text, const QStringList& problems)
@@ -74,21 +99,21 @@ void TrackLibrary::forgetLibrary()
         host_->RequestMenuUpdate();
 }
 
-bool TrackLibrary::loadRows(JobLock& lock)
+bool TrackLibrary::loadRows(QString& problem)
 {
-    list_.Clear();
+    // The list keeps its rows until the new ones have been read whole.
     CloseLibraryConnection();
-    QString error;
-    if (!OpenLibraryConnection(&error)) {
-        lock.Release();
-        MessageBox(QStringLiteral("The library database %1 cannot be opened.\r\n%2").arg(g_.LibraryDatabasePath, error),
-                   MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
-        forgetLibrary();
+    bool loaded = OpenLibraryConnection();
+    if (loaded) {
+        if (search_)
+            search_->LoadSearchCache(ChangeStamp());
+        loaded = LoadLibraryRows();
+    }
+    if (!loaded) {
+        problem = databaseProblem(g_.LibraryDatabasePath, db_);
+        CloseLibraryConnection();
         return false;
     }
-    if (search_)
-        search_->LoadSearchCache(ChangeStamp());
-    LoadLibraryRows();
     g_.LibraryTrackCount = list_.Count();
     saveSearchCacheIfBuilding();
     if (search_)
@@ -114,8 +139,13 @@ void TrackLibrary::LoadLibrary()
     u.ShowProgress(true);
     u.ProcessEvents();
 
-    if (!loadRows(lock))
-        return;  // forgotten for this run; the stored choice stays for the next start
+    QString problem;
+    if (!loadRows(problem)) {
+        forgetLibrary();  // for this run; the stored choice stays for the next start
+        lock.Release();
+        MessageBox(problem, MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
+        return;
+    }
     if (host_)
         host_->RequestMenuUpdate();
     lock.Release();
@@ -154,14 +184,12 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     // The open library stays as it is until the chosen one is known to be usable.
     {
         LibraryDatabase probe;
-        QString error;
-        if (!probe.Open(g_.LibraryDatabasePath, &error)) {
-            const QString path = g_.LibraryDatabasePath;
+        if (!probe.Open(g_.LibraryDatabasePath)) {
+            const QString problem = databaseProblem(g_.LibraryDatabasePath, probe);
             g_.LibraryDatabasePath = previous.databasePath;
             g_.CurrentOptionIndex = previous.optionIndex;
             g_.CurrentOptionSection = previous.optionSection;
-            MessageBox(QStringLiteral("%1 is not a library database this program can open.\r\n%2").arg(path, error),
-                       MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
+            MessageBox(problem, MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
             return;
         }
     }
@@ -176,8 +204,17 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     u.ShowProgress(true);
     u.ProcessEvents();
 
-    if (!loadRows(lock))  // it opened a moment ago; only a vanished file fails here
+    QString problem;
+    if (!loadRows(problem)) {  // its rows cannot be read: the library that was open stays
+        g_.Store.Set(Folders, LibraryKey, previous.folder);
+        if (previous.folder.isEmpty())
+            forgetLibrary();
+        else
+            reopenPrevious(previous);
+        lock.Release();
+        MessageBox(problem, MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
         return;
+    }
     lock.Release();
     u.ShowProgressBar(true);
     Sort_MP3_List();
@@ -205,9 +242,8 @@ void TrackLibrary::createNew(const QString& folder, const Previous& previous, Jo
         return;
     }
     CloseLibraryConnection();
-    if (!OpenLibraryConnection(&error)) {
-        MessageBox(QStringLiteral("The library database %1 cannot be opened.\r\n%2").arg(path, error), MsgButtons::Ok,
-                   ScanReportTitle, MsgIcon::Exclamation);
+    if (!OpenLibraryConnection()) {
+        MessageBox(databaseProblem(path, db_), MsgButtons::Ok, ScanReportTitle, MsgIcon::Exclamation);
         LibraryDatabase::RemoveFiles(path);
         restorePrevious(previous);
         return;
@@ -258,6 +294,11 @@ void TrackLibrary::restorePrevious(const Previous& previous)
         forgetLibrary();
         return;
     }
+    reopenPrevious(previous);
+}
+
+void TrackLibrary::reopenPrevious(const Previous& previous)
+{
     g_.LibraryTrackCount = previous.trackCount;
     g_.LibraryDatabasePath = previous.databasePath;
     g_.LibraryFolder = GetFolderPart(previous.databasePath);
