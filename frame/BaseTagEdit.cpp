@@ -7,6 +7,7 @@
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "playback/PlaylistModel.h"
+#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FieldKeys.h"
 #include "tagedit/FilenameTag.h"
@@ -138,7 +139,7 @@ void Base::buildTagPanels()
     Cover_Tag->setFixedSize(128, 128);
     Cover_Tag->setScaledContents(true);  // the picture is stretched to the square
     Cover_Tag->setFrameShape(QFrame::Box);
-    Cover_Tag->setPixmap(tagedit::DefaultCoverPicture());
+    Cover_Tag->setPixmap(library::DefaultCoverPicture());
 
     QGridLayout* g2 = panelGrid(FrameTag2);
     row = 0;
@@ -331,7 +332,7 @@ void Base::FillTag2Panel(const tagedit::Tag2Panel& panel, const QString& cover)
     setTag2Genre(panel.Genre);
     Tag2_Text_Comment->setText(panel.Comment);
     if (cover.isEmpty())
-        Cover_Tag->setPixmap(tagedit::DefaultCoverPicture());
+        Cover_Tag->setPixmap(library::DefaultCoverPicture());
     else
         Load_Tag_Cover();
 }

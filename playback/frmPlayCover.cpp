@@ -1,6 +1,7 @@
 #include "playback/frmPlayCover.h"
 
 #include "common/Global.h"
+#include "library/CoverPicture.h"
 #include "platform/EventHook.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
@@ -197,7 +198,7 @@ void frmPlayCover::buildControls()
 void frmPlayCover::designState()
 {
     setWindowTitle(CoverDesignCaption);
-    Image1->setPixmap(DefaultCoverPicture());
+    Image1->setPixmap(library::DefaultCoverPicture());
     mnu_image_save->setEnabled(false);
     mnu_Volume_Show->setChecked(true);
     Volume_Slider->show();

@@ -8,6 +8,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagengine/Id3Module.h"
 
@@ -183,7 +184,7 @@ void frmRipper::buildControls()
     CoverImage->setFixedSize(2055 / TwipsPerPixel, 2055 / TwipsPerPixel);
     CoverImage->setFrameShape(QFrame::Box);
     CoverImage->setScaledContents(true);
-    CoverImage->setPixmap(tagedit::DefaultCoverPicture());
+    CoverImage->setPixmap(library::DefaultCoverPicture());
     CommandCover = named(new QPushButton(QStringLiteral("Browse Cover Art...")), QStringLiteral("CommandCover"));
 
     List_CD_Tracks = named(new QTreeWidget, QStringLiteral("List_CD_Tracks"));
@@ -336,7 +337,7 @@ void frmRipper::Form_Load()
         } else {
             Combo_CD_Drives->addItems(state_.RipperDrives);
             Combo_CD_Drives->setCurrentIndex(-1);  // a disc is read when the user picks its drive
-            CoverImage->setPixmap(tagedit::DefaultCoverPicture());
+            CoverImage->setPixmap(library::DefaultCoverPicture());
             state_.RipperCoverFile.clear();
             ShowRipTarget();
             Combo_Genre->clear();
@@ -443,7 +444,7 @@ void frmRipper::Combo_CD_Drives_Click()
     LabelCDDB_ID->setText(NoDiscId);
     state_.RipperDiscId = NoDiscId;
     state_.RipperCoverFile.clear();
-    CoverImage->setPixmap(tagedit::DefaultCoverPicture());
+    CoverImage->setPixmap(library::DefaultCoverPicture());
 
     const int drive = Combo_CD_Drives->currentIndex();
     auto refuse = [](const QString& text, const QString& title) {
@@ -618,7 +619,7 @@ void frmRipper::CommandCover_Click()
             MessageBox(QStringLiteral("The picture %1 cannot be copied to %2.").arg(chosen, copy), MsgButtons::Ok,
                        QStringLiteral("Browse Cover Art"), MsgIcon::Exclamation);
             state_.RipperCoverFile.clear();
-            CoverImage->setPixmap(tagedit::DefaultCoverPicture());
+            CoverImage->setPixmap(library::DefaultCoverPicture());
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "common/SharedTables.h"
 #include "platform/EventHook.h"
 #include "platform/Helpers.h"
+#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FieldKeys.h"
 #include "tagedit/FilenameTagger.h"
@@ -133,7 +134,7 @@ void SuperTagging::build()
     TagCover->setFixedSize(160, 160);
     TagCover->setScaledContents(true);
     TagCover->setFrameShape(QFrame::Box);
-    TagCover->setPixmap(DefaultCoverPicture());
+    TagCover->setPixmap(library::DefaultCoverPicture());
     CommandUp = button("CommandUp", "Move Up");
     CommandDown = button("CommandDown", "Move Down");
     CommandCancel = button("CommandCancel", "Cancel");
@@ -367,7 +368,7 @@ void SuperTagging::ResetAlbumTagForm()
     CommandBrowseCover->setEnabled(false);
     CommandUp->setEnabled(false);
     CommandDown->setEnabled(false);
-    TagCover->setPixmap(DefaultCoverPicture());
+    TagCover->setPixmap(library::DefaultCoverPicture());
     AlbumArtist.clear();
     AlbumName.clear();
     AlbumGenreText.clear();
@@ -506,7 +507,7 @@ void SuperTagging::CommandBrowseCover_Click()
 void SuperTagging::showCover()
 {
     AlbumUseCover = !AlbumCoverFile.isEmpty() && QFileInfo(AlbumCoverFile).isFile();
-    TagCover->setPixmap(AlbumUseCover ? LoadCoverPicture(AlbumCoverFile) : DefaultCoverPicture());
+    TagCover->setPixmap(AlbumUseCover ? LoadCoverPicture(AlbumCoverFile) : library::DefaultCoverPicture());
     TagCover->repaint();
 }
 

@@ -2,6 +2,7 @@
 // ("fakesink sync=true"): real decoding and real timing, so tracks are kept to a second or two.
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "library/CoverPicture.h"
 #include "playback/CoverWindowLink.h"
 #include "playback/PlayClock.h"
 #include "playback/Player.h"
@@ -110,7 +111,7 @@ protected:
         return p;
     }
     double gain() const { return state.Graph ? state.Graph->ElementVolume() : -1; }
-    bool coverIsDefault() { return c().Cover_Play->pixmap().toImage() == DefaultCoverPicture().toImage(); }
+    bool coverIsDefault() { return c().Cover_Play->pixmap().toImage() == library::DefaultCoverPicture().toImage(); }
 
     test::ScratchDir dir;
     platform::SettingsStore store{dir.file("settings.ini")};
