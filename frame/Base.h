@@ -271,6 +271,8 @@ private:
     void FillTag1Panel(const tagedit::Tag1Panel& panel);
     void FillTag2Panel(const tagedit::Tag2Panel& panel, const QString& cover);
     void setTag2Genre(const tagedit::GenreChoice& genre);
+    // Library > Clear: both panels show no track (the ID3v2.3 comment box keeps its text).
+    void clearTagPanels();
     tagedit::Tag1Panel tag1Panel() const;
     tagedit::Tag2Panel tag2Panel() const;
     std::unique_ptr<tagedit::TrackRows> trackRows_;

@@ -63,9 +63,7 @@ void Base::mnu_Library_Clear_Click()
 {
     ctx_.Library.ClearLibrary();
     showMpegDisplay(tagengine::MpegDisplay());  // the captions the panel shows without a track
-    Tag1_Combo_Genre->setCurrentIndex(-1);
-    Tag2_Combo_Genre->setCurrentIndex(-1);
-    Tag2_Text_Time->clear();
+    clearTagPanels();
 }
 
 void Base::mnu_Library_Sort_Click()

@@ -337,6 +337,15 @@ void Base::FillTag2Panel(const tagedit::Tag2Panel& panel, const QString& cover)
         Load_Tag_Cover();
 }
 
+void Base::clearTagPanels()
+{
+    FillTag1Panel(tagedit::Tag1Panel());  // every box empty, no genre chosen
+    tagedit::Tag2Panel empty;  // VA "No", no genre chosen
+    empty.Comment = Tag2_Text_Comment->text();  // the comment box keeps its text
+    FillTag2Panel(empty, QString());
+    tagPanels_->ForgetShownTrack();
+}
+
 void Base::setTag2Genre(const tagedit::GenreChoice& genre)
 {
     Tag2_Combo_Genre->setCurrentIndex(genre.Position);

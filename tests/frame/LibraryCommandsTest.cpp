@@ -2,14 +2,18 @@
 // and reopening at start-up.
 #include "StartedBase.h"
 
+#include "common/SharedTables.h"
+#include "library/CoverPicture.h"
 #include "support/LibraryFixtures.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
@@ -154,6 +158,44 @@ TEST_F(LibraryCommands, ClearThenOpenAgainAndRestartShowTheSameRows)
     EXPECT_EQ(listNames(), rows);
     EXPECT_EQ(lastBox().text, "3 MP3 track(s) in current library.");
     EXPECT_TRUE(logLines().contains("Opening " + root + "/Songdeck.mdb"));
+}
+
+TEST_F(LibraryCommands, ClearEmptiesTheEditorPanelsAndTheirWritesThenHaveNoTrack)
+{
+    Base& w = start();
+    const QString root = makeMusic();
+    open(root);
+    const QString shown = root + "/Artist One/First/01 Opening.mp3";
+    w.MP3_List->setCurrentIndex(w.LibraryModel->index(0, 0));
+    w.MP3_List_Click();
+    ASSERT_EQ(w.Tag2_Text_Artist->text(), "Artist One");
+    ASSERT_FALSE(w.Cover_Tag->pixmap().toImage() == library::DefaultCoverPicture().toImage());
+    w.Tag2_Combo_VA->setCurrentIndex(1);
+    w.Tag2_Combo_Genre->setCurrentIndex(GenreUserDefined);
+    w.Tag2_Text_Genre->setText("Own Genre");
+    const QString comment = w.Tag2_Text_Comment->text();
+
+    command("mnu_Library_Clear");
+    for (QLineEdit* box : {w.Tag1_Text_Artist, w.Tag1_Text_Album, w.Tag1_Text_Track, w.Tag1_Text_Year,
+                           w.Tag1_Text_Title, w.Tag1_Text_Comment, w.Tag2_Text_Artist, w.Tag2_Text_Album,
+                           w.Tag2_Text_Track, w.Tag2_Text_Year, w.Tag2_Text_Title, w.Tag2_Text_Time,
+                           w.Tag2_Text_Genre})
+        EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+    EXPECT_EQ(w.Tag1_Combo_Genre->currentIndex(), -1);
+    EXPECT_EQ(w.Tag2_Combo_Genre->currentIndex(), -1);
+    EXPECT_EQ(w.Tag2_Combo_VA->currentText(), "No");
+    EXPECT_EQ(w.Tag2_Text_Comment->text(), comment);  // the comment box keeps its text
+    EXPECT_EQ(w.Cover_Tag->pixmap().toImage(), library::DefaultCoverPicture().toImage());
+    EXPECT_EQ(w.labLength->text(), "Time:");
+
+    // The panels show no track: their Writes leave the track shown before alone.
+    const QByteArray before = test::ReadAll(shown);
+    w.Tag2_Text_Title->setText("Typed after Clear");
+    w.Tag1_Text_Title->setText("Typed after Clear");
+    w.Command_Write_Tag2->click();
+    w.Command_Write_Tag1->click();
+    EXPECT_EQ(test::ReadAll(shown), before);
+    EXPECT_EQ(MessageScript::Shown().size(), 1);  // the scan's report, nothing since
 }
 
 TEST_F(LibraryCommands, AFolderWithoutTracksGoesBackToThePreviousLibrary)
