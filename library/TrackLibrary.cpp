@@ -114,7 +114,7 @@ int TrackLibrary::addEntry(const LibraryRow& row, int icon)
 {
     if (search_)
         search_->OfferAddedTrack(row.Artist, row.Album, row.Title);
-    const int at = list_.Append({row, icon, false});
+    const int at = list_.Append({row, icon});
     if (rowBatches_ > 0)
         batchLastRow_ = at;
     else
@@ -209,7 +209,7 @@ void TrackLibrary::LoadLibraryRows()
                                           ThumbnailCache::Extract::IfTrackExists);
             iconStamp = r.LastChanged;
         }
-        entries.append({r, icon, false});
+        entries.append({r, icon});
         previous = r;
         if (entries.size() % 512 == 0)
             u.ProcessEvents();

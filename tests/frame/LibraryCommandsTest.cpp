@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 
 using namespace songdeck;
@@ -196,6 +197,24 @@ TEST_F(LibraryCommands, ClearEmptiesTheEditorPanelsAndTheirWritesThenHaveNoTrack
     w.Command_Write_Tag1->click();
     EXPECT_EQ(test::ReadAll(shown), before);
     EXPECT_EQ(MessageScript::Shown().size(), 1);  // the scan's report, nothing since
+}
+
+TEST_F(LibraryCommands, TheLibraryRowsCarryNoCheckBoxes)
+{
+    Base& w = start();
+    w.show();
+    open(makeMusic());
+    QTreeView* list = w.MP3_List;
+    list->setFocus();
+    list->setCurrentIndex(w.LibraryModel->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Space);
+    QTest::keyClicks(list, "01");  // type-ahead search, then Space again
+    QTest::keyClick(list, Qt::Key_Space);
+    for (int r = 0; r < w.LibraryModel->rowCount(); ++r) {
+        const QModelIndex i = w.LibraryModel->index(r, 0);
+        EXPECT_FALSE(i.data(Qt::CheckStateRole).isValid()) << r;
+        EXPECT_FALSE(w.LibraryModel->flags(i) & Qt::ItemIsUserCheckable) << r;
+    }
 }
 
 TEST_F(LibraryCommands, AFolderWithoutTracksGoesBackToThePreviousLibrary)
