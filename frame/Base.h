@@ -479,11 +479,8 @@ private:
     // The lock: the top menus, the main panels, the file-name tagging window and the search panel.
     void setMainWindowEnabled(bool enabled);
     void setupLibrary();  // the library's model, signals and menu commands
-    void showJobProgress();  // the item text and bar values a job set last
     void showMpegDisplay(const tagengine::MpegDisplay& d);  // the MPEG panel's texts
     QElapsedTimer jobEvents_;
-    QString jobItem_;
-    qint64 jobValue_ = 0, jobMaximum_ = 0;
 
     AppContext& ctx_;
     Global& g_;

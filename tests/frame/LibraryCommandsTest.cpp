@@ -15,8 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace songdeck;
@@ -215,6 +218,83 @@ TEST_F(LibraryCommands, TheLibraryRowsCarryNoCheckBoxes)
         EXPECT_FALSE(i.data(Qt::CheckStateRole).isValid()) << r;
         EXPECT_FALSE(w.LibraryModel->flags(i) & Qt::ItemIsUserCheckable) << r;
     }
+}
+
+TEST_F(LibraryCommands, TheProgressPanelStaysReadableShowsOneTrackAndEndsOnTheLast)
+{
+    Base& w = start();
+    w.resize(1280, 760);
+    w.show();
+    // Three folders of different sizes, one of a single track: enough for the scan to let the
+    // window handle its events many times.
+    const QString root = home.path() + "/Music";
+    const QStringList folders = {root + "/Alpha", root + "/Beta", root + "/Gamma"};
+    const int sizes[] = {300, 1, 320};
+    for (int f = 0; f < 3; ++f) {
+        for (int t = 1; t <= sizes[f]; ++t) {
+            test::TrackSpec s;
+            s.title = QString("%1 %2").arg(f).arg(t);
+            s.frames = 2;
+            test::WriteTrack(QString("%1/f%2 t%3.mp3").arg(folders[f]).arg(f).arg(t, 3, 10, QChar('0')), s);
+        }
+    }
+
+    // Whenever the window handles its events, and so may paint, the item line names a track of
+    // the phase's folder and the bar stands at that track.
+    const QRegularExpression item("^Checking Track (\\d+) from (\\d+): (.+)$");
+    int rounds = 0;
+    QStringList mismatches;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        const QRegularExpressionMatch m = item.match(w.Label18->text());
+        if (!m.hasMatch() || !w.Label17->text().startsWith("Reading Folder: "))
+            return;
+        ++rounds;
+        const QString folder = w.Label17->text().mid(16);
+        const int k = m.captured(1).toInt(), n = m.captured(2).toInt();
+        const bool fileThere = QFile::exists(folder + "/" + m.captured(3));
+        const int top = std::max(n - 1, 1);
+        const int at = n == 1 ? 1 : k - 1;
+        if (!fileThere || w.ProgressBar1->maximum() != top || w.ProgressBar1->value() != at)
+            mismatches.append(w.Label17->text() + " | " + w.Label18->text() + QString(" | %1/%2")
+                                                                             .arg(w.ProgressBar1->value())
+                                                                             .arg(w.ProgressBar1->maximum()));
+    });
+    sample.start(0);
+
+    // The report box stands over the panel as the scan ended.
+    QString phaseAtReport, itemAtReport;
+    int valueAtReport = -1, maximumAtReport = -1;
+    bool lockedAtReport = false;
+    MessageScript::WhileShown([&](const platform::MessageRecord& r) {
+        if (r.title != "MP3-scan report")
+            return;
+        phaseAtReport = w.Label17->text();
+        itemAtReport = w.Label18->text();
+        valueAtReport = w.ProgressBar1->value();
+        maximumAtReport = w.ProgressBar1->maximum();
+        lockedAtReport = !w.Label18->isEnabled();
+    });
+    open(root);
+    sample.stop();
+    ASSERT_EQ(lastBox().text, "621 MP3 track(s) found in the selected tree.");
+    EXPECT_GT(rounds, 0);
+    EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join('\n').toStdString();
+    EXPECT_TRUE(lockedAtReport);
+    EXPECT_EQ(phaseAtReport, "Reading Folder: " + root + "/Gamma");
+    EXPECT_EQ(itemAtReport, "Checking Track 320 from 320: f2 t320.mp3");
+    EXPECT_EQ(valueAtReport, 319);
+    EXPECT_EQ(maximumAtReport, 319);
+
+    // Locked, the panel looks as it does unlocked: its lines are not greyed.
+    w.ShowProgress(true);
+    w.Lock();
+    ASSERT_FALSE(w.Label17->isEnabled());
+    const QImage locked = w.ProgressBox->grab().toImage();
+    w.Unlock();
+    ASSERT_TRUE(w.Label17->isEnabled());
+    EXPECT_EQ(w.ProgressBox->grab().toImage(), locked);
+    w.ShowProgress(false);
 }
 
 TEST_F(LibraryCommands, AFolderWithoutTracksGoesBackToThePreviousLibrary)
