@@ -128,6 +128,12 @@ void Base::buildTagPanels()
     Tag2_Text_Genre = textBox("Tag2_Text_Genre");
     Tag2_Text_Genre->setEnabled(false);
     Tag2_Combo_Genre = named(new QComboBox, "Tag2_Combo_Genre");
+    // The genre names arrive after the panels are laid out: the lists take the room of their
+    // longest name whenever they are filled, and never less, so every name reads whole.
+    for (QComboBox* genres : {Tag1_Combo_Genre, Tag2_Combo_Genre}) {
+        genres->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        genres->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
     Tag2_Text_Comment = textBox("Tag2_Text_Comment");
     Tag2_Text_Comment->setText(tagengine::DefaultTagComment);
     Command_Write_Tag2 = button("Command_Write_Tag2", "Write");

@@ -34,6 +34,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeView>
 #include <sys/stat.h>
@@ -126,6 +127,28 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(TagPanels, EveryGenreNameReadsWholeInTheGenreLists)
+{
+    Base& w = start();
+    w.show();
+    QCoreApplication::processEvents();
+    QString longest;
+    for (const QString& name : GenreList())
+        if (w.Tag2_Combo_Genre->fontMetrics().horizontalAdvance(name)
+            > w.Tag2_Combo_Genre->fontMetrics().horizontalAdvance(longest))
+            longest = name;
+    for (QComboBox* box : {w.Tag2_Combo_Genre, w.Tag1_Combo_Genre}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setCurrentIndex(int(GenreList().indexOf(longest)));
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(longest)) << longest.toStdString();
+        EXPECT_TRUE(box->parentWidget()->rect().contains(box->geometry()));  // and inside its panel
+    }
+}
 
 TEST_F(TagPanels, EveryWindowShowsTheOneDefaultCover)
 {
