@@ -4,6 +4,7 @@
 
 #include "common/SharedTables.h"
 #include "library/CoverPicture.h"
+#include "platform/ElidedLabel.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/SuperTagging.h"
 
