@@ -254,6 +254,25 @@ TEST_F(PlayerTest, TheMessageGivesTheReasonTheGraphGave)
     EXPECT_FALSE(lines[1].isEmpty());
 }
 
+TEST_F(PlayerTest, AFailedEntrysMessageGivesItsOwnReasonNeverTheTrackBefore)
+{
+    test::WriteAll(dir.file("bad.wav"), QByteArray(5000, '\x01'));
+    append(dir.file("bad.wav"));
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    ASSERT_EQ(MessageScript::Shown()[0].text.split('\n').size(), 2);  // the graph's reason
+
+    // The next list's entry is gone before a graph is built for it: its message has no reason
+    // line, in particular not the decoding error of the file before.
+    player->ClearPlaylist();
+    append(dir.file("gone.mp3"));
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_EQ(MessageScript::Shown().size(), 2);
+    EXPECT_EQ(MessageScript::Shown()[1].text, dir.file("gone.mp3"));
+}
+
 TEST_F(PlayerTest, DeletingTheEntryThatPlaysMovesOnButAStoppedPlayerStaysStopped)
 {
     SONGDECK_REQUIRE_TOOLS("sox", "lame");
