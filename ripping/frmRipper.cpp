@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -433,6 +434,7 @@ void frmRipper::Combo_CD_Drives_Click()
     cFreeDB1->Init();
     Timer1->stop();
     heldLookup_.clear();
+    setWindowTitle(Caption);  // a lookup under way ended with the reset: nothing reports on it
     state_.RipperDrives = cCDAConverter1->GetCDDrives();
     CommandRefresh->setEnabled(true);
 
@@ -932,6 +934,15 @@ void frmRipper::runRip(RipRoute route)
             }
         }
         SetRowChecked(i, false);
+    }
+    {
+        // "Rip all tracks" says whether every row is still to be ripped; its own handling (which
+        // would check or uncheck the rows) stays out of it.
+        bool all = true;
+        for (int i = 0; i < RowCount() && all; ++i)
+            all = RowChecked(i);
+        const QSignalBlocker quiet(Check_RipAll);
+        Check_RipAll->setChecked(all);
     }
     ProgressBar1->setValue(0);
     if (route == RipRoute::Library)
