@@ -312,7 +312,7 @@ void TrackLibrary::reopenPrevious(const Previous& previous)
         if (search_->BuildSearchArrays()) {
             // The list still holds the library's rows: they give the values a stale cache lacked.
             for (int i = 0; i < list_.Count(); ++i)
-                search_->OfferLoadedRow(list_.Row(i).Artist, list_.Row(i).Album, list_.Row(i).Title);
+                feedSearch(list_.Row(i), false);
             saveSearchCacheIfBuilding();
         }
         search_->FilterSearchLevel1();

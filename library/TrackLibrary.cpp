@@ -140,11 +140,21 @@ bool TrackLibrary::DeleteRecord(qint64 id)
 
 // ---- the list rows ----
 
+void TrackLibrary::feedSearch(const LibraryRow& row, bool added)
+{
+    if (!search_ || !search_->BuildSearchArrays())
+        return;
+    search_->AddSearchArtist(row.Artist);
+    search_->AddSearchAlbum(row.Album);
+    search_->AddSearchTitle(row.Title);
+    if (added)
+        search_->SetSearchArraysDirty();
+}
+
 int TrackLibrary::addEntry(const LibraryRow& row, int icon)
 {
-    if (search_)
-        search_->OfferAddedTrack(row.Artist, row.Album, row.Title);
-    const int at = list_.Append({row, icon, false});
+    feedSearch(row, true);
+    const int at = list_.Append({row, icon});
     if (rowBatches_ > 0)
         batchLastRow_ = at;
     else
@@ -218,8 +228,7 @@ bool TrackLibrary::LoadLibraryRows()
     QString iconStamp;  // the newest row the icon was found current for
     JobUi& u = ui();
     const bool whole = db_.ReadAll([&](LibraryRow& r) {
-        if (search_)
-            search_->OfferLoadedRow(r.Artist, r.Album, r.Title);
+        feedSearch(r, false);
         share(r.Artist, previous.Artist);
         share(r.Album, previous.Album);
         share(r.Track, previous.Track);
@@ -239,7 +248,7 @@ bool TrackLibrary::LoadLibraryRows()
                                           ThumbnailCache::Extract::IfTrackExists);
             iconStamp = r.LastChanged;
         }
-        entries.append({r, icon, false});
+        entries.append({r, icon});
         previous = r;
         if (entries.size() % 512 == 0)
             u.ProcessEvents();

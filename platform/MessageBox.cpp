@@ -74,6 +74,7 @@ void Start() { script().start(); }
 void Stop() { script().stop(); }
 void QueueAnswer(MsgAnswer answer) { script().queue(answer); }
 QList<MessageRecord> Shown() { return script().shown(); }
+void WhileShown(std::function<void(const MessageRecord&)> watch) { script().watch(std::move(watch)); }
 }  // namespace MessageScript
 
 }  // namespace songdeck::platform

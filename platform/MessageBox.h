@@ -73,6 +73,8 @@ void Start();                    // record and answer from the queue from now on
 void Stop();                     // back to the presenter; forgets the queue and the record
 void QueueAnswer(MsgAnswer answer);
 QList<MessageRecord> Shown();    // every box since Start(), in order
+// Runs for every box as it is asked for, before it is answered (until Stop()).
+void WhileShown(std::function<void(const MessageRecord&)> watch);
 // With an empty queue a box is answered with its first button (Ok, Yes, Retry or Abort).
 }  // namespace MessageScript
 

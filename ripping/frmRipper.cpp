@@ -8,6 +8,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagengine/Id3Module.h"
 
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -183,7 +185,7 @@ void frmRipper::buildControls()
     CoverImage->setFixedSize(2055 / TwipsPerPixel, 2055 / TwipsPerPixel);
     CoverImage->setFrameShape(QFrame::Box);
     CoverImage->setScaledContents(true);
-    CoverImage->setPixmap(tagedit::DefaultCoverPicture());
+    CoverImage->setPixmap(library::DefaultCoverPicture());
     CommandCover = named(new QPushButton(QStringLiteral("Browse Cover Art...")), QStringLiteral("CommandCover"));
 
     List_CD_Tracks = named(new QTreeWidget, QStringLiteral("List_CD_Tracks"));
@@ -336,7 +338,7 @@ void frmRipper::Form_Load()
         } else {
             Combo_CD_Drives->addItems(state_.RipperDrives);
             Combo_CD_Drives->setCurrentIndex(-1);  // a disc is read when the user picks its drive
-            CoverImage->setPixmap(tagedit::DefaultCoverPicture());
+            CoverImage->setPixmap(library::DefaultCoverPicture());
             state_.RipperCoverFile.clear();
             ShowRipTarget();
             Combo_Genre->clear();
@@ -432,6 +434,7 @@ void frmRipper::Combo_CD_Drives_Click()
     cFreeDB1->Init();
     Timer1->stop();
     heldLookup_.clear();
+    setWindowTitle(Caption);  // a lookup under way ended with the reset: nothing reports on it
     state_.RipperDrives = cCDAConverter1->GetCDDrives();
     CommandRefresh->setEnabled(true);
 
@@ -443,7 +446,7 @@ void frmRipper::Combo_CD_Drives_Click()
     LabelCDDB_ID->setText(NoDiscId);
     state_.RipperDiscId = NoDiscId;
     state_.RipperCoverFile.clear();
-    CoverImage->setPixmap(tagedit::DefaultCoverPicture());
+    CoverImage->setPixmap(library::DefaultCoverPicture());
 
     const int drive = Combo_CD_Drives->currentIndex();
     auto refuse = [](const QString& text, const QString& title) {
@@ -618,7 +621,7 @@ void frmRipper::CommandCover_Click()
             MessageBox(QStringLiteral("The picture %1 cannot be copied to %2.").arg(chosen, copy), MsgButtons::Ok,
                        QStringLiteral("Browse Cover Art"), MsgIcon::Exclamation);
             state_.RipperCoverFile.clear();
-            CoverImage->setPixmap(tagedit::DefaultCoverPicture());
+            CoverImage->setPixmap(library::DefaultCoverPicture());
             return;
         }
     }
@@ -931,6 +934,15 @@ void frmRipper::runRip(RipRoute route)
             }
         }
         SetRowChecked(i, false);
+    }
+    {
+        // "Rip all tracks" says whether every row is still to be ripped; its own handling (which
+        // would check or uncheck the rows) stays out of it.
+        bool all = true;
+        for (int i = 0; i < RowCount() && all; ++i)
+            all = RowChecked(i);
+        const QSignalBlocker quiet(Check_RipAll);
+        Check_RipAll->setChecked(all);
     }
     ProgressBar1->setValue(0);
     if (route == RipRoute::Library)

@@ -456,7 +456,7 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     if (writeV1 && !engine_.WriteTagV1(path))
         run.Failed(path, TagFailure::TagV1);
     if (!engine_.WriteTagV2InPlace(path)) {
-        run.Failed(path, TagFailure::TagV2);
+        run.Failed(path, TagFailure::AlbumTagV2);
         return false;
     }
     written(path, entry.ID, entry.ListRow, v2.NewCover, run);

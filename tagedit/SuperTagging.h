@@ -26,6 +26,7 @@ class QPushButton;
 class QScrollBar;
 
 namespace songdeck {
+class ElidedLabel;
 class Global;
 }
 namespace songdeck::library {
@@ -115,7 +116,7 @@ public:
     QLabel* LabelVA = nullptr;
     QLabel* LabelTitles = nullptr;
     QScrollBar* VScroll1 = nullptr;
-    QLabel* LabelName = nullptr;
+    ElidedLabel* LabelName = nullptr;  // the file name, cut in its middle when long
     QProgressBar* ProgressBar1 = nullptr;
     QGroupBox* Frame1 = nullptr;
     QLabel* LabelArtist = nullptr;
@@ -167,6 +168,8 @@ private:
     // The rows show positions 1 to 25, enabled as the entries and the VA switch allow.
     void fillRows();
     void setScrollBar();
+    // The window's size at an opening.
+    void sizeForOpening();
     // After a placeholder was added or removed: the list from its top, row 0 current.
     void showFromTop();
     // The cover choice's file decides whether a cover is used, and the picture shows it.

@@ -31,6 +31,16 @@ QString TagPanelEditor::ShownPath() const
     return state_.TagPanelFile.isEmpty() ? QString() : AddBackslash(state_.TagPanelFolder) + state_.TagPanelFile;
 }
 
+void TagPanelEditor::ForgetShownTrack()
+{
+    state_.Tag2Snapshot = {};
+    state_.TagPanelIndex = 0;
+    state_.TagPanelID = 0;
+    state_.TagPanelFolder.clear();
+    state_.TagPanelFile.clear();
+    state_.PanelNewCover.clear();
+}
+
 ShownTrack TagPanelEditor::ShowTrack(const QString& path, int index, qint64 id)
 {
     ShownTrack shown;

@@ -42,8 +42,11 @@ public:
     // are read (the front cover into the scratch picture) and the snapshot and the panel members
     // kept; a cover chosen for the track shown before is forgotten.
     ShownTrack ShowTrack(const QString& path, int index, qint64 id);
-    // The track shown; "" before the first.
+    // The track shown; "" before the first and after ForgetShownTrack.
     QString ShownPath() const;
+    // The panels show no track any more (the library was cleared): the Writes have nothing to
+    // write until the next track is shown.
+    void ForgetShownTrack();
 
     enum class Outcome {
         Nothing,   // no track shown, nothing to write, or another job runs (the user was told)

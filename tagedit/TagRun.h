@@ -24,6 +24,7 @@ enum class TagFailure {
     ReadOnly,  // the track file may not be changed: nothing was written to it
     TagV1,     // the ID3v1.1 trailer could not be written (the ID3v2.3 write still followed)
     TagV2,     // the ID3v2.3 write failed: the file is as it was
+    AlbumTagV2,  // the same in an album write, which words it its own way
     Database,  // the file was written, but its library database row could not be updated
 };
 

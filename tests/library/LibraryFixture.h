@@ -42,21 +42,14 @@ struct RecordingSearch : library::SearchFeed {
     QStringList offered;  // "artist|album|title"
     bool building = false, dirty = false;
     QStringList calls;
-    void OfferLoadedRow(const QString& a, const QString& b, const QString& c) override
-    {
-        if (building)
-            offered.append(a + '|' + b + '|' + c);
-    }
-    void OfferAddedTrack(const QString& a, const QString& b, const QString& c) override
-    {
-        if (!building)
-            return;
-        offered.append(a + '|' + b + '|' + c);
-        dirty = true;
-    }
+    // A row's values arrive artist first.
+    void AddSearchArtist(const QString& a) override { offered.append(a); }
+    void AddSearchAlbum(const QString& b) override { offered.last() += '|' + b; }
+    void AddSearchTitle(const QString& c) override { offered.last() += '|' + c; }
     bool BuildSearchArrays() const override { return building; }
     void SetBuildSearchArrays(bool on) override { building = on; }
     bool SearchArraysDirty() const override { return dirty; }
+    void SetSearchArraysDirty() override { dirty = true; }
     void LoadSearchCache(const QString& stamp) override
     {
         calls.append("load " + stamp);

@@ -66,10 +66,10 @@ TEST_F(LibraryListTest, TheModelKeepsThirteenColumnsWithHeadersChecksAndIcons)
     const QModelIndex first = m.index(0, 0);
     EXPECT_EQ(m.data(first).toString(), "a.mp3");
     EXPECT_EQ(m.data(m.index(0, library::ColID)).toString(), "1");
-    EXPECT_EQ(m.data(first, Qt::CheckStateRole).toInt(), Qt::Unchecked);
-    EXPECT_TRUE(m.flags(first) & Qt::ItemIsUserCheckable);
-    EXPECT_TRUE(m.setData(first, Qt::Checked, Qt::CheckStateRole));
-    EXPECT_TRUE(m.IsChecked(0));
+    // No check box: the commands act on the selection alone.
+    EXPECT_FALSE(m.data(first, Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(m.flags(first) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(m.setData(first, Qt::Checked, Qt::CheckStateRole));
     EXPECT_FALSE(m.data(first, Qt::DecorationRole).value<QIcon>().isNull());  // the default icon
     EXPECT_FALSE(m.index(0, 13).isValid());
     EXPECT_EQ(m.rowCount(first), 0);

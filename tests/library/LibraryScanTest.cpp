@@ -43,7 +43,7 @@ TEST_F(LibraryScanTest, TracksEnterInWalkOrderAndOnlyRealMpegFilesCount)
     const QString root = makeTree();
     openNewLibrary(root);
     // Rows of an earlier library are replaced once the first track is found.
-    lib.List().Append({oldRow(), 0, false});
+    lib.List().Append({oldRow(), 0});
     const library::ScanReport report = lib.DirectoryScan(root);
 
     EXPECT_EQ(report.Added, 6);
@@ -111,7 +111,7 @@ TEST_F(LibraryScanTest, ATreeWithoutTracksAddsNothingAndLeavesTheList)
     QDir().mkpath(root);
     WriteAll(root + "/fake.mp3", QByteArray(4000, 'x'));
     openNewLibrary(root);
-    lib.List().Append({oldRow(), 0, false});
+    lib.List().Append({oldRow(), 0});
     g.LibraryTrackCount = 0;
     EXPECT_EQ(lib.DirectoryScan(root).Added, 0);
     EXPECT_EQ(g.LibraryTrackCount, 0);

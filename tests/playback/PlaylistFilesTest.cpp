@@ -2,8 +2,10 @@
 #include "PlaylistFixture.h"
 
 #include "playback/PlaylistFiles.h"
+#include "platform/MediaGraph.h"
 
 #include <QFileInfo>
+#include <QTest>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -147,6 +149,35 @@ private:
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };
+
+TEST_F(PlaylistFilesTest, TheEndOfATrackNeverReachesTheNextPlaylist)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString music = dir.file("music");
+    const QString a = track(music, "a.mp3", tag("A", "Song A"));
+    const QString b = track(music, "b.mp3", tag("B", "Song B"));
+    const QString first = dir.file("first.m3u"), second = dir.file("second.m3u");
+    test::WriteAll(first, (a + "\r\n").toUtf8());
+    test::WriteAll(second, (b + "\r\n").toUtf8());
+
+    // The first playlist's track plays to its end; the graph has said so, the player not yet
+    // acted on it, when the second playlist opens.
+    DialogScript::QueueAnswer({first});
+    files->Open();
+    ASSERT_EQ(state.PlayingPath, a);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.Graph && state.Graph->Ended(); }, 5000));
+    DialogScript::QueueAnswer({second});
+    files->Open();
+    EXPECT_EQ(state.PlayingPath, b);
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_FALSE(state.Graph->Ended());
+    QTest::qWait(300);
+    player->CheckTrackEnd();  // the main timer's tick: the new track goes on
+    EXPECT_EQ(state.PlayingPath, b);
+    EXPECT_TRUE(state.IsPlaying);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+
+}
 
 TEST_F(PlaylistFilesTest, SaveAsOverAnExistingFileThatCannotBeWrittenKeepsTheOldFile)
 {

@@ -357,6 +357,10 @@ TEST_F(RipperWindow, RipToMp3FolderNamesByThePatternAndTagsBothVersions)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(checks(), (QStringList{"-", "-"}));
     expectAtRest();
+    // "Rip all tracks" says what the rows show: none is left to rip. Its click checks them all.
+    EXPECT_FALSE(window->Check_RipAll->isChecked());
+    window->Check_RipAll->click();
+    EXPECT_EQ(checks(), (QStringList{"x", "x"}));
 
     const QString first = folder + "/Band - Record - 01 - First.mp3";
     const auto tag = Mutagen(first);
@@ -658,6 +662,22 @@ TEST_F(RipperLookup, FailuresAreShownAndLeaveTheFieldsAsTheyWere)
         EXPECT_EQ(window->RowValues(0).Title, "Title 1");
         EXPECT_FALSE(state.RipperBusy);
     }
+}
+
+TEST_F(RipperLookup, ReadingTheDiscAgainEndsTheLookupsCaption)
+{
+    server.Banner.clear();  // a server that never answers: the lookup would wait its time
+    window->cFreeDB1->TimeoutMs = 1500;
+    readDisc(disc.CuePath);
+    QSignalSpy status(window->cFreeDB1, &cFreeDB::Status);
+    window->CommandInfo->click();
+    ASSERT_TRUE(status.count() > 0 || status.wait(3000));
+    ASSERT_TRUE(window->windowTitle().startsWith("CD Ripper - "));
+    window->CommandRefresh->click();
+    EXPECT_EQ(window->windowTitle(), "CD Ripper");
+    QTest::qWait(2000);  // nothing of the abandoned lookup comes back
+    EXPECT_EQ(window->windowTitle(), "CD Ripper");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
 TEST_F(RipperLookup, NoLookupWithoutADiscIdOrAConnection)

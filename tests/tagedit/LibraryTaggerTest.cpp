@@ -4,6 +4,7 @@
 #include "TaggingFixture.h"
 
 #include "common/SharedTables.h"
+#include "tagedit/TagRun.h"
 #include "tagedit/frmGenre.h"
 
 #include <QComboBox>
@@ -247,8 +248,8 @@ TEST_F(TaggingFixture, AReadOnlyAndAVanishedTrackAreReportedAndTheRunGoesOn)
         if (boxes.size() != 1 || boxes[0].title != "Tag update error")
             return 4;
         const QString text = boxes[0].text;
-        if (!text.startsWith("2 of 4 tracks") || !text.contains(path(UntaggedName) + ": read-only")
-            || !text.contains(path(ClosingName) + ": not found"))
+        if (!text.startsWith("2 of 4 tracks") || !text.contains(path(UntaggedName) + ": The track is read-only")
+            || !text.contains(path(ClosingName) + ": File not found"))
             return 5;
         if (ui.unlocks != ui.locks)
             return 6;
@@ -260,6 +261,56 @@ TEST_F(TaggingFixture, AReadOnlyAndAVanishedTrackAreReportedAndTheRunGoesOn)
     EXPECT_EQ(FrameText(MutagenFrames(path(TaggedName)), "TALB"), "Run Album");
     EXPECT_EQ(FrameText(MutagenFrames(path(V1OnlyName)), "TALB"), "Run Album");
     EXPECT_EQ(MutagenV1(path(V1OnlyName)).value("TALB"), "Run Album");
+}
+
+TEST_F(TaggingFixture, ARunNamesEachFailedTrackInTheWordsOfItsFailure)
+{
+    using tagedit::TagFailure;
+    const QString a = "/music/Artist/Album/01 Song.mp3";
+    const struct {
+        TagFailure why;
+        const char* title;  // of the box of a one-track run
+        QString text;
+        QString entry;  // the track's entry in the box of a longer run
+    } cases[] = {
+        {TagFailure::Missing, "File not found", a, a + ": File not found"},
+        {TagFailure::ReadOnly, "Tag update error", "The track is read-only, so nothing was written to it:\n" + a,
+         a + ": The track is read-only, so nothing was written to it."},
+        {TagFailure::TagV1, "Tag Save Failure", "MP3 tag v1.1 could not been saved",
+         a + ": MP3 tag v1.1 could not been saved"},
+        {TagFailure::TagV2, "Tag update error", "An error occured whilst trying updating Tag3v2, changes are discarded",
+         a + ": An error occured whilst trying updating Tag3v2, changes are discarded"},
+        {TagFailure::AlbumTagV2, "Tag update error",
+         "An error occured whilst trying updating Tag3v2.\n\rTrack: 01 Song.mp3\n\rChanges are discarded.",
+         "An error occured whilst trying updating Tag3v2.\n\rTrack: 01 Song.mp3\n\rChanges are discarded."},
+        {TagFailure::Database, "Library update error",
+         "The tag of " + a + " was written, but the library database could not be updated.",
+         a + ": The tag was written, but the library database could not be updated."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        MessageScript::Start();
+        {
+            tagedit::TagRun run(ui, rows, "One", 1, false);
+            run.Next("01 Song.mp3");
+            run.Failed(a, c.why);
+        }
+        ASSERT_EQ(MessageScript::Shown().size(), 1);
+        EXPECT_EQ(MessageScript::Shown()[0].title, c.title);
+        EXPECT_EQ(MessageScript::Shown()[0].text, c.text);
+
+        MessageScript::Start();
+        {
+            tagedit::TagRun run(ui, rows, "Two", 2, true);
+            run.Next("01 Song.mp3");
+            run.Failed(a, c.why);
+            run.Next("02 Song.mp3");
+        }
+        ASSERT_EQ(MessageScript::Shown().size(), 1);
+        EXPECT_EQ(MessageScript::Shown()[0].title, "Tag update error");
+        EXPECT_EQ(MessageScript::Shown()[0].text,
+                  "1 of 2 tracks could not be tagged as asked; the others were written.\n\n" + c.entry);
+    }
 }
 
 TEST_F(TaggingFixture, QuickRetagWritesEachTrackAgainFromItsOwnValues)
