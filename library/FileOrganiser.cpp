@@ -49,7 +49,6 @@ void showMissing(const QString& what)
                MsgButtons::Ok, QStringLiteral("File error"), MsgIcon::Critical);
 }
 
-
 void showRenameFailure(const QString& path, const QString& why)
 {
     MessageBox(QStringLiteral("The following track couldn't be renamed:\n\r") + path + QStringLiteral("\n\r") + why,

@@ -189,7 +189,7 @@ const QString* textValueOf(const QString& detail, const QString& artist, const Q
 }
 
 // What the tag reader gives for a value the tag does not hold.
-const QStringList& Placeholders()
+const QStringList& placeholders()
 {
     static const QStringList texts = {QStringLiteral("Unknown Artist"), QStringLiteral("Unknown Album"),
                                       QStringLiteral("Unknown Title"), QStringLiteral("Unknown")};
@@ -351,7 +351,7 @@ bool FileNameHasOwnValues(const NamingPatterns& patterns, int pattern, int track
             own = own || trackDigits(track) != QLatin1String("00");
         } else if (const QString* value = textValueOf(detail, artist, album, title, genre, year)) {
             const QString v = MakeValidFileName(value->trimmed());
-            own = own || !(v.isEmpty() || Placeholders().contains(v));
+            own = own || !(v.isEmpty() || placeholders().contains(v));
         }
         return QString();
     });
