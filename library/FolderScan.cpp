@@ -46,9 +46,9 @@ QString escapedName(QByteArrayView name)
         const uchar lead = uchar(name[i]);
         const qsizetype length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
                                                : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        const QByteArrayView piece = length > 0 && i + length <= name.size() ? name.sliced(i, length) : QByteArrayView();
-        if (lead >= 0x20 && lead != 0x7F && !piece.isEmpty() && piece.isValidUtf8()) {
-            out += QString::fromUtf8(piece);
+        const QByteArrayView sequence = length > 0 && i + length <= name.size() ? name.sliced(i, length) : QByteArrayView();
+        if (lead >= 0x20 && lead != 0x7F && !sequence.isEmpty() && sequence.isValidUtf8()) {
+            out += QString::fromUtf8(sequence);
             i += length;
         } else {
             out += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, QLatin1Char('0'));
