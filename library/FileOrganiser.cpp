@@ -49,13 +49,6 @@ void showMissing(const QString& what)
                MsgButtons::Ok, QStringLiteral("File error"), MsgIcon::Critical);
 }
 
-bool confirmReplacement(const QString& path)
-{
-    return MessageBox(path + QStringLiteral(" exists.\n\rDo you want to replace this file?"), MsgButtons::YesNo,
-                      QStringLiteral("Confirm replacement"))
-           == MsgAnswer::Yes;
-}
-
 void showRenameFailure(const QString& path, const QString& why)
 {
     MessageBox(QStringLiteral("The following track couldn't be renamed:\n\r") + path + QStringLiteral("\n\r") + why,
@@ -98,6 +91,24 @@ bool folderHoldsFiles(const QString& folder)
 }  // namespace
 
 // ---- helpers ----
+
+bool AskReplacement(const QString& path, const QString& otherTrack)
+{
+    return MessageBox(path + QStringLiteral(" exists.\n\rDo you want to replace this file?") + otherTrack,
+                      MsgButtons::YesNo, QStringLiteral("Confirm replacement"), MsgIcon::None, platform::MsgDefault::Second)
+           == MsgAnswer::Yes;
+}
+
+QString OtherTrackNote(const LibraryListModel& list, const QString& path, int except)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const LibraryRow& r = list.Row(i);
+        if (i != except && r.Path() == path)
+            return QStringLiteral("\n\r\n\rThis file is another track of the library: ") + r.Artist
+                   + QStringLiteral(" - ") + r.Title + QLatin1Char('.');
+    }
+    return {};
+}
 
 bool AlbumFamilyRefused(const LibraryRow& key)
 {
@@ -317,8 +328,15 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
     }
     const QString oldPath = row.Path();
     const tagengine::Tag2Record& t = engine_.Tag2Info;
-    const QString newName = BuildFileName(patterns_, t.VA == VariousYes ? 1 : 0, TrackNumberOf(t.Track), t.Artist,
-                                          t.Album, t.Title, t.Genre, t.Year);
+    const int pattern = t.VA == VariousYes ? 1 : 0;
+    // A tag that gives the pattern nothing but placeholders would give every such track the
+    // same name: the track keeps its own.
+    if (!FileNameHasOwnValues(patterns_, pattern, TrackNumberOf(t.Track), t.Artist, t.Album, t.Title, t.Genre, t.Year)) {
+        result.KeptName = true;
+        return result;
+    }
+    const QString newName =
+        BuildFileName(patterns_, pattern, TrackNumberOf(t.Track), t.Artist, t.Album, t.Title, t.Genre, t.Year);
     const QString newPath = AddBackslash(row.Folder) + newName;
     if (newPath == oldPath)
         return result;
@@ -342,7 +360,8 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
             // A file no row describes is not ours to replace, unless the caller asks about it.
             if (replaced < 0 && !rules.ReplaceUnlisted)
                 return failed(newPath + QStringLiteral(" exists and is no track of this library."));
-            if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath) : confirmReplacement(newPath))) {
+            const QString other = OtherTrackNote(list_, newPath, index);
+            if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath, other) : AskReplacement(newPath, other))) {
                 result.Stopped = true;
                 return result;
             }
@@ -375,7 +394,22 @@ void FileOrganiser::Rename(TrackRows rows)
     if (!collect(rows, key, QString(), positions))
         return;
     const QString phase = rows == TrackRows::All ? QStringLiteral("Renaming all Files...") : QString();
-    walk(positions, [this](int at) { return RenameLibraryTrack(at); }, phase, QStringLiteral("Renaming "));
+    QStringList kept;
+    walk(
+        positions,
+        [this, &kept](int at) {
+            const QString path = list_.Row(at).Path();
+            const RowResult result = RenameLibraryTrack(at);
+            if (result.KeptName)
+                kept.append(path);
+            return result;
+        },
+        phase, QStringLiteral("Renaming "));
+    if (!kept.isEmpty())
+        MessageBox(ProblemList(QStringLiteral("These tracks keep their names: their tags give the rename pattern nothing "
+                                              "but placeholders (such as \"Unknown Artist\"). Tag them first:"),
+                               kept),
+                   MsgButtons::Ok, QStringLiteral("Rename report"), MsgIcon::Information);
     if (host_)
         host_->ShowSelectedTrack();
 }
@@ -481,7 +515,8 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
             // The track's own file, reached by another way of writing the path, is never replaced.
             sameFile = platform::SameFile(oldPath, newPath);
             if (!sameFile) {
-                if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath) : confirmReplacement(newPath))) {
+                const QString other = OtherTrackNote(list_, newPath, index);
+                if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath, other) : AskReplacement(newPath, other))) {
                     result.Stopped = true;
                     return result;
                 }
@@ -641,7 +676,7 @@ void FileOrganiser::Copy(TrackRows rows)
             return RowResult{};  // the file is there already
         Overwrite overwrite = Overwrite::No;
         if (existsOrLink(copy)) {
-            if (!confirmReplacement(copy))
+            if (!AskReplacement(copy, OtherTrackNote(list_, copy, at)))
                 return RowResult{};
             overwrite = Overwrite::Yes;
         }

@@ -48,6 +48,14 @@ bool PathInsideFolder(const QString& path, const QString& folder);
 // it starts with none or does not fit 16 bits.
 int TrackNumberOf(const QString& track);
 
+// The "Confirm replacement" question before the file at path is replaced; No is its default.
+// otherTrack (from OtherTrackNote) is added to the text.
+bool AskReplacement(const QString& path, const QString& otherTrack = QString());
+// A line for a replacement question when path is the file of a library row other than except
+// (a 0-based position, -1 for none): "This file is another track of the library: artist -
+// title." with the line breaks before it; "" when no other row names path.
+QString OtherTrackNote(const LibraryListModel& list, const QString& path, int except = -1);
+
 // What the playlist follows.
 struct TrackFileEvents {
     // A track file now lives at newPath (renamed or moved).
@@ -61,7 +69,8 @@ struct TrackFileEvents {
 // of a failure. The Tracks menu's commands use the defaults.
 struct MoveRules {
     // Asked before the file at path is replaced; by default the "Confirm replacement" box.
-    std::function<bool(const QString& path)> ConfirmReplacement;
+    // otherTrack is OtherTrackNote of the file.
+    std::function<bool(const QString& path, const QString& otherTrack)> ConfirmReplacement;
     // A rename may replace (after the question) a file that no row of the library describes.
     bool ReplaceUnlisted = false;
     // The old folder's pictures go along and the folders the track leaves empty are removed.
@@ -97,6 +106,7 @@ public:
         bool Changed = false;
         int Removed = -1;
         bool Stopped = false;
+        bool KeptName = false;  // a rename left the name: the tag gave the pattern only placeholders
     };
     RowResult RenameLibraryTrack(int index, const MoveRules& rules = {});
     RowResult RelocateLibraryTrack(int index, const MoveRules& rules = {});

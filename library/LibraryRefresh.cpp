@@ -245,7 +245,7 @@ RefreshReport TrackLibrary::refreshInPlace()
     ScannedFolders.clear();
     ScannedFileCounts.clear();
     ScannedFolderCount = 0;
-    RefreshScan(g_.LibraryFolder, true);
+    RefreshScan(g_.LibraryFolder, true, &report.Problems);
     u.ShowProgressBar(true);
 
     // ---- merging: a folder is read only when it holds more MP3 files than rows stay in it ----

@@ -68,11 +68,11 @@ bool TrackImporter::ready() const
     return library_.LibraryOpen() && !g_.LibraryFolder.isEmpty();
 }
 
-bool TrackImporter::askOverwrite(const QString& path)
+bool TrackImporter::askOverwrite(const QString& path, const QString& otherTrack)
 {
     return MessageBox(QStringLiteral("Following track allready exists in the library:\n\r") + path
-                          + QStringLiteral("\n\rOverwrite this file?"),
-                      MsgButtons::YesNo, QStringLiteral("File exists"), MsgIcon::Question)
+                          + QStringLiteral("\n\rOverwrite this file?") + otherTrack,
+                      MsgButtons::YesNo, QStringLiteral("File exists"), MsgIcon::Question, platform::MsgDefault::Second)
            == MsgAnswer::Yes;
 }
 
@@ -184,7 +184,7 @@ qint64 TrackImporter::ImportFolderScan(const QString& folder, bool recurse, QStr
     // A chosen tree that holds the library: its files are the library's already (Refresh).
     WalkMp3Folders(
         folder, recurse, [&](Mp3Folder&& f) { folders.append(std::move(f)); }, [&u] { u.ProcessEvents(); },
-        g_.LibraryFolder);
+        g_.LibraryFolder, [&failures](const QString& line) { failures.append(line); });
     qint64 last = 0;
     LibraryDatabase::Batch batch(library_.Database());
     TrackLibrary::RowBatch rows(library_);
@@ -225,7 +225,7 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
     if (there.exists() || there.isSymLink()) {
         if (platform::SameFile(path, copy))
             return failed(QStringLiteral("it is the library's own file ") + copy + QLatin1Char('.'));
-        if (!askOverwrite(copy))
+        if (!askOverwrite(copy, OtherTrackNote(library_.List(), copy)))
             return -1;
         overwrite = Overwrite::Yes;
     }

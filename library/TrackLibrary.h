@@ -131,10 +131,12 @@ public:
 
     // ---- scanning ----
     // Adds every MP3 file of the tree with MPEG audio to table and list, counting them in
-    // LibraryTrackCount; the first track found empties the list.
+    // LibraryTrackCount; the first track found empties the list. Folders it cannot read and
+    // names it cannot reach (not valid UTF-8) are report lines.
     ScanReport DirectoryScan(const QString& folder, bool recurse = true);
-    // Records the folders of the tree that hold MP3 file names, with their counts (appended).
-    void RefreshScan(const QString& folder, bool recurse = true);
+    // Records the folders of the tree that hold MP3 file names, with their counts (appended);
+    // what it had to pass over goes to problems when given.
+    void RefreshScan(const QString& folder, bool recurse = true, QStringList* problems = nullptr);
     QStringList ScannedFolders;     // full paths with a trailing "/", in walk order
     QVector<int> ScannedFileCounts;  // parallel to ScannedFolders
     int ScannedFolderCount = 0;

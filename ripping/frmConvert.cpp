@@ -4,6 +4,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/TemporaryFiles.h"
 #include "ripping/FormatProperties.h"
 
 #include <QCloseEvent>
@@ -393,7 +394,8 @@ frmConvert::FileOutcome frmConvert::convertOne(const QString& source, const QStr
     if (FileExists(target)) {
         const MsgAnswer answer = MessageBox(QStringLiteral("Target file:\r\n") + target
                                                 + QStringLiteral("\r\nallready exists!\r\nDo you want to overwrite this file?"),
-                                            MsgButtons::YesNo, QStringLiteral("Duplicate Filename"), MsgIcon::Exclamation);
+                                            MsgButtons::YesNo, QStringLiteral("Duplicate Filename"), MsgIcon::Exclamation,
+                                            platform::MsgDefault::Second);
         if (answer != MsgAnswer::Yes)
             return FileOutcome::Skipped;
     }
@@ -505,7 +507,7 @@ void frmConvert::ConvertFile(const QString& source, const QString& target, bool&
         c.TagYear = t.Year;
         c.TagTitle = t.Title;
         c.TagTrack = t.Track;
-        copy.path = ReserveTemporaryFile(GetFolderPart(source), QStringLiteral(".convert_temp-"), QStringLiteral(".mp3"));
+        copy.path = platform::ReserveTemporaryFile(GetFolderPart(source), QStringLiteral(".convert_temp-"), QStringLiteral(".mp3"));
         if (!copy.path.isEmpty() && !engine_.StripToAudio(source, copy.path)) {
             QFile::remove(copy.path);
             copy.path.clear();

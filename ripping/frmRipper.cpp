@@ -2,6 +2,7 @@
 
 #include "common/Global.h"
 #include "common/SharedTables.h"
+#include "library/FileOrganiser.h"
 #include "library/TrackLibrary.h"
 #include "platform/GuiHelpers.h"
 #include "platform/EventHook.h"
@@ -888,10 +889,8 @@ void frmRipper::runRip(RipRoute route)
         // Every route asks before a file is replaced; the old file stays until the new one is
         // complete (the encoder renames it into place).
         if (FileExists(target)) {
-            const MsgAnswer answer =
-                MessageBox(target + QStringLiteral(" exists.\n\rDo you want to replace this file?"), MsgButtons::YesNo,
-                           QStringLiteral("Confirm replacement"), MsgIcon::None);
-            if (answer != MsgAnswer::Yes) {
+            const QString other = route == RipRoute::Library ? library::OtherTrackNote(library_.List(), target) : QString();
+            if (!library::AskReplacement(target, other)) {
                 SetRowChecked(i, false);
                 continue;
             }

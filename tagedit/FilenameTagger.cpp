@@ -275,7 +275,8 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
     } else {
         // The track was not touched: the new file is written beside it and only renamed over it
         // when it is complete.
-        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded"),
+        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
+                       + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),
                    MsgButtons::Ok, QStringLiteral("Tag update error"));
         failed = true;
     }

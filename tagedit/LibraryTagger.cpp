@@ -312,7 +312,7 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
     if (writeTag1 && !engine_.WriteTagV1(path))
         run.Failed(path, TagFailure::TagV1);
     if (writeTag2 && !engine_.WriteTagV2InPlace(path)) {
-        run.Failed(path, TagFailure::TagV2);
+        run.Failed(path, TagFailure::TagV2, engine_.LastWriteFailure);
         return false;
     }
     written(path, track.ID, track.Row, writeTag2 && v2.NewCover, run);
@@ -354,7 +354,7 @@ bool LibraryTagger::quickRetagTrack(const Track& track, TagRun& run)
     engine_.Tag2Info.NewCover = false;
     engine_.Tag2Info.NewCoverFile.clear();
     if (!engine_.RewriteTagV2KeepPicturesInPlace(track.Path)) {
-        run.Failed(track.Path, TagFailure::TagV2);
+        run.Failed(track.Path, TagFailure::TagV2, engine_.LastWriteFailure);
         return false;
     }
     written(track.Path, track.ID, track.Row, false, run);
@@ -456,7 +456,7 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     if (writeV1 && !engine_.WriteTagV1(path))
         run.Failed(path, TagFailure::TagV1);
     if (!engine_.WriteTagV2InPlace(path)) {
-        run.Failed(path, TagFailure::AlbumTagV2);
+        run.Failed(path, TagFailure::AlbumTagV2, engine_.LastWriteFailure);
         return false;
     }
     written(path, entry.ID, entry.ListRow, v2.NewCover, run);

@@ -91,7 +91,8 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
 
     Tag2Result result;
     if (!engine_.WriteTagV2InPlace(path)) {
-        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded"),
+        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
+                       + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),
                    MsgButtons::Ok, QStringLiteral("Tag update error"));
         result.Result = Outcome::Failed;
         result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);

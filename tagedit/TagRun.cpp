@@ -83,9 +83,9 @@ void TagRun::Next(const QString& item, bool track)
     ui_.ProcessEvents();
 }
 
-void TagRun::Failed(const QString& path, TagFailure why)
+void TagRun::Failed(const QString& path, TagFailure why, const QString& cause)
 {
-    failures_.append({path, why});
+    failures_.append({path, why, cause});
     if (!failedPaths_.contains(path))
         failedPaths_.append(path);
 }
@@ -103,13 +103,16 @@ void TagRun::Finish()
     if (tracks_ <= 1) {
         for (const Failure& f : failures_) {
             const FailureTexts t = TextsOf(f.Why);
-            platform::MessageBox(Filled(t.Text, f.Path), platform::MsgButtons::Ok, QString::fromLatin1(t.Title));
+            const QString text = Filled(t.Text, f.Path);
+            platform::MessageBox(f.Cause.isEmpty() ? text : text + QLatin1Char('\n') + f.Cause, platform::MsgButtons::Ok,
+                                 QString::fromLatin1(t.Title));
         }
         return;
     }
     QStringList lines;
     for (int i = 0; i < failures_.size() && i < ListedFailures; ++i)
-        lines.append(Filled(TextsOf(failures_[i].Why).Entry, failures_[i].Path));
+        lines.append(Filled(TextsOf(failures_[i].Why).Entry, failures_[i].Path)
+                     + (failures_[i].Cause.isEmpty() ? QString() : QStringLiteral(" (") + failures_[i].Cause + QLatin1Char(')')));
     if (failures_.size() > ListedFailures)
         lines.append(QStringLiteral("... and %1 more.").arg(failures_.size() - ListedFailures));
     const QString head = QStringLiteral("%1 of %2 tracks could not be tagged as asked; the others were written.")

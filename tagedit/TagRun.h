@@ -40,8 +40,9 @@ public:
     // The next item of the run, a track unless said otherwise: the panel's item line and bar
     // follow, and the window handles its events.
     void Next(const QString& item, bool track = true);
-    // The track at path was not written as asked.
-    void Failed(const QString& path, TagFailure why);
+    // The track at path was not written as asked; cause, when known, says why (the engine's
+    // LastWriteFailure: a full disk, a name too long, no permission).
+    void Failed(const QString& path, TagFailure why, const QString& cause = QString());
     // The number of tracks that failed so far.
     int FailedTracks() const { return int(failedPaths_.size()); }
 
@@ -60,6 +61,7 @@ private:
     struct Failure {
         QString Path;
         TagFailure Why;
+        QString Cause;
     };
     QVector<Failure> failures_;
     QStringList failedPaths_;

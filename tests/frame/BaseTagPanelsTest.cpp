@@ -400,7 +400,9 @@ TEST_F(TagPanels, AFailedWriteLeavesTheFileAsItWasAndThePanelsShowingIt)
         const QStringList titles = Titles(MessageScript::Shown());
         if (titles.isEmpty() || titles.last() != "Tag update error")
             return 3;
-        if (MessageScript::Shown().last().text != "An error occured whilst trying updating Tag3v2, changes are discarded")
+        // The cause, not bad tag data: the folder takes no new file.
+        if (MessageScript::Shown().last().text != "An error occured whilst trying updating Tag3v2, changes are discarded\n"
+                                                  "No file can be written in " + folder + ": Permission denied")
             return 4;
         // The panels show the file as it still is; its row is as it was.
         if (w.Tag2_Text_Artist->text() != "Artist One" || w.Tag2_Text_Title->text() != "Opening")

@@ -4,9 +4,11 @@
 
 #include "library/FileOrganiser.h"
 #include "platform/FileDialogs.h"
+#include "support/Mp3Fixtures.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 using namespace songdeck;
@@ -200,11 +202,13 @@ TEST_F(FileOrganiserTest, TheReplacementQuestionDecidesAndAnUnrelatedFileIsNever
     const QByteArray copyBytes = ReadAll(copy);
     test::WriteAll(copy, copyBytes + "x");  // tell the two files apart
 
-    MessageScript::QueueAnswer(MsgAnswer::No);
+    // Enter alone keeps the other track: No is the default, and the box says whose file it is.
     lib.SelectRow(1);
     files.Rename(TrackRows::Track);
     EXPECT_EQ(MessageScript::Shown().last().title, "Confirm replacement");
-    EXPECT_EQ(MessageScript::Shown().last().text, taken + " exists.\n\rDo you want to replace this file?");
+    EXPECT_EQ(MessageScript::Shown().last().text, taken + " exists.\n\rDo you want to replace this file?\n\r\n\r"
+                                                           "This file is another track of the library: Artist - Song.");
+    EXPECT_EQ(MessageScript::Shown().last().defaultButton, platform::MsgDefault::Second);
     EXPECT_EQ(listPaths(), QStringList({taken, copy, later}));
     EXPECT_EQ(ReadAll(taken), copyBytes);
     EXPECT_TRUE(events.isEmpty());
@@ -267,7 +271,7 @@ TEST_F(FileOrganiserTest, UnsafeTagTextStaysInsideTheLibrary)
         EXPECT_TRUE(library::PathInsideFolder(p, root)) << p.toStdString();
         EXPECT_EQ(QDir::cleanPath(p), p);
     }
-    EXPECT_TRUE(paths.contains(root + "/_#_/_/.._.._x/_ - .._.._x - 01 - a_b.mp3")) << paths.join(" | ").toStdString();
+    EXPECT_TRUE(paths.contains(root + "/_#_/_/_.._.._x/_.. - .._.._x - 01 - a_b.mp3")) << paths.join(" | ").toStdString();
     expectInStep();
     EXPECT_FALSE(QFile::exists(root + "/in"));
     EXPECT_TRUE(QFile::exists(root + "/Songdeck.mdb"));
@@ -335,10 +339,11 @@ TEST_F(FileOrganiserTest, RelocateAsksBeforeReplacingAndReportsAFailedMove)
     const QString other = add("A/Artist/Album/song.mp3", Song("Artist", "Album", "9", "Other"));
     const QByteArray trackBytes = ReadAll(track);
 
-    MessageScript::QueueAnswer(MsgAnswer::No);
     lib.SelectRow(rowOf(track));
-    files.Relocate(TrackRows::Track);
-    EXPECT_EQ(MessageScript::Shown().last().text, target + " exists.\n\rDo you want to replace this file?");
+    files.Relocate(TrackRows::Track);  // Enter alone: No
+    EXPECT_EQ(MessageScript::Shown().last().text, target + " exists.\n\rDo you want to replace this file?\n\r\n\r"
+                                                            "This file is another track of the library: Artist - Other.");
+    EXPECT_EQ(MessageScript::Shown().last().defaultButton, platform::MsgDefault::Second);
     EXPECT_EQ(ReadAll(track), trackBytes);
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_EQ(lib.List().Count(), 2);
@@ -431,12 +436,12 @@ TEST_F(FileOrganiserTest, CopyAsksBeforeReplacingAndReportsWhatFailed)
     test::WriteAll(target + "/b.mp3", "the stick's own b");
 
     platform::DialogScript::QueueAnswer({target});
-    MessageScript::QueueAnswer(MsgAnswer::No);
     select({0, 1, 2});
-    files.Copy(TrackRows::Selection);
+    files.Copy(TrackRows::Selection);  // Enter alone at the question: No
     EXPECT_EQ(ReadAll(target + "/a.mp3"), ReadAll(a));
     EXPECT_EQ(ReadAll(target + "/b.mp3"), "the stick's own b");
     ASSERT_EQ(boxTitles(), QStringList({"Confirm replacement", "Copy failure"}));
+    EXPECT_EQ(MessageScript::Shown()[0].defaultButton, platform::MsgDefault::Second);
     EXPECT_TRUE(MessageScript::Shown()[1].text.startsWith("The following track(s) couldn't be copied to " + target));
     EXPECT_TRUE(MessageScript::Shown()[1].text.contains(c));
     EXPECT_EQ(lib.List().Count(), 3);
@@ -454,4 +459,68 @@ TEST_F(FileOrganiserTest, CopyAsksBeforeReplacingAndReportsWhatFailed)
     QStringList names = QDir(target).entryList(QDir::Files | QDir::Hidden);
     names.sort();
     EXPECT_EQ(names, QStringList({"a.mp3", "b.mp3"}));
+}
+
+TEST_F(FileOrganiserTest, UntaggedTracksKeepTheirNamesAndAreListedAtTheEnd)
+{
+    // Without a tag every one would be "Unknown Artist - Unknown Album - 00 - Unknown Title.mp3".
+    QStringList untagged;
+    QDir().mkpath(root + "/in");
+    for (const char* name : {"in/one.mp3", "in/two.mp3", "in/three.mp3"}) {
+        const QString path = root + "/" + name;
+        test::WriteAll(path, CbrStream(FrameSpec{}, 8));
+        engine.ReadTagV2(path);
+        const qint64 id = lib.GetNextID();
+        ASSERT_TRUE(lib.AddRecord(path, id));
+        lib.AddLibraryEntree(path, id);
+        untagged << path;
+    }
+    add("in/tagged.mp3", Song("Artist", "Album", "1", "Song"));
+    lib.SelectRow(0);
+    files.Rename(TrackRows::All);
+    EXPECT_EQ(listPaths(), QStringList(untagged) << root + "/in/Artist - Album - 01 - Song.mp3");
+    ASSERT_EQ(boxTitles(), QStringList{"Rename report"});
+    for (const QString& path : untagged)
+        EXPECT_TRUE(MessageScript::Shown()[0].text.contains(path)) << path.toStdString();
+    EXPECT_FALSE(MessageScript::Shown()[0].text.contains("tagged.mp3"));
+    expectInStep();
+}
+
+// Copying and relocating across file systems write a temporary file beside the target: it fits
+// beside the longest names.
+TEST_F(FileOrganiserTest, TheLongestNamesAreCopiedAndRelocatedAcrossFileSystems)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/songdeck-test-XXXXXX"));
+    const bool secondFileSystem = other.isValid() && !test::SameFileSystem(other.path(), root);
+    const QString stick = dir.path() + "/stick";
+    QDir().mkpath(stick);
+    for (const QString& name : LongTrackNames()) {
+        SCOPED_TRACE(name.toStdString());
+        MessageScript::Stop();
+        MessageScript::Start();
+        const QString track = add("in/" + name, Song("Long", "Names", "1", name));
+        platform::DialogScript::QueueAnswer({stick});
+        lib.SelectRow(rowOf(track));
+        files.Copy(TrackRows::Track);
+        EXPECT_EQ(ReadAll(stick + "/" + name), ReadAll(track));
+        EXPECT_EQ(QDir(stick).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QFile::remove(stick + "/" + name);
+
+        if (!secondFileSystem)
+            continue;
+        // A row whose file lies on another file system: relocating brings it into the library.
+        const QString far = add(other.path() + "/" + name, Song("Long", "Names", "2", "Far"));
+        const QByteArray bytes = ReadAll(far);
+        lib.SelectRow(rowOf(far));
+        files.Relocate(TrackRows::Track);
+        const QString moved = root + "/L/Long/Names/" + name;
+        EXPECT_EQ(ReadAll(moved), bytes);
+        EXPECT_FALSE(QFile::exists(far));
+        EXPECT_GE(rowOf(moved), 0);
+        EXPECT_EQ(QDir(root + "/L/Long/Names").entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        files.RemoveLibraryTrack(rowOf(moved));
+        QFile::remove(moved);
+    }
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+    expectInStep();
 }

@@ -4,10 +4,13 @@
 #include "TaggingFixture.h"
 
 #include "common/SharedTables.h"
+#include "ripping/RipTracks.h"
+#include "tagedit/TagPanelEditor.h"
 #include "tagedit/TagRun.h"
 #include "tagedit/frmGenre.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -313,6 +316,34 @@ TEST_F(TaggingFixture, ARunNamesEachFailedTrackInTheWordsOfItsFailure)
     }
 }
 
+TEST_F(TaggingFixture, AWriteThatFailsNamesItsCauseInTheRunsReport)
+{
+    // A track its user may change in a folder that takes no new file: the rewrite cannot be
+    // made, and the report says why rather than only that it failed.
+    makeLibrary();
+    const QString folder = root + "/Loose";
+    for (const QString& f : {dir.path(), root})
+        ::chmod(QFile::encodeName(f), 0777);
+    ::chmod(QFile::encodeName(path(UntaggedName)), 0666);
+    ::chmod(QFile::encodeName(folder), 0555);
+    const QByteArray before = ReadAll(path(UntaggedName));
+    const int code = AsOtherUser([&] {
+        MessageScript::Start();
+        if (!tagger.QuickRetag({rowOf(UntaggedName)}).isEmpty())
+            return 1;
+        const QList<platform::MessageRecord> boxes = MessageScript::Shown();
+        if (boxes.size() != 1 || boxes[0].title != "Tag update error")
+            return 2;
+        return boxes[0].text == "An error occured whilst trying updating Tag3v2, changes are discarded\nNo file can "
+                                "be written in " + folder + ": Permission denied"
+                   ? 0
+                   : 3;
+    });
+    ::chmod(QFile::encodeName(folder), 0755);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadAll(path(UntaggedName)), before);
+}
+
 TEST_F(TaggingFixture, QuickRetagWritesEachTrackAgainFromItsOwnValues)
 {
     makeLibrary();
@@ -447,4 +478,78 @@ TEST_F(TaggingFixture, WritingAnAlbumKeepsEachTracksOwnCommentUnlessOneIsGiven)
         EXPECT_EQ(Picture(frames), CoverJpeg(40, 5));  // the cover stays
     }
     EXPECT_EQ(row(UntaggedName).VA, "Yes");
+}
+
+// Every tag writer writes the new file beside the track before it takes the track's place: that
+// temporary file fits beside the longest names a track may have.
+TEST_F(TaggingFixture, EveryTagWriterTakesTheLongestNames)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    openNewLibrary(root);
+    const QString folder = root + "/Long";
+    QDir().mkpath(folder);
+    const QStringList names = LongTrackNames();
+    for (const QString& name : names)
+        WriteAll(folder + "/" + name, CbrStream(FrameSpec{}, 20));
+    lib.DirectoryScan(folder);
+    ASSERT_EQ(lib.List().Count(), 2);
+    MessageScript::Stop();
+    MessageScript::Start();
+
+    tagedit::TagPanelEditor editor(engine, g, state, rows);
+    const struct Road {
+        const char* what;
+        std::function<bool(const QString& name)> write;
+        const char* artist = "Written";  // what the track's tag holds afterwards
+    } roads[] = {
+        {"Write",
+         [&](const QString& name) {
+             const tagedit::ShownTrack shown = editor.ShowTrack(path(name), rowOf(name) + 1, row(name).ID);
+             tagedit::Tag2Panel panel = shown.Tag2;
+             panel.Artist = "Written";
+             return editor.WriteTag2(panel).Result == tagedit::TagPanelEditor::Outcome::Written;
+         }},
+        {"album",
+         [&](const QString& name) {
+             tagedit::AlbumWrite album;
+             tagedit::AlbumEntry e;
+             e.ListRow = rowOf(name);
+             e.ID = row(name).ID;
+             e.Title = "Song";
+             e.Track = "01";
+             e.Folder = folder;
+             e.FileName = name;
+             album.Entries.append(e);
+             album.Artist = "Written";
+             album.Album = "Long";
+             return tagger.WriteAlbumTags(album, ui).size() == 1;
+         }},
+        {"Tag Selection",
+         [&](const QString& name) {
+             return tagger.TagSelectionValue(TagField::Artist, "Written", {rowOf(name)}).size() == 1;
+         }},
+        {"Quick Retag", [&](const QString& name) { return tagger.QuickRetag({rowOf(name)}).size() == 1; },
+         "Unknown Artist"},
+        {"ripper tagging",
+         [&](const QString& name) {
+             ripping::DiscFields disc;
+             disc.Artist = "Written";
+             disc.Album = "Long";
+             return ripping::TagRippedFile(engine, disc, {1, "", "Song", "00:01"}, path(name)).TagV2;
+         }},
+    };
+    for (const Road& road : roads) {
+        for (const QString& name : names) {
+            SCOPED_TRACE(std::string(road.what) + " " + name.toStdString());
+            WriteAll(path(name), CbrStream(FrameSpec{}, 20));  // untagged again
+            EXPECT_TRUE(road.write(name));
+            EXPECT_EQ(FrameText(MutagenFrames(path(name)), "TPE1"), road.artist);
+            EXPECT_TRUE(MessageScript::Shown().isEmpty()) << MessageScript::Shown().value(0).text.toStdString();
+            QStringList listed = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            QStringList expected = names;
+            listed.sort();
+            expected.sort();
+            EXPECT_EQ(listed, expected) << "no temporary file is left";
+        }
+    }
 }
