@@ -496,7 +496,7 @@ TEST_F(TaggingFixture, EveryTagWriterTakesTheLongestNames)
     MessageScript::Stop();
     MessageScript::Start();
 
-    tagedit::TagPanelEditor editor(engine, g, state, rows);
+    tagedit::TagPanelEditor editor(engine, g, state, rows, lib.Jobs());
     const struct Road {
         const char* what;
         std::function<bool(const QString& name)> write;
