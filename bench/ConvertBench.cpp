@@ -11,6 +11,7 @@
 // without the tag is what the component reads. The sources are SONGDECK_BENCH_SECONDS (60 by
 // default) of a tone; SONGDECK_BENCH_DIR keeps them for a look afterwards.
 #include "BenchFiles.h"
+#include "platform/TemporaryFiles.h"
 #include "ripping/AudioEncoder.h"
 #include "ripping/cAudioConverter.h"
 #include "support/Mp3Fixtures.h"
@@ -90,7 +91,7 @@ bool ConvertOnce(const Direction& d, const QString& input, const QString& output
         tagengine::Id3Module engine(data, job.tags.Options);
         if (engine.IsTagV2(input))
             engine.ReadTagV2(input);
-        copy = ReserveTemporaryFile(TheSources().folder, ".convert_temp-", ".mp3");
+        copy = platform::ReserveTemporaryFile(TheSources().folder, ".convert_temp-", ".mp3");
         if (engine.StripToAudio(input, copy))
             job.input = copy;
     }

@@ -334,6 +334,14 @@ void Base::buildPanels()
     // The progress panel and its lines are placed by the window's layout, sized from the shield.
     ProgressBox = named(new QFrame(LibShield), QStringLiteral("ProgressBox"));
     ProgressBox->setFrameShape(QFrame::StyledPanel);
+    // The lock disables the library frame, and the panel with it: its lines and bar keep the
+    // colours of an enabled panel, so what the job does stays readable.
+    QPalette readable = ProgressBox->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        readable.setColor(QPalette::Disabled, r, readable.color(QPalette::Active, r));
+    }
+    ProgressBox->setPalette(readable);
     Label17 = named(new QLabel(QStringLiteral("Reading Tree: "), ProgressBox), QStringLiteral("Label17"));
     Label18 = named(new QLabel(ProgressBox), QStringLiteral("Label18"));
     ProgressBar1 = named(new QProgressBar(ProgressBox), QStringLiteral("ProgressBar1"));

@@ -267,6 +267,8 @@ private:
     void FillTag1Panel(const tagedit::Tag1Panel& panel);
     void FillTag2Panel(const tagedit::Tag2Panel& panel, const QString& cover);
     void setTag2Genre(const tagedit::GenreChoice& genre);
+    // Library > Clear: both panels show no track (the ID3v2.3 comment box keeps its text).
+    void clearTagPanels();
     tagedit::Tag1Panel tag1Panel() const;
     tagedit::Tag2Panel tag2Panel() const;
     std::unique_ptr<tagedit::TrackRows> trackRows_;
@@ -473,11 +475,8 @@ private:
     // The lock: the top menus, the main panels, the file-name tagging window and the search panel.
     void setMainWindowEnabled(bool enabled);
     void setupLibrary();  // the library's model, signals and menu commands
-    void showJobProgress();  // the item text and bar values a job set last
     void showMpegDisplay(const tagengine::MpegDisplay& d);  // the MPEG panel's texts
     QElapsedTimer jobEvents_;
-    QString jobItem_;
-    qint64 jobValue_ = 0, jobMaximum_ = 0;
 
     AppContext& ctx_;
     Global& g_;

@@ -49,13 +49,6 @@ void showMissing(const QString& what)
                MsgButtons::Ok, QStringLiteral("File error"), MsgIcon::Critical);
 }
 
-bool confirmReplacement(const QString& path)
-{
-    return MessageBox(path + QStringLiteral(" exists.\n\rDo you want to replace this file?"), MsgButtons::YesNo,
-                      QStringLiteral("Confirm replacement"))
-           == MsgAnswer::Yes;
-}
-
 void showRenameFailure(const QString& path, const QString& why)
 {
     MessageBox(QStringLiteral("The following track couldn't be renamed:\n\r") + path + QStringLiteral("\n\r") + why,
@@ -115,6 +108,24 @@ bool existsOrLink(const QString& path)
 }  // namespace
 
 // ---- helpers ----
+
+bool AskReplacement(const QString& path, const QString& otherTrack)
+{
+    return MessageBox(path + QStringLiteral(" exists.\n\rDo you want to replace this file?") + otherTrack,
+                      MsgButtons::YesNo, QStringLiteral("Confirm replacement"), MsgIcon::None, platform::MsgDefault::Second)
+           == MsgAnswer::Yes;
+}
+
+QString OtherTrackNote(const LibraryListModel& list, const QString& path, int except)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const LibraryRow& r = list.Row(i);
+        if (i != except && r.Path() == path)
+            return QStringLiteral("\n\r\n\rThis file is another track of the library: ") + r.Artist
+                   + QStringLiteral(" - ") + r.Title + QLatin1Char('.');
+    }
+    return {};
+}
 
 bool AlbumFamilyRefused(const LibraryRow& key)
 {
@@ -286,8 +297,14 @@ bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row, tag
 
 QString FileOrganiser::renamedPath(const LibraryRow& row, const tagengine::Tag2Record& tag) const
 {
-    return AddBackslash(row.Folder) + BuildFileName(patterns_, tag.VA == VariousYes ? 1 : 0, TrackNumberOf(tag.Track),
-                                                    tag.Artist, tag.Album, tag.Title, tag.Genre, tag.Year);
+    const int pattern = tag.VA == VariousYes ? 1 : 0;
+    const int track = TrackNumberOf(tag.Track);
+    // A tag that gives the pattern nothing but placeholders would give every such track the
+    // same name: the track keeps its own.
+    if (!FileNameHasOwnValues(patterns_, pattern, track, tag.Artist, tag.Album, tag.Title, tag.Genre, tag.Year))
+        return QString();
+    return AddBackslash(row.Folder)
+           + BuildFileName(patterns_, pattern, track, tag.Artist, tag.Album, tag.Title, tag.Genre, tag.Year);
 }
 
 QString FileOrganiser::relocatedFolder(const tagengine::Tag2Record& tag, bool create) const
@@ -378,6 +395,10 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
     }
     const QString oldPath = row.Path();
     const QString newPath = renamedPath(row, tag);
+    if (newPath.isEmpty()) {
+        result.KeptName = true;
+        return result;
+    }
     if (newPath == oldPath)
         return result;
 
@@ -402,7 +423,8 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
             if (replaced < 0 && !rules.ReplaceUnlisted)
                 return failed(newPath + QStringLiteral(" exists and is no track of this library."));
             replacedId = replaced >= 0 ? list_.Row(replaced).ID : 0;
-            if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath) : confirmReplacement(newPath))) {
+            const QString other = OtherTrackNote(list_, newPath, index);
+            if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath, other) : AskReplacement(newPath, other))) {
                 result.Stopped = true;
                 return result;
             }
@@ -456,12 +478,29 @@ void FileOrganiser::Rename(CommandScope rows)
     const int key = keyRow();
     if (key < 0)
         return;
+    const JobGate::Job job = library_.Jobs().Start(QStringLiteral("renaming tracks"));
+    if (!job)
+        return;
     std::vector<int> positions;
     if (!collect(rows, key, QString(), positions))
         return;
     const QString phase = rows == CommandScope::All ? QStringLiteral("Renaming all Files...") : QString();
-    walk(positions, [this](int at) { return RenameLibraryTrack(at); }, QStringLiteral("Renaming"), phase,
-         QStringLiteral("Renaming "), [this](int at) { return previewTarget(at, false); });
+    QStringList kept;
+    walk(
+        positions,
+        [this, &kept](int at) {
+            const QString path = list_.Row(at).Path();
+            const RowResult result = RenameLibraryTrack(at);
+            if (result.KeptName)
+                kept.append(path);
+            return result;
+        },
+        QStringLiteral("Renaming"), phase, QStringLiteral("Renaming "), [this](int at) { return previewTarget(at, false); });
+    if (!kept.isEmpty())
+        MessageBox(ProblemList(QStringLiteral("These tracks keep their names: their tags give the rename pattern nothing "
+                                              "but placeholders (such as \"Unknown Artist\"). Tag them first:"),
+                               kept),
+                   MsgButtons::Ok, QStringLiteral("Rename report"), MsgIcon::Information);
     if (host_)
         host_->ShowSelectedTrack();
 }
@@ -574,14 +613,15 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
             // The track's own file, reached by another way of writing the path, is never replaced.
             sameFile = platform::SameFile(oldPath, newPath);
             if (!sameFile) {
-                if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath) : confirmReplacement(newPath))) {
+                const QString other = OtherTrackNote(list_, newPath, index);
+                if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath, other) : AskReplacement(newPath, other))) {
                     result.Stopped = true;
                     return result;
                 }
                 overwrite = Overwrite::Yes;
                 index = list_.FindID(row.ID);  // the question let the window run
-                const int other = rowWithPath(newPath, index);
-                replacedId = other >= 0 ? list_.Row(other).ID : 0;
+                const int otherRow = rowWithPath(newPath, index);
+                replacedId = otherRow >= 0 ? list_.Row(otherRow).ID : 0;
             }
         }
         if (sameFile) {
@@ -625,6 +665,9 @@ void FileOrganiser::Relocate(CommandScope rows)
 {
     const int key = keyRow();
     if (key < 0)
+        return;
+    const JobGate::Job job = library_.Jobs().Start(QStringLiteral("relocating tracks"));
+    if (!job)
         return;
     const QString name = list_.Row(key).FileName;
     std::vector<int> positions;
@@ -709,6 +752,10 @@ void FileOrganiser::removeRows(CommandScope rows, bool erase)
     const int key = keyRow();
     if (key < 0 || rows == CommandScope::All)
         return;
+    const JobGate::Job job =
+        library_.Jobs().Start(erase ? QStringLiteral("erasing tracks") : QStringLiteral("removing tracks"));
+    if (!job)
+        return;
     std::vector<int> positions;
     if (!collect(rows, key, erase ? EraseSuffix : RemoveSuffix, positions) || positions.empty())
         return;
@@ -749,6 +796,9 @@ void FileOrganiser::Copy(CommandScope rows)
     const int key = keyRow();
     if (key < 0 || rows == CommandScope::All)
         return;
+    const JobGate::Job job = library_.Jobs().Start(QStringLiteral("copying tracks"));
+    if (!job)
+        return;
     const QString target = platform::BrowseForFolder();
     if (target.isEmpty())
         return;
@@ -764,7 +814,7 @@ void FileOrganiser::Copy(CommandScope rows)
             return RowResult{};  // the file is there already
         Overwrite overwrite = Overwrite::No;
         if (existsOrLink(copy)) {
-            if (!confirmReplacement(copy))
+            if (!AskReplacement(copy, OtherTrackNote(list_, copy, at)))
                 return RowResult{};
             overwrite = Overwrite::Yes;
         }

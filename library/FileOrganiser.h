@@ -50,6 +50,14 @@ std::vector<int> AlbumFamily(const LibraryListModel& list, int key);
 // True when path, with "." and ".." resolved as text, lies inside folder (never folder itself).
 bool PathInsideFolder(const QString& path, const QString& folder);
 
+// The "Confirm replacement" question before the file at path is replaced; No is its default.
+// otherTrack (from OtherTrackNote) is added to the text.
+bool AskReplacement(const QString& path, const QString& otherTrack = QString());
+// A line for a replacement question when path is the file of a library row other than except
+// (a 0-based position, -1 for none): "This file is another track of the library: artist -
+// title." with the line breaks before it; "" when no other row names path.
+QString OtherTrackNote(const LibraryListModel& list, const QString& path, int except = -1);
+
 // What the playlist follows.
 struct TrackFileEvents {
     // A track file now lives at newPath (renamed or moved).
@@ -63,7 +71,8 @@ struct TrackFileEvents {
 // of a failure. The Tracks menu's commands use the defaults.
 struct MoveRules {
     // Asked before the file at path is replaced; by default the "Confirm replacement" box.
-    std::function<bool(const QString& path)> ConfirmReplacement;
+    // otherTrack is OtherTrackNote of the file.
+    std::function<bool(const QString& path, const QString& otherTrack)> ConfirmReplacement;
     // A rename may replace (after the question) a file that no row of the library describes.
     bool ReplaceUnlisted = false;
     // The old folder's pictures go along and the folders the track leaves empty are removed.
@@ -82,7 +91,8 @@ public:
     void SetHost(LibraryHost* host) { host_ = host; }
     TrackFileEvents Events;
 
-    // ---- the commands (each does nothing without a selected row) ----
+    // ---- the commands (each does nothing without a selected row, and is refused with the
+    // message while another job runs: library/JobGate.h) ----
     void Rename(CommandScope rows);
     void Relocate(CommandScope rows);
     void Remove(CommandScope rows);  // All is not a command: nothing
@@ -100,6 +110,7 @@ public:
         int Removed = -1;
         bool Stopped = false;
         bool Refused = false;
+        bool KeptName = false;  // a rename left the name: the tag gave the pattern only placeholders
     };
     RowResult RenameLibraryTrack(int index, const MoveRules& rules = {});
     RowResult RelocateLibraryTrack(int index, const MoveRules& rules = {});
@@ -147,7 +158,8 @@ private:
     using MoveTarget = std::function<QString(int position)>;
     void walk(std::vector<int> positions, const RowStep& step, const QString& doing, const QString& phase = QString(),
               const QString& itemPrefix = QString(), const MoveTarget& target = {});
-    // Where RenameLibraryTrack and RelocateLibraryTrack move the file of a row whose tag this is.
+    // Where RenameLibraryTrack moves the file of a row whose tag this is; "" when the track keeps
+    // its name (the tag gives the pattern nothing but placeholders).
     QString renamedPath(const LibraryRow& row, const tagengine::Tag2Record& tag) const;
     // The folder of the relocate pattern; with create, its missing levels are made.
     QString relocatedFolder(const tagengine::Tag2Record& tag, bool create) const;

@@ -12,8 +12,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QVariant>
 #include <atomic>
+#include <limits>
 #include <utility>
 
 namespace songdeck::library {
@@ -22,11 +24,6 @@ namespace {
 // Batches commit after this many rows or this much time, whichever comes first.
 constexpr int BatchRows = 500;
 constexpr qint64 BatchMillis = 1000;
-
-// SQLite's primary result codes that name a cause the user can act on.
-constexpr int SqliteReadOnly = 8;
-constexpr int SqliteIoError = 10;
-constexpr int SqliteFull = 13;
 
 const char* const TextColumns[] = {"strArtist", "strAlbum",    "strTrack",       "strTitle",
                                    "strTime",   "strYear",     "strGenre",       "strVA",
@@ -38,6 +35,53 @@ QString columnList()
     for (const char* c : TextColumns)
         names.append(QLatin1String(c));
     return names.join(QStringLiteral(", "));
+}
+
+// SQLite's primary result codes that name a cause the user can act on, and the extended codes
+// of failed reads (a read that fails says nothing about writing).
+enum SqliteCode {
+    SqlitePerm = 3,
+    SqliteReadOnly = 8,
+    SqliteIoErr = 10,
+    SqliteCorrupt = 11,
+    SqliteFull = 13,
+    SqliteCantOpen = 14,
+    SqliteNotADb = 26,
+    SqliteIoErrRead = SqliteIoErr | (1 << 8),
+    SqliteIoErrShortRead = SqliteIoErr | (2 << 8),
+};
+
+// A write that failed with less room than this left on the file system is taken for a full disk:
+// SQLite reports a file it could not grow as an I/O error.
+constexpr qint64 FullBelowBytes = 1 << 20;
+
+LibraryDatabase::Failure failureOf(const QSqlError& error, const QString& path)
+{
+    using Failure = LibraryDatabase::Failure;
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    if (!number)
+        return Failure::Other;
+    switch (code & 0xff) {
+    case SqliteCorrupt:
+    case SqliteNotADb:
+        return Failure::Damaged;
+    case SqliteFull:
+        return Failure::DiskFull;
+    case SqliteIoErr:
+    case SqliteCantOpen:
+        // A failed read, or a file that cannot even be read, says nothing about writing.
+        if (code == SqliteIoErrRead || code == SqliteIoErrShortRead || !QFileInfo(path).isReadable())
+            return Failure::Other;
+        [[fallthrough]];
+    case SqliteReadOnly:
+    case SqlitePerm: {
+        const QStorageInfo volume(QFileInfo(path).absolutePath());
+        return volume.isValid() && volume.bytesAvailable() < FullBelowBytes ? Failure::DiskFull : Failure::NotWritable;
+    }
+    default:
+        return Failure::Other;
+    }
 }
 
 QString newConnectionName()
@@ -101,20 +145,18 @@ void LibraryDatabase::RemoveFiles(const QString& path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+void LibraryDatabase::noteFailure(const QSqlError& error, const char* what)
+{
+    lastError_ = what ? QStringLiteral("%1: %2").arg(QLatin1String(what), error.text()) : error.text();
+    failure_ = failureOf(error, path_);
+}
+
 bool LibraryDatabase::exec(QSqlQuery& q, const char* what)
 {
     if (q.exec())
         return true;
     noteFailure(q.lastError(), what);
     return false;
-}
-
-void LibraryDatabase::noteFailure(const QSqlError& error, const char* what)
-{
-    lastError_ = QStringLiteral("%1: %2").arg(QLatin1String(what), error.text());
-    bool number = false;
-    const int code = error.nativeErrorCode().toInt(&number);
-    lastCode_ = number ? code & 0xff : 0;  // extended codes keep the primary one in their low byte
 }
 
 bool LibraryDatabase::execText(const QString& statement, const char* what)
@@ -126,47 +168,79 @@ bool LibraryDatabase::execText(const QString& statement, const char* what)
     return false;
 }
 
+QString LibraryDatabase::CauseText(Failure failure, const QString& path)
+{
+    switch (failure) {
+    case Failure::NotALibrary:
+        return QStringLiteral("%1 is not a library database this program can open.").arg(path);
+    case Failure::Damaged:
+        return QStringLiteral("The library database %1 is damaged: its tracks cannot be read.").arg(path);
+    case Failure::DiskFull:
+        return QStringLiteral("The library database %1 cannot be written: the disk is full.").arg(path);
+    case Failure::NotWritable:
+        return QStringLiteral("The library database %1 cannot be written: it or its folder is read-only.").arg(path);
+    case Failure::None:
+    case Failure::Other:
+        break;
+    }
+    return QStringLiteral("The library database %1 cannot be used.").arg(path);
+}
+
 QString LibraryDatabase::FailureCause() const
 {
     if (!open_)
         return QStringLiteral("The library database is not open.");
-    switch (lastCode_) {
-    case SqliteReadOnly:
-        return QStringLiteral("The library database %1 is read-only.").arg(path_);
-    case SqliteFull:
-        return QStringLiteral("The disk that holds the library database %1 is full.").arg(path_);
-    case SqliteIoError:
-        return QStringLiteral("The library database %1 cannot be written (%2).").arg(path_, lastError_);
-    default:
-        return lastError_.isEmpty() ? QStringLiteral("The library database %1 cannot be changed.").arg(path_)
-                                    : lastError_;
-    }
+    const QString cause = CauseText(failure_, path_);
+    // A cause without words of its own keeps SQLite's.
+    return failure_ == Failure::Other && !lastError_.isEmpty() ? cause + QStringLiteral(" (%1)").arg(lastError_) : cause;
 }
 
 bool LibraryDatabase::Open(const QString& path, QString* error)
 {
     Close();
-    auto fail = [&](const QString& why) {
+    // Reading a database in write-ahead mode makes SQLite create the files it keeps beside it;
+    // an open that fails removes those it made (the ones there before may hold committed rows).
+    const QString beside[] = {path + QLatin1String("-wal"), path + QLatin1String("-shm")};
+    const bool wasBeside[] = {QFile::exists(beside[0]), QFile::exists(beside[1])};
+    auto fail = [&](const QString& why, Failure failure) {
         lastError_ = why;
+        failure_ = failure;
         if (error)
             *error = why;
         Close();
+        for (int i = 0; i < 2; ++i) {
+            if (!wasBeside[i])
+                QFile::remove(beside[i]);
+        }
         return false;
     };
+    failure_ = Failure::None;
     if (!QFile::exists(path))  // SQLite would create an empty file
-        return fail(QStringLiteral("The file does not exist."));
-    {
+        return fail(QStringLiteral("The file does not exist."), Failure::Other);
+
+    // The queries end with this function, before a failure closes the connection.
+    QString why;
+    Failure failure = Failure::None;
+    const auto connect = [&] {
+        // SQLite's own failure: a damaged header makes the file no library this program can open.
+        auto failWith = [&](const QSqlError& sqlError) {
+            why = sqlError.text();
+            failure = failureOf(sqlError, path);
+            if (failure == Failure::Damaged)
+                failure = Failure::NotALibrary;
+            return false;
+        };
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
         db.setDatabaseName(path);
         open_ = true;  // from here on Close() removes the connection
         if (!db.open())
-            return fail(db.lastError().text());
+            return failWith(db.lastError());
 
         // Reading the table's columns fails on a file that is not an SQLite database; nothing has
         // been written to the file before this check passed.
         QSqlQuery columns(db);
         if (!columns.exec(QStringLiteral("SELECT name FROM pragma_table_info('MP3_Library')")))
-            return fail(columns.lastError().text());
+            return failWith(columns.lastError());
         QSet<QString> found;
         while (columns.next())
             found.insert(columns.value(0).toString());
@@ -175,8 +249,11 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         for (const char* c : TextColumns)
             wanted.append(QLatin1String(c));
         for (const QString& c : wanted) {
-            if (!found.contains(c))
-                return fail(QStringLiteral("It holds no library table (column %1 is missing).").arg(c));
+            if (!found.contains(c)) {
+                why = QStringLiteral("It holds no library table (column %1 is missing).").arg(c);
+                failure = Failure::NotALibrary;
+                return false;
+            }
         }
 
         // Write-ahead logging: commits need no disk sync each, and a crash leaves what was
@@ -197,12 +274,17 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         ok = ok && st_->update.prepare(QStringLiteral("UPDATE MP3_Library SET %1 WHERE ID = ?")
                                            .arg(sets.join(QStringLiteral(", "))));
         ok = ok && st_->remove.prepare(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ?"));
-        if (!ok)
-            return fail(QStringLiteral("The library table cannot be used."));
-    }
+        if (!ok) {
+            why = QStringLiteral("The library table cannot be used.");
+            failure = Failure::NotALibrary;
+        }
+        return ok;
+    };
+    if (!connect())
+        return fail(why, failure);
     path_ = path;
     lastError_.clear();
-    lastCode_ = 0;
+    failure_ = Failure::None;
     lostWrites_ = false;
     movesReady_ = false;
     doneNotes_.clear();
@@ -228,15 +310,34 @@ void LibraryDatabase::Close()
     path_.clear();
 }
 
-qint64 LibraryDatabase::MaxID()
+bool LibraryDatabase::MaxID(qint64& max)
 {
     if (!st_ || !exec(st_->maxId, "next ID"))
-        return -1;
-    qint64 max = 0;
+        return false;
+    max = 0;
     if (st_->maxId.next() && !st_->maxId.value(0).isNull())
         max = st_->maxId.value(0).toLongLong();
     st_->maxId.finish();
-    return max;
+    return true;
+}
+
+qint64 LibraryDatabase::FirstFreeID(qint64 from)
+{
+    if (!open_ || from < 1)
+        return 0;
+    // `from` itself, or the first ID after it whose successor no row holds (rows in ID order,
+    // stopping at the first gap).
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT ? WHERE NOT EXISTS (SELECT 1 FROM MP3_Library WHERE ID = ?) "
+                             "UNION ALL SELECT * FROM (SELECT a.ID + 1 FROM MP3_Library a WHERE a.ID >= ? "
+                             "AND a.ID < ? AND NOT EXISTS (SELECT 1 FROM MP3_Library b WHERE b.ID = a.ID + 1) "
+                             "ORDER BY a.ID LIMIT 1) LIMIT 1"));
+    for (int i = 0; i < 3; ++i)
+        q.addBindValue(from);
+    q.addBindValue(std::numeric_limits<qint64>::max());
+    if (!exec(q, "free ID"))
+        return 0;
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 bool LibraryDatabase::Insert(const LibraryRow& row)
@@ -288,7 +389,7 @@ bool LibraryDatabase::ReadAll(const std::function<void(LibraryRow&)>& onRow)
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT %1, ID FROM MP3_Library ORDER BY ID").arg(columnList()))) {
-        lastError_ = q.lastError().text();
+        noteFailure(q.lastError(), nullptr);
         return false;
     }
     LibraryRow r;
@@ -299,6 +400,11 @@ bool LibraryDatabase::ReadAll(const std::function<void(LibraryRow&)>& onRow)
             *fields[i] = q.value(i).toString();
         r.ID = q.value(12).toLongLong();
         onRow(r);
+    }
+    // A damaged page ends the walk like the last row does; only the error tells them apart.
+    if (q.lastError().isValid()) {
+        noteFailure(q.lastError(), nullptr);
+        return false;
     }
     return true;
 }
@@ -350,16 +456,27 @@ bool LibraryDatabase::commitBatch()
         return true;
     dirty_ = false;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    bool ok = db.commit();
+    const bool ok = commitTransaction(true);
     if (ok) {
         ++commits_;
     } else {
-        noteFailure(db.lastError(), "commit");
         db.rollback();
         lostWrites_ = true;
     }
     db.transaction();
     return ok;
+}
+
+bool LibraryDatabase::commitTransaction(bool note)
+{
+    // A statement of our own: Qt's commit keeps SQLite's words of a failure but not its result
+    // code, which names the cause (a full disk, a read-only file).
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (q.exec(QStringLiteral("COMMIT")))
+        return true;
+    if (note)
+        noteFailure(q.lastError(), "commit");
+    return false;
 }
 
 bool LibraryDatabase::Step()
@@ -382,15 +499,12 @@ void LibraryDatabase::endBatch()
     if (!doneNotes_.isEmpty() && deleteDoneNotes())  // with the last commit
         dirty_ = true;
     doneNotes_.clear();
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (db.commit()) {
+    if (commitTransaction(dirty_)) {
         ++commits_;
     } else {
-        if (dirty_) {
-            noteFailure(db.lastError(), "commit");
+        if (dirty_)
             lostWrites_ = true;
-        }
-        db.rollback();
+        QSqlDatabase::database(connection_, false).rollback();
     }
     dirty_ = false;
 }
@@ -435,10 +549,8 @@ bool LibraryDatabase::deleteDoneNotes()
 
 bool LibraryDatabase::committedAlone(const std::function<bool()>& writes)
 {
-    if (!st_) {
-        lastCode_ = 0;
+    if (!st_)
         return false;
-    }
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     const bool inBatch = batchDepth_ > 0;
     // A refusal must not take back what the batch holds: that is committed on its own first.
@@ -449,11 +561,7 @@ bool LibraryDatabase::committedAlone(const std::function<bool()>& writes)
         noteFailure(db.lastError(), "begin");
         return false;
     }
-    bool ok = writes();
-    if (ok && !db.commit()) {
-        noteFailure(db.lastError(), "commit");
-        ok = false;
-    }
+    const bool ok = writes() && commitTransaction(true);
     if (ok)
         ++commits_;
     else
@@ -645,9 +753,10 @@ int LibraryDatabase::SettlePendingMoves()
         q.addBindValue(notes.back().Number);
         ok = ok && q.exec();
     }
-    if (ok && db.commit())
+    if (!ok)
+        noteFailure(q.lastError(), "settling moves");
+    else if (commitTransaction(true))
         return settled;
-    noteFailure(ok ? db.lastError() : q.lastError(), "settling moves");
     db.rollback();
     return 0;
 }

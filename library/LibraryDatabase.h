@@ -16,6 +16,16 @@ namespace songdeck::library {
 
 class LibraryDatabase {
 public:
+    // Why the last operation failed, in the terms the user is told.
+    enum class Failure {
+        None,
+        NotALibrary,  // not an SQLite database, or one without the library table
+        Damaged,      // the file's pages cannot be read as a database
+        DiskFull,     // the file system has no room for what SQLite had to write
+        NotWritable,  // the file (or the files SQLite keeps beside it) cannot be written
+        Other,
+    };
+
     LibraryDatabase();
     ~LibraryDatabase();
     LibraryDatabase(const LibraryDatabase&) = delete;
@@ -27,23 +37,33 @@ public:
     static void RemoveFiles(const QString& path);
 
     // Opens an existing library database. Fails, changing nothing in the file, when it is not
-    // an SQLite database holding the library table.
+    // an SQLite database holding the library table; a failed open leaves none of the files
+    // SQLite keeps beside it that were not there before.
     bool Open(const QString& path, QString* error = nullptr);
     void Close();  // nothing when closed
     bool IsOpen() const { return open_; }
     QString Path() const { return path_; }
     QString LastError() const { return lastError_; }
-    // Why the last write failed, in words for the user: the database is read-only, the disk is
-    // full, or SQLite's own words.
+    Failure LastFailure() const { return failure_; }
+    // A failure's cause in words for the user, naming the database file ("The library database
+    // ... cannot be written: the disk is full."): every box about a library database that could
+    // not be opened or written says it this way.
+    static QString CauseText(Failure failure, const QString& path);
+    // The cause of the last failed write of the open database (CauseText, with SQLite's words
+    // when the cause has none of its own).
     QString FailureCause() const;
 
-    // The highest ID, 0 for an empty table, -1 when the table cannot be read.
-    qint64 MaxID();
+    // The highest ID into max (0 for an empty table); false when the table cannot be read.
+    bool MaxID(qint64& max);
+    // The lowest ID from `from` on that no row holds; 0 when the table cannot be read or every
+    // ID from there on is taken.
+    qint64 FirstFreeID(qint64 from);
     bool Insert(const LibraryRow& row);
     // Rewrites every text column of the row whose ID is row.ID; true also when no row has it.
     bool Update(const LibraryRow& row);
     bool Delete(qint64 id);
-    // Every row in ID order, handed to onRow one by one.
+    // Every row in ID order, handed to onRow one by one. False when the table could not be read
+    // to its end (the rows handed over so far are then not all there is).
     bool ReadAll(const std::function<void(LibraryRow&)>& onRow);
     qint64 RowCount();
 
@@ -116,7 +136,7 @@ public:
 private:
     struct Statements;
     bool exec(QSqlQuery& q, const char* what);
-    void noteFailure(const QSqlError& error, const char* what);
+    void noteFailure(const QSqlError& error, const char* what);  // what: null for none
     bool execText(const QString& statement, const char* what);
     bool updateRows(const QVector<LibraryRow>& rows);
     // Runs writes in a transaction of their own, committed at once (what a running batch holds
@@ -128,6 +148,8 @@ private:
     // The notes and the rows' values in one transaction of their own (committedAlone).
     bool noteAndWrite(const QVector<PendingMove>& moves, const QVector<LibraryRow>& rows, QVector<qint64>* notes);
     bool deleteDoneNotes();
+    // Commits the running transaction; false when that failed (with note, the cause is noted).
+    bool commitTransaction(bool note);
     // Ends the current transaction of a batch and begins the next; false when the commit failed
     // (its writes were taken back).
     bool commitBatch();
@@ -137,7 +159,7 @@ private:
     QString connection_;
     QString path_;
     QString lastError_;
-    int lastCode_ = 0;  // SQLite's primary result code of the last failure
+    Failure failure_ = Failure::None;
     bool open_ = false;
     std::unique_ptr<Statements> st_;
     int batchDepth_ = 0;

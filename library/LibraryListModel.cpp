@@ -145,32 +145,16 @@ QVariant LibraryListModel::data(const QModelIndex& index, int role) const
         if (index.column() == ColFileName && thumbnails_)
             return thumbnails_->Icon(e.Icon);
         return {};
-    case Qt::CheckStateRole:
-        if (index.column() == ColFileName)
-            return e.Checked ? Qt::Checked : Qt::Unchecked;
-        return {};
     default:
         return {};
     }
-}
-
-bool LibraryListModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || index.column() != ColFileName || role != Qt::CheckStateRole)
-        return false;
-    entries_[index.row()].Checked = value.toInt() == Qt::Checked;
-    emit dataChanged(index, index, {Qt::CheckStateRole});
-    return true;
 }
 
 Qt::ItemFlags LibraryListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == ColFileName)
-        f |= Qt::ItemIsUserCheckable;
-    return f;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
 QVariant LibraryListModel::headerData(int section, Qt::Orientation orientation, int role) const

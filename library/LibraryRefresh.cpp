@@ -39,9 +39,11 @@ size_t qHash(const FileId& id, size_t seed = 0) { return qHashMulti(seed, id.dev
 
 RefreshReport TrackLibrary::RefreshLibrary()
 {
-    if (busy_ || !LibraryOpen() || g_.LibraryFolder.isEmpty())
+    if (!LibraryOpen() || g_.LibraryFolder.isEmpty())
         return {};
-    BusyScope busy(busy_);
+    const JobGate::Job job = jobs_.Start(QStringLiteral("refreshing the library"));
+    if (!job)
+        return {};
     return list_.Count() <= 1 ? rebuildLibrary() : refreshInPlace();
 }
 
@@ -58,6 +60,11 @@ RefreshReport TrackLibrary::rebuildLibrary()
         }
         selection_.clear();
         selection_.setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        // Stored at once, as removing a track stores it: a scan that finds nothing must not
+        // leave the removed row counted for the next start.
+        g_.LibraryTrackCount = 0;
+        if (!g_.CurrentOptionSection.isEmpty())
+            g_.SaveLibraryTrackCount();
     }
     g_.LibraryTrackCount = 0;
 
@@ -235,7 +242,7 @@ RefreshReport TrackLibrary::refreshInPlace()
     ScannedFolders.clear();
     ScannedFileCounts.clear();
     ScannedFolderCount = 0;
-    RefreshScan(g_.LibraryFolder, true);
+    RefreshScan(g_.LibraryFolder, true, &report.Problems);
     u.ShowProgressBar(true);
 
     // ---- merging: a folder is read only when it holds more MP3 files than rows stay in it ----

@@ -20,7 +20,7 @@ ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
                 paths.append(prefix + name);
             folders.append(std::move(f));
         },
-        [&u] { u.ProcessEvents(); });
+        [&u] { u.ProcessEvents(); }, QString(), [&report](const QString& line) { report.Problems.append(line); });
     if (paths.isEmpty())
         return report;
 
@@ -74,7 +74,7 @@ void TrackLibrary::addScannedTracks(const QStringList& paths, const std::functio
     thumbnails_.EndScan();
 }
 
-void TrackLibrary::RefreshScan(const QString& folder, bool recurse)
+void TrackLibrary::RefreshScan(const QString& folder, bool recurse, QStringList* problems)
 {
     // Only folders that hold MP3 names matter here: the walk lists each folder once and reads
     // no file.
@@ -88,7 +88,11 @@ void TrackLibrary::RefreshScan(const QString& folder, bool recurse)
             u.SetPhase(QStringLiteral("Scanning Library Folder: ") + f.Folder);
             u.ProcessEvents();
         },
-        [] {});
+        [] {}, QString(),
+        [problems](const QString& line) {
+            if (problems)
+                problems->append(line);
+        });
 }
 
 }  // namespace songdeck::library

@@ -25,6 +25,7 @@ using platform::MsgIcon;
 using platform::Overwrite;
 
 const QString ImportFailure = QStringLiteral("Import failure");
+const QString ImportJob = QStringLiteral("importing tracks");
 
 // The first row whose path is path; -1 for none.
 int firstRowOf(const LibraryListModel& list, const QString& path)
@@ -64,14 +65,14 @@ TrackImporter::TrackImporter(TrackLibrary& library, FileOrganiser& files, Global
 
 bool TrackImporter::ready() const
 {
-    return library_.LibraryOpen() && !g_.LibraryFolder.isEmpty() && !library_.Busy();
+    return library_.LibraryOpen() && !g_.LibraryFolder.isEmpty();
 }
 
-bool TrackImporter::askOverwrite(const QString& path)
+bool TrackImporter::askOverwrite(const QString& path, const QString& otherTrack)
 {
     return MessageBox(QStringLiteral("Following track allready exists in the library:\n\r") + path
-                          + QStringLiteral("\n\rOverwrite this file?"),
-                      MsgButtons::YesNo, QStringLiteral("File exists"), MsgIcon::Question)
+                          + QStringLiteral("\n\rOverwrite this file?") + otherTrack,
+                      MsgButtons::YesNo, QStringLiteral("File exists"), MsgIcon::Question, platform::MsgDefault::Second)
            == MsgAnswer::Yes;
 }
 
@@ -95,6 +96,9 @@ void TrackImporter::sortKeeping(qint64 select)
 TrackImporter::Next TrackImporter::ImportTrackCommand()
 {
     if (!ready())
+        return Next::Nothing;
+    const JobGate::Job job = library_.Jobs().Start(ImportJob);
+    if (!job)
         return Next::Nothing;
     if (LastImportFolder.isEmpty())
         LastImportFolder = GetSpecialFolderPath(FolderMusic);
@@ -128,6 +132,9 @@ TrackImporter::Next TrackImporter::ImportTrackCommand()
 TrackImporter::Next TrackImporter::ImportFolderCommand(bool recurse)
 {
     if (!ready())
+        return Next::Nothing;
+    const JobGate::Job job = library_.Jobs().Start(ImportJob);
+    if (!job)
         return Next::Nothing;
     const QString folder = platform::BrowseForFolder();
     if (folder.isEmpty())
@@ -177,7 +184,7 @@ qint64 TrackImporter::ImportFolderScan(const QString& folder, bool recurse, QStr
     // A chosen tree that holds the library: its files are the library's already (Refresh).
     WalkMp3Folders(
         folder, recurse, [&](Mp3Folder&& f) { folders.append(std::move(f)); }, [&u] { u.ProcessEvents(); },
-        g_.LibraryFolder);
+        g_.LibraryFolder, [&failures](const QString& line) { failures.append(line); });
     qint64 last = 0;
     TrackLibrary::WriteBatch batch(library_);
     TrackLibrary::RowBatch rows(library_);
@@ -220,7 +227,7 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
     if (there.exists() || there.isSymLink()) {
         if (platform::SameFile(path, copy))
             return failed(QStringLiteral("it is the library's own file ") + copy + QLatin1Char('.'));
-        if (!askOverwrite(copy))
+        if (!askOverwrite(copy, OtherTrackNote(library_.List(), copy)))
             return -1;
         overwrite = Overwrite::Yes;
     }

@@ -10,13 +10,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <limits>
 #include <utility>
 
 namespace songdeck::library {
+namespace {
 
-TrackLibrary::TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search)
-    : g_(global), engine_(engine), search_(search), thumbnails_(global.CoverCacheFolder),
-      list_(&thumbnails_), selection_(&list_)
+constexpr qint64 TopID = std::numeric_limits<qint64>::max();
+
+}  // namespace
+
+TrackLibrary::TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search, JobGate* jobs)
+    : g_(global), engine_(engine), search_(search), jobs_(jobs ? *jobs : ownJobs_),
+      thumbnails_(global.CoverCacheFolder), list_(&thumbnails_), selection_(&list_)
 {
 }
 
@@ -34,6 +40,7 @@ QString TrackLibrary::TemplatePath() const
 bool TrackLibrary::OpenLibraryConnection(QString* error)
 {
     nextId_ = 0;
+    gapsFrom_ = 1;
     if (!db_.Open(g_.LibraryDatabasePath, error))
         return false;
     db_.SettlePendingMoves();
@@ -44,18 +51,31 @@ void TrackLibrary::CloseLibraryConnection()
 {
     db_.Close();
     nextId_ = 0;
+    gapsFrom_ = 1;
 }
 
 void TrackLibrary::ClipTagFieldsForLibrary() { library::ClipTagFieldsForLibrary(engine_.Tag2Info); }
 
 qint64 TrackLibrary::GetNextID()
 {
-    if (nextId_ == 0) {
-        const qint64 max = db_.MaxID();
-        if (max < 0)
-            return 0;
-        nextId_ = max + 1;
+    if (nextId_ != 0)
+        return nextId_;
+    qint64 max = 0;
+    if (!db_.MaxID(max))
+        return 0;
+    if (max < TopID) {
+        nextId_ = std::max<qint64>(max, 0) + 1;  // a table of negative IDs only starts at 1
+        nextIsGap_ = false;
+        return nextId_;
     }
+    // Another program (or damage) left the largest possible ID in use: new rows take free IDs
+    // below it, the lowest from where the last one was found.
+    nextId_ = db_.FirstFreeID(gapsFrom_);
+    if (nextId_ == 0 && gapsFrom_ > 1) {  // none above: the ones below may have come free
+        gapsFrom_ = 1;
+        nextId_ = db_.FirstFreeID(gapsFrom_);
+    }
+    nextIsGap_ = true;
     return nextId_;
 }
 
@@ -67,8 +87,16 @@ bool TrackLibrary::insertRecord(const LibraryRow& row)
 {
     if (row.ID <= 0 || !db_.Insert(row))
         return false;
-    if (nextId_ != 0)
-        nextId_ = std::max(nextId_, row.ID + 1);
+    if (nextId_ == 0 || row.ID < nextId_)
+        return true;
+    if (nextIsGap_) {
+        if (row.ID == nextId_) {  // the gap is taken: look on from here for the next
+            gapsFrom_ = row.ID < TopID ? row.ID + 1 : 1;
+            nextId_ = 0;
+        }
+    } else {
+        nextId_ = row.ID < TopID ? row.ID + 1 : 0;
+    }
     return true;
 }
 
@@ -89,16 +117,30 @@ bool TrackLibrary::DeleteRecord(qint64 id)
 {
     if (!db_.Delete(id))
         return false;
-    if (id + 1 == nextId_)  // the highest ID is given out again
+    // The highest ID is given out again; after the largest possible one went, IDs follow the
+    // highest again.
+    if (nextId_ != 0 && (nextIsGap_ ? id == TopID : id == nextId_ - 1))
         nextId_ = 0;
     return true;
 }
 
+// ---- the list rows ----
+
+void TrackLibrary::feedSearch(const LibraryRow& row, bool added)
+{
+    if (!search_ || !search_->BuildSearchArrays())
+        return;
+    search_->AddSearchArtist(row.Artist);
+    search_->AddSearchAlbum(row.Album);
+    search_->AddSearchTitle(row.Title);
+    if (added)
+        search_->SetSearchArraysDirty();
+}
+
 int TrackLibrary::addEntry(const LibraryRow& row, int icon)
 {
-    if (search_)
-        search_->OfferAddedTrack(row.Artist, row.Album, row.Title);
-    const int at = list_.Append({row, icon, false});
+    feedSearch(row, true);
+    const int at = list_.Append({row, icon});
     if (rowBatches_ > 0)
         batchLastRow_ = at;
     else
@@ -272,7 +314,7 @@ bool TrackLibrary::ExpectMoves(const std::vector<std::pair<int, QString>>& moves
             continue;
         const LibraryRow& row = list_.Row(at);
         const FileFacts file = StatFile(row.Path());
-        if (!file.Exists || to == row.Path())
+        if (!file.Exists || to.isEmpty() || to == row.Path())
             continue;
         notes.append({row.ID, row.Path(), to, QString(), file.Device, file.Inode});
         ids.append(row.ID);
@@ -388,8 +430,7 @@ void TrackLibrary::showTableRows()
 {
     const int selected = SelectedRow();
     const qint64 id = selected >= 0 ? list_.Row(selected).ID : 0;
-    list_.Clear();
-    LoadLibraryRows();
+    LoadLibraryRows();  // the list keeps its rows when the table cannot be read
     g_.LibraryTrackCount = list_.Count();
     Sort_MP3_List();
     const int again = id > 0 ? list_.FindID(id) : -1;
@@ -399,7 +440,7 @@ void TrackLibrary::showTableRows()
         SelectRow(0);
 }
 
-void TrackLibrary::LoadLibraryRows()
+bool TrackLibrary::LoadLibraryRows()
 {
     QVector<LibraryListModel::Entry> entries;
     entries.reserve(db_.RowCount());
@@ -423,9 +464,8 @@ void TrackLibrary::LoadLibraryRows()
     int icon = ThumbnailCache::Tags;
     QString iconStamp;  // the newest row the icon was found current for
     JobUi& u = ui();
-    db_.ReadAll([&](LibraryRow& r) {
-        if (search_)
-            search_->OfferLoadedRow(r.Artist, r.Album, r.Title);
+    const bool whole = db_.ReadAll([&](LibraryRow& r) {
+        feedSearch(r, false);
         share(r.Artist, previous.Artist);
         share(r.Album, previous.Album);
         share(r.Track, previous.Track);
@@ -445,12 +485,15 @@ void TrackLibrary::LoadLibraryRows()
                                           ThumbnailCache::Extract::IfTrackExists);
             iconStamp = r.LastChanged;
         }
-        entries.append({r, icon, false});
+        entries.append({r, icon});
         previous = r;
         if (entries.size() % 512 == 0)
             u.ProcessEvents();
     });
+    if (!whole)
+        return false;
     list_.SetRows(std::move(entries));
+    return true;
 }
 
 // ---- sorting and finding ----

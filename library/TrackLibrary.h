@@ -17,6 +17,7 @@
 //
 // Everything here runs on the GUI thread; only the scan reads files on worker threads.
 #include "library/FolderScan.h"
+#include "library/JobGate.h"
 #include "library/JobUi.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryHost.h"
@@ -58,7 +59,9 @@ struct RefreshReport {
 
 class TrackLibrary {
 public:
-    TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search = nullptr);
+    // jobs: the run's one job gate; without one the library has a gate of its own (tests,
+    // benchmarks).
+    TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search = nullptr, JobGate* jobs = nullptr);
     ~TrackLibrary();
     TrackLibrary(const TrackLibrary&) = delete;
     TrackLibrary& operator=(const TrackLibrary&) = delete;
@@ -76,8 +79,11 @@ public:
     QItemSelectionModel& Selection() { return selection_; }
     ThumbnailCache& Thumbnails() { return thumbnails_; }
 
-    // True while a long job of the library runs: its roads refuse to start a second one.
-    bool Busy() const { return busy_; }
+    // The job gate the library's roads claim (opening, loading, refreshing), and every other job
+    // of the run.
+    JobGate& Jobs() { return jobs_; }
+    // True while a job runs, the library's own or any other.
+    bool Busy() const { return jobs_.Busy(); }
 
     // ---- the database ----
     bool LibraryOpen() const { return db_.IsOpen(); }
@@ -88,6 +94,7 @@ public:
     // Cuts the engine's Tag2Info to the library's widths.
     void ClipTagFieldsForLibrary();
     // The ID of the next new row: the highest ID plus 1, 1 for an empty table (0 on failure).
+    // When a row holds the largest possible ID, a free ID below it.
     qint64 GetNextID();
     // The state of the library's table for the search cache ("" when unknown or closed).
     QString ChangeStamp();
@@ -163,9 +170,10 @@ public:
     };
 
     // ---- the list rows ----
-    // Reads every row of the table, in ID order, into the (emptied) list, with thumbnails; feeds
-    // the search's value lists while they are being built.
-    void LoadLibraryRows();
+    // Reads every row of the table, in ID order, into the list in place of its rows, with
+    // thumbnails; feeds the search's value lists while they are being built. False when the table
+    // cannot be read to its end (a damaged file): the list then keeps the rows it had.
+    bool LoadLibraryRows();
 
     // ---- opening, loading, clearing ----
     // Loads the library that start-up reopens (LibraryFolder, LibraryDatabasePath, the settings
@@ -174,15 +182,18 @@ public:
     // Library > Open on a chosen folder: opens the library there, or creates one by scanning the
     // tree. "" or the open library's folder does nothing.
     void OpenLibraryFolder(const QString& folder);
-    // Library > Clear: closes the library and empties the list; no file is touched.
-    void ClearLibrary();
+    // Library > Clear: closes the library and empties the list; no file is touched. Refused (with
+    // the message, false) while a job runs.
+    bool ClearLibrary();
 
     // ---- scanning ----
     // Adds every MP3 file of the tree with MPEG audio to table and list, counting them in
-    // LibraryTrackCount; the first track found empties the list.
+    // LibraryTrackCount; the first track found empties the list. Folders it cannot read and
+    // names it cannot reach (not valid UTF-8) are report lines.
     ScanReport DirectoryScan(const QString& folder, bool recurse = true);
-    // Records the folders of the tree that hold MP3 file names, with their counts (appended).
-    void RefreshScan(const QString& folder, bool recurse = true);
+    // Records the folders of the tree that hold MP3 file names, with their counts (appended);
+    // what it had to pass over goes to problems when given.
+    void RefreshScan(const QString& folder, bool recurse = true, QStringList* problems = nullptr);
     QStringList ScannedFolders;     // full paths with a trailing "/", in walk order
     QVector<int> ScannedFileCounts;  // parallel to ScannedFolders
     int ScannedFolderCount = 0;
@@ -226,18 +237,6 @@ public:
     };
 
 private:
-    // Marks the library busy for the length of a job.
-    class BusyScope {
-    public:
-        explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-        ~BusyScope() { busy_ = false; }
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-    private:
-        bool& busy_;
-    };
-
     JobUi& ui();
     // A scan report's text with the files it left out.
     static QString withProblems(const QString& text, const QStringList& problems);
@@ -284,20 +283,29 @@ private:
     RefreshReport rebuildLibrary();
     RefreshReport refreshInPlace();
     int addEntry(const LibraryRow& row, int icon);    // the list side: search values, row, selection
+    // While the search builds its value lists: AddSearchArtist, AddSearchAlbum and
+    // AddSearchTitle with the row's values, and for a row just added SetSearchArraysDirty.
+    void feedSearch(const LibraryRow& row, bool added);
     void saveSearchCacheIfBuilding();
     void showFirstRow();
     // Opens LibraryDatabasePath and loads its rows, search values, track count and options;
-    // false (after saying so and closing the library) when it cannot be opened.
-    bool loadRows(JobLock& lock);
+    // false (with the words for the user in problem, the database closed and the list as it
+    // was) when it cannot be opened or its rows cannot be read whole.
+    bool loadRows(QString& problem);
     struct Previous;
     void openExisting(const QString& folder, const Previous& previous, JobLock& lock);
     void createNew(const QString& folder, const Previous& previous, JobLock& lock);
-    void restorePrevious(const Previous& previous);
+    void restorePrevious(const Previous& previous);  // when it still has its file and tracks
+    // Makes the library that was open before the open one again: database, settings section,
+    // search values (the list still holds its rows).
+    void reopenPrevious(const Previous& previous);
     void forgetLibrary();
 
     Global& g_;
     tagengine::Id3Module& engine_;
     SearchFeed* search_;
+    JobGate ownJobs_;  // the gate when the run hands none
+    JobGate& jobs_;
     JobUi* ui_ = nullptr;
     QuietJobUi quiet_;
     LibraryHost* host_ = nullptr;
@@ -306,11 +314,12 @@ private:
     ThumbnailCache thumbnails_;
     LibraryListModel list_;
     QItemSelectionModel selection_;
-    qint64 nextId_ = 0;  // the next new ID while known, 0 when it must be read
+    qint64 nextId_ = 0;       // the next new ID while known, 0 when it must be read
+    bool nextIsGap_ = false;  // nextId_ is a free ID below the largest possible one in use
+    qint64 gapsFrom_ = 1;     // where the search for such a free ID starts
     int rowBatches_ = 0;
     int batchLastRow_ = -1;  // the last row added while a RowBatch lives
     int lastSortColumn_ = ColFileName;
-    bool busy_ = false;
     int writeBatches_ = 0;
     bool writesLost_ = false;  // a commit failed while the outermost WriteBatch lives
     struct Expected {

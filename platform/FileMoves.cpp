@@ -1,14 +1,14 @@
 #include "platform/FileMoves.h"
 
+#include "platform/TemporaryFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ FileMove fail(QString* error, const QString& why)
     return FileMove::Failed;
 }
 
-FileMove failErrno(QString* error, int code) { return fail(error, QString::fromLocal8Bit(std::strerror(code))); }
+FileMove failErrno(QString* error, int code) { return fail(error, SystemErrorText(code)); }
 
 // Makes a folder's entries (a new name, a removed name) durable.
 void syncFolder(const QString& path)
@@ -152,21 +152,24 @@ FileMove copyInto(const QString& from, const QString& to, Overwrite overwrite, Q
     if (overwrite == Overwrite::No && QFileInfo::exists(to))
         return FileMove::TargetExists;
 
-    const QFileInfo target(to);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                             + QStringLiteral(".songdeck-XXXXXX"));
+    QTemporaryFile temporary(TemporaryPatternBeside(to));
     temporary.setAutoRemove(true);
     if (!temporary.open())
-        return fail(error, temporary.errorString());
+        return fail(error, QStringLiteral("No file can be written in %1: %2")
+                               .arg(QFileInfo(to).absolutePath(), temporary.errorString()));
     const int out = temporary.handle();
+    // A failure from here on concerns the copy: its message names the file being written.
+    const auto failWriting = [&](int code) {
+        return fail(error, QStringLiteral("Writing %1 failed: %2").arg(to, SystemErrorText(code)));
+    };
     errno = 0;
     if (!copyBytes(in, out, source.st_size))
-        return failErrno(error, errno ? errno : EIO);
+        return failWriting(errno ? errno : EIO);
     ::fchmod(out, source.st_mode & 07777);
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     ::futimens(out, times);
     if (::fsync(out) != 0)
-        return failErrno(error, errno);
+        return failWriting(errno);
     struct stat written {};
     if (::fstat(out, &written) != 0 || written.st_size != source.st_size)
         return fail(error, QStringLiteral("The copy is incomplete."));
@@ -175,7 +178,7 @@ FileMove copyInto(const QString& from, const QString& to, Overwrite overwrite, Q
     const QString temp = temporary.fileName();
     if (overwrite == Overwrite::Yes) {
         if (::rename(nameOf(temp).constData(), nameOf(to).constData()) != 0)
-            return failErrno(error, errno);
+            return failWriting(errno);
     } else {
         int code = 0;
         const FileMove placed = renameNoReplace(temp, to, error, &code);
@@ -220,12 +223,9 @@ QString movedLinkTarget(const QString& from, const QString& to)
 FileMove moveLink(const QString& from, const QString& to, const QString& linkTarget, Overwrite overwrite,
                   QString* error)
 {
-    static std::atomic<unsigned> counter{0};
-    const QFileInfo target(to);
-    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                         + QStringLiteral(".songdeck-link-%1-%2").arg(::getpid()).arg(++counter);
-    if (::symlink(nameOf(linkTarget).constData(), nameOf(temp).constData()) != 0)
-        return failErrno(error, errno);
+    const QString temp = TemporaryLinkBeside(to, linkTarget, error);
+    if (temp.isEmpty())
+        return FileMove::Failed;
     FileMove placed = FileMove::Done;
     if (overwrite == Overwrite::Yes) {
         if (::rename(nameOf(temp).constData(), nameOf(to).constData()) != 0)

@@ -401,9 +401,21 @@ bool PlaylistFiles::WritePlaylist(const QString& path)
     }
     const bool existed = QFileInfo::exists(path);
     QString error;
-    if (platform::WriteFileSafely(path, OwnFormText(rows, s_.PlayListPaths.mid(0, s_.PlayListCount), streams),
-                                  &error))
+    QStringList leftOut;
+    if (platform::WriteFileSafely(path, OwnFormText(rows, s_.PlayListPaths.mid(0, s_.PlayListCount), streams, &leftOut),
+                                  &error)) {
+        if (!leftOut.isEmpty()) {
+            QStringList shown;
+            for (QString p : leftOut)
+                shown.append(p.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n")));
+            MessageBox(QStringLiteral("These tracks were left out of %1: a line break in a name cannot stand in a "
+                                      "playlist file. Rename them to keep them in it.")
+                               .arg(path)
+                           + CrLf + shown.join(CrLf),
+                       MsgButtons::Ok, QStringLiteral("Save Playlist"), MsgIcon::Exclamation);
+        }
         return true;
+    }
     QString text = QStringLiteral("The playlist could not be saved to ") + path + QStringLiteral(".") + CrLf + error;
     if (existed)
         text += CrLf + QStringLiteral("The file was left as it was.");
@@ -465,7 +477,7 @@ void PlaylistFiles::Export()
             const MsgAnswer answer = MessageBox(
                 copy + QStringLiteral(" already exists.") + CrLf + QStringLiteral("Replace it with ") + source
                     + QStringLiteral("?"),
-                MsgButtons::YesNoCancel, QStringLiteral("Export Tracks"), MsgIcon::Question);
+                MsgButtons::YesNoCancel, QStringLiteral("Export Tracks"), MsgIcon::Question, platform::MsgDefault::Second);
             if (answer == MsgAnswer::Cancel)
                 break;
             if (answer != MsgAnswer::Yes)

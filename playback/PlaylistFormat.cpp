@@ -4,6 +4,7 @@
 #include "playback/PlaylistModel.h"
 
 #include <QByteArrayView>
+#include <QDir>
 #include <QUrl>
 
 namespace songdeck::playback {
@@ -87,16 +88,20 @@ bool IsWindowsPath(const QString& line)
 
 QString ResolvePlaylistPath(const QString& line, const QString& folder)
 {
+    // "." and ".." are resolved, so that an entry names its track as every other path does
+    // (a renamed or moved track is followed by its path).
     if (line.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
         const QString local = QUrl(line).toLocalFile();
         if (!local.isEmpty())
-            return local;
+            return QDir::cleanPath(local);
     }
     const bool drive = line.size() >= 2 && line[0].unicode() < 128 && line[0].isLetter()
                        && line[1] == QLatin1Char(':');
-    if (line.startsWith(QLatin1Char('/')) || drive)
+    if (drive)
         return line;  // a Windows path stays as it is: it names no file here
-    return AddBackslash(folder) + line;
+    if (line.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(line);
+    return QDir::cleanPath(AddBackslash(folder) + line);
 }
 
 ParsedPlaylist ParsePlaylist(const QByteArray& bytes, const QString& folder)
@@ -201,7 +206,7 @@ QStringList SplitInfoFields(const QString& info)
 }
 
 QByteArray OwnFormText(const QVector<PlaylistRow>& rows, const QStringList& paths,
-                       const QList<QStringList>& streams)
+                       const QList<QStringList>& streams, QStringList* leftOut)
 {
     QString text;
     qsizetype size = 16;
@@ -214,10 +219,20 @@ QByteArray OwnFormText(const QVector<PlaylistRow>& rows, const QStringList& path
     const QLatin1String crlf("\r\n");
     text += OwnFormHeader;
     text += crlf;
+    const auto oneLine = [](QString value) {
+        return value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    };
     for (qsizetype i = 0; i < rows.size() && i < paths.size(); ++i) {
+        // A line break in a path would split it over two lines: the entry could not be read
+        // back, so it is not written. One in a tag value is only text: it becomes a blank.
+        if (HasLineBreak(paths[i])) {
+            if (leftOut)
+                leftOut->append(paths[i]);
+            continue;
+        }
         const PlaylistRow& r = rows[i];
         text += OwnFormInfo;
-        text += JoinInfoFields(r.Artist, r.Album, r.Title, r.Time);
+        text += JoinInfoFields(oneLine(r.Artist), oneLine(r.Album), oneLine(r.Title), oneLine(r.Time));
         text += crlf;
         text += paths[i];
         text += crlf;
@@ -229,6 +244,11 @@ QByteArray OwnFormText(const QVector<PlaylistRow>& rows, const QStringList& path
         }
     }
     return text.toUtf8();
+}
+
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
 QString FixUtf8Accents(const QString& path)

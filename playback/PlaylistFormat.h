@@ -13,7 +13,8 @@
 // The reader takes the own form (first line exactly "#ZELM3U"), extended m3u (first line exactly
 // "#EXTM3U") and plain lists of paths. Text is written as UTF-8; each line is read as UTF-8 when
 // its bytes are valid UTF-8 and as Latin-1 otherwise, so older files still open. Lines end at
-// CR LF, CR or LF. A path that does not begin with "/" is relative to the playlist's folder.
+// CR LF, CR or LF. A path that does not begin with "/" is relative to the playlist's folder;
+// "." and ".." in a path are resolved.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -56,9 +57,14 @@ ParsedPlaylist ParsePlaylist(const QByteArray& bytes, const QString& folder);
 QStringList PlaylistLines(const QByteArray& bytes);
 
 // The own form of a playlist: the header, an info line and a path line per entry, then the kept
-// streams; UTF-8 with CR LF line ends. rows and paths are parallel.
+// streams; UTF-8 with CR LF line ends. rows and paths are parallel. An entry whose path holds a
+// line break is left out (added to leftOut when given); a line break in a value of the info
+// line is written as a blank.
 QByteArray OwnFormText(const QVector<PlaylistRow>& rows, const QStringList& paths,
-                       const QList<QStringList>& streams);
+                       const QList<QStringList>& streams, QStringList* leftOut = nullptr);
+
+// True when text holds a CR or an LF.
+bool HasLineBreak(const QString& text);
 
 // An info line's text after "#ZELINF:" from the four values, and back: always four fields (missing
 // ones empty, further ones ignored).
@@ -72,7 +78,8 @@ bool IsStreamLine(const QString& line);
 // A line that names a Windows file: a drive letter ("C:") at its start or a backslash in it.
 bool IsWindowsPath(const QString& line);
 // A path line made absolute: "file://" addresses become local paths, a path that does not begin
-// with "/" is taken relative to folder.
+// with "/" is taken relative to folder, and "." and ".." are resolved ("/music/./a.mp3" gives
+// "/music/a.mp3"). A Windows path is kept as it stands.
 QString ResolvePlaylistPath(const QString& line, const QString& folder);
 
 // Repairs what reading UTF-8 text as Latin-1 garbled: every run of characters that, taken as

@@ -162,16 +162,15 @@ TagOutcome TagRippedFile(tagengine::Id3Module& engine, const DiscFields& disc, c
     }
     // The writer shows its own failures; a swap that could not start or finish around it is
     // told here, so that no tag write fails unseen.
-    bool writerFailed = false;
-    outcome.TagV2 = tagengine::ReplaceTrackFile(path, [&](const QString& source, const QString& newFile) {
-        writerFailed = !engine.WriteTagV2(source, newFile);
-        return !writerFailed;
-    });
+    QString why;
+    outcome.TagV2 = tagengine::ReplaceTrackFile(
+        path, [&](const QString& source, const QString& newFile) { return engine.WriteTagV2(source, newFile); },
+        &why);
     tag2.NewCover = false;
-    if (!outcome.TagV2 && !writerFailed) {
-        platform::MessageBox(QStringLiteral("The ID3v2.3 tag could not be written: %1 could not be replaced by its "
-                                            "tagged copy.\nThe ripped file is kept without it.")
-                                 .arg(path),
+    if (!outcome.TagV2 && !why.isEmpty()) {
+        platform::MessageBox(QStringLiteral("The ID3v2.3 tag could not be written to %1:\n%2\nThe ripped file is kept "
+                                            "without it.")
+                                 .arg(path, why),
                              platform::MsgButtons::Ok, QStringLiteral("Tag update error"),
                              platform::MsgIcon::Exclamation);
     }

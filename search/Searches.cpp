@@ -101,23 +101,6 @@ Searches::~Searches() = default;
 
 QString Searches::cachePath(int i) const { return AddBackslash(global_.LibraryFolder) + CacheFileNames[i]; }
 
-void Searches::OfferLoadedRow(const QString& artist, const QString& album, const QString& title)
-{
-    if (!state_.BuildSearchArrays)
-        return;
-    AddSearchArtist(artist);
-    AddSearchAlbum(album);
-    AddSearchTitle(title);
-}
-
-void Searches::OfferAddedTrack(const QString& artist, const QString& album, const QString& title)
-{
-    if (!state_.BuildSearchArrays)
-        return;
-    OfferLoadedRow(artist, album, title);
-    state_.SearchArraysDirty = true;
-}
-
 void Searches::LoadSearchCache(const QString& stamp)
 {
     ResetSearch();

@@ -203,6 +203,12 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
                    MsgButtons::Ok, QStringLiteral("Filename Tagging"));
         return FtWriteResult::Failed;
     }
+    library::JobGate::Job job;
+    if (Jobs) {
+        job = Jobs->Start(QStringLiteral("writing a tag"));
+        if (!job)
+            return FtWriteResult::Refused;
+    }
     const QString path = AddBackslash(FtFolder) + FtFileName;
     tagengine::FtTagRecord& r = engine_.FtTagInfo;
     r.Artist = TrimBlanks(fields.Artist);
@@ -271,7 +277,8 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
     } else {
         // The track was not touched: the new file is written beside it and only renamed over it
         // when it is complete.
-        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded"),
+        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
+                       + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),
                    MsgButtons::Ok, QStringLiteral("Tag update error"));
         failed = true;
     }

@@ -26,6 +26,8 @@ namespace {
 
 constexpr qint64 TrailerSize = 128;
 
+const QString TagSelectionJob = QStringLiteral("tagging the selected tracks");
+
 bool HasTrailer(const QString& path)
 {
     QFile file(path);
@@ -130,6 +132,8 @@ LibraryTagger::LibraryTagger(tagengine::Id3Module& engine, Global& settings, Tag
 {
 }
 
+library::JobGate& LibraryTagger::Jobs() { return library_.Jobs(); }
+
 std::vector<int> LibraryTagger::CollectSelectedTracks() const
 {
     if (!library_.Selection().currentIndex().isValid())
@@ -187,6 +191,10 @@ QStringList LibraryTagger::TagSelection(TagField field, const std::vector<int>& 
 {
     if (rows.empty())
         return {};
+    // Refused before the question, so that nobody types a value for nothing.
+    const library::JobGate::Job job = Jobs().Start(TagSelectionJob);
+    if (!job)
+        return {};
     QString value;
     switch (field) {
     case TagField::Artist:
@@ -218,13 +226,21 @@ QStringList LibraryTagger::TagSelection(TagField field, const std::vector<int>& 
     }
     if (value.isEmpty())
         return {};
-    return TagSelectionValue(field, value, rows);
+    return tagSelection(field, value, rows);
 }
 
 QStringList LibraryTagger::TagSelectionValue(TagField field, const QString& value, const std::vector<int>& rows)
 {
     if (rows.empty())
         return {};
+    const library::JobGate::Job job = Jobs().Start(TagSelectionJob);
+    if (!job)
+        return {};
+    return tagSelection(field, value, rows);
+}
+
+QStringList LibraryTagger::tagSelection(TagField field, const QString& value, const std::vector<int>& rows)
+{
     bool writeV1 = true;
     if (field == TagField::Artist || field == TagField::Album)
         writeV1 = ConfirmTagV1Losses(TagV1Losses(value.trimmed(), 30));
@@ -300,7 +316,7 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
     if (writeTag1 && !engine_.WriteTagV1(path))
         run.Failed(path, TagFailure::TagV1);
     if (writeTag2 && !engine_.WriteTagV2InPlace(path)) {
-        run.Failed(path, TagFailure::TagV2);
+        run.Failed(path, TagFailure::TagV2, engine_.LastWriteFailure);
         return false;
     }
     written(path, track.ID, track.Row, values, newCover, run);
@@ -312,6 +328,9 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
 QStringList LibraryTagger::QuickRetag(const std::vector<int>& rows, const QString& phase, const QString& itemPrefix)
 {
     if (rows.empty())
+        return {};
+    const library::JobGate::Job job = Jobs().Start(QStringLiteral("re-tagging tracks"));
+    if (!job)
         return {};
     std::vector<Track> tracks;
     for (int row : rows)
@@ -340,7 +359,7 @@ bool LibraryTagger::quickRetagTrack(const Track& track, TagRun& run)
     engine_.Tag2Info.NewCoverFile.clear();
     const TrackRowValues values = RowValuesOf(engine_.Tag2Info);
     if (!engine_.RewriteTagV2KeepPicturesInPlace(track.Path)) {
-        run.Failed(track.Path, TagFailure::TagV2);
+        run.Failed(track.Path, TagFailure::TagV2, engine_.LastWriteFailure);
         return false;
     }
     written(track.Path, track.ID, track.Row, values, false, run);
@@ -380,6 +399,9 @@ QStringList LibraryTagger::WriteAlbumTags(const AlbumWrite& album, library::JobU
 {
     QStringList done;
     if (album.Entries.isEmpty())
+        return done;
+    const library::JobGate::Job job = Jobs().Start(QStringLiteral("tagging an album"));
+    if (!job)
         return done;
     const bool writeV1 = ConfirmTagV1Losses(AlbumLosses(album));
     TagRun run(ui, rows_, QString(), qint64(album.Entries.size()), true);
@@ -441,7 +463,7 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     if (writeV1 && !engine_.WriteTagV1(path))
         run.Failed(path, TagFailure::TagV1);
     if (!engine_.WriteTagV2InPlace(path)) {
-        run.Failed(path, TagFailure::TagV2);
+        run.Failed(path, TagFailure::AlbumTagV2, engine_.LastWriteFailure);
         return false;
     }
     written(path, entry.ID, entry.ListRow, values, newCover, run);

@@ -16,14 +16,29 @@ namespace songdeck::tagedit {
 using platform::MessageBox;
 using platform::MsgButtons;
 
-TagPanelEditor::TagPanelEditor(tagengine::Id3Module& engine, Global& settings, TagEditState& state, TrackRows& rows)
-    : engine_(engine), settings_(settings), state_(state), rows_(rows)
+namespace {
+const QString WriteJob = QStringLiteral("writing a tag");
+}  // namespace
+
+TagPanelEditor::TagPanelEditor(tagengine::Id3Module& engine, Global& settings, TagEditState& state, TrackRows& rows,
+                               library::JobGate& jobs)
+    : engine_(engine), settings_(settings), state_(state), rows_(rows), jobs_(jobs)
 {
 }
 
 QString TagPanelEditor::ShownPath() const
 {
     return state_.TagPanelFile.isEmpty() ? QString() : AddBackslash(state_.TagPanelFolder) + state_.TagPanelFile;
+}
+
+void TagPanelEditor::ForgetShownTrack()
+{
+    state_.Tag2Snapshot = {};
+    state_.TagPanelIndex = 0;
+    state_.TagPanelID = 0;
+    state_.TagPanelFolder.clear();
+    state_.TagPanelFile.clear();
+    state_.PanelNewCover.clear();
 }
 
 ShownTrack TagPanelEditor::ShowTrack(const QString& path, int index, qint64 id)
@@ -55,6 +70,9 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     const bool newCover = !state_.PanelNewCover.isEmpty();
     if (path.isEmpty() || !Tag2PanelChanged(panel, state_.Tag2Snapshot, newCover, settings_.TagOption))
         return {};
+    const library::JobGate::Job job = jobs_.Start(WriteJob);
+    if (!job)
+        return {};
 
     // The record is made whole from the panel and the snapshot: other readers may have used it
     // since the track was shown.
@@ -76,7 +94,8 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     const QString time = tag.Time;
     Tag2Result result;
     if (!engine_.WriteTagV2InPlace(path)) {
-        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded"),
+        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
+                       + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),
                    MsgButtons::Ok, QStringLiteral("Tag update error"));
         result.Result = Outcome::Failed;
         result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);
@@ -93,6 +112,9 @@ TagPanelEditor::Outcome TagPanelEditor::WriteTag1(const Tag1Panel& panel)
 {
     const QString path = ShownPath();
     if (path.isEmpty())
+        return Outcome::Nothing;
+    const library::JobGate::Job job = jobs_.Start(WriteJob);
+    if (!job)
         return Outcome::Nothing;
     tagengine::Tag1Record& tag = engine_.Tag1Info;
     TakeTag1Panel(panel, tag);

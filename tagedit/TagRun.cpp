@@ -2,6 +2,8 @@
 
 #include "platform/MessageBox.h"
 
+#include <QFileInfo>
+
 namespace songdeck::tagedit {
 
 namespace {
@@ -9,37 +11,45 @@ namespace {
 // The lines of the end box that name the failed tracks; the rest are counted.
 constexpr int ListedFailures = 20;
 
+// The words of each failure: the box of a one-track run, and the track's entry in the box of a
+// longer run, which uses the same words after the track's path. "%1" stands for the path, "%2"
+// for the file name.
 struct FailureTexts {
-    const char* Title;   // the box of a one-track run
-    const char* Text;    // its text ("%1" the path)
-    const char* Line;    // the track's line in the box of a longer run
+    const char* Title;  // the box of a one-track run
+    const char* Text;   // its text
+    const char* Entry;  // the track's entry in a longer run's box
 };
 
 FailureTexts TextsOf(TagFailure why)
 {
     switch (why) {
     case TagFailure::Missing:
-        return {"File not found", "%1", "not found"};
+        return {"File not found", "%1", "%1: File not found"};
     case TagFailure::ReadOnly:
         return {"Tag update error", "The track is read-only, so nothing was written to it:\n%1",
-                "read-only, nothing was written"};
+                "%1: The track is read-only, so nothing was written to it."};
     case TagFailure::TagV1:
-        return {"Tag Save Failure", "MP3 tag v1.1 could not been saved", "the ID3v1.1 tag could not be saved"};
+        return {"Tag Save Failure", "MP3 tag v1.1 could not been saved", "%1: MP3 tag v1.1 could not been saved"};
     case TagFailure::TagV2:
         return {"Tag update error", "An error occured whilst trying updating Tag3v2, changes are discarded",
-                "the ID3v2.3 tag could not be written, changes are discarded"};
+                "%1: An error occured whilst trying updating Tag3v2, changes are discarded"};
+    case TagFailure::AlbumTagV2:  // it names the track itself
+        return {"Tag update error",
+                "An error occured whilst trying updating Tag3v2.\n\rTrack: %2\n\rChanges are discarded.",
+                "An error occured whilst trying updating Tag3v2.\n\rTrack: %2\n\rChanges are discarded."};
     case TagFailure::Database:
-        return {"Library update error",
-                "The tag of %1 was written, but the library database could not be updated.",
-                "written, but the library database could not be updated"};
+        return {"Library update error", "The tag of %1 was written, but the library database could not be updated.",
+                "%1: The tag was written, but the library database could not be updated."};
     }
-    return {"Tag update error", "%1", ""};
+    return {"Tag update error", "%1", "%1"};
 }
 
-QString Arg(const char* text, const QString& path)
+QString Filled(const char* text, const QString& path)
 {
-    const QString t = QString::fromLatin1(text);
-    return t.contains(QLatin1String("%1")) ? t.arg(path) : t;
+    QString t = QString::fromLatin1(text);
+    t.replace(QLatin1String("%1"), path);
+    t.replace(QLatin1String("%2"), QFileInfo(path).fileName());
+    return t;
 }
 
 }  // namespace
@@ -73,9 +83,9 @@ void TagRun::Next(const QString& item, bool track)
     ui_.ProcessEvents();
 }
 
-void TagRun::Failed(const QString& path, TagFailure why, const QString& detail)
+void TagRun::Failed(const QString& path, TagFailure why, const QString& cause)
 {
-    failures_.append({path, why, detail});
+    failures_.append({path, why, cause});
     if (!failedPaths_.contains(path))
         failedPaths_.append(path);
 }
@@ -102,22 +112,20 @@ void TagRun::Finish()
                                  platform::MsgIcon::Exclamation);
         return;
     }
-    const auto detailed = [](const QString& text, const Failure& f) {
-        return f.Detail.isEmpty() ? text : text + QStringLiteral(" (") + f.Detail + QLatin1Char(')');
-    };
     const QString tail = lost.isEmpty() ? QString() : QStringLiteral("\n\n") + lost;
     if (tracks_ <= 1) {
         for (const Failure& f : failures_) {
             const FailureTexts t = TextsOf(f.Why);
-            platform::MessageBox(detailed(Arg(t.Text, f.Path), f) + tail, platform::MsgButtons::Ok,
-                                 QString::fromLatin1(t.Title));
+            const QString text = Filled(t.Text, f.Path);
+            platform::MessageBox((f.Cause.isEmpty() ? text : text + QLatin1Char('\n') + f.Cause) + tail,
+                                 platform::MsgButtons::Ok, QString::fromLatin1(t.Title));
         }
         return;
     }
     QStringList lines;
     for (int i = 0; i < failures_.size() && i < ListedFailures; ++i)
-        lines.append(failures_[i].Path + QStringLiteral(": ")
-                     + detailed(QString::fromLatin1(TextsOf(failures_[i].Why).Line), failures_[i]));
+        lines.append(Filled(TextsOf(failures_[i].Why).Entry, failures_[i].Path)
+                     + (failures_[i].Cause.isEmpty() ? QString() : QStringLiteral(" (") + failures_[i].Cause + QLatin1Char(')')));
     if (failures_.size() > ListedFailures)
         lines.append(QStringLiteral("... and %1 more.").arg(failures_.size() - ListedFailures));
     const QString head = QStringLiteral("%1 of %2 tracks could not be tagged as asked; the others were written.")

@@ -24,6 +24,7 @@ enum class TagFailure {
     ReadOnly,  // the track file may not be changed: nothing was written to it
     TagV1,     // the ID3v1.1 trailer could not be written (the ID3v2.3 write still followed)
     TagV2,     // the ID3v2.3 write failed: the file is as it was
+    AlbumTagV2,  // the same in an album write, which words it its own way
     Database,  // the file was written, but its library database row could not be updated
 };
 
@@ -39,8 +40,10 @@ public:
     // The next item of the run, a track unless said otherwise: the panel's item line and bar
     // follow, and the window handles its events.
     void Next(const QString& item, bool track = true);
-    // The track at path was not written as asked; detail says more (the database's cause).
-    void Failed(const QString& path, TagFailure why, const QString& detail = QString());
+    // The track at path was not written as asked; cause, when known, says why (the engine's
+    // LastWriteFailure: a full disk, a name too long, no permission; or the library database's
+    // cause).
+    void Failed(const QString& path, TagFailure why, const QString& cause = QString());
     // The number of tracks that failed so far.
     int FailedTracks() const { return int(failedPaths_.size()); }
 
@@ -61,7 +64,7 @@ private:
     struct Failure {
         QString Path;
         TagFailure Why;
-        QString Detail;
+        QString Cause;
     };
     QVector<Failure> failures_;
     QStringList failedPaths_;

@@ -40,9 +40,8 @@ bool Id3Module::WriteTagV2Ft(const QString& FileName, const QString& NewFileName
 
 bool Id3Module::WriteTagV2FtInPlace(const QString& TrackPath)
 {
-    return ReplaceTrackFile(TrackPath, [this](const QString& source, const QString& newFile) {
-        return WriteTagV2Ft(source, newFile);
-    });
+    return SwapInTrack(TrackPath,
+                       [this](const QString& source, const QString& newFile) { return WriteTagV2Ft(source, newFile); });
 }
 
 }  // namespace songdeck::tagengine

@@ -115,6 +115,12 @@ public:
     bool WriteTagV2InPlace(const QString& TrackPath);
     bool RewriteTagV2KeepPicturesInPlace(const QString& TrackPath);
     bool WriteTagV2FtInPlace(const QString& TrackPath);
+    // Why the last of these writes (or of the three writers above) failed, naming the file: a
+    // failure of the file system as the system tells it ("No space left on device"), the tag
+    // data the writer could not build, or a track that changed while it was written. "" after a
+    // write that succeeded. WriteTagV2 shows its own failures in a box; for the rest the callers
+    // tell it.
+    QString LastWriteFailure;
 
     // Copies Count bytes from the current position of Old to the current position of New and
     // leaves Count at 0; a Count below 1 copies nothing and stays as it was. Between two files
@@ -135,6 +141,8 @@ private:
     // form, the cover, the header flag, whether failures are shown and whether events run.
     enum class WriterVariant { NewTag, KeepPictures, FileNameTagger };
     bool WriteTagV2Core(const QString& FileName, const QString& NewFileName, WriterVariant Variant);
+    // Runs Writer through ReplaceTrackFile; a failure of the swap itself goes to LastWriteFailure.
+    bool SwapInTrack(const QString& TrackPath, const std::function<bool(const QString&, const QString&)>& Writer);
     // 1-based position after the ID3v2 tag of any version at the start of the file (1 without
     // one): where the writers search for the first audio frame.
     static qint64 WriterAudioSearchStart(const QString& FileName);

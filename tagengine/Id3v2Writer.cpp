@@ -5,6 +5,7 @@
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/TemporaryFiles.h"
 #include "tagengine/Id3v2Format.h"
 #include "tagengine/ReaderCore.h"
 #include "tagengine/TrackFileSwap.h"
@@ -64,6 +65,36 @@ enum Step {
 };
 
 const QString SupportAddress = QStringLiteral("support@songdeck.example.org");
+
+// A failure of the file system (a name too long, a full disk, no permission): told as what it
+// is, with the file it concerns. The box about bad tag data is only for a tag the writer cannot
+// build.
+void ShowFileFailure(const QString& cause, const QString& fileName)
+{
+    const QStringList lines = {
+        QStringLiteral("The ID3v2 tag could not be written to the current track; the track is unchanged."),
+        QString(),
+        cause,
+        QString(),
+        QStringLiteral("Filename: ") + GetFileNamePart(fileName),
+        QStringLiteral("Location: ") + GetFolderPart(fileName),
+    };
+    platform::MessageBox(lines.join(QStringLiteral("\n\r")), platform::MsgButtons::Ok, QStringLiteral("File error"),
+                         platform::MsgIcon::Critical);
+}
+
+// What went wrong with one of the writer's files, "" when neither reports an error.
+QString FileFailureOf(const QFile& oldFile, const QFile& newFile, const QString& newFileName)
+{
+    if (newFile.error() == QFileDevice::OpenError)
+        return QStringLiteral("No file can be written in %1: %2").arg(GetFolderPart(newFileName), newFile.errorString());
+    if (newFile.error() != QFileDevice::NoError)
+        return QStringLiteral("Writing the new copy of the track in %1 failed: %2")
+            .arg(GetFolderPart(newFileName), newFile.errorString());
+    if (oldFile.error() != QFileDevice::NoError)
+        return QStringLiteral("%1 cannot be read: %2").arg(oldFile.fileName(), oldFile.errorString());
+    return {};
+}
 
 void ShowWriteError(int step, const QString& fileName)
 {
@@ -184,9 +215,17 @@ QByteArray TagHeaderBytes(bool unsynchronised, quint32 size)
 constexpr quint32 MaxTagSize = 0x0FFFFFFF;  // what four syncsafe bytes hold
 constexpr qint64 KernelCopySlice = qint64(8) << 20;
 
+// Every byte or false. A write cut short (a full disk) is followed by the one that fails, so the
+// device holds the system's reason.
 bool WriteBytes(QIODevice& to, QByteArrayView bytes)
 {
-    return to.write(bytes.data(), bytes.size()) == bytes.size();
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = to.write(bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 
@@ -288,8 +327,10 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
                                                      size_t(std::min(Count, KernelCopySlice)), 0);
             if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
                 break;  // not between these two: copy through the buffer
+            if (copied == 0)
+                errno = 0;  // a source shorter than Count: no failure of the system
             if (copied <= 0 || !Old.seek(from) || !New.seek(to))
-                return false;  // a failed write, or a source shorter than Count
+                return false;  // a failed write (its cause in errno), or a source shorter than Count
             Count -= copied;
             if (PumpEvents && sincePump.hasExpired(CopyEventInterval))
                 pump();
@@ -304,8 +345,10 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
         qint64 chunk = CopyChunkLimit;
         while (chunk > Count)
             chunk >>= 1;
-        if (Old.read(buffer.get(), chunk) != chunk || New.write(buffer.get(), chunk) != chunk)
+        if (Old.read(buffer.get(), chunk) != chunk || !WriteBytes(New, QByteArrayView(buffer.get(), chunk))) {
+            errno = 0;  // the devices tell their own errors
             return false;
+        }
         Count -= chunk;
         if (PumpEvents && sincePump.hasExpired(CopyEventInterval))
             pump();
@@ -405,15 +448,27 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     // The audio begins at the first frame after the old tag, whatever the tag's version.
     MpegInfo info;
     const qint64 audioPos = GetMpegInfo(FileName, info, WriterAudioSearchStart(FileName));
-    if (!info.Valid || audioPos < 1)
+    if (!info.Valid || audioPos < 1) {
+        LastWriteFailure = FileName + QStringLiteral(": no MPEG audio was found in it.");
         return false;
+    }
 
     int step = 0;
     QFile oldFile(FileName);
     QFile newFile(NewFileName);
+    QString cause;  // a failure of the file system, set where the files do not tell it
     const auto fail = [&] {
-        if (plan.ReportErrors)
-            ShowWriteError(step, FileName);
+        if (cause.isEmpty())
+            cause = FileFailureOf(oldFile, newFile, NewFileName);
+        LastWriteFailure = cause.isEmpty()
+                               ? QStringLiteral("The tag data of %1 could not be written (error %2).").arg(FileName).arg(step)
+                               : cause;
+        if (plan.ReportErrors) {
+            if (cause.isEmpty())
+                ShowWriteError(step, FileName);
+            else
+                ShowFileFailure(cause, FileName);
+        }
         return false;
     };
 
@@ -421,8 +476,10 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     if (!oldFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail();
     // Removing the new file's name must never remove the track itself.
-    if (QFileInfo::exists(NewFileName) && (platform::SameFile(FileName, NewFileName) || !QFile::remove(NewFileName)))
+    if (QFileInfo::exists(NewFileName) && (platform::SameFile(FileName, NewFileName) || !QFile::remove(NewFileName))) {
+        cause = QStringLiteral("%1 stands where the new copy of the track is to be written.").arg(NewFileName);
         return fail();
+    }
     step = StepOpenNew;
     if (!newFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return fail();
@@ -452,12 +509,23 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     if (!plan.CoverFile.isEmpty()) {
         step = StepCover;
         QFile cover(plan.CoverFile);
-        if (!cover.open(QIODevice::ReadOnly) || cover.size() > MaxTagSize - ApicPrefix.size())
+        if (!cover.open(QIODevice::ReadOnly)) {
+            cause = QStringLiteral("The picture %1 cannot be read: %2").arg(plan.CoverFile, cover.errorString());
+            return fail();
+        }
+        if (cover.size() > MaxTagSize - ApicPrefix.size())
             return fail();
         qint64 count = cover.size();
+        errno = 0;
         if (!WriteBytes(frameSink, FrameHeaderBytes("APIC", quint32(count + ApicPrefix.size())) + ApicPrefix)
-            || !CopyBytes(cover, frameSink, count, plan.PumpEvents))
+            || !CopyBytes(cover, frameSink, count, plan.PumpEvents)) {
+            if (cover.error() != QFileDevice::NoError)
+                cause = QStringLiteral("The picture %1 cannot be read: %2").arg(plan.CoverFile, cover.errorString());
+            else if (errno != 0 && newFile.error() == QFileDevice::NoError)
+                cause = QStringLiteral("Writing the new copy of the track in %1 failed: %2")
+                            .arg(GetFolderPart(NewFileName), platform::SystemErrorText(errno));
             return fail();
+        }
     }
 
     step = StepReadOld;
@@ -495,8 +563,10 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
                                                     + frame.Body))
                 return fail();
         }
-        if (walk.RefusedTextId)
+        if (walk.RefusedTextId) {
+            LastWriteFailure = FileName + QStringLiteral(": its tag holds a frame this writer does not rewrite.");
             return false;
+        }
     }
 
     step = StepFinalHeader;
@@ -517,11 +587,18 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
 
     step = StepAudio;
     qint64 count = oldFile.size() - (audioPos - 1);
-    if (!oldFile.seek(audioPos - 1) || !CopyBytes(oldFile, newFile, count, plan.PumpEvents))
+    errno = 0;
+    if (!oldFile.seek(audioPos - 1) || !CopyBytes(oldFile, newFile, count, plan.PumpEvents)) {
+        // The kernel's copy leaves its error in errno, not in the files.
+        if (errno != 0 && newFile.error() == QFileDevice::NoError && oldFile.error() == QFileDevice::NoError)
+            cause = QStringLiteral("Writing the new copy of the track in %1 failed: %2")
+                        .arg(GetFolderPart(NewFileName), platform::SystemErrorText(errno));
         return fail();
+    }
     newFile.close();
     if (newFile.error() != QFileDevice::NoError)
         return fail();
+    LastWriteFailure.clear();
     return true;
 }
 
@@ -537,16 +614,26 @@ bool Id3Module::RewriteTagV2KeepPictures(const QString& FileName, const QString&
     return WriteTagV2Core(FileName, NewFileName, WriterVariant::KeepPictures);
 }
 
+bool Id3Module::SwapInTrack(const QString& TrackPath, const std::function<bool(const QString&, const QString&)>& Writer)
+{
+    LastWriteFailure.clear();
+    QString why;
+    if (ReplaceTrackFile(TrackPath, Writer, &why))
+        return true;
+    if (!why.isEmpty())
+        LastWriteFailure = why;  // the swap around the writer failed: the writer told nothing
+    return false;
+}
+
 bool Id3Module::WriteTagV2InPlace(const QString& TrackPath)
 {
-    return ReplaceTrackFile(TrackPath, [this](const QString& source, const QString& newFile) {
-        return WriteTagV2(source, newFile);
-    });
+    return SwapInTrack(TrackPath,
+                       [this](const QString& source, const QString& newFile) { return WriteTagV2(source, newFile); });
 }
 
 bool Id3Module::RewriteTagV2KeepPicturesInPlace(const QString& TrackPath)
 {
-    return ReplaceTrackFile(TrackPath, [this](const QString& source, const QString& newFile) {
+    return SwapInTrack(TrackPath, [this](const QString& source, const QString& newFile) {
         return RewriteTagV2KeepPictures(source, newFile);
     });
 }

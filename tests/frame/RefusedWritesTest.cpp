@@ -7,7 +7,7 @@
 #include "ripping/frmRipper.h"
 #include "support/CueImages.h"
 #include "support/LibraryFixtures.h"
-#include "support/RefusedWrites.h"
+#include "support/FailingDisk.h"
 #include "tagedit/FilenameTag.h"
 
 #include <QAction>
@@ -25,7 +25,8 @@ using namespace songdeck::frame;
 namespace MessageScript = platform::MessageScript;
 namespace DialogScript = platform::DialogScript;
 using library::LibraryRow;
-using test::Refusal;
+using test::FailingDisk;
+using test::FaultWords;
 
 namespace {
 
@@ -45,14 +46,13 @@ enum class Writer {
 struct Case {
     const char* name;
     Writer writer;
-    Refusal how;
+    FailingDisk::Fault how;
 };
 
 class RefusedWrites : public test::StartedBase, public ::testing::WithParamInterface<Case> {
 protected:
     void openLibrary()
     {
-        test::InstallRefusingDisk();
         start();
         root = home.path() + "/Music";
         for (int i = 1; i <= 3; ++i)
@@ -168,6 +168,7 @@ protected:
         return all.join("\n");
     }
 
+    FailingDisk disk;  // under the library database the window opens
     QString root;
 };
 
@@ -175,10 +176,9 @@ TEST_P(RefusedWrites, ListTableAndFilesAgreeAndTheUserIsTold)
 {
     const Case& c = GetParam();
     openLibrary();
-    const QString database = ctx->global.LibraryDatabasePath;
-    test::RefuseWrites(database, c.how);
+    disk.Set(c.how);
     run(c.writer);
-    test::RefuseWrites(database, Refusal::None);
+    disk.Set(FailingDisk::Fault::None);
 
     const QList<LibraryRow> rows = listed();
     EXPECT_EQ(rows, stored());
@@ -198,7 +198,7 @@ TEST_P(RefusedWrites, ListTableAndFilesAgreeAndTheUserIsTold)
     }
     EXPECT_EQ(files, QStringList()) << "files without a row";
     EXPECT_EQ(ctx->global.LibraryTrackCount, rows.size());
-    EXPECT_TRUE(boxes().contains(test::RefusalWords(c.how))) << boxes().toStdString();
+    EXPECT_TRUE(boxes().contains(FaultWords(c.how))) << boxes().toStdString();
     EXPECT_TRUE(base->TopMenu("mnu_library")->menuAction()->isEnabled());
 }
 
@@ -213,8 +213,8 @@ std::vector<Case> everyWriter()
     };
     std::vector<Case> cases;
     for (const auto& [name, writer] : writers) {
-        cases.push_back({name, writer, Refusal::ReadOnly});
-        cases.push_back({name, writer, Refusal::DiskFull});
+        cases.push_back({name, writer, FailingDisk::Fault::ReadOnly});
+        cases.push_back({name, writer, FailingDisk::Fault::Full});
     }
     return cases;
 }
@@ -222,7 +222,7 @@ std::vector<Case> everyWriter()
 INSTANTIATE_TEST_SUITE_P(EveryWriter, RefusedWrites, ::testing::ValuesIn(everyWriter()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name)
-                                    + (info.param.how == Refusal::ReadOnly ? "ReadOnly" : "DiskFull");
+                                    + (info.param.how == FailingDisk::Fault::ReadOnly ? "ReadOnly" : "DiskFull");
                          });
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include "library/FileOrganiser.h"
 #include "platform/FileDialogs.h"
+#include "support/Mp3Fixtures.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 using namespace songdeck;
@@ -199,11 +201,13 @@ TEST_F(FileOrganiserTest, TheReplacementQuestionDecidesAndAnUnrelatedFileIsNever
     const QByteArray copyBytes = ReadAll(copy);
     test::WriteAll(copy, copyBytes + "x");  // tell the two files apart
 
-    MessageScript::QueueAnswer(MsgAnswer::No);
+    // Enter alone keeps the other track: No is the default, and the box says whose file it is.
     lib.SelectRow(1);
     files.Rename(CommandScope::Track);
     EXPECT_EQ(MessageScript::Shown().last().title, "Confirm replacement");
-    EXPECT_EQ(MessageScript::Shown().last().text, taken + " exists.\n\rDo you want to replace this file?");
+    EXPECT_EQ(MessageScript::Shown().last().text, taken + " exists.\n\rDo you want to replace this file?\n\r\n\r"
+                                                           "This file is another track of the library: Artist - Song.");
+    EXPECT_EQ(MessageScript::Shown().last().defaultButton, platform::MsgDefault::Second);
     EXPECT_EQ(listPaths(), QStringList({taken, copy, later}));
     EXPECT_EQ(ReadAll(taken), copyBytes);
     EXPECT_TRUE(events.isEmpty());
@@ -266,7 +270,7 @@ TEST_F(FileOrganiserTest, UnsafeTagTextStaysInsideTheLibrary)
         EXPECT_TRUE(library::PathInsideFolder(p, root)) << p.toStdString();
         EXPECT_EQ(QDir::cleanPath(p), p);
     }
-    EXPECT_TRUE(paths.contains(root + "/_#_/_/.._.._x/_ - .._.._x - 01 - a_b.mp3")) << paths.join(" | ").toStdString();
+    EXPECT_TRUE(paths.contains(root + "/_#_/_/_.._.._x/_.. - .._.._x - 01 - a_b.mp3")) << paths.join(" | ").toStdString();
     expectInStep();
     EXPECT_FALSE(QFile::exists(root + "/in"));
     EXPECT_TRUE(QFile::exists(root + "/Songdeck.mdb"));
@@ -334,10 +338,11 @@ TEST_F(FileOrganiserTest, RelocateAsksBeforeReplacingAndReportsAFailedMove)
     const QString other = add("A/Artist/Album/song.mp3", Song("Artist", "Album", "9", "Other"));
     const QByteArray trackBytes = ReadAll(track);
 
-    MessageScript::QueueAnswer(MsgAnswer::No);
     lib.SelectRow(rowOf(track));
-    files.Relocate(CommandScope::Track);
-    EXPECT_EQ(MessageScript::Shown().last().text, target + " exists.\n\rDo you want to replace this file?");
+    files.Relocate(CommandScope::Track);  // Enter alone: No
+    EXPECT_EQ(MessageScript::Shown().last().text, target + " exists.\n\rDo you want to replace this file?\n\r\n\r"
+                                                            "This file is another track of the library: Artist - Other.");
+    EXPECT_EQ(MessageScript::Shown().last().defaultButton, platform::MsgDefault::Second);
     EXPECT_EQ(ReadAll(track), trackBytes);
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_EQ(lib.List().Count(), 2);
@@ -430,12 +435,12 @@ TEST_F(FileOrganiserTest, CopyAsksBeforeReplacingAndReportsWhatFailed)
     test::WriteAll(target + "/b.mp3", "the stick's own b");
 
     platform::DialogScript::QueueAnswer({target});
-    MessageScript::QueueAnswer(MsgAnswer::No);
     select({0, 1, 2});
-    files.Copy(CommandScope::Selection);
+    files.Copy(CommandScope::Selection);  // Enter alone at the question: No
     EXPECT_EQ(ReadAll(target + "/a.mp3"), ReadAll(a));
     EXPECT_EQ(ReadAll(target + "/b.mp3"), "the stick's own b");
     ASSERT_EQ(boxTitles(), QStringList({"Confirm replacement", "Copy failure"}));
+    EXPECT_EQ(MessageScript::Shown()[0].defaultButton, platform::MsgDefault::Second);
     EXPECT_TRUE(MessageScript::Shown()[1].text.startsWith("The following track(s) couldn't be copied to " + target));
     EXPECT_TRUE(MessageScript::Shown()[1].text.contains(c));
     EXPECT_EQ(lib.List().Count(), 3);
@@ -461,19 +466,19 @@ TEST_F(FileOrganiserTest, ARefusedWriteStopsTheCommandWithEveryFileWhereItsRowSa
 {
     struct Case {
         const char* name;
-        Refusal how;
+        FailingDisk::Fault how;
         std::function<void(FileOrganiser&)> run;
     };
     const Case cases[] = {
-        {"rename read-only", Refusal::ReadOnly, [](FileOrganiser& f) { f.Rename(CommandScope::All); }},
-        {"rename full", Refusal::DiskFull, [](FileOrganiser& f) { f.Rename(CommandScope::All); }},
-        {"relocate read-only", Refusal::ReadOnly, [](FileOrganiser& f) { f.Relocate(CommandScope::All); }},
-        {"relocate full", Refusal::DiskFull, [](FileOrganiser& f) { f.Relocate(CommandScope::All); }},
-        {"relocate track full", Refusal::DiskFull, [](FileOrganiser& f) { f.Relocate(CommandScope::Track); }},
-        {"remove read-only", Refusal::ReadOnly, [](FileOrganiser& f) { f.Remove(CommandScope::Selection); }},
-        {"remove full", Refusal::DiskFull, [](FileOrganiser& f) { f.Remove(CommandScope::Selection); }},
-        {"erase read-only", Refusal::ReadOnly, [](FileOrganiser& f) { f.Erase(CommandScope::Selection); }},
-        {"erase full", Refusal::DiskFull, [](FileOrganiser& f) { f.Erase(CommandScope::Selection); }},
+        {"rename read-only", FailingDisk::Fault::ReadOnly, [](FileOrganiser& f) { f.Rename(CommandScope::All); }},
+        {"rename full", FailingDisk::Fault::Full, [](FileOrganiser& f) { f.Rename(CommandScope::All); }},
+        {"relocate read-only", FailingDisk::Fault::ReadOnly, [](FileOrganiser& f) { f.Relocate(CommandScope::All); }},
+        {"relocate full", FailingDisk::Fault::Full, [](FileOrganiser& f) { f.Relocate(CommandScope::All); }},
+        {"relocate track full", FailingDisk::Fault::Full, [](FileOrganiser& f) { f.Relocate(CommandScope::Track); }},
+        {"remove read-only", FailingDisk::Fault::ReadOnly, [](FileOrganiser& f) { f.Remove(CommandScope::Selection); }},
+        {"remove full", FailingDisk::Fault::Full, [](FileOrganiser& f) { f.Remove(CommandScope::Selection); }},
+        {"erase read-only", FailingDisk::Fault::ReadOnly, [](FileOrganiser& f) { f.Erase(CommandScope::Selection); }},
+        {"erase full", FailingDisk::Fault::Full, [](FileOrganiser& f) { f.Erase(CommandScope::Selection); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -487,15 +492,15 @@ TEST_F(FileOrganiserTest, ARefusedWriteStopsTheCommandWithEveryFileWhereItsRowSa
         MessageScript::Stop();
         MessageScript::Start();
 
-        RefuseWrites(g.LibraryDatabasePath, c.how);
+        disk.Set(c.how);
         c.run(files);
-        RefuseWrites(g.LibraryDatabasePath, Refusal::None);
+        disk.Set(FailingDisk::Fault::None);
 
         EXPECT_EQ(Mp3FilesBelow(root), before);  // nothing moved, nothing erased
         EXPECT_EQ(lib.List().Count(), 4);
         expectInStep();
         ASSERT_EQ(boxTitles(), QStringList{"Library database error"});
-        EXPECT_TRUE(MessageScript::Shown()[0].text.contains(RefusalWords(c.how)))
+        EXPECT_TRUE(MessageScript::Shown()[0].text.contains(FaultWords(c.how)))
             << MessageScript::Shown()[0].text.toStdString();
     }
 }
@@ -518,14 +523,14 @@ TEST_F(FileOrganiserTest, ADiskThatFillsMidRunStopsTheRunAndTheFilesNotKeptGoBac
         int rounds = 0;
         ui.onEvents = [&] {
             if (++rounds == Tracks - 3)
-                RefuseWrites(g.LibraryDatabasePath, Refusal::DiskFull);
+                disk.Set(FailingDisk::Fault::Full);
         };
         if (relocate)
             files.Relocate(CommandScope::All);
         else
             files.Rename(CommandScope::All);
         ui.onEvents = {};
-        RefuseWrites(g.LibraryDatabasePath, Refusal::None);
+        disk.Set(FailingDisk::Fault::None);
 
         // The tracks whose rows were kept moved; the others are where they were, with their rows.
         const int moved = int(Mp3FilesBelow(root).filter(relocate ? "/A/Artist/Album/" : "Artist - Album - ").size());
@@ -583,5 +588,67 @@ TEST_F(FileOrganiserTest, TheCleanUpDeletesNothingOutsideTheFoldersTheRunEmptied
     EXPECT_TRUE(QFile::exists(root + "/B/Band/Disc/x.mp3"));
     EXPECT_EQ(ReadAll(root + "/old/desktop.ini"), "old's");
     EXPECT_EQ(ReadAll(root + "/old/keep.txt"), "stays");
+    expectInStep();
+}
+
+TEST_F(FileOrganiserTest, UntaggedTracksKeepTheirNamesAndAreListedAtTheEnd)
+{
+    // Without a tag every one would be "Unknown Artist - Unknown Album - 00 - Unknown Title.mp3".
+    QStringList untagged;
+    QDir().mkpath(root + "/in");
+    for (const char* name : {"in/one.mp3", "in/two.mp3", "in/three.mp3"}) {
+        const QString path = root + "/" + name;
+        test::WriteAll(path, CbrStream(FrameSpec{}, 8));
+        engine.ReadTagV2(path);
+        ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
+        untagged << path;
+    }
+    add("in/tagged.mp3", Song("Artist", "Album", "1", "Song"));
+    lib.SelectRow(0);
+    files.Rename(CommandScope::All);
+    EXPECT_EQ(listPaths(), QStringList(untagged) << root + "/in/Artist - Album - 01 - Song.mp3");
+    ASSERT_EQ(boxTitles(), QStringList{"Rename report"});
+    for (const QString& path : untagged)
+        EXPECT_TRUE(MessageScript::Shown()[0].text.contains(path)) << path.toStdString();
+    EXPECT_FALSE(MessageScript::Shown()[0].text.contains("tagged.mp3"));
+    expectInStep();
+}
+
+// Copying and relocating across file systems write a temporary file beside the target: it fits
+// beside the longest names.
+TEST_F(FileOrganiserTest, TheLongestNamesAreCopiedAndRelocatedAcrossFileSystems)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/songdeck-test-XXXXXX"));
+    const bool secondFileSystem = other.isValid() && !test::SameFileSystem(other.path(), root);
+    const QString stick = dir.path() + "/stick";
+    QDir().mkpath(stick);
+    for (const QString& name : LongTrackNames()) {
+        SCOPED_TRACE(name.toStdString());
+        MessageScript::Stop();
+        MessageScript::Start();
+        const QString track = add("in/" + name, Song("Long", "Names", "1", name));
+        platform::DialogScript::QueueAnswer({stick});
+        lib.SelectRow(rowOf(track));
+        files.Copy(CommandScope::Track);
+        EXPECT_EQ(ReadAll(stick + "/" + name), ReadAll(track));
+        EXPECT_EQ(QDir(stick).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QFile::remove(stick + "/" + name);
+
+        if (!secondFileSystem)
+            continue;
+        // A row whose file lies on another file system: relocating brings it into the library.
+        const QString far = add(other.path() + "/" + name, Song("Long", "Names", "2", "Far"));
+        const QByteArray bytes = ReadAll(far);
+        lib.SelectRow(rowOf(far));
+        files.Relocate(CommandScope::Track);
+        const QString moved = root + "/L/Long/Names/" + name;
+        EXPECT_EQ(ReadAll(moved), bytes);
+        EXPECT_FALSE(QFile::exists(far));
+        EXPECT_GE(rowOf(moved), 0);
+        EXPECT_EQ(QDir(root + "/L/Long/Names").entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        files.RemoveLibraryTrack(rowOf(moved));
+        QFile::remove(moved);
+    }
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
     expectInStep();
 }

@@ -2,10 +2,13 @@
 #include "LibraryFixture.h"
 
 #include "library/LibraryText.h"
+#include "support/FailingDisk.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
+#include <limits>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -47,6 +50,79 @@ TEST_F(LibraryDatabaseTest, IdsStartAtOneAndOnlyTheHighestIsGivenAgain)
     EXPECT_FALSE(lib.LibraryOpen());
     EXPECT_LT(lib.AddTrack(row, false), 0);
     EXPECT_EQ(lib.List().Count(), 1);
+}
+
+TEST_F(LibraryDatabaseTest, TheLargestPossibleIdLeavesNewTracksFreeIdsBelowIt)
+{
+    // Libraries written by another program, or damaged: the IDs they hold, and the IDs three new
+    // tracks get.
+    constexpr qint64 Top = std::numeric_limits<qint64>::max();
+    struct Case {
+        QList<qint64> stored;
+        QList<qint64> given;
+    };
+    const Case cases[] = {
+        {{Top}, {1, 2, 3}},
+        {{1, 2, Top}, {3, 4, 5}},
+        {{1, 3, 4, Top}, {2, 5, 6}},
+        {{Top - 1}, {Top, 1, 2}},
+        {{-7}, {1, 2, 3}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(++n);
+        openNewLibrary(dir.path() + QString("/lib%1").arg(n));
+        const QString path = WriteTrack(g.LibraryFolder + "/a.mp3");
+        engine.ReadTagV2(path);
+        for (qint64 id : c.stored) {
+            LibraryRow r = library::RowFromTag(engine.Tag2Info, path);
+            r.ID = id;
+            ASSERT_TRUE(lib.Database().Insert(r));
+        }
+        ASSERT_TRUE(lib.LoadLibraryRows());
+        QList<qint64> given;
+        for (int i = 0; i < 3; ++i) {
+            const int at = lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false);
+            ASSERT_GE(at, 0) << lib.RowError().toStdString();
+            given.append(lib.List().Row(at).ID);
+        }
+        EXPECT_EQ(given, c.given);
+        // Once the largest is gone, IDs follow the highest again.
+        if (c.stored.contains(Top)) {
+            ASSERT_TRUE(lib.RemoveTrack(lib.List().FindID(Top)));
+            EXPECT_EQ(lib.GetNextID(), *std::max_element(given.begin(), given.end()) + 1);
+        }
+        lib.CloseLibraryConnection();
+    }
+}
+
+TEST_F(LibraryDatabaseTest, AFailedWriteNamesItsCause)
+{
+    struct Case {
+        FailingDisk::Fault fault;
+        bool beforeOpen;  // the fault is there when the library is opened
+        LibraryDatabase::Failure failure;
+    };
+    const Case cases[] = {
+        {FailingDisk::Fault::Full, false, LibraryDatabase::Failure::DiskFull},
+        {FailingDisk::Fault::ReadOnly, true, LibraryDatabase::Failure::NotWritable},
+        {FailingDisk::Fault::ReadOnly, false, LibraryDatabase::Failure::NotWritable},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(++n);
+        disk.Set(c.beforeOpen ? c.fault : FailingDisk::Fault::None);
+        openNewLibrary(dir.path() + QString("/lib%1").arg(n));
+        const QString path = WriteTrack(g.LibraryFolder + "/a.mp3");
+        engine.ReadTagV2(path);
+        disk.Set(c.fault);
+        EXPECT_LT(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
+        EXPECT_EQ(lib.Database().LastFailure(), c.failure) << lib.Database().LastError().toStdString();
+        // The user is told in the words every database box uses.
+        EXPECT_EQ(lib.RowError(), LibraryDatabase::CauseText(c.failure, g.LibraryDatabasePath));
+        disk.Set(FailingDisk::Fault::None);
+        lib.CloseLibraryConnection();
+    }
 }
 
 TEST_F(LibraryDatabaseTest, EveryColumnKeepsQuotesNulBytesAndAnyScriptWhole)
@@ -141,6 +217,7 @@ TEST_F(LibraryDatabaseTest, AFileThatIsNoLibraryIsRefusedAndLeftAsItWas)
     QString error;
     EXPECT_FALSE(db.Open(garbage, &error));
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(db.LastFailure(), LibraryDatabase::Failure::NotALibrary);
     EXPECT_EQ(ReadAll(garbage), bytes);
     EXPECT_FALSE(QFileInfo::exists(garbage + "-wal"));
 

@@ -7,7 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
 #include "support/LibraryFixtures.h"
-#include "support/RefusedWrites.h"
+#include "support/FailingDisk.h"
 #include "support/TestEnv.h"
 #include "tagengine/Id3Module.h"
 
@@ -45,21 +45,14 @@ struct RecordingSearch : library::SearchFeed {
     QStringList offered;  // "artist|album|title"
     bool building = false, dirty = false;
     QStringList calls;
-    void OfferLoadedRow(const QString& a, const QString& b, const QString& c) override
-    {
-        if (building)
-            offered.append(a + '|' + b + '|' + c);
-    }
-    void OfferAddedTrack(const QString& a, const QString& b, const QString& c) override
-    {
-        if (!building)
-            return;
-        offered.append(a + '|' + b + '|' + c);
-        dirty = true;
-    }
+    // A row's values arrive artist first.
+    void AddSearchArtist(const QString& a) override { offered.append(a); }
+    void AddSearchAlbum(const QString& b) override { offered.last() += '|' + b; }
+    void AddSearchTitle(const QString& c) override { offered.last() += '|' + c; }
     bool BuildSearchArrays() const override { return building; }
     void SetBuildSearchArrays(bool on) override { building = on; }
     bool SearchArraysDirty() const override { return dirty; }
+    void SetSearchArraysDirty() override { dirty = true; }
     void LoadSearchCache(const QString& stamp) override
     {
         calls.append("load " + stamp);
@@ -90,7 +83,6 @@ protected:
     void SetUp() override
     {
         platform::MessageScript::Start();
-        InstallRefusingDisk();  // under every library database the test opens
         g.DataFolder = dir.path() + "/data/";
         g.CoverCacheFolder = g.DataFolder + "Cover/";
         QDir().mkpath(g.CoverCacheFolder);
@@ -99,7 +91,7 @@ protected:
     }
     void TearDown() override
     {
-        RefuseWrites(g.LibraryDatabasePath, Refusal::None);
+        disk.Set(FailingDisk::Fault::None);
         platform::MessageScript::Stop();
     }
 
@@ -124,6 +116,7 @@ protected:
         return names;
     }
 
+    FailingDisk disk;  // under every library database the test opens
     ScratchDir dir;
     platform::SettingsStore store{dir.file("Songdeck.ini")};
     Global g{store};

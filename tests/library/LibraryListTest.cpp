@@ -64,10 +64,10 @@ TEST_F(LibraryListTest, TheModelKeepsThirteenColumnsWithHeadersChecksAndIcons)
     const QModelIndex first = m.index(0, 0);
     EXPECT_EQ(m.data(first).toString(), "a.mp3");
     EXPECT_EQ(m.data(m.index(0, library::ColID)).toString(), "1");
-    EXPECT_EQ(m.data(first, Qt::CheckStateRole).toInt(), Qt::Unchecked);
-    EXPECT_TRUE(m.flags(first) & Qt::ItemIsUserCheckable);
-    EXPECT_TRUE(m.setData(first, Qt::Checked, Qt::CheckStateRole));
-    EXPECT_TRUE(m.IsChecked(0));
+    // No check box: the commands act on the selection alone.
+    EXPECT_FALSE(m.data(first, Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(m.flags(first) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(m.setData(first, Qt::Checked, Qt::CheckStateRole));
     EXPECT_FALSE(m.data(first, Qt::DecorationRole).value<QIcon>().isNull());  // the default icon
     EXPECT_FALSE(m.index(0, 13).isValid());
     EXPECT_EQ(m.rowCount(first), 0);
@@ -127,10 +127,10 @@ TEST_F(LibraryListTest, ARowWhoseFileCannotBeDeletedComesBack)
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(listed(), before);
     // Refused by the table, the file is not even offered.
-    RefuseWrites(g.LibraryDatabasePath, Refusal::ReadOnly);
+    disk.Set(FailingDisk::Fault::ReadOnly);
     asked = false;
     EXPECT_FALSE(lib.RemoveTrack(0, [&] { return asked = true; }));
-    RefuseWrites(g.LibraryDatabasePath, Refusal::None);
+    disk.Set(FailingDisk::Fault::None);
     EXPECT_FALSE(asked);
     EXPECT_TRUE(lib.RowError().contains("is read-only"));
     EXPECT_EQ(listed(), before);

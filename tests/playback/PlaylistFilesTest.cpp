@@ -2,8 +2,10 @@
 #include "PlaylistFixture.h"
 
 #include "playback/PlaylistFiles.h"
+#include "platform/MediaGraph.h"
 
 #include <QFileInfo>
+#include <QTest>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -148,6 +150,35 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
+TEST_F(PlaylistFilesTest, TheEndOfATrackNeverReachesTheNextPlaylist)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString music = dir.file("music");
+    const QString a = track(music, "a.mp3", tag("A", "Song A"));
+    const QString b = track(music, "b.mp3", tag("B", "Song B"));
+    const QString first = dir.file("first.m3u"), second = dir.file("second.m3u");
+    test::WriteAll(first, (a + "\r\n").toUtf8());
+    test::WriteAll(second, (b + "\r\n").toUtf8());
+
+    // The first playlist's track plays to its end; the graph has said so, the player not yet
+    // acted on it, when the second playlist opens.
+    DialogScript::QueueAnswer({first});
+    files->Open();
+    ASSERT_EQ(state.PlayingPath, a);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.Graph && state.Graph->Ended(); }, 5000));
+    DialogScript::QueueAnswer({second});
+    files->Open();
+    EXPECT_EQ(state.PlayingPath, b);
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_FALSE(state.Graph->Ended());
+    QTest::qWait(300);
+    player->CheckTrackEnd();  // the main timer's tick: the new track goes on
+    EXPECT_EQ(state.PlayingPath, b);
+    EXPECT_TRUE(state.IsPlaying);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+
+}
+
 TEST_F(PlaylistFilesTest, SaveAsOverAnExistingFileThatCannotBeWrittenKeepsTheOldFile)
 {
     const QString folder = dir.file("lists");
@@ -256,11 +287,53 @@ TEST_F(PlaylistFilesTest, ExportAsksBeforeReplacingAndReportsFilesThatFailedToCo
     const auto shown = MessageScript::Shown();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0].text, target + "/a.mp3 already exists.\r\nReplace it with " + dir.file("one/a.mp3") + "?");
+    EXPECT_EQ(shown[0].defaultButton, platform::MsgDefault::Second);
     EXPECT_EQ(shown[1].title, "Export Tracks");
     EXPECT_EQ(shown[2].title, "Export Tracks");
     EXPECT_TRUE(shown[2].text.startsWith("1 of 6 tracks could not be copied to " + target + ":\r\n"
                                          + dir.file("gone/c.mp3") + ": "));
     EXPECT_TRUE(exportItem.isEnabled());
+}
+
+TEST_F(PlaylistFilesTest, ExportTakesTheLongestNames)
+{
+    const QString target = dir.file("export");
+    QDir().mkpath(target);
+    QDir().mkpath(dir.file("music"));
+    for (const QString& name : test::LongTrackNames()) {
+        test::WriteAll(dir.file("music/" + name), name.toUtf8());
+        append(dir.file("music/" + name));
+    }
+    DialogScript::QueueAnswer({target});
+    files->Export();
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+    QStringList names = test::LongTrackNames();
+    names.sort();
+    EXPECT_EQ(folderEntries(target), names);
+    for (const QString& name : names)
+        EXPECT_EQ(test::ReadAll(target + "/" + name), name.toUtf8());
+}
+
+TEST_F(PlaylistFilesTest, SaveLeavesOutATrackWhoseNameHoldsALineBreakAndSaysSo)
+{
+    const QString broken = "/music/two\nlines.mp3";
+    append("/music/a.mp3");
+    append(broken);
+    append("/music/z.mp3");
+    const QString target = dir.file("list.m3u");
+    DialogScript::QueueAnswer({target});
+    files->SaveAs();
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(MessageScript::Shown()[0].title, "Save Playlist");
+    EXPECT_EQ(MessageScript::Shown()[0].text,
+              "These tracks were left out of " + target
+                  + ": a line break in a name cannot stand in a playlist file. Rename them to keep them in it.\r\n"
+                    "/music/two\\nlines.mp3");
+    const QString text = QString::fromUtf8(test::ReadAll(target));
+    EXPECT_TRUE(text.contains("/music/a.mp3\r\n"));
+    EXPECT_TRUE(text.contains("/music/z.mp3\r\n"));
+    EXPECT_FALSE(text.contains("lines.mp3"));
+    EXPECT_EQ(paths().size(), 3);  // the playlist itself keeps the track
 }
 
 TEST_F(PlaylistFilesTest, ALongListIsCheckedInFileOrder)

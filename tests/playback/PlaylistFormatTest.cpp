@@ -122,6 +122,48 @@ TEST(PlaylistFormat, FixUtf8AccentsRepairsOnlyWhatLatin1Garbled)
     }
 }
 
+TEST(PlaylistFormat, PathsAreReadWithDotFoldersResolved)
+{
+    const struct {
+        const char* line;
+        const char* path;
+    } cases[] = {
+        {"/music/./Alpha One.mp3", "/music/Alpha One.mp3"},
+        {"/music/old/../Alpha One.mp3", "/music/Alpha One.mp3"},
+        {"./Alpha One.mp3", "/lists/Alpha One.mp3"},
+        {"../music/Alpha One.mp3", "/music/Alpha One.mp3"},
+        {"sub//x.mp3", "/lists/sub/x.mp3"},
+        {"file:///music/./a/../with%20blank.mp3", "/music/with blank.mp3"},
+        {"C:\\Music\\..\\x.mp3", "C:\\Music\\..\\x.mp3"},  // a Windows path stays as written
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResolvePlaylistPath(c.line, "/lists"), c.path) << c.line;
+        const ParsedPlaylist own = ParsePlaylist(QByteArray("#ZELM3U\r\n#ZELINF:a | b | c | d\r\n") + c.line, "/lists");
+        ASSERT_EQ(own.Entries.size(), 1);
+        EXPECT_EQ(own.Entries[0].Path, c.path) << c.line;
+    }
+}
+
+TEST(PlaylistFormat, ALineBreakInAPathLeavesTheEntryOutOfTheFile)
+{
+    const QVector<PlaylistRow> rows = {
+        {"A", "B", "First", "01:00", "/m", "a.mp3"},
+        {"A", "B", "Broken", "01:00", "/m", "two\nlines.mp3"},
+        {"A", "B", "Return", "01:00", "/m", "cr\rhere.mp3"},
+        {"Line\nbreak", "B", "Last\r\n", "01:00", "/m", "z.mp3"},
+    };
+    const QStringList paths = {"/m/a.mp3", "/m/two\nlines.mp3", "/m/cr\rhere.mp3", "/m/z.mp3"};
+    QStringList leftOut;
+    const QByteArray bytes = OwnFormText(rows, paths, {}, &leftOut);
+    EXPECT_EQ(leftOut, (QStringList{"/m/two\nlines.mp3", "/m/cr\rhere.mp3"}));
+    EXPECT_EQ(lines(bytes), (QStringList{"#ZELM3U", "#ZELINF:A | B | First | 01:00", "/m/a.mp3",
+                                         "#ZELINF:Line break | B | Last   | 01:00", "/m/z.mp3", ""}));
+    const ParsedPlaylist read = ParsePlaylist(bytes, "/m");
+    ASSERT_EQ(read.Entries.size(), 2);
+    EXPECT_EQ(read.Entries[1].Path, "/m/z.mp3");
+    EXPECT_EQ(read.Entries[1].Artist, "Line break");
+}
+
 TEST(PlaylistFormat, StreamAndWindowsLines)
 {
     for (const char* stream : {"http://a", "http:a", "https://a/b", "rtsp://x", "mms://x", "www.x.org"})

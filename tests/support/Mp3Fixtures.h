@@ -191,10 +191,11 @@ std::optional<ProbeInfo> Ffprobe(const QString& file, QString* error = nullptr);
 
 }  // namespace songdeck::test
 
-// Skips the current test when a tool is missing.
-#define SONGDECK_REQUIRE_TOOLS(...)                                                         \
-    do {                                                                                    \
-        const QStringList songdeckMissing_ = ::songdeck::test::MissingTools({__VA_ARGS__}); \
-        if (!songdeckMissing_.isEmpty())                                                    \
-            GTEST_SKIP() << "missing: " << songdeckMissing_.join(", ").toStdString();       \
+// Fails the current test when a tool is missing: a machine without one must be noticed, not
+// pass by skipping (scripts/packages.txt installs every tool the tests use).
+#define SONGDECK_REQUIRE_TOOLS(...)                                                               \
+    do {                                                                                          \
+        const QStringList songdeckMissing_ = ::songdeck::test::MissingTools({__VA_ARGS__});       \
+        if (!songdeckMissing_.isEmpty())                                                          \
+            GTEST_FAIL() << "missing tools: " << songdeckMissing_.join(", ").toStdString();       \
     } while (false)

@@ -315,10 +315,14 @@ TEST_F(Writers, EmptyValuesGiveAnEmptyTagAndAnEmptyPictureAFrameOfFourteenBytes)
     EXPECT_EQ(ParseFile(newFile).body("APIC"), ApicHead);
 }
 
-TEST_F(Writers, FailuresAreReportedByStepOnlyByTheFullWriter)
+TEST_F(Writers, FailuresAreReportedByTheirCauseOnlyByTheFullWriter)
 {
     const QString eol = "\n\r";
-    const QString expectedText =
+    const auto fileFailure = [&](const QString& cause) {
+        return "The ID3v2 tag could not be written to the current track; the track is unchanged." + eol + eol + cause
+               + eol + eol + "Filename: track.mp3" + eol + "Location: " + dir.path();
+    };
+    const QString badTag =
         "An error occured whilst writing ID3v2 Tags to the current track." + eol + eol
         + "Please write an e-mail to support@songdeck.example.org" + eol
         + "and report the error code number in the title of this messagebox." + eol
@@ -330,21 +334,30 @@ TEST_F(Writers, FailuresAreReportedByStepOnlyByTheFullWriter)
         std::function<void()> setup;
         bool everyWriter;  // the full writer shows the box, the others fail silently
         QString title;
+        std::function<QString()> cause;  // the file system's failure; none for bad tag data
     } cases[] = {
-        {"new file cannot be deleted",
-         [&] {
-             QDir().mkpath(newFile + "/inside");
-         },
-         true, "Error 1: Open file 'FileName'"},
-        {"new file cannot be created", [&] { newFile = dir.file("missing/new.mp3"); }, true,
-         "Error 2: Open file 'NewFileName'"},
-        {"new file is the track itself", [&] { newFile = track; }, true, "Error 1: Open file 'FileName'"},
+        {"new file cannot be deleted", [&] { QDir().mkpath(newFile + "/inside"); }, true, "File error",
+         [&] { return newFile + " stands where the new copy of the track is to be written."; }},
+        {"new file cannot be created", [&] { newFile = dir.file("missing/new.mp3"); }, true, "File error",
+         [&] { return "No file can be written in " + dir.file("missing") + ": No such file or directory"; }},
+        {"new file is the track itself", [&] { newFile = track; }, true, "File error",
+         [&] { return track + " stands where the new copy of the track is to be written."; }},
         {"cover file missing",
          [&] {
              module.Tag2Info.NewCover = true;
              module.Tag2Info.NewCoverFile = dir.file("gone.jpg");
          },
-         false, "Error 14: Write Tagv2_Cover to NewFileName"},
+         false, "File error",
+         [&] { return "The picture " + dir.file("gone.jpg") + " cannot be read: No such file or directory"; }},
+        {"cover too large for a tag",
+         [&] {
+             QFile huge(dir.file("huge.jpg"));
+             ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(huge.resize(qint64(0x10000000)));  // sparse: no disk space taken
+             module.Tag2Info.NewCover = true;
+             module.Tag2Info.NewCoverFile = huge.fileName();
+         },
+         false, "Error 14: Write Tagv2_Cover to NewFileName", nullptr},
     };
     for (const auto& c : cases) {
         for (Variant v : {Variant::NewTag, Variant::Keep, Variant::Ft}) {
@@ -362,6 +375,7 @@ TEST_F(Writers, FailuresAreReportedByStepOnlyByTheFullWriter)
             c.setup();
             EXPECT_FALSE(Write(v));
             EXPECT_EQ(ReadAll(track), audio);
+            EXPECT_EQ(module.LastWriteFailure, c.cause ? c.cause() : "The tag data of " + track + " could not be written (error 14).");
             const auto shown = Shown();
             if (v != Variant::NewTag) {
                 EXPECT_TRUE(shown.isEmpty());
@@ -369,11 +383,12 @@ TEST_F(Writers, FailuresAreReportedByStepOnlyByTheFullWriter)
             }
             ASSERT_EQ(shown.size(), 1);
             EXPECT_EQ(shown[0].title, c.title);
-            EXPECT_EQ(shown[0].text, expectedText);
+            EXPECT_EQ(shown[0].text, c.cause ? fileFailure(c.cause()) : badTag);
             EXPECT_EQ(shown[0].icon, platform::MsgIcon::Critical);
             EXPECT_EQ(shown[0].buttons, platform::MsgButtons::Ok);
         }
     }
+    QFile::remove(dir.file("huge.jpg"));
 }
 
 TEST_F(Writers, CoverRulesOfTheFullAndTheFileNameWriter)
