@@ -4,6 +4,7 @@
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "tagedit/CoverArt.h"
+#include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
 #include "tagedit/TrackRows.h"
 #include "tagengine/Id3Module.h"
@@ -55,6 +56,13 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     const bool newCover = !state_.PanelNewCover.isEmpty();
     if (path.isEmpty() || !Tag2PanelChanged(panel, state_.Tag2Snapshot, newCover, settings_.TagOption))
         return {};
+    Tag2Result result;
+    if (engine_.HasUnreadableTagV2(path)) {
+        TellUnreadableTag(path);
+        result.Result = Outcome::Failed;
+        result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);
+        return result;
+    }
 
     // The record is made whole from the panel and the snapshot: other readers may have used it
     // since the track was shown.
@@ -65,13 +73,8 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     tag.CoverExtractFile = shown.CoverExtractFile;
     tag.NewCover = newCover;
     tag.NewCoverFile = newCover ? state_.PanelNewCover : shown.NewCoverFile;
-    const qint64 frames = engine_.CountFrames(path);
-    tag.Frames = frames > 0 ? QString::number(frames) : QString();
-    const qint64 seconds = engine_.GetDurationSeconds(path);
-    tag.Milliseconds = QString::number(seconds * 1000);
-    tag.Time = tagengine::Id3Module::FormatTime(seconds);
+    engine_.Tag2LengthFromAudio(path);
 
-    Tag2Result result;
     if (!engine_.WriteTagV2InPlace(path)) {
         MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded"),
                    MsgButtons::Ok, QStringLiteral("Tag update error"));

@@ -15,6 +15,10 @@ struct FailureTexts {
     const char* Line;    // the track's line in the box of a longer run
 };
 
+constexpr const char* UnreadableTagText =
+    "The ID3v2 tag of %1 is of a version or form this program cannot read. Nothing was written to the "
+    "track, so that tag is kept as it is.";
+
 FailureTexts TextsOf(TagFailure why)
 {
     switch (why) {
@@ -28,6 +32,8 @@ FailureTexts TextsOf(TagFailure why)
     case TagFailure::TagV2:
         return {"Tag update error", "An error occured whilst trying updating Tag3v2, changes are discarded",
                 "the ID3v2.3 tag could not be written, changes are discarded"};
+    case TagFailure::UnreadableTag:
+        return {"Unreadable Tag", UnreadableTagText, "its ID3v2 tag cannot be read, nothing was written"};
     case TagFailure::Database:
         return {"Library update error",
                 "The tag of %1 was written, but the library database could not be updated.",
@@ -43,6 +49,13 @@ QString Arg(const char* text, const QString& path)
 }
 
 }  // namespace
+
+void TellUnreadableTag(const QString& path)
+{
+    const FailureTexts t = TextsOf(TagFailure::UnreadableTag);
+    platform::MessageBox(Arg(t.Text, path), platform::MsgButtons::Ok, QString::fromLatin1(t.Title),
+                         platform::MsgIcon::Exclamation);
+}
 
 TagRun::TagRun(library::JobUi& ui, TrackRows& rows, const QString& phase, qint64 total, bool showPanel)
     : ui_(ui), total_(total), panel_(showPanel)
