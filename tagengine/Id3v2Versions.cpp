@@ -222,22 +222,45 @@ void AddVersion4Frame(QByteArrayView id, std::array<quint8, 2> flags4, Bytes sto
     out.push_back({QByteArray(id.data(), 4), flags3, body});
 }
 
+// The frames of a version 4 tag from its first frame header to the end of its frames area, by
+// the sizes in their headers read as syncsafe numbers or (as some taggers wrote them) as plain
+// ones. visit gets each frame's ID, flags and stored body; the result tells whether the walk
+// ended where the area or its zero padding ends, rather than at a header that does not hold.
+template <class Visit>
+bool WalkVersion4(Bytes area, bool syncsafeSizes, Visit&& visit)
+{
+    std::size_t pos = 0;
+    while (pos + FrameHeaderSize <= area.size()) {
+        const uchar* p = &area[pos];
+        const QByteArrayView id(p, 4);
+        if (p[0] == 0)
+            return std::all_of(area.begin() + qsizetype(pos), area.end(), [](uchar b) { return b == 0; });
+        if (!IsWellFormedFrameId(id) || (syncsafeSizes && std::any_of(p + 4, p + 8, [](uchar b) { return b >= 0x80; })))
+            return false;
+        const quint32 size = syncsafeSizes ? Syncsafe32(p + 4) : BigEndian32(p + 4);
+        if (size > area.size() - pos - FrameHeaderSize)
+            return false;
+        visit(id, std::array<quint8, 2>{p[8], p[9]}, area.subspan(pos + FrameHeaderSize, size));
+        pos += FrameHeaderSize + size;
+    }
+    return std::all_of(area.begin() + qsizetype(pos), area.end(), [](uchar b) { return b == 0; });
+}
+
 std::vector<Frame3> Version4Frames(Bytes tagBytes, const Id3v2HeaderRecord& header)
 {
     std::vector<Frame3> out;
     const std::size_t end = std::size_t(std::min<qint64>(TagLength(header), qint64(tagBytes.size())));
+    const std::size_t first = std::size_t(FirstFrameOffset(header));
+    if (first >= end)
+        return out;
+    const Bytes area = tagBytes.subspan(first, end - first);
+    const auto ignore = [](QByteArrayView, std::array<quint8, 2>, Bytes) {};
+    // The standard's syncsafe sizes, unless only plain ones walk the frames to their end.
+    const bool syncsafe = WalkVersion4(area, true, ignore) || !WalkVersion4(area, false, ignore);
     const bool tagUnsynchronised = header.Flags & FlagUnsynchronised;
-    for (std::size_t pos = std::size_t(FirstFrameOffset(header)); pos + FrameHeaderSize <= end;) {
-        const uchar* p = &tagBytes[pos];
-        const QByteArrayView id(p, 4);
-        if (p[0] == 0 || !IsWellFormedFrameId(id) || std::any_of(p + 4, p + 8, [](uchar b) { return b >= 0x80; }))
-            break;
-        const quint32 size = Syncsafe32(p + 4);
-        if (size > end - pos - FrameHeaderSize)
-            break;
-        AddVersion4Frame(id, {p[8], p[9]}, tagBytes.subspan(pos + FrameHeaderSize, size), tagUnsynchronised, out);
-        pos += FrameHeaderSize + size;
-    }
+    WalkVersion4(area, syncsafe, [&](QByteArrayView id, std::array<quint8, 2> flags, Bytes stored) {
+        AddVersion4Frame(id, flags, stored, tagUnsynchronised, out);
+    });
     return out;
 }
 

@@ -20,15 +20,16 @@ struct Frame3 {
 
 // The frames of a readable tag of major version 2 or 4 (tagBytes: the tag from the first byte of
 // the file, cut at the end of the file), in tag order, as version 3 frames:
-// - version 4: syncsafe frame sizes; each frame's group byte and data length indicator are
-//   dropped, its unsynchronisation (its own flag or the tag's) removed and a compressed body
-//   inflated to the length its data length indicator states; an encrypted frame, and a
-//   compressed one that does not inflate so, cannot be read and are left out. Texts in UTF-8 or big-endian
-//   UTF-16 are written again in Latin-1 when they fit it, else in UTF-16 with a byte-order
-//   mark; several values of a text frame are joined by "/". TDRC becomes TYER (with TDAT and
-//   TIME when it holds a day and a time of day), TDOR becomes TORY. Of the frames version 3
-//   does not define, text frames are kept and the others left out. The status flags move to
-//   their version 3 places; no format flag stays.
+// - version 4: syncsafe frame sizes (plain ones, as some taggers wrote them, when only those
+//   lead from frame to frame to the end of the tag). Each frame's group byte and data length
+//   indicator are dropped, its unsynchronisation (its own flag or the tag's) removed and a
+//   compressed body inflated to the length its data length indicator states; an encrypted frame,
+//   and a compressed one that does not inflate so, cannot be read and are left out. Texts in
+//   UTF-8 or big-endian UTF-16 are written again in Latin-1 when they fit it, else in UTF-16
+//   with a byte-order mark; several values of a text frame are joined by "/". TDRC becomes TYER
+//   (with TDAT and TIME when it holds a day and a time of day), TDOR becomes TORY. Of the frames
+//   version 3 does not define, text frames are kept and the others left out. The status flags
+//   move to their version 3 places; no format flag stays.
 // - version 2: the tag resynchronised as a whole when it is flagged; the three-letter IDs become
 //   their version 3 IDs (PIC becomes APIC with a MIME type for its image format); frames without
 //   a version 3 counterpart are left out.

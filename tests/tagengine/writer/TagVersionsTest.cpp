@@ -252,6 +252,25 @@ TEST_F(TagVersions, Version4FrameLayoutsBecomeVersion3Frames)
         EXPECT_EQ(std::make_pair(f.flags1, f.flags2), std::make_pair(quint8(f.id == "TSOP" ? 0x80 : 0), quint8(0)))
             << f.id.toStdString();
 
+    // Frame sizes written as plain numbers, as some taggers did: a frame of 128 bytes or more is
+    // where they differ from syncsafe ones.
+    QByteArray plainSized;
+    for (const auto& [id, body] : {std::pair<QByteArray, QByteArray>{"TPE1", Utf8Body("Plain")},
+                                   {"APIC", QByteArray("\0image/jpeg\0\x03\0", 14) + picture},
+                                   {"TALB", Utf8Body("After")}}) {
+        QByteArray size(4, '\0');
+        qToBigEndian(quint32(body.size()), size.data());
+        plainSized += id + size + QByteArray(2, '\0') + body;
+    }
+    QByteArray tagSize(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        tagSize[i] = char((plainSized.size() >> (21 - 7 * i)) & 0x7F);
+    MakeTrack(QByteArray("ID3\x04\x00\x00", 6) + tagSize + plainSized);
+    module.ReadTagV2(track);
+    EXPECT_EQ(module.Tag2Info.Artist, "Plain");
+    EXPECT_EQ(module.Tag2Info.Album, "After");
+    EXPECT_EQ(ExtractedCover(), picture);
+
     // The tag's own unsynchronisation flag stands for every frame.
     Id3v24Spec flagged;
     flagged.flags = 0x80;
