@@ -63,7 +63,7 @@ QString Filled(const char* text, const QString& path)
 void TellUnreadableTag(const QString& path)
 {
     const FailureTexts t = TextsOf(TagFailure::UnreadableTag);
-    platform::MessageBox(Arg(t.Text, path), platform::MsgButtons::Ok, QString::fromLatin1(t.Title),
+    platform::MessageBox(Filled(t.Text, path), platform::MsgButtons::Ok, QString::fromLatin1(t.Title),
                          platform::MsgIcon::Exclamation);
 }
 
