@@ -24,7 +24,7 @@ protected:
 
     static bool PanelWrite(EveryWriter& f, const QString& year)
     {
-        tagedit::TagPanelEditor editor(f.engine, f.g, f.state, f.rows);
+        tagedit::TagPanelEditor editor(f.engine, f.g, f.state, f.rows, f.lib.Jobs());
         tagedit::Tag2Panel panel =
             editor.ShowTrack(f.path(TaggedName), f.rowOf(TaggedName) + 1, f.row(TaggedName).ID).Tag2;
         panel.Year = year;
