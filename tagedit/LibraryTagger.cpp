@@ -7,6 +7,7 @@
 #include "platform/Helpers.h"
 #include "platform/InputBox.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
@@ -28,7 +29,7 @@ constexpr qint64 TrailerSize = 128;
 bool HasTrailer(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < TrailerSize || !file.seek(file.size() - TrailerSize))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly) || file.size() < TrailerSize || !file.seek(file.size() - TrailerSize))
         return false;
     return file.read(3) == "TAG";
 }

@@ -5,6 +5,7 @@
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "tagengine/Id3v2Format.h"
 #include "tagengine/ReaderCore.h"
 #include "tagengine/TrackFileSwap.h"
@@ -318,7 +319,7 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
 qint64 Id3Module::WriterAudioSearchStart(const QString& FileName)
 {
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly))
         return 1;
     const QByteArray head = file.read(TagHeaderSize);
     return 1 + AnyVersionTagLength(AsBytes(head));
@@ -418,7 +419,7 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     };
 
     step = StepOpenOld;
-    if (!oldFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!platform::OpenRegularFile(oldFile, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail();
     // Removing the new file's name must never remove the track itself.
     if (QFileInfo::exists(NewFileName) && (platform::SameFile(FileName, NewFileName) || !QFile::remove(NewFileName)))
@@ -452,7 +453,7 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     if (!plan.CoverFile.isEmpty()) {
         step = StepCover;
         QFile cover(plan.CoverFile);
-        if (!cover.open(QIODevice::ReadOnly) || cover.size() > MaxTagSize - ApicPrefix.size())
+        if (!platform::OpenRegularFile(cover, QIODevice::ReadOnly) || cover.size() > MaxTagSize - ApicPrefix.size())
             return fail();
         qint64 count = cover.size();
         if (!WriteBytes(frameSink, FrameHeaderBytes("APIC", quint32(count + ApicPrefix.size())) + ApicPrefix)

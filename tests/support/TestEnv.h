@@ -46,4 +46,23 @@ bool HaveProgram(const QString& name);
 // its result, or -1 when the child could not run.
 int AsOtherUser(const std::function<int()>& work);
 
+// A FIFO made by a test where a file is expected. Code that opened it blocking would wait for
+// ever; after Deadline a watchdog opens it itself, which lets such an open return, and the test
+// sees Tripped() and fails instead of hanging.
+class Fifo {
+public:
+    static constexpr int DeadlineMs = 20000;
+    explicit Fifo(const QString& path);
+    ~Fifo();
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+    const QString& path() const { return path_; }
+    bool Tripped() const;
+
+private:
+    struct Watch;
+    QString path_;
+    std::unique_ptr<Watch> watch_;
+};
+
 }  // namespace songdeck::test
