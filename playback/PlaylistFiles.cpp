@@ -452,24 +452,27 @@ bool PlaylistFiles::WritePlaylist(const QString& path)
             parser.Feed(block);
         parser.Finish();
         old.close();
-        QList<QStringList> missing;
-        addStreams(missing, parser.TakeStreams());
-        QSet<QString> kept;
-        for (const QStringList& s : streams)
-            kept.insert(streamAddress(s));
-        missing.removeIf([&kept](const QStringList& s) { return kept.contains(streamAddress(s)); });
-        if (!missing.isEmpty()) {
-            const MsgAnswer answer = MessageBox(
-                path + QStringLiteral(" holds %1 web stream address(es) that are not in the playlist, such as")
-                           .arg(missing.size())
-                    + CrLf + streamAddress(missing.first()) + CrLf
-                    + QStringLiteral("Keep them in the saved playlist?"),
-                MsgButtons::YesNoCancel, QStringLiteral("Save Playlist"), MsgIcon::Question);
-            if (answer == MsgAnswer::Cancel)
-                return false;
-            if (answer == MsgAnswer::Yes) {
-                streams.append(missing);
-                s_.PlaylistStreams = streams;
+        const QList<QStringList> held = parser.TakeStreams();
+        if (!held.isEmpty()) {
+            QList<QStringList> missing;
+            addStreams(missing, held);
+            QSet<QString> kept;
+            for (const QStringList& s : streams)
+                kept.insert(streamAddress(s));
+            missing.removeIf([&kept](const QStringList& s) { return kept.contains(streamAddress(s)); });
+            if (!missing.isEmpty()) {
+                const MsgAnswer answer = MessageBox(
+                    path + QStringLiteral(" holds %1 web stream address(es) that are not in the playlist, such as")
+                               .arg(missing.size())
+                        + CrLf + streamAddress(missing.first()) + CrLf
+                        + QStringLiteral("Keep them in the saved playlist?"),
+                    MsgButtons::YesNoCancel, QStringLiteral("Save Playlist"), MsgIcon::Question);
+                if (answer == MsgAnswer::Cancel)
+                    return false;
+                if (answer == MsgAnswer::Yes) {
+                    streams.append(missing);
+                    s_.PlaylistStreams = streams;
+                }
             }
         }
     }

@@ -361,6 +361,13 @@ TEST_F(PlaylistFilesTest, AMillionShortLinesAreReadInMemoryOfTheEntriesKept)
     }
     test::WriteAll(list, letters);
     QProcess child;
+    // Under AddressSanitizer freed memory waits in a quarantine before it is used again: without
+    // one, the high-water mark tells what the reading holds.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QStringList asan = environment.value("ASAN_OPTIONS").split(':', Qt::SkipEmptyParts);
+    asan << "quarantine_size_mb=0" << "thread_local_quarantine_size_kb=0";
+    environment.insert("ASAN_OPTIONS", asan.join(':'));
+    child.setProcessEnvironment(environment);
     child.start(SONGDECK_PLAYLIST_CHILD, {list});
     ASSERT_TRUE(child.waitForFinished(300000)) << child.errorString().toStdString();
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();

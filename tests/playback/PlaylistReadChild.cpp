@@ -9,18 +9,19 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
-long residentKb()
+// A figure of /proc/self/status in kB. VmHWM is this program's own high-water mark: the figure
+// getrusage gives also counts the memory of the process this one was started from.
+long statusKb(const QByteArray& field)
 {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLong();
     return -1;
 }
 
@@ -32,14 +33,12 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     songdeck::tagengine::Id3Module engine(QString(), songdeck::FactoryTagOptions);
-    const long before = residentKb();
+    const long before = statusKb("VmRSS");
     const songdeck::playback::PlaylistRead read =
         songdeck::playback::ReadPlaylistEntries(QString::fromLocal8Bit(argv[1]), engine, true);
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
     if (!read.Readable)
         return 1;
     std::printf("%lld %lld %ld %ld\n", static_cast<long long>(read.Entries.size()),
-                static_cast<long long>(read.Problems.size() + read.ProblemsLeftOut), before, usage.ru_maxrss);
+                static_cast<long long>(read.Problems.size() + read.ProblemsLeftOut), before, statusKb("VmHWM"));
     return 0;
 }
