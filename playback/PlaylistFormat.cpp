@@ -50,30 +50,30 @@ void PlaylistLineReader::Feed(QByteArrayView bytes)
         if (bytes[0] == '\n')
             i = 1;
     }
-    const auto keep = [this](QByteArrayView piece) {
+    const auto keep = [this](QByteArrayView run) {
         if (tooLong_)
             return;
-        if (partial_.size() + piece.size() > MaxPlaylistLineBytes) {
+        if (partial_.size() + run.size() > MaxPlaylistLineBytes) {
             tooLong_ = true;
             partial_ = QByteArray();
             return;
         }
-        partial_.append(piece);
+        partial_.append(run);
     };
     while (i < n) {
         qsizetype end = i;
         while (end < n && bytes[end] != '\r' && bytes[end] != '\n')
             ++end;
-        const QByteArrayView piece = bytes.sliced(i, end - i);
+        const QByteArrayView run = bytes.sliced(i, end - i);
         if (end == n) {
-            keep(piece);  // the line goes on in the next bytes
+            keep(run);  // the line goes on in the next bytes
             return;
         }
         if (partial_.isEmpty() && !tooLong_) {
-            const bool tooLong = piece.size() > MaxPlaylistLineBytes;
-            sink_(tooLong ? QByteArrayView() : piece, tooLong);
+            const bool tooLong = run.size() > MaxPlaylistLineBytes;
+            sink_(tooLong ? QByteArrayView() : run, tooLong);
         } else {
-            keep(piece);
+            keep(run);
             sink_(tooLong_ ? QByteArrayView() : QByteArrayView(partial_), tooLong_);
             partial_.clear();
             tooLong_ = false;

@@ -72,7 +72,7 @@ TEST(PlaylistFormat, InfoFieldsOfOlderFilesAndOddLines)
     EXPECT_EQ(read.Entries[0].Title, "Title");
 }
 
-TEST(PlaylistFormat, ReadingPieceByPieceGivesWhatReadingWholeGives)
+TEST(PlaylistFormat, ReadingInSmallBlocksGivesWhatReadingWholeGives)
 {
     // Line ends of every kind, a byte-order mark, an info line, a stream with its "#EXTINF:" line,
     // and lines that can name no file: a control character, and one longer than any line kept.
@@ -93,14 +93,14 @@ TEST(PlaylistFormat, ReadingPieceByPieceGivesWhatReadingWholeGives)
         const ParsedPlaylist whole = ParsePlaylist(bytes, "/m");
         for (const qsizetype step : {qsizetype(1), qsizetype(2), qsizetype(7)}) {
             SCOPED_TRACE(step);
-            ParsedPlaylist pieces;
-            PlaylistParser parser("/m", [&](PlaylistFileEntry&& e) { pieces.Entries.append(std::move(e)); });
+            ParsedPlaylist blocks;
+            PlaylistParser parser("/m", [&](PlaylistFileEntry&& e) { blocks.Entries.append(std::move(e)); });
             for (qsizetype at = 0; at < bytes.size(); at += step)
                 parser.Feed(QByteArrayView(bytes).sliced(at, std::min(step, bytes.size() - at)));
             parser.Finish();
-            pieces.Format = parser.Format();
-            pieces.Streams = parser.TakeStreams();
-            EXPECT_EQ(summary(pieces), summary(whole));
+            blocks.Format = parser.Format();
+            blocks.Streams = parser.TakeStreams();
+            EXPECT_EQ(summary(blocks), summary(whole));
             EXPECT_FALSE(parser.IsNotAPlaylist());
         }
     }
