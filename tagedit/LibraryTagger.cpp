@@ -7,6 +7,7 @@
 #include "platform/Helpers.h"
 #include "platform/InputBox.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
@@ -30,7 +31,7 @@ const QString TagSelectionJob = QStringLiteral("tagging the selected tracks");
 bool HasTrailer(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < TrailerSize || !file.seek(file.size() - TrailerSize))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly) || file.size() < TrailerSize || !file.seek(file.size() - TrailerSize))
         return false;
     return file.read(3) == "TAG";
 }

@@ -5,6 +5,7 @@
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/TemporaryFiles.h"
 #include "tagengine/Id3v2Format.h"
 #include "tagengine/Id3v2Text.h"
@@ -345,7 +346,7 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
 qint64 Id3Module::WriterAudioSearchStart(const QString& FileName)
 {
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly))
         return 1;
     const QByteArray head = file.read(TagHeaderSize);
     return 1 + AnyVersionTagLength(AsBytes(head));
@@ -468,7 +469,7 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     };
 
     step = StepOpenOld;
-    if (!oldFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!platform::OpenRegularFile(oldFile, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail();
     // Removing the new file's name must never remove the track itself.
     if (QFileInfo::exists(NewFileName) && (platform::SameFile(FileName, NewFileName) || !QFile::remove(NewFileName))) {
@@ -504,8 +505,9 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     if (!plan.CoverFile.isEmpty()) {
         step = StepCover;
         QFile cover(plan.CoverFile);
-        if (!cover.open(QIODevice::ReadOnly)) {
-            cause = QStringLiteral("The picture %1 cannot be read: %2").arg(plan.CoverFile, cover.errorString());
+        QString coverError;
+        if (!platform::OpenRegularFile(cover, QIODevice::ReadOnly, &coverError)) {
+            cause = QStringLiteral("The picture %1 cannot be read: %2").arg(plan.CoverFile, coverError);
             return fail();
         }
         if (cover.size() > MaxTagSize - ApicPrefix.size())
