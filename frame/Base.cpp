@@ -1,5 +1,6 @@
 #include "frame/Base.h"
 
+#include "platform/CdDrives.h"
 #include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
 #include "frame/ColumnIcons.h"
@@ -8,6 +9,7 @@
 #include "common/SharedTables.h"
 #include "frame/Startup.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramLog.h"
 #include "playback/Player.h"
 #include "playback/LibraryToPlaylist.h"
 #include "playback/PlaylistFiles.h"
@@ -437,6 +439,10 @@ bool Base::Form_Load()
                        + QStringLiteral(" cannot be created.\nSongdeck starts without it."),
                    MsgButtons::Ok, QStringLiteral("Start-up log"), MsgIcon::Exclamation);
     }
+    // What the libraries report from here on goes to the same log; libcdio's own handler would
+    // end the program on a disc it cannot read.
+    platform::SetProgramLogPath(g_.LogFilePath);
+    platform::InstallCdioLogHandler();
 
     log_.Write(QStringLiteral("Initiating start-up variables"));
     ResetRunTimeState(ctx_.Player, ctx_.Search, ctx_.Ripper);

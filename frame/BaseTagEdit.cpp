@@ -6,6 +6,7 @@
 #include "platform/EventHook.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "playback/PlaylistModel.h"
 #include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
@@ -286,6 +287,10 @@ void Base::MP3_List_Click()
     const QString path = AddBackslash(folder) + file;
     if (!FileExists(path)) {
         platform::MessageBox(path, platform::MsgButtons::Ok, QStringLiteral("File not found"));
+        return;
+    }
+    if (!platform::IsRegularFile(path)) {  // a FIFO, say: nothing to read in it
+        platform::MessageBox(path, platform::MsgButtons::Ok, QStringLiteral("Not a file"));
         return;
     }
     const qint64 id = list->data(list->index(row, library::ColID)).toLongLong();

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QVector>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace songdeck::library {
@@ -95,6 +96,10 @@ private:
 // The order the list sorts texts in: without regard to letter case, runs of digits by their
 // value ("Track 2" before "Track 10"). Negative, 0 or positive.
 int NaturalCompare(QStringView a, QStringView b);
+// A key of a text in that order: two keys compare (code unit by code unit) as NaturalCompare
+// compares their texts, at a cost that ends at the first difference whatever runs of digits the
+// texts hold.
+std::u16string NaturalSortKey(QStringView s);
 // Equal without regard to letter case.
 bool EqualIgnoringCase(QStringView a, QStringView b);
 

@@ -1,5 +1,6 @@
 #include "platform/FileMoves.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TemporaryFiles.h"
 
 #include <QDir>
@@ -137,9 +138,9 @@ FileMove renameNoReplace(const QString& from, const QString& to, QString* error,
 // Puts a complete copy of `from` at `to` by way of a temporary file beside `to`.
 FileMove copyInto(const QString& from, const QString& to, Overwrite overwrite, QString* error)
 {
-    const int in = ::open(nameOf(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenRegularFile(from, O_RDONLY);
     if (in < 0)
-        return failErrno(error, errno);
+        return errno == ENODEV ? fail(error, NotAFileReason()) : failErrno(error, errno);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -147,8 +148,6 @@ FileMove copyInto(const QString& from, const QString& to, Overwrite overwrite, Q
     struct stat source {};
     if (::fstat(in, &source) != 0)
         return failErrno(error, errno);
-    if (!S_ISREG(source.st_mode))
-        return fail(error, QStringLiteral("It is not a file."));
     if (overwrite == Overwrite::No && QFileInfo::exists(to))
         return FileMove::TargetExists;
 

@@ -638,12 +638,11 @@ bool AudioEncoder::writeMp3Tag(QString& finished, QString& why)
     t.Year = tags_.Year;
     t.Genre = tags_.Genre;
     t.Comment = tags_.Comment;
-    const qint64 frames = engine.CountFrames(temp_);
-    if (frames > 0) {
-        t.Frames = QString::number(frames);
-        const qint64 ms = std::llround(double(frames) * engine.GetSecondsPerFrame(temp_) * 1000.0);
-        t.Milliseconds = QString::number(ms);
-        t.Time = tagengine::Id3Module::FormatTime(ms / 1000);
+    const tagengine::AudioLength audio = engine.MeasureAudio(temp_);
+    if (audio.Frames > 0) {
+        t.Frames = QString::number(audio.Frames);
+        t.Milliseconds = QString::number(audio.Milliseconds);
+        t.Time = tagengine::Id3Module::FormatMilliseconds(audio.Milliseconds);
     }
     if (!engine.RewriteTagV2KeepPictures(temp_, taggedTemp_)) {
         why = engine.LastWriteFailure;

@@ -135,12 +135,10 @@ TagOutcome TagRippedFile(tagengine::Id3Module& engine, const DiscFields& disc, c
     tagengine::Tag1Record& tag1 = engine.Tag1Info;
     FillRippedTags(tag2, tag1, disc, row);
 
-    const double secondsPerFrame = engine.GetSecondsPerFrame(path);
-    const qint64 frames = engine.CountFrames(path);
-    if (frames > 0) {
-        tag2.Frames = QString::number(frames);
-        if (secondsPerFrame > 0)
-            tag2.Milliseconds = QString::number(qint64(std::floor(secondsPerFrame * double(frames) * 1000.0)));
+    const tagengine::AudioLength audio = engine.MeasureAudio(path);
+    if (audio.Frames > 0) {
+        tag2.Frames = QString::number(audio.Frames);
+        tag2.Milliseconds = QString::number(audio.Milliseconds);
     }
 
     // What the ID3v1.1 fields cut to their widths cannot hold in Latin-1.

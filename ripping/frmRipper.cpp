@@ -9,6 +9,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagengine/Id3Module.h"
@@ -613,7 +614,7 @@ void frmRipper::CommandCover_Click()
     const QString chosen = platform::ShowFileDialog(this, platform::FileDialogOpen, QStringLiteral("Open"), QString(),
                                                     QStringLiteral("JPEG Image Files (*.jpg)"), coversFolder,
                                                     QStringLiteral("jpg"), 0);
-    if (chosen.isEmpty() || !FileExists(chosen) || !chosen.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
+    if (chosen.isEmpty() || !platform::IsRegularFile(chosen) || !chosen.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
         return;
     const QString copy = g_.DataFolder + QStringLiteral("RipCover.jpg");
     if (chosen != copy) {

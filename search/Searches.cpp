@@ -2,6 +2,7 @@
 
 #include "common/Global.h"
 #include "platform/Helpers.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -113,7 +114,7 @@ void Searches::LoadSearchCache(const QString& stamp)
     bool* const ok[3] = {&s.ArtistCacheOk, &s.AlbumCacheOk, &s.TitleCacheOk};
     for (int i = 0; i < 3; ++i) {
         QFile file(cachePath(i));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!platform::OpenRegularFile(file, QIODevice::ReadOnly))
             return;  // a missing file ends the reading; what was read stays
         lists[i]->Clear();
         for (const QString& v : DecodeSearchCache(file.readAll(), stamp))

@@ -4,6 +4,7 @@
 #include "library/CoverPicture.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
+#include "platform/RegularFile.h"
 #include "tagedit/TagEditState.h"
 
 #include <QImageReader>
@@ -12,9 +13,10 @@ namespace songdeck::tagedit {
 
 QPixmap LoadCoverPicture(const QString& path)
 {
-    if (path.isEmpty() || !FileExists(path))
+    QFile file(path);
+    if (path.isEmpty() || !platform::OpenRegularFile(file, QIODevice::ReadOnly))
         return library::DefaultCoverPicture();
-    QImageReader reader(path);
+    QImageReader reader(&file);
     reader.setScaledSize(QSize(library::DefaultCoverSize, library::DefaultCoverSize));
     const QImage image = reader.read();
     return image.isNull() ? library::DefaultCoverPicture() : QPixmap::fromImage(image);
@@ -28,7 +30,7 @@ QString BrowseCoverArt(QObject* owner, Global& settings, TagEditState& state)
     const QString chosen = platform::ShowFileDialog(owner, platform::FileDialogOpen, QStringLiteral("Open"), QString(),
                                                     QStringLiteral("JPEG Image Files (*.jpg)"), coversFolder,
                                                     QStringLiteral("jpg"), 0);
-    if (chosen.isEmpty() || !FileExists(chosen) || chosen.size() < 4 || chosen[chosen.size() - 4] != QLatin1Char('.')
+    if (chosen.isEmpty() || !platform::IsRegularFile(chosen) || chosen.size() < 4 || chosen[chosen.size() - 4] != QLatin1Char('.')
         || chosen.right(3).toLower() != QLatin1String("jpg"))
         return {};
     state.LastCoverFile = chosen;

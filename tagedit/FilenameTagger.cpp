@@ -4,6 +4,7 @@
 #include "platform/FileListBox.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
 #include "tagengine/Id3Module.h"
 #include "tagengine/ReaderCore.h"
@@ -74,11 +75,7 @@ QString TimeFromMilliseconds(const QString& milliseconds)
     qint64 ms = 0;
     if (!ParseDecimal(milliseconds, &ms))
         return {};
-    qint64 seconds = ms / 1000;
-    const qint64 rest = ms % 1000;
-    if (rest > 500 || (rest == 500 && seconds % 2 == 1))
-        ++seconds;
-    return tagengine::Id3Module::FormatTime(seconds);
+    return tagengine::Id3Module::FormatMilliseconds(ms);
 }
 
 // ---- the tagger ------------------------------------------------------------------------------
@@ -210,6 +207,10 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
             return FtWriteResult::Refused;
     }
     const QString path = AddBackslash(FtFolder) + FtFileName;
+    if (versions != FtTagVersions::V1Only && engine_.HasUnreadableTagV2(path)) {
+        TellUnreadableTag(path);
+        return FtWriteResult::Failed;
+    }
     tagengine::FtTagRecord& r = engine_.FtTagInfo;
     r.Artist = TrimBlanks(fields.Artist);
     r.Album = TrimBlanks(fields.Album);

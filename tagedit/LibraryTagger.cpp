@@ -8,6 +8,7 @@
 #include "platform/Helpers.h"
 #include "platform/InputBox.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
@@ -31,7 +32,7 @@ const QString TagSelectionJob = QStringLiteral("tagging the selected tracks");
 bool HasTrailer(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < TrailerSize || !file.seek(file.size() - TrailerSize))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly) || file.size() < TrailerSize || !file.seek(file.size() - TrailerSize))
         return false;
     return file.read(3) == "TAG";
 }
@@ -113,15 +114,14 @@ TrackTags ReadTrackTags(tagengine::Id3Module& engine, const QString& path)
 
     if (v2.Comment.trimmed().isEmpty())
         v2.Comment = tagengine::DefaultTagComment;
-    if (v2.Frames.isEmpty()) {
-        const qint64 frames = engine.CountFrames(path);
-        if (frames > 0)
-            v2.Frames = QString::number(frames);
-    }
-    if (v2.Time.isEmpty()) {
-        const qint64 seconds = engine.GetDurationSeconds(path);
-        v2.Milliseconds = QString::number(seconds * 1000);
-        v2.Time = tagengine::Id3Module::FormatTime(seconds);
+    if (v2.Frames.isEmpty() || v2.Time.isEmpty()) {
+        const tagengine::AudioLength audio = engine.MeasureAudio(path);
+        if (v2.Frames.isEmpty() && audio.Frames > 0)
+            v2.Frames = QString::number(audio.Frames);
+        if (v2.Time.isEmpty()) {
+            v2.Milliseconds = QString::number(audio.Milliseconds);
+            v2.Time = tagengine::Id3Module::FormatMilliseconds(audio.Milliseconds);
+        }
     }
     return had;
 }
@@ -171,6 +171,11 @@ bool LibraryTagger::writable(const QString& path, TagRun& run) const
     // A write-protected track stays as it is, although its folder would let the swap replace it.
     if (::access(QFile::encodeName(path).constData(), W_OK) != 0) {
         run.Failed(path, TagFailure::ReadOnly);
+        return false;
+    }
+    // A tag the engine cannot read would be lost to the new one: the track stays as it is.
+    if (engine_.HasUnreadableTagV2(path)) {
+        run.Failed(path, TagFailure::UnreadableTag);
         return false;
     }
     return true;
@@ -452,11 +457,7 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     v2.Title = entry.Title.trimmed();
     v1.Title = v2.Title;
     // Counted afresh: a frame count or play time stored in the tag may be stale.
-    const qint64 frames = engine_.CountFrames(path);
-    v2.Frames = frames > 0 ? QString::number(frames) : QString();
-    const qint64 seconds = engine_.GetDurationSeconds(path);
-    v2.Milliseconds = QString::number(seconds * 1000);
-    v2.Time = tagengine::Id3Module::FormatTime(seconds);
+    engine_.Tag2LengthFromAudio(path);
 
     const TrackRowValues values = RowValuesOf(v2);
     const bool newCover = v2.NewCover;

@@ -4,6 +4,7 @@
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "tagedit/CoverArt.h"
+#include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
 #include "tagedit/TrackRows.h"
 #include "tagengine/Id3Module.h"
@@ -73,6 +74,13 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     const library::JobGate::Job job = jobs_.Start(WriteJob);
     if (!job)
         return {};
+    Tag2Result result;
+    if (engine_.HasUnreadableTagV2(path)) {
+        TellUnreadableTag(path);
+        result.Result = Outcome::Failed;
+        result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);
+        return result;
+    }
 
     // The record is made whole from the panel and the snapshot: other readers may have used it
     // since the track was shown.
@@ -83,16 +91,11 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     tag.CoverExtractFile = shown.CoverExtractFile;
     tag.NewCover = newCover;
     tag.NewCoverFile = newCover ? state_.PanelNewCover : shown.NewCoverFile;
-    const qint64 frames = engine_.CountFrames(path);
-    tag.Frames = frames > 0 ? QString::number(frames) : QString();
-    const qint64 seconds = engine_.GetDurationSeconds(path);
-    tag.Milliseconds = QString::number(seconds * 1000);
-    tag.Time = tagengine::Id3Module::FormatTime(seconds);
+    engine_.Tag2LengthFromAudio(path);
 
     // The row takes the values of this write: the writer lets the window run meanwhile.
     const TrackRowValues values = RowValuesOf(tag);
     const QString time = tag.Time;
-    Tag2Result result;
     if (!engine_.WriteTagV2InPlace(path)) {
         MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
                        + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),

@@ -20,6 +20,10 @@ struct FailureTexts {
     const char* Entry;  // the track's entry in a longer run's box
 };
 
+constexpr const char* UnreadableTagText =
+    "The ID3v2 tag of %1 is of a version or form this program cannot read. Nothing was written to the "
+    "track, so that tag is kept as it is.";
+
 FailureTexts TextsOf(TagFailure why)
 {
     switch (why) {
@@ -37,6 +41,8 @@ FailureTexts TextsOf(TagFailure why)
         return {"Tag update error",
                 "An error occured whilst trying updating Tag3v2.\n\rTrack: %2\n\rChanges are discarded.",
                 "An error occured whilst trying updating Tag3v2.\n\rTrack: %2\n\rChanges are discarded."};
+    case TagFailure::UnreadableTag:
+        return {"Unreadable Tag", UnreadableTagText, "%1: its ID3v2 tag cannot be read, nothing was written"};
     case TagFailure::Database:
         return {"Library update error", "The tag of %1 was written, but the library database could not be updated.",
                 "%1: The tag was written, but the library database could not be updated."};
@@ -53,6 +59,13 @@ QString Filled(const char* text, const QString& path)
 }
 
 }  // namespace
+
+void TellUnreadableTag(const QString& path)
+{
+    const FailureTexts t = TextsOf(TagFailure::UnreadableTag);
+    platform::MessageBox(Filled(t.Text, path), platform::MsgButtons::Ok, QString::fromLatin1(t.Title),
+                         platform::MsgIcon::Exclamation);
+}
 
 TagRun::TagRun(library::JobUi& ui, TrackRows& rows, const QString& phase, qint64 total, bool showPanel)
     : ui_(ui), rows_(rows), total_(total), panel_(showPanel)

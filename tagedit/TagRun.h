@@ -25,8 +25,13 @@ enum class TagFailure {
     TagV1,     // the ID3v1.1 trailer could not be written (the ID3v2.3 write still followed)
     TagV2,     // the ID3v2.3 write failed: the file is as it was
     AlbumTagV2,  // the same in an album write, which words it its own way
+    UnreadableTag,  // the track's ID3v2 tag cannot be read: nothing was written to the track
     Database,  // the file was written, but its library database row could not be updated
 };
+
+// Tells the user that the ID3v2 tag of the track at path cannot be read (another major version
+// or a damaged header), so nothing was written to it: a write would have replaced that tag.
+void TellUnreadableTag(const QString& path);
 
 class TagRun {
 public:

@@ -1,12 +1,14 @@
 #include "tagengine/FileBytes.h"
 
+#include "platform/RegularFile.h"
+
 #include <algorithm>
 
 namespace songdeck::tagengine {
 
 FileBytes::FileBytes(const QString& path) : file_(path)
 {
-    open_ = !path.isEmpty() && file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered | QIODevice::ExistingOnly);
+    open_ = platform::OpenRegularFile(file_, QIODevice::ReadOnly | QIODevice::Unbuffered);
     if (open_)
         size_ = std::max<qint64>(file_.size(), 0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Read-only access to a file for the engine's readers: ranges of bytes read on demand, so that
 // reading a tag reads the tag and counting frames streams through the file in large blocks.
-// Opening never creates a missing file.
+// Opening never creates a missing file, and never waits: only a regular file is opened.
 #include <QByteArray>
 #include <QFile>
 #include <QString>

@@ -5,8 +5,11 @@
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/TemporaryFiles.h"
 #include "tagengine/Id3v2Format.h"
+#include "tagengine/Id3v2Text.h"
+#include "tagengine/Id3v2Versions.h"
 #include "tagengine/ReaderCore.h"
 #include "tagengine/TrackFileSwap.h"
 
@@ -148,23 +151,6 @@ bool IsLowerCaseTextId(QByteArrayView id)
 
 // ---- Frame bytes --------------------------------------------------------------------------------
 
-bool IsLatin1(const QString& text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-}
-
-// Encoding 1: byte-order mark FF FE, then little-endian units.
-QByteArray Utf16WithBom(const QString& text)
-{
-    QByteArray out("\xFF\xFE", 2);
-    out.reserve(2 + 2 * text.size());
-    for (const QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
-}
-
 QByteArray FrameHeaderBytes(QByteArrayView id, quint32 size, std::array<quint8, 2> flags = {0, 0})
 {
     QByteArray out(id.data(), 4);
@@ -184,20 +170,17 @@ QByteArray Frame(QByteArrayView id, const QByteArray& body)
 // no terminator either way.
 QByteArray TextFrame(QByteArrayView id, const QString& text)
 {
-    if (IsLatin1(text))
-        return Frame(id, QByteArray(1, '\0') + text.toLatin1());
-    return Frame(id, QByteArray(1, '\1') + Utf16WithBom(text));
+    const int encoding = WrittenEncoding({text});
+    return Frame(id, QByteArray(1, char(encoding)) + EncodeText(text, encoding, false));
 }
 
 // COMM: encoding, language, description with its terminator, text.
 QByteArray CommentFrame(const QString& language, const QString& description, const QString& text)
 {
     const QByteArray lang = language.toLatin1().leftJustified(3, ' ', true);
-    if (IsLatin1(description) && IsLatin1(text))
-        return Frame("COMM", QByteArray(1, '\0') + lang + description.toLatin1() + QByteArray(1, '\0')
-                                 + text.toLatin1());
-    return Frame("COMM", QByteArray(1, '\1') + lang + Utf16WithBom(description) + QByteArray(2, '\0')
-                             + Utf16WithBom(text));
+    const int encoding = WrittenEncoding({description, text});
+    return Frame("COMM", QByteArray(1, char(encoding)) + lang + EncodeText(description, encoding, true)
+                             + EncodeText(text, encoding, false));
 }
 
 // APIC body before the picture: encoding 0, "image/jpeg", front cover, empty description.
@@ -231,24 +214,23 @@ bool WriteBytes(QIODevice& to, QByteArrayView bytes)
 
 // ---- The old tag --------------------------------------------------------------------------------
 
-struct OldFrame {
-    QByteArray Id;
-    std::array<quint8, 2> Flags{};
-    QByteArray Body;
-};
-
 struct OldFrameWalk {
-    std::vector<OldFrame> Frames;
+    std::vector<Frame3> Frames;
     bool RefusedTextId = false;  // ended at a text or URL ID with a lower-case letter
 };
 
-// The frames of an old tag, in order, with their bodies free of unsynchronisation (in the
-// layout LocateFrames finds for the tag). The walk never leaves the tag: it ends at padding, at a
-// header that is not a well-formed frame ID or whose size runs past the end of the tag. An
-// unknown but well-formed ID is a frame like any other, so the frames after it are kept.
+// The frames of an old version 3 tag, in order, with their bodies free of unsynchronisation (in
+// the layout LocateFrames finds for the tag). The walk never leaves the tag: it ends at padding,
+// at a header that is not a well-formed frame ID or whose size runs past the end of the tag. An
+// unknown but well-formed ID is a frame like any other, so the frames after it are kept. A tag of
+// version 2 or 4 gives the version 3 frames it becomes.
 OldFrameWalk WalkOldFrames(Bytes tagBytes, const Id3v2HeaderRecord& header)
 {
     OldFrameWalk walk;
+    if (header.Version != 3) {
+        walk.Frames = FramesAsVersion3(tagBytes, header);
+        return walk;
+    }
     const FrameArea area = LocateFrames(tagBytes, header);
     const Bytes frames = area.Frames();
     const std::size_t end = frames.size();
@@ -306,6 +288,9 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
     QElapsedTimer sincePump;
     const auto pump = [&] {
         if (PumpEvents) {
+            // A box that a click handled here asks for belongs to that click, not to the write:
+            // a job that captures the writer's own boxes must not swallow it.
+            const platform::UncapturedMessages shown;
             QCoreApplication::processEvents();
             sincePump.start();
         }
@@ -361,7 +346,7 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
 qint64 Id3Module::WriterAudioSearchStart(const QString& FileName)
 {
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly))
         return 1;
     const QByteArray head = file.read(TagHeaderSize);
     return 1 + AnyVersionTagLength(AsBytes(head));
@@ -445,6 +430,17 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     }
     plan.CommentOn = option[7] && !plan.Comment.isEmpty();
 
+    // A tag this engine cannot read is never replaced by one that would lose it.
+    {
+        QFile old(FileName);
+        if (old.open(QIODevice::ReadOnly)
+            && StateOf(ParseTagHeader(AsBytes(old.read(HeaderRecordSize)))) == TagState::Unreadable) {
+            if (plan.ReportErrors)
+                ShowWriteError(StepReadOld, FileName);
+            return false;
+        }
+    }
+
     // The audio begins at the first frame after the old tag, whatever the tag's version.
     MpegInfo info;
     const qint64 audioPos = GetMpegInfo(FileName, info, WriterAudioSearchStart(FileName));
@@ -473,7 +469,7 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     };
 
     step = StepOpenOld;
-    if (!oldFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!platform::OpenRegularFile(oldFile, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail();
     // Removing the new file's name must never remove the track itself.
     if (QFileInfo::exists(NewFileName) && (platform::SameFile(FileName, NewFileName) || !QFile::remove(NewFileName))) {
@@ -509,8 +505,9 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     if (!plan.CoverFile.isEmpty()) {
         step = StepCover;
         QFile cover(plan.CoverFile);
-        if (!cover.open(QIODevice::ReadOnly)) {
-            cause = QStringLiteral("The picture %1 cannot be read: %2").arg(plan.CoverFile, cover.errorString());
+        QString coverError;
+        if (!platform::OpenRegularFile(cover, QIODevice::ReadOnly, &coverError)) {
+            cause = QStringLiteral("The picture %1 cannot be read: %2").arg(plan.CoverFile, coverError);
             return fail();
         }
         if (cover.size() > MaxTagSize - ApicPrefix.size())
@@ -533,7 +530,7 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
         return fail();
     const Id3v2HeaderRecord oldHeader = ParseTagHeader(AsBytes(oldFile.read(HeaderRecordSize)));
     Id3v2Header = oldHeader;
-    if (IsVersion3Tag(oldHeader)) {
+    if (IsReadableTag(oldHeader)) {
         const qint64 end = std::min(TagLength(oldHeader), oldFile.size());
         if (!oldFile.seek(0))
             return fail();
@@ -541,7 +538,7 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
         if (oldTag.size() != end)
             return fail();
         const OldFrameWalk walk = WalkOldFrames(AsBytes(oldTag), oldHeader);
-        for (const OldFrame& frame : walk.Frames) {
+        for (const Frame3& frame : walk.Frames) {
             bool carry = false;
             if (IsOwnFrameId(frame.Id)) {
                 carry = false;

@@ -229,6 +229,22 @@ TEST_F(TagPanels, ATaggedAnUntaggedAndAV1OnlyTrackAreShown)
     EXPECT_EQ(ctx->TagEdit.TagPanelFile, V1Only);
 }
 
+TEST_F(TagPanels, ARowWhoseFileIsAFifoIsToldAndLeavesThePanelsAsTheyAre)
+{
+    Base& w = start();
+    makeLibrary(home.path() + "/Music");
+    show(V1Only);
+    ASSERT_TRUE(QFile::remove(path(Untagged)));
+    test::Fifo fifo(path(Untagged));
+
+    show(Untagged);
+    EXPECT_EQ(MessageScript::Shown().last().title, "Not a file");
+    EXPECT_EQ(MessageScript::Shown().last().text, path(Untagged));
+    EXPECT_EQ(w.Tag1_Text_Artist->text(), "V1 Artist");
+    EXPECT_EQ(ctx->TagEdit.TagPanelFile, V1Only);
+    EXPECT_FALSE(fifo.Tripped());
+}
+
 TEST_F(TagPanels, AWriteChangesTheFileAndItsListDatabaseThumbnailAndPlaylistRows)
 {
     Base& w = start();

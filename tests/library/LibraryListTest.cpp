@@ -193,3 +193,41 @@ TEST_F(LibraryListTest, FindSelectsTheFirstMatchOrTheFirstRow)
         EXPECT_EQ(lib.Selection().selectedRows().size(), 1);  // the only selected row
     }
 }
+
+TEST(NaturalOrder, SortKeysCompareAsTheTextsDoWhateverTheirDigits)
+{
+    // The sorts compare keys made once per row; they must order as NaturalCompare does, long runs
+    // of digits (and of leading zeros) included.
+    const QString run(100000, '7');
+    const QStringList texts = {
+        "", "a", "A", "b", "Track 2", "track 10", "Track 02", "Track 2b", "Track 2 ", "0", "00", "007", "7",
+        "10", "9", "1" + run, "2" + run, run, "0000" + run, QString(50000, '0'), "x" + run + "y", "x" + run + "z",
+        "x" + run, "é", "É", "Ω", " 1", "-1", "1-", "a1b2", "a01b2", "a1b02", "12345678901234567890",
+        "99999999999999999999", "1e5", "~", "1" + QString(70000, '0'), "9" + QString(65535, '0'),
+    };
+    const auto sign = [](int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; };
+    std::vector<std::u16string> keys;
+    for (const QString& t : texts)
+        keys.push_back(library::NaturalSortKey(t));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        for (qsizetype j = 0; j < texts.size(); ++j)
+            EXPECT_EQ(sign(keys[size_t(i)].compare(keys[size_t(j)])), sign(library::NaturalCompare(texts[i], texts[j])))
+                << i << " " << j;
+
+    // A column sort gives the same order as sorting by the comparison itself.
+    LibraryListModel model;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        LibraryListModel::Entry e;
+        e.Row.Title = texts[i];
+        e.Row.ID = i + 1;
+        model.Append(e);
+    }
+    QStringList expected = texts;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return library::NaturalCompare(a, b) < 0; });
+    model.SortByColumn(library::ColTitle, Qt::AscendingOrder);
+    QStringList sorted;
+    for (int i = 0; i < model.Count(); ++i)
+        sorted << model.Row(i).Title;
+    EXPECT_TRUE(sorted == expected);
+}

@@ -14,6 +14,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramLog.h"
 #include "ripping/Cddb.h"
 #include "ripping/EncoderSink.h"
 #include "ripping/frmRipper.h"
@@ -236,6 +237,25 @@ TEST_F(RipperWindow, LoadShowsTheDrivesAndTheRipTargetAndReadsADiscWhenItsDriveI
     window->CommandClose->click();
     EXPECT_FALSE(state.RipperOpen);
     EXPECT_EQ(unloads, 1);
+}
+
+TEST_F(RipperWindow, ADriveLibcdioCannotReadGivesTheRippersMessageAndItsWordsGoToTheLog)
+{
+    // A device that answers no CD command: libcdio complains, and the ripper says what it says
+    // for a drive without a readable disc. Its own handler would print to the terminal, and end
+    // the program on an error.
+    const QString log = dir.file("Songdeck.log");
+    platform::SetProgramLogPath(log);
+    drives = {"/dev/null"};
+    window->Form_Load();
+    window->Combo_CD_Drives->setCurrentIndex(0);
+    window->Combo_CD_Drives_Click();
+    QCoreApplication::processEvents();
+    platform::SetProgramLogPath({});
+    EXPECT_EQ(messages(), QStringList{"Drive / CD Error: No or bad CD in CD-rom Drive or CD-rom Drive not ready."});
+    EXPECT_EQ(window->RowCount(), 0);
+    EXPECT_FALSE(state.RipperBusy);
+    EXPECT_TRUE(ReadAll(log).startsWith("libcdio warning: ")) << ReadAll(log).toStdString();
 }
 
 TEST_F(RipperWindow, RowsCarryTheDiscsOwnTrackNumbers)

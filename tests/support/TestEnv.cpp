@@ -3,12 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace songdeck::test {
@@ -121,5 +127,44 @@ QStringList LongTrackNames()
         japanese += QString::fromUcs4(&Japanese[i % Count], 1);
     return {QString(251, QLatin1Char('a')) + QStringLiteral(".mp3"), japanese + QStringLiteral(".mp3")};
 }
+
+struct Fifo::Watch {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ended = false;
+    std::atomic<bool> tripped{false};
+    std::thread thread;
+};
+
+Fifo::Fifo(const QString& path) : path_(path), watch_(std::make_unique<Watch>())
+{
+    if (::mkfifo(QFile::encodeName(path).constData(), 0666) != 0)
+        throw std::runtime_error("mkfifo failed: " + path.toStdString());
+    Watch* w = watch_.get();
+    const QByteArray name = QFile::encodeName(path);
+    w->thread = std::thread([w, name] {
+        std::unique_lock lock(w->mutex);
+        if (w->done.wait_for(lock, std::chrono::milliseconds(DeadlineMs), [w] { return w->ended; }))
+            return;
+        // Someone waits on the FIFO: a reader and a writer at once let every blocked open return.
+        w->tripped = true;
+        const int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK);
+        w->done.wait_for(lock, std::chrono::milliseconds(200), [w] { return w->ended; });
+        if (fd >= 0)
+            ::close(fd);
+    });
+}
+
+Fifo::~Fifo()
+{
+    {
+        std::lock_guard lock(watch_->mutex);
+        watch_->ended = true;
+    }
+    watch_->done.notify_all();
+    watch_->thread.join();
+}
+
+bool Fifo::Tripped() const { return watch_->tripped; }
 
 }  // namespace songdeck::test

@@ -57,4 +57,23 @@ int WithFileSizeLimit(qint64 maxBytes, const std::function<int()>& work);
 // a name may hold, and 85 Japanese characters (three bytes each in UTF-8).
 QStringList LongTrackNames();
 
+// A FIFO made by a test where a file is expected. Code that opened it blocking would wait for
+// ever; after Deadline a watchdog opens it itself, which lets such an open return, and the test
+// sees Tripped() and fails instead of hanging.
+class Fifo {
+public:
+    static constexpr int DeadlineMs = 20000;
+    explicit Fifo(const QString& path);
+    ~Fifo();
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+    const QString& path() const { return path_; }
+    bool Tripped() const;
+
+private:
+    struct Watch;
+    QString path_;
+    std::unique_ptr<Watch> watch_;
+};
+
 }  // namespace songdeck::test

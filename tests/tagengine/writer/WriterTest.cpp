@@ -14,8 +14,6 @@ namespace {
 using platform::MessageScript::Shown;
 using tagengine::Id3Module;
 
-enum class Variant { NewTag, Keep, Ft };
-
 const QByteArray ApicHead("\0image/jpeg\0\x03\0", 14);
 
 QByteArray Utf16Le(const QString& s) { return EncodeText(s, TextEnc::Utf16Le); }
@@ -575,8 +573,9 @@ TEST_F(Writers, RewritingAnUnchangedTrackKeepsItsLengthAndFrameCount)
         {"VBR with a frame count only", Id3v2Tag({TextFrame("TFRM", "41")}) + vbr, "1071", "41", "1071"},
         {"CBR without a tag", cbr, "2612", "100", "2612"},
         {"CBR with a length only", Id3v2Tag({TextFrame("TLEN", "2600")}) + cbr, "2600", "100", "2612"},
-        // Not a number: the reader times the audio in whole seconds.
-        {"CBR with a length that is no number", Id3v2Tag({TextFrame("TLEN", "abcd")}) + cbr, "2000", "100", "2612"},
+        // Not a number: the reader times the audio to the millisecond, as every writer does.
+        {"CBR with a length that is no number", Id3v2Tag({TextFrame("TLEN", "abcd")}) + cbr, "2612", "100", "2612"},
+        {"CBR with a length too short", Id3v2Tag({TextFrame("TLEN", "0")}) + cbr, "2612", "100", "2612"},
     };
     for (const auto& c : cases) {
         for (Variant v : {Variant::NewTag, Variant::Keep, Variant::Ft}) {
