@@ -116,13 +116,9 @@ public:
     void mnu_Library_Find_Click();
     void MP3_List_ColumnClick(int column);
     void LoadLibrary();
-    // The library's members that other windows call by name (library::TrackLibrary has them all).
+    // The library's members that other windows call by name (library::TrackLibrary has them all;
+    // rows change only through its entry points: AddTrack, UpdateTrack, MoveTrack, RemoveTrack).
     library::TrackLibrary& Library() { return ctx_.Library; }
-    qint64 GetNextID() { return ctx_.Library.GetNextID(); }
-    bool AddRecord(const QString& path, qint64 id) { return ctx_.Library.AddRecord(path, id); }
-    bool UpdateRecord(const QString& path, qint64 id) { return ctx_.Library.UpdateRecord(path, id); }
-    int AddLibraryEntree(const QString& path, qint64 id) { return ctx_.Library.AddLibraryEntree(path, id); }
-    void UpdateLibraryEntree(const QString& path, int row) { ctx_.Library.UpdateLibraryEntree(path, row); }
     void Sort_MP3_List() { ctx_.Library.Sort_MP3_List(); }
     int MP3Find(const QString& text, int where, int mode, bool showTags)
     {

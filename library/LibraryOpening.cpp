@@ -22,26 +22,7 @@ const QString ScanReportTitle = QStringLiteral("MP3-scan report");
 // What the user is told when the library database at path failed as db says.
 QString databaseProblem(const QString& path, const LibraryDatabase& db)
 {
-    using Failure = LibraryDatabase::Failure;
-    QString text;
-    switch (db.LastFailure()) {
-    case Failure::NotALibrary:
-        text = QStringLiteral("%1 is not a library database this program can open.");
-        break;
-    case Failure::Damaged:
-        text = QStringLiteral("The library database %1 is damaged: its tracks cannot be read.");
-        break;
-    case Failure::DiskFull:
-        text = QStringLiteral("The library database %1 cannot be opened: the disk is full.");
-        break;
-    case Failure::NotWritable:
-        text = QStringLiteral("The library database %1 cannot be opened for writing.");
-        break;
-    default:
-        text = QStringLiteral("The library database %1 cannot be opened.");
-        break;
-    }
-    return text.arg(path) + QStringLiteral("\r\n") + db.LastError();
+    return LibraryDatabase::CauseText(db.LastFailure(), path) + QStringLiteral("\r\n") + db.LastError();
 }
 
 }  // namespace

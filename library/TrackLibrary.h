@@ -3,12 +3,15 @@
 // the main window's list), the album thumbnails, and the operations that open, load, scan, sort,
 // search and clear it.
 //
-// The writers' protocol: every change of the library goes through these members, so that table
-// and list stay in step. The values come from the engine's Tag2Info.
-//   new track:     id = GetNextID(); AddRecord(path, id) and, only when it succeeded,
-//                  AddLibraryEntree(path, id)
-//   changed track: UpdateLibraryEntree(path, row); UpdateRecord(path, id)   (id = the row's ID)
-//   removed track: DeleteRecord(id); RemoveLibraryEntree(row)
+// Rows change only through the four entry points under "changing rows" (AddTrack, UpdateTrack,
+// MoveTrack / MoveFolder, RemoveTrack): they take the row's values as they are to stand, write
+// the table first and the list only once the table took it, and undo what they did when the
+// table refuses, so that table and list stay in step. Inside them run the steps of the writers'
+// protocol:
+//   new track:     id = GetNextID(); AddRecord(row) and, only when it succeeded,
+//                  AddLibraryEntree(row)
+//   changed track: UpdateLibraryEntree(row, at); UpdateRecord(row)   (row.ID = the row's ID)
+//   removed track: DeleteRecord(id); RemoveLibraryEntree(at)
 // A row position is valid only inside one operation (sorting and removing move rows); across
 // operations a track is known by its ID, which never changes.
 //
@@ -22,10 +25,13 @@
 #include "library/SearchFeed.h"
 #include "library/Thumbnails.h"
 
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace songdeck {
 class Global;
@@ -81,42 +87,93 @@ public:
 
     // ---- the database ----
     bool LibraryOpen() const { return db_.IsOpen(); }
-    // Opens the database at LibraryDatabasePath; false (with the reason) when it cannot be used.
+    // Opens the database at LibraryDatabasePath and settles the file moves a killed run left
+    // noted; false (with the reason) when it cannot be used.
     bool OpenLibraryConnection(QString* error = nullptr);
     void CloseLibraryConnection();
-    // Cuts the engine's Tag2Info to the library's widths (the scan and refresh do, before
-    // GetNextID).
+    // Cuts the engine's Tag2Info to the library's widths.
     void ClipTagFieldsForLibrary();
     // The ID of the next new row: the highest ID plus 1, 1 for an empty table (0 on failure).
     // When a row holds the largest possible ID, a free ID below it.
     qint64 GetNextID();
-    // Inserts the row of the track at path from Tag2Info and the file. False when the database
-    // refused it; then no list row may follow.
-    bool AddRecord(const QString& path, qint64 id);
-    // Rewrites the row with that ID from Tag2Info and the file. A track text longer than 2
-    // characters is stored as "00" and a year longer than 4 as "0000"; Tag2Info itself is left
-    // as it is, and the list row with that ID shows what was stored.
-    bool UpdateRecord(const QString& path, qint64 id);
-    bool DeleteRecord(qint64 id);
     // The state of the library's table for the search cache ("" when unknown or closed).
     QString ChangeStamp();
-    // The search the library feeds (null without one). Roads that add single tracks (refresh,
-    // import, ripping) set its BuildSearchArrays just before AddLibraryEntree and clear it after,
-    // then call SaveSearchCacheIfDirty at their end.
+    // The search the library feeds (null without one). New tracks of AddTrack feed its value
+    // lists; the roads that add tracks call SaveSearchCacheIfDirty at their end.
     SearchFeed* Search() { return search_; }
     void SaveSearchCacheIfDirty();
+
+    // ---- changing rows: the one way ----
+    // Each entry point takes the values the row is to hold (never the engine's Tag2Info, which
+    // another reader may have changed meanwhile). When the table refuses, list and table stay as
+    // they were, the entry point answers false (-1 for AddTrack, Refused for a move) and
+    // RowError() names the cause for the user. Inside a WriteBatch a commit that fails takes
+    // back the batch's earlier writes as well: the entry point then fails, and the list is read
+    // again from the table when the batch ends.
+
+    // A new track's row (values.ID is given here); its thumbnail is made from the file, and with
+    // feedSearch the search's value lists take it. The new row's position, -1 when refused.
+    int AddTrack(LibraryRow values, bool feedSearch = true);
+    // New values for the row at position at; its ID, icon and check box stay. A track text
+    // longer than 2 characters is stored as "00" and a year longer than 4 as "0000", and the
+    // list shows what was stored.
+    bool UpdateTrack(int at, LibraryRow values);
+    // Removes the row at position at. With thenDelete (which deletes the row's file), the
+    // removal is committed first and the row comes back when thenDelete fails: a file goes only
+    // once its row is gone, and a row goes only with its file.
+    bool RemoveTrack(int at, const std::function<bool()>& thenDelete = {});
+    // Removes the rows at these positions (any order), each reported to onEach before it goes;
+    // the positions whose rows the table refused to give up are returned, their rows stay.
+    std::vector<int> RemoveTracks(const std::vector<int>& rows, const std::function<void(int position)>& onEach = {});
+
+    // A move of a track's file, or of a folder with the tracks in it. The rows' new values and a
+    // note of the move are committed before move() runs; when move() fails, the rows get their
+    // old values back. A run killed in between is put right at the next open from where the
+    // file is (OpenLibraryConnection). via: a scratch name the move passes through.
+    enum class MoveResult { Done, Refused, Failed };  // Refused: by the table; Failed: by move()
+    // replacing: the move puts the file in the place of another, which it replaces.
+    MoveResult MoveTrack(int at, LibraryRow values, const std::function<bool()>& move, const QString& via = {},
+                         bool replacing = false);
+    // A job that moves many files (inside a WriteBatch) notes the moves it is about to make,
+    // a few dozen at a time: each row at position `first` of a pair is to move to the path
+    // `second`. The notes are committed at once, together with what the batch holds; a noted
+    // move then costs no commit of its own (its row goes with the batch, and the note lets the
+    // next open put it right should the run be killed first). A move not noted, one through a
+    // scratch name and one that replaces a file commit their own note as MoveTrack says. Should
+    // a commit fail later, the noted moves made since the last commit go back, so that every
+    // file is where the table says. False when the database refused: nothing was noted.
+    bool ExpectMoves(const std::vector<std::pair<int, QString>>& moves);
+    // Every row in folder from or below it then lies in to; moved(old path, new path) for each.
+    MoveResult MoveFolder(const QString& from, const QString& to, const std::function<bool()>& move,
+                          const QString& via = {},
+                          const std::function<void(const QString&, const QString&)>& moved = {});
+
+    // Why the last change of a row failed, for the user.
+    QString RowError() const { return rowError_; }
+
+    // While one lives the table is written in few transactions (LibraryDatabase::Batch), and
+    // when a commit failed on the way the list is read again from the table at its end, sorted
+    // and with the selected track selected again. Batches nest; the outermost one counts.
+    class WriteBatch {
+    public:
+        explicit WriteBatch(TrackLibrary& library);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+        // Ends the batch now. False when a commit failed while it lived (RowError() says why);
+        // an entry point that failed then said so already.
+        bool Finish();
+
+    private:
+        TrackLibrary& library_;
+        std::optional<LibraryDatabase::Batch> batch_;
+    };
 
     // ---- the list rows ----
     // Reads every row of the table, in ID order, into the list in place of its rows, with
     // thumbnails; feeds the search's value lists while they are being built. False when the table
     // cannot be read to its end (a damaged file): the list then keeps the rows it had.
     bool LoadLibraryRows();
-    // Adds the row of a track just added to the table, from Tag2Info and the file; thumbnail;
-    // search values; selects it and scrolls it into view. Returns its position.
-    int AddLibraryEntree(const QString& path, qint64 id);
-    // Rewrites the texts of the row at that position from Tag2Info and the file; its ID and icon stay.
-    void UpdateLibraryEntree(const QString& path, int row);
-    void RemoveLibraryEntree(int row);
 
     // ---- opening, loading, clearing ----
     // Loads the library that start-up reopens (LibraryFolder, LibraryDatabasePath, the settings
@@ -183,11 +240,40 @@ private:
     JobUi& ui();
     // A scan report's text with the files it left out.
     static QString withProblems(const QString& text, const QStringList& problems);
-    bool insertRecord(const LibraryRow& row);         // the table side of a new track
-    bool updateRecord(LibraryRow row);                // the table side of a changed track
-    // A changed track's new values (row.ID its ID) into list and table; the list row goes back
-    // to what it was when the table refuses them.
-    bool rewriteRow(int at, const LibraryRow& values);
+
+    // ---- the steps of the writers' protocol ----
+    // Inserts the row (row.ID its new ID). False when the database refused it; then no list row
+    // may follow.
+    bool AddRecord(const LibraryRow& row);
+    // Rewrites the row with that ID, with the track and year cut as UpdateTrack says.
+    bool UpdateRecord(const LibraryRow& row);
+    bool DeleteRecord(qint64 id);
+    // Adds the list row of a track just added to the table, with that icon; selects it and
+    // scrolls it into view (once at the end of a RowBatch). Returns its position.
+    int AddLibraryEntree(const LibraryRow& row, int icon);
+    // Rewrites the texts of the row at that position; its ID and icon stay.
+    void UpdateLibraryEntree(const LibraryRow& row, int at);
+    void RemoveLibraryEntree(int at);
+
+    bool insertRecord(const LibraryRow& row);  // the table side of a new track
+    // The values the table stores for these: an over-long track and year cut.
+    static LibraryRow storedValues(LibraryRow row);
+    // AddTrack with the icon given by icon() (called once the table holds the row) and stored()
+    // run before the list row is made.
+    int addTrack(LibraryRow values, const std::function<int()>& icon, bool feedSearch,
+                 const std::function<void()>& stored = {});
+    // The move of MoveTrack and MoveFolder: the rows at positions go from before to after.
+    MoveResult moveRows(const LibraryDatabase::PendingMove& note, const std::vector<int>& positions,
+                        const QVector<LibraryRow>& before, const QVector<LibraryRow>& after,
+                        const std::function<bool()>& move);
+    // After a commit failed: the noted moves since the last commit go back where the table
+    // has their rows.
+    void moveBackLostMoves();
+    // After a write: steps the running batch. False (the cause kept) when its commit failed.
+    bool stepped();
+    bool refused();  // keeps the database's cause in RowError(); false
+    // The list shown again from the table after a commit failed.
+    void showTableRows();
     // Reads the files on worker threads and adds each track to table and list in the files'
     // order: showing(i) tells the window which file comes next. With feedSearch the search's
     // value lists take each new track; with firstClears the first track empties the list (a new
@@ -200,7 +286,6 @@ private:
     // While the search builds its value lists: AddSearchArtist, AddSearchAlbum and
     // AddSearchTitle with the row's values, and for a row just added SetSearchArraysDirty.
     void feedSearch(const LibraryRow& row, bool added);
-    LibraryRow rowForPath(const QString& path, qint64 id) const;
     void saveSearchCacheIfBuilding();
     void showFirstRow();
     // Opens LibraryDatabasePath and loads its rows, search values, track count and options;
@@ -235,6 +320,19 @@ private:
     int rowBatches_ = 0;
     int batchLastRow_ = -1;  // the last row added while a RowBatch lives
     int lastSortColumn_ = ColFileName;
+    int writeBatches_ = 0;
+    bool writesLost_ = false;  // a commit failed while the outermost WriteBatch lives
+    struct Expected {
+        QString From, To;
+        qint64 Note = 0;
+    };
+    QHash<qint64, Expected> expected_;  // the noted moves of the running block, by row ID
+    struct Made {
+        QString From, To;
+    };
+    QVector<Made> uncommitted_;  // noted moves made since commit number madeAfter_
+    quint64 madeAfter_ = 0;
+    QString rowError_;
 };
 
 }  // namespace songdeck::library

@@ -3,6 +3,7 @@
 #include "platform/RegularFile.h"
 #include "platform/TemporaryFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -188,6 +189,61 @@ FileMove copyInto(const QString& from, const QString& to, Overwrite overwrite, Q
     return FileMove::Done;
 }
 
+// What a symbolic link at `to` must hold to reach what the link at `from` reaches, when `from` is
+// a symbolic link whose target is relative to its folder (a link with an absolute target reaches
+// its file from anywhere); "" otherwise. The new target is relative again, from the real folder
+// of `to` to the real file.
+QString movedLinkTarget(const QString& from, const QString& to)
+{
+    struct stat st {};
+    if (::lstat(nameOf(from).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {};
+    QByteArray raw(qsizetype(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(nameOf(from).constData(), raw.data(), size_t(raw.size()));
+    if (n <= 0 || n >= raw.size())
+        return {};
+    raw.truncate(n);
+    if (raw.startsWith('/'))
+        return {};
+    const QFileInfo link(from);
+    QString reached = link.canonicalFilePath();  // "" when the link leads nowhere
+    if (reached.isEmpty()) {
+        const QString folder = QFileInfo(link.absolutePath()).canonicalFilePath();
+        reached = QDir::cleanPath((folder.isEmpty() ? link.absolutePath() : folder) + QLatin1Char('/')
+                                  + QFile::decodeName(raw));
+    }
+    const QFileInfo target(to);
+    const QString toFolder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    return QDir(toFolder.isEmpty() ? target.absolutePath() : toFolder).relativeFilePath(reached);
+}
+
+// Moves a symbolic link by making a new one at `to` that reaches the same file, then removing
+// the old one.
+FileMove moveLink(const QString& from, const QString& to, const QString& linkTarget, Overwrite overwrite,
+                  QString* error)
+{
+    const QString temp = TemporaryLinkBeside(to, linkTarget, error);
+    if (temp.isEmpty())
+        return FileMove::Failed;
+    FileMove placed = FileMove::Done;
+    if (overwrite == Overwrite::Yes) {
+        if (::rename(nameOf(temp).constData(), nameOf(to).constData()) != 0)
+            placed = failErrno(error, errno);
+    } else {
+        int code = 0;
+        placed = renameNoReplace(temp, to, error, &code);
+    }
+    if (placed != FileMove::Done) {
+        ::unlink(nameOf(temp).constData());
+        return placed;
+    }
+    syncFolder(to);
+    // Should the old link stay, both names reach the file.
+    if (::unlink(nameOf(from).constData()) == 0)
+        syncFolder(from);
+    return FileMove::Done;
+}
+
 }  // namespace
 
 FileMove RenameNoReplace(const QString& from, const QString& to, QString* error)
@@ -200,6 +256,12 @@ FileMove MoveTrackFile(const QString& from, const QString& to, Overwrite overwri
 {
     if (SameFile(from, to))
         return fail(error, QStringLiteral("Both names lead to the same file."));
+    // A link whose target is relative to its folder would lead nowhere from another folder.
+    const QString linkTarget = QFileInfo(from).absolutePath() == QFileInfo(to).absolutePath()
+                                   ? QString()
+                                   : movedLinkTarget(from, to);
+    if (!linkTarget.isEmpty())
+        return moveLink(from, to, linkTarget, overwrite, error);
     if (overwrite == Overwrite::No) {
         int code = 0;
         const FileMove renamed = renameNoReplace(from, to, error, &code);

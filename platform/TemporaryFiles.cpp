@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace songdeck::platform {
 namespace {
@@ -61,7 +62,12 @@ QString TemporaryPatternBeside(const QString& target, const QString& suffix)
            + QString(UniqueLetters, QLatin1Char('X')) + suffix;
 }
 
-QString ReserveTemporaryFile(const QString& folder, const QString& prefix, const QString& suffix, QString* error)
+namespace {
+
+// Makes a new name "<folder>/<prefix><six random letters><suffix>" with make (0 when it made the
+// name, else the error code), trying other letters while the name exists.
+QString makeUnique(const QString& folder, const QString& prefix, const QString& suffix, QString* error,
+                   const std::function<int(const QByteArray& path)>& make)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const QString start = FitUtf8(prefix, std::max(MaxNameBytes - UniqueLetters - utf8Size(suffix), 0));
@@ -72,13 +78,9 @@ QString ReserveTemporaryFile(const QString& folder, const QString& prefix, const
         for (int i = 0; i < UniqueLetters; ++i)
             name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
         const QString path = base + name + suffix;
-        // 0666 lets the user's umask decide, as for any file the user makes.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        code = make(QFile::encodeName(path));
+        if (code == 0)
             return path;
-        }
-        code = errno;
         if (code != EEXIST)
             break;
     }
@@ -88,10 +90,32 @@ QString ReserveTemporaryFile(const QString& folder, const QString& prefix, const
     return {};
 }
 
+}  // namespace
+
+QString ReserveTemporaryFile(const QString& folder, const QString& prefix, const QString& suffix, QString* error)
+{
+    return makeUnique(folder, prefix, suffix, error, [](const QByteArray& path) {
+        // 0666 lets the user's umask decide, as for any file the user makes.
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return errno;
+        ::close(fd);
+        return 0;
+    });
+}
+
 QString ReserveTemporaryBeside(const QString& target, QString* error)
 {
     const QFileInfo info(target);
     return ReserveTemporaryFile(info.absolutePath(), prefixBeside(info.fileName(), QString()), QString(), error);
+}
+
+QString TemporaryLinkBeside(const QString& target, const QString& linkTarget, QString* error)
+{
+    const QFileInfo info(target);
+    const QByteArray holds = QFile::encodeName(linkTarget);
+    return makeUnique(info.absolutePath(), prefixBeside(info.fileName(), QString()), QString(), error,
+                      [&holds](const QByteArray& path) { return ::symlink(holds.constData(), path.constData()) == 0 ? 0 : errno; });
 }
 
 QString SystemErrorText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }

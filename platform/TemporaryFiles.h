@@ -32,6 +32,10 @@ QString ReserveTemporaryFile(const QString& folder, const QString& prefix, const
 // ReserveTemporaryFile beside target, named as TemporaryPatternBeside names it.
 QString ReserveTemporaryBeside(const QString& target, QString* error = nullptr);
 
+// A new symbolic link holding linkTarget beside target, named as ReserveTemporaryBeside names its
+// files; its path, "" when none can be made there (*error then says why).
+QString TemporaryLinkBeside(const QString& target, const QString& linkTarget, QString* error = nullptr);
+
 // The text of a system error code ("No space left on device", "File name too long").
 QString SystemErrorText(int code);
 

@@ -1,6 +1,7 @@
 #include "ripping/RipTracks.h"
 
 #include "common/Global.h"
+#include "library/LibraryText.h"
 #include "library/NamingPatterns.h"
 #include "library/TrackLibrary.h"
 #include "platform/Helpers.h"
@@ -174,32 +175,20 @@ TagOutcome TagRippedFile(tagengine::Id3Module& engine, const DiscFields& disc, c
     return outcome;
 }
 
-LibraryEntry EnterRippedTrack(library::TrackLibrary& library, tagengine::Id3Module& engine,
-                              const tagengine::Tag2Record& tag, const QString& path)
+LibraryEntry EnterRippedTrack(library::TrackLibrary& library, const tagengine::Tag2Record& tag, const QString& path)
 {
-    engine.Tag2Info = tag;
-    library.ClipTagFieldsForLibrary();
+    tagengine::Tag2Record values = tag;
+    library::ClipTagFieldsForLibrary(values);
+    const library::LibraryRow row = library::RowFromTag(values, path);
     const QString wanted = QDir::cleanPath(path);
     const QString name = GetFileNamePart(wanted);
     const library::LibraryListModel& list = library.List();
-    for (int row = 0; row < list.Count(); ++row) {
-        const library::LibraryRow& r = list.Row(row);
-        if (r.FileName == name && QDir::cleanPath(r.Path()) == wanted) {
-            const qint64 id = r.ID;
-            library.UpdateLibraryEntree(path, row);
-            return library.UpdateRecord(path, id) ? LibraryEntry::Updated : LibraryEntry::Failed;
-        }
+    for (int at = 0; at < list.Count(); ++at) {
+        const library::LibraryRow& r = list.Row(at);
+        if (r.FileName == name && QDir::cleanPath(r.Path()) == wanted)
+            return library.UpdateTrack(at, row) ? LibraryEntry::Updated : LibraryEntry::Failed;
     }
-    const qint64 id = library.GetNextID();
-    if (id <= 0 || !library.AddRecord(path, id))
-        return LibraryEntry::Failed;
-    library::SearchFeed* search = library.Search();
-    if (search)
-        search->SetBuildSearchArrays(true);
-    library.AddLibraryEntree(path, id);
-    if (search)
-        search->SetBuildSearchArrays(false);
-    return LibraryEntry::Added;
+    return library.AddTrack(row) >= 0 ? LibraryEntry::Added : LibraryEntry::Failed;
 }
 
 }  // namespace songdeck::ripping

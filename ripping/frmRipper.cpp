@@ -925,9 +925,9 @@ void frmRipper::runRip(RipRoute route)
             }
             if (route == RipRoute::Library) {
                 setWindowTitle(Caption + QStringLiteral(" - Adding to Library"));
-                if (EnterRippedTrack(library_, engine_, tagged.Tag, target) == LibraryEntry::Failed) {
+                if (EnterRippedTrack(library_, tagged.Tag, target) == LibraryEntry::Failed) {
                     MessageBox(QStringLiteral("%1 was ripped but could not be entered into the library:\n%2")
-                                   .arg(target, library_.Database().LastError()),
+                                   .arg(target, library_.RowError()),
                                MsgButtons::Ok, title, MsgIcon::Exclamation);
                     break;
                 }

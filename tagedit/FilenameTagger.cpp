@@ -265,12 +265,14 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
 
     WrittenTrack written;
     written.Path = path;
+    // The row takes the values of this write: the writer lets the window run meanwhile.
+    const TrackRowValues values{r.Artist, r.Album, r.Track, r.Title, r.Time, r.Year, r.Genre,
+                                fields.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No")};
     if (versions == FtTagVersions::V1Only) {
         if (TrackWritten && !declined)
             TrackWritten(written);  // the file's date and length, even after a failed write
     } else if (engine_.WriteTagV2FtInPlace(path)) {
-        written.Values = TrackRowValues{r.Artist, r.Album, r.Track, r.Title, r.Time, r.Year, r.Genre,
-                                        fields.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No")};
+        written.Values = values;
         if (TrackWritten)
             TrackWritten(written);
     } else {

@@ -3,6 +3,7 @@
 #include "common/Global.h"
 #include "common/SharedTables.h"
 #include "library/FileOrganiser.h"
+#include "library/LibraryText.h"
 #include "library/TrackLibrary.h"
 #include "platform/Helpers.h"
 #include "platform/InputBox.h"
@@ -180,11 +181,12 @@ bool LibraryTagger::writable(const QString& path, TagRun& run) const
     return true;
 }
 
-void LibraryTagger::written(const QString& path, qint64 id, int row, bool newCover, TagRun& run)
+void LibraryTagger::written(const QString& path, qint64 id, int row, const TrackRowValues& values, bool newCover,
+                            TagRun& run)
 {
-    const WrittenTrack track{path, id, RowValuesOf(engine_.Tag2Info), newCover, row};
+    const WrittenTrack track{path, id, values, newCover, row};
     if (!rows_.TrackWritten(track))
-        run.Failed(path, TagFailure::Database);
+        run.Failed(path, TagFailure::Database, rows_.RowError());
 }
 
 // ---- Tag Selection ----
@@ -314,13 +316,15 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
         break;
     }
 
+    const TrackRowValues values = RowValuesOf(v2);
+    const bool newCover = writeTag2 && v2.NewCover;
     if (writeTag1 && !engine_.WriteTagV1(path))
         run.Failed(path, TagFailure::TagV1);
     if (writeTag2 && !engine_.WriteTagV2InPlace(path)) {
         run.Failed(path, TagFailure::TagV2, engine_.LastWriteFailure);
         return false;
     }
-    written(path, track.ID, track.Row, writeTag2 && v2.NewCover, run);
+    written(path, track.ID, track.Row, values, newCover, run);
     return writeTag1 || writeTag2;
 }
 
@@ -358,11 +362,12 @@ bool LibraryTagger::quickRetagTrack(const Track& track, TagRun& run)
     ReadTrackTags(engine_, track.Path);
     engine_.Tag2Info.NewCover = false;
     engine_.Tag2Info.NewCoverFile.clear();
+    const TrackRowValues values = RowValuesOf(engine_.Tag2Info);
     if (!engine_.RewriteTagV2KeepPicturesInPlace(track.Path)) {
         run.Failed(track.Path, TagFailure::TagV2, engine_.LastWriteFailure);
         return false;
     }
-    written(track.Path, track.ID, track.Row, false, run);
+    written(track.Path, track.ID, track.Row, values, false, run);
     return true;
 }
 
@@ -454,13 +459,15 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     // Counted afresh: a frame count or play time stored in the tag may be stale.
     engine_.Tag2LengthFromAudio(path);
 
+    const TrackRowValues values = RowValuesOf(v2);
+    const bool newCover = v2.NewCover;
     if (writeV1 && !engine_.WriteTagV1(path))
         run.Failed(path, TagFailure::TagV1);
     if (!engine_.WriteTagV2InPlace(path)) {
         run.Failed(path, TagFailure::AlbumTagV2, engine_.LastWriteFailure);
         return false;
     }
-    written(path, entry.ID, entry.ListRow, v2.NewCover, run);
+    written(path, entry.ID, entry.ListRow, values, newCover, run);
     return true;
 }
 

@@ -36,6 +36,7 @@ namespace songdeck::tagedit {
 
 class TrackRows;
 class TagRun;
+struct TrackRowValues;
 class frmGenre;
 struct TagEditState;
 
@@ -131,9 +132,10 @@ private:
     QStringList tagSelection(TagField field, const QString& value, const std::vector<int>& rows);
     bool quickRetagTrack(const Track& track, TagRun& run);
     bool writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& album, bool writeV1, TagRun& run);
-    // Reports the track written to its rows; a database row that could not be updated is noted
-    // in the run.
-    void written(const QString& path, qint64 id, int row, bool newCover, TagRun& run);
+    // Reports the track written to its rows with the values of that write (taken before it: the
+    // writer lets the window run, and another job may read a track into the engine meanwhile);
+    // a database row that could not be updated is noted in the run.
+    void written(const QString& path, qint64 id, int row, const TrackRowValues& values, bool newCover, TagRun& run);
 
     tagengine::Id3Module& engine_;
     Global& settings_;

@@ -93,6 +93,9 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     tag.NewCoverFile = newCover ? state_.PanelNewCover : shown.NewCoverFile;
     engine_.Tag2LengthFromAudio(path);
 
+    // The row takes the values of this write: the writer lets the window run meanwhile.
+    const TrackRowValues values = RowValuesOf(tag);
+    const QString time = tag.Time;
     if (!engine_.WriteTagV2InPlace(path)) {
         MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
                        + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),
@@ -102,8 +105,8 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
         return result;
     }
     result.Result = Outcome::Written;
-    result.Shown.Tag2.Time = tag.Time;
-    WrittenTrack written{path, state_.TagPanelID, RowValuesOf(tag), newCover};
+    result.Shown.Tag2.Time = time;
+    WrittenTrack written{path, state_.TagPanelID, values, newCover};
     rows_.TrackWritten(written);
     return result;
 }

@@ -68,7 +68,7 @@ void TellUnreadableTag(const QString& path)
 }
 
 TagRun::TagRun(library::JobUi& ui, TrackRows& rows, const QString& phase, qint64 total, bool showPanel)
-    : ui_(ui), total_(total), panel_(showPanel)
+    : ui_(ui), rows_(rows), total_(total), panel_(showPanel)
 {
     lock_.emplace(ui_);
     batch_.emplace(rows);
@@ -109,16 +109,29 @@ void TagRun::Finish()
         return;
     if (panel_)
         ui_.SetProgress(0, total_);
+    const bool kept = batch_->Finish();
     batch_.reset();
     lock_.reset();
-    if (failures_.isEmpty())
+    // The rows of the last tracks written were taken back with a failed commit: the list shows
+    // what the table holds, and the tracks' files have their new tags.
+    const QString lost = kept ? QString()
+                              : QStringLiteral("The library database could not keep the rows of the tracks written "
+                                               "last, so the library shows their old values; Refresh reads them "
+                                               "again.\n%1")
+                                    .arg(rows_.RowError());
+    if (failures_.isEmpty()) {
+        if (!lost.isEmpty())
+            platform::MessageBox(lost, platform::MsgButtons::Ok, QStringLiteral("Library update error"),
+                                 platform::MsgIcon::Exclamation);
         return;
+    }
+    const QString tail = lost.isEmpty() ? QString() : QStringLiteral("\n\n") + lost;
     if (tracks_ <= 1) {
         for (const Failure& f : failures_) {
             const FailureTexts t = TextsOf(f.Why);
             const QString text = Filled(t.Text, f.Path);
-            platform::MessageBox(f.Cause.isEmpty() ? text : text + QLatin1Char('\n') + f.Cause, platform::MsgButtons::Ok,
-                                 QString::fromLatin1(t.Title));
+            platform::MessageBox((f.Cause.isEmpty() ? text : text + QLatin1Char('\n') + f.Cause) + tail,
+                                 platform::MsgButtons::Ok, QString::fromLatin1(t.Title));
         }
         return;
     }
@@ -131,8 +144,8 @@ void TagRun::Finish()
     const QString head = QStringLiteral("%1 of %2 tracks could not be tagged as asked; the others were written.")
                              .arg(FailedTracks())
                              .arg(tracks_);
-    platform::MessageBox(head + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')), platform::MsgButtons::Ok,
-                         QStringLiteral("Tag update error"), platform::MsgIcon::Exclamation);
+    platform::MessageBox(head + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + tail,
+                         platform::MsgButtons::Ok, QStringLiteral("Tag update error"), platform::MsgIcon::Exclamation);
 }
 
 }  // namespace songdeck::tagedit

@@ -46,19 +46,22 @@ public:
     // follow, and the window handles its events.
     void Next(const QString& item, bool track = true);
     // The track at path was not written as asked; cause, when known, says why (the engine's
-    // LastWriteFailure: a full disk, a name too long, no permission).
+    // LastWriteFailure: a full disk, a name too long, no permission; or the library database's
+    // cause).
     void Failed(const QString& path, TagFailure why, const QString& cause = QString());
     // The number of tracks that failed so far.
     int FailedTracks() const { return int(failedPaths_.size()); }
 
-    // The end of the run: the window is unlocked, then one box names the tracks that failed
-    // (none when every track was written). Runs at destruction when not called.
+    // The end of the run: the rows are committed and the window unlocked, then one box names the
+    // tracks that failed and says when the library database could not keep the last rows (none
+    // when everything was written). Runs at destruction when not called.
     void Finish();
 
 private:
     library::JobUi& ui_;
     std::optional<library::JobLock> lock_;
     std::optional<TrackRows::Batch> batch_;
+    TrackRows& rows_;
     qint64 total_;
     qint64 done_ = 0;
     qint64 tracks_ = 0;  // the items that were tracks

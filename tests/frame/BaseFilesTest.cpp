@@ -2,6 +2,7 @@
 // and replaced files, long jobs lock the window, the Delete key removes a track.
 #include "StartedBase.h"
 
+#include "library/LibraryText.h"
 #include "playback/PlaylistModel.h"
 #include "support/LibraryFixtures.h"
 
@@ -105,9 +106,7 @@ TEST_F(BaseFiles, AReplacedFileLeavesThePlaylistAndTheLibrary)
     s.title = "Opening";
     const QString named = test::WriteTrack(root + "/in/Artist One - First - 01 - Opening.mp3", s);
     ctx->Engine.ReadTagV2(named);
-    const qint64 id = base->GetNextID();
-    ASSERT_TRUE(base->AddRecord(named, id));
-    base->AddLibraryEntree(named, id);
+    ASSERT_GE(base->Library().AddTrack(library::RowFromTag(ctx->Engine.Tag2Info, named), false), 0);
     addToPlaylist(named);
     addToPlaylist(opening);
     ctx->global.LibraryTrackCount = 4;

@@ -453,7 +453,7 @@ TEST_F(TagPanels, AWriteWhoseDatabaseUpdateFailsSaysSo)
     EXPECT_TRUE(MessageScript::Shown().last().text.contains("the disk is failing"))
         << MessageScript::Shown().last().text.toStdString();
     EXPECT_TRUE(MessageScript::Shown().last().text.contains(path(Tagged)));
-    EXPECT_EQ(row(Tagged).Artist, "New Artist");  // the list shows the file as it is
+    EXPECT_EQ(row(Tagged).Artist, "Artist One");  // list and table keep the row as it was
 }
 
 TEST_F(TagPanels, TheIdV1WriteAndTheCopiesBetweenThePanels)

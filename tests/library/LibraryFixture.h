@@ -2,14 +2,17 @@
 // A track library over a scratch folder: settings, engine and cover cache of its own, a recording
 // progress panel and a recording search feed.
 #include "common/Global.h"
+#include "library/LibraryText.h"
 #include "library/TrackLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
 #include "support/LibraryFixtures.h"
+#include "support/FailingDisk.h"
 #include "support/TestEnv.h"
 #include "tagengine/Id3Module.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
@@ -64,6 +67,17 @@ struct RecordingSearch : library::SearchFeed {
     void ResetSearch() override { calls.append("reset"); }
 };
 
+// Every MP3 file below folder (links too), sorted.
+inline QStringList Mp3FilesBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {QStringLiteral("*.mp3")}, QDir::Files | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
+
 class LibraryFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,7 +89,11 @@ protected:
         lib.SetTemplatePath(QStringLiteral(SONGDECK_TEMPLATE));
         lib.SetJobUi(&ui);
     }
-    void TearDown() override { platform::MessageScript::Stop(); }
+    void TearDown() override
+    {
+        disk.Set(FailingDisk::Fault::None);
+        platform::MessageScript::Stop();
+    }
 
     // Makes folder a library with an empty database and opens it.
     void openNewLibrary(const QString& folder)
@@ -98,6 +116,7 @@ protected:
         return names;
     }
 
+    FailingDisk disk;  // under every library database the test opens
     ScratchDir dir;
     platform::SettingsStore store{dir.file("Songdeck.ini")};
     Global g{store};

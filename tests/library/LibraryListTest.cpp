@@ -17,9 +17,7 @@ protected:
     {
         const QString path = WriteTrack(g.LibraryFolder + "/" + relative, shape);
         engine.ReadTagV2(path);
-        const qint64 id = lib.GetNextID();
-        EXPECT_TRUE(lib.AddRecord(path, id));
-        lib.AddLibraryEntree(path, id);
+        EXPECT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
         return path;
     }
     QList<LibraryRow> stored()
@@ -87,13 +85,11 @@ TEST_F(LibraryListTest, TheWritersKeepTableAndListInStep)
     engine.ReadTagV2(second);
     engine.Tag2Info.Title = "Zwei";
     const int row = lib.List().FindID(2);
-    lib.UpdateLibraryEntree(second, row);
-    ASSERT_TRUE(lib.UpdateRecord(second, 2));
+    ASSERT_TRUE(lib.UpdateTrack(row, library::RowFromTag(engine.Tag2Info, second)));
     EXPECT_EQ(listed(), stored());
     EXPECT_EQ(lib.List().Row(row).Title, "Zwei");
 
-    ASSERT_TRUE(lib.DeleteRecord(1));
-    lib.RemoveLibraryEntree(lib.List().FindID(1));
+    ASSERT_TRUE(lib.RemoveTrack(lib.List().FindID(1)));
     EXPECT_EQ(listed(), stored());
     EXPECT_EQ(lib.List().Count(), 2);
 
@@ -112,6 +108,32 @@ TEST_F(LibraryListTest, TheWritersKeepTableAndListInStep)
     EXPECT_TRUE(search.dirty);
     lib.SaveSearchCacheIfDirty();
     EXPECT_EQ(search.calls.last(), "save " + lib.ChangeStamp());
+}
+
+TEST_F(LibraryListTest, ARowWhoseFileCannotBeDeletedComesBack)
+{
+    openNewLibrary(dir.path() + "/lib");
+    add("a.mp3", titled("One"));
+    add("b.mp3", titled("Two"));
+    const QList<LibraryRow> before = stored();
+    bool asked = false;
+    // The file is deleted only once the row is gone for good; when it stays, its row comes back.
+    EXPECT_FALSE(lib.RemoveTrack(lib.List().FindID(2), [&] {
+        asked = true;
+        EXPECT_EQ(stored().size(), 1);
+        return false;
+    }));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(listed(), before);
+    // Refused by the table, the file is not even offered.
+    disk.Set(FailingDisk::Fault::ReadOnly);
+    asked = false;
+    EXPECT_FALSE(lib.RemoveTrack(0, [&] { return asked = true; }));
+    disk.Set(FailingDisk::Fault::None);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(lib.RowError().contains("is read-only"));
+    EXPECT_EQ(listed(), before);
 }
 
 TEST_F(LibraryListTest, FolderOrderThenColumnClicksThatFlipOnTheSameColumn)

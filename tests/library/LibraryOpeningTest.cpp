@@ -129,7 +129,7 @@ TEST_F(LibraryOpeningTest, ALibraryWithDamagedPagesIsRefusedAndTheOpenOneStays)
     expectFirstLibraryOpen();
     const QString added = WriteTrack(first + "/d.mp3");  // and it takes new tracks
     engine.ReadTagV2(added);
-    EXPECT_TRUE(lib.AddRecord(added, lib.GetNextID())) << lib.Database().LastError().toStdString();
+    EXPECT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, added), false), 0) << lib.RowError().toStdString();
     EXPECT_EQ(ui.locks, ui.unlocks);
     EXPECT_FALSE(ui.progressShown);
     EXPECT_EQ(ReadAll(path), bytes);
@@ -147,7 +147,6 @@ TEST_F(LibraryOpeningTest, ALibraryWithDamagedPagesIsRefusedAndTheOpenOneStays)
 TEST_F(LibraryOpeningTest, AFullDiskIsSaidAsSuchAndLeavesNothingBesideTheFile)
 {
     openFirstLibrary();
-    FailingDisk disk;
     const QString full = dir.path() + "/Full";
     const QString path = storeLibrary(full, 5);
 
@@ -191,10 +190,10 @@ TEST_F(LibraryOpeningTest, AFullDiskIsSaidAsSuchAndLeavesNothingBesideTheFile)
         // Said as what it is: a disk that takes nothing (a full one, when it is).
         const QString said = MessageScript::Shown().value(0).text;
         EXPECT_FALSE(said.contains("not a library database")) << said.toStdString();
-        EXPECT_TRUE(said.startsWith("The library database " + database + " cannot be opened: the disk is full.")
-                    || said.startsWith("The library database " + database + " cannot be opened for writing."))
+        EXPECT_TRUE(said.startsWith(LibraryDatabase::CauseText(LibraryDatabase::Failure::DiskFull, database))
+                    || said.startsWith(LibraryDatabase::CauseText(LibraryDatabase::Failure::NotWritable, database)))
             << said.toStdString();
-        expectWarning("The library database " + database + " cannot be opened");
+        expectWarning("The library database " + database + " cannot be written");
         EXPECT_EQ(filesIn(c.folder), c.beside);
         expectFirstLibraryOpen();
     }
@@ -202,7 +201,7 @@ TEST_F(LibraryOpeningTest, AFullDiskIsSaidAsSuchAndLeavesNothingBesideTheFile)
 
     // Start-up on the full disk.
     reopenAtStartUp(full);
-    expectWarning("The library database " + path + " cannot be opened");
+    expectWarning("The library database " + path + " cannot be written");
     EXPECT_FALSE(lib.LibraryOpen());
     EXPECT_EQ(filesIn(full), QStringList({"Songdeck.mdb"}));
 

@@ -45,9 +45,7 @@ protected:
     void addRow(const QString& path)
     {
         engine.ReadTagV2(path);
-        const qint64 id = lib.GetNextID();
-        ASSERT_TRUE(lib.AddRecord(path, id));
-        lib.AddLibraryEntree(path, id);
+        EXPECT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
     }
     int rowOf(const QString& relative)
     {

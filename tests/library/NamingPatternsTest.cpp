@@ -1,6 +1,7 @@
 #include "library/NamingPatterns.h"
 
 #include "common/Global.h"
+#include "library/LibraryText.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -370,4 +371,21 @@ TEST(NamingPatterns, StoredPerLibrary)
     EXPECT_EQ(back.FileName[0].SeparatorIndex, FactorySeparatorIndex);
     EXPECT_EQ(back.FileName[1].SeparatorIndex, FactorySeparatorIndex);
     EXPECT_TRUE(back.FileName[0].FileNameDetailOn[1]);
+}
+
+TEST(TrackNumberOf, TheValueOfTheLeadingDigitsWhenItFitsATrackNumber)
+{
+    const struct {
+        QString text;
+        int number;
+    } cases[] = {
+        {"7", 7},          {"07", 7},       {"3/12", 3},     {" 12 ", 12},   {"0000000001234", 1234},
+        {"32767", 32767},  {"32768", 0},    {"40000", 0},    {"99999999999999", 0},
+        {"", 0},           {"x3", 0},       {"-4", 0},       {QStringLiteral("\u0663"), 0},  // an Arabic-Indic three
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrackNumberOf(c.text), c.number) << c.text.toStdString();
+    // A name and a sort key take the same number.
+    EXPECT_EQ(BuildFileName(NamingPatterns{}, 0, TrackNumberOf("0000000001234"), "A", "B", "C", "", ""),
+              "A - B - 34 - C.mp3");
 }

@@ -97,7 +97,7 @@ TEST_F(ThumbnailTest, ACachedThumbnailServesUntilATrackOfItsAlbumChanges)
     // The cover changes after the thumbnail was made: the next run makes it anew.
     WriteTrack(track, album("One", CoverJpeg(64, 7)));
     engine.ReadTagV2(track);
-    ASSERT_TRUE(lib.UpdateRecord(track, 1));
+    ASSERT_TRUE(lib.UpdateTrack(lib.List().FindID(1), library::RowFromTag(engine.Tag2Info, track)));
     age(bitmap, 3600);
     library::TrackLibrary later(g, engine);
     later.OpenLibraryConnection();

@@ -45,9 +45,7 @@ protected:
     {
         const QString path = WriteTrack(root + "/" + relative, shape);
         engine.ReadTagV2(path);
-        const qint64 id = lib.GetNextID();
-        EXPECT_TRUE(lib.AddRecord(path, id));
-        lib.AddLibraryEntree(path, id);
+        EXPECT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
         return path;
     }
     QStringList listPaths()

@@ -7,6 +7,7 @@
 #include "common/Global.h"
 #include "library/FileOrganiser.h"
 #include "library/LibraryDatabase.h"
+#include "library/LibraryText.h"
 #include "library/NamingPatterns.h"
 #include "library/TrackImport.h"
 #include "library/TrackLibrary.h"
@@ -567,13 +568,11 @@ TEST_F(RipperWindow, NamesTheProgramMakesAreFoundAgainByAFreshScan)
                                      std::pair{"in/4.mp3", Song("Prn", ". .", "3", "COM1.")}}) {
         const QString path = WriteTrack(g.LibraryFolder + "/" + name, song);
         engine.ReadTagV2(path);
-        const qint64 id = lib.GetNextID();
-        ASSERT_TRUE(lib.AddRecord(path, id));
-        lib.AddLibraryEntree(path, id);
+        ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path)), 0);
     }
     lib.SelectRow(0);
-    files.Rename(library::TrackRows::All);
-    files.Relocate(library::TrackRows::All);
+    files.Rename(library::CommandScope::All);
+    files.Relocate(library::CommandScope::All);
     ASSERT_EQ(lib.List().Count(), 6);
 
     QStringList listed;

@@ -1,5 +1,9 @@
 #include "support/FailingDisk.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+
 #include <atomic>
 #include <cerrno>
 #include <sqlite3.h>
@@ -10,6 +14,7 @@ namespace {
 std::atomic<FailingDisk::Fault> fault{FailingDisk::Fault::None};
 sqlite3_vfs* real = nullptr;  // the system's own file layer
 sqlite3_vfs failing;
+int living = 0;  // the FailingDisk objects that live
 
 // A file of the failing layer: the real layer's file follows it in the same block.
 struct File {
@@ -105,21 +110,54 @@ void registerOnce()
     sqlite3_vfs_register(&failing, 0);
 }
 
+// A connection to a file opened for reading only refuses every write statement with
+// SQLITE_READONLY; query-only mode does the same for the connections open already.
+void setQueryOnly(bool on)
+{
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen() && db.driverName() == QLatin1String("QSQLITE"))
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = %1").arg(on ? 1 : 0));
+    }
+}
+
 }  // namespace
 
 FailingDisk::FailingDisk()
 {
     registerOnce();
+    if (living++ > 0)
+        return;
     fault = Fault::None;
     sqlite3_vfs_register(&failing, 1);
 }
 
 FailingDisk::~FailingDisk()
 {
-    fault = Fault::None;
+    if (--living > 0)
+        return;
+    Set(Fault::None);
     sqlite3_vfs_register(real, 1);
 }
 
-void FailingDisk::Set(Fault f) { fault = f; }
+void FailingDisk::Set(Fault f)
+{
+    if ((f == Fault::ReadOnly) != (fault.load() == Fault::ReadOnly))
+        setQueryOnly(f == Fault::ReadOnly);
+    fault = f;
+}
+
+QString FaultWords(FailingDisk::Fault f)
+{
+    switch (f) {
+    case FailingDisk::Fault::Full:
+        return QStringLiteral("the disk is full");
+    case FailingDisk::Fault::ReadOnly:
+        return QStringLiteral("read-only");
+    case FailingDisk::Fault::None:
+        break;
+    }
+    return {};
+}
 
 }  // namespace songdeck::test

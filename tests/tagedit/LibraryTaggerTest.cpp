@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace songdeck;
@@ -478,6 +479,52 @@ TEST_F(TaggingFixture, WritingAnAlbumKeepsEachTracksOwnCommentUnlessOneIsGiven)
         EXPECT_EQ(Picture(frames), CoverJpeg(40, 5));  // the cover stays
     }
     EXPECT_EQ(row(UntaggedName).VA, "Yes");
+}
+
+TEST_F(TaggingFixture, ARowTakesTheValuesOfItsWriteWhateverTheEngineHoldsAfterIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(tagedit::LibraryTagger&, int row)> write;
+        QString artist;  // what the row and the file hold afterwards
+        QString title;
+    };
+    const Case cases[] = {
+        {"quick retag", [](tagedit::LibraryTagger& t, int row) { t.QuickRetag({row}); }, "Artist One", "Opening"},
+        {"tag selection",
+         [](tagedit::LibraryTagger& t, int row) { t.TagSelectionValue(TagField::Artist, "Menu Artist", {row}); },
+         "Menu Artist", "Opening"},
+        {"album",
+         [this](tagedit::LibraryTagger& t, int row) {
+             tagedit::AlbumWrite album;
+             tagedit::AlbumEntry e;
+             e.ListRow = row;
+             e.ID = lib.List().Row(row).ID;
+             e.Folder = lib.List().Row(row).Folder;
+             e.FileName = lib.List().Row(row).FileName;
+             e.Title = "Album Title";
+             e.Track = "01";
+             album.Entries.append(e);
+             album.Artist = "Album Artist";
+             album.Album = "First";
+             t.WriteAlbumTags(album, ui);
+         },
+         "Album Artist", "Album Title"},
+    };
+    makeLibrary();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Another job reads its own track into the engine while the writer lets the window run.
+        QTimer::singleShot(0, [this] {
+            engine.Tag2Info.Artist = "Ripped Artist";
+            engine.Tag2Info.Title = "Ripped Title";
+        });
+        c.write(tagger, rowOf(TaggedName));
+        EXPECT_EQ(FrameText(MutagenFrames(path(TaggedName)), "TPE1"), c.artist);
+        EXPECT_EQ(row(TaggedName).Artist, c.artist);
+        EXPECT_EQ(row(TaggedName).Title, c.title);
+        EXPECT_EQ(tableRow(TaggedName), row(TaggedName));
+    }
 }
 
 // Every tag writer writes the new file beside the track before it takes the track's place: that
