@@ -334,16 +334,23 @@ void Searches::pick(int level, const QString& item)
     if (level < 3) {
         // The next level's candidates: the row's other fields, in field order, from the rows
         // in list order.
-        using Feed = void (Searches::*)(const QString&);
-        static constexpr Feed candidates[2][3] = {
-            {&Searches::AddLevel2Artist, &Searches::AddLevel2Album, &Searches::AddLevel2Title},
-            {&Searches::AddLevel3Artist, &Searches::AddLevel3Album, &Searches::AddLevel3Title}};
+        // (A switch, not a table of member pointers: GCC's bounds sanitizer misreads such a table.)
+        const auto feed = [this, level](int field, const QString& text) {
+            switch (field) {
+            case FieldArtist:
+                return level == 1 ? AddLevel2Artist(text) : AddLevel3Artist(text);
+            case FieldAlbum:
+                return level == 1 ? AddLevel2Album(text) : AddLevel3Album(text);
+            default:
+                return level == 1 ? AddLevel2Title(text) : AddLevel3Title(text);
+            }
+        };
         const int next = levelField(level + 1);
         for (int r : rows) {
             for (int field = FieldArtist; field <= FieldTitle; ++field) {
                 const bool candidate = level == 1 ? field != state_.SearchLevel1Field : field == next;
                 if (candidate)
-                    (this->*candidates[level - 1][field])(rows_->FieldText(r, field));
+                    feed(field, rows_->FieldText(r, field));
             }
         }
     }
