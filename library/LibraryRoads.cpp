@@ -105,6 +105,7 @@ void TrackLibrary::LoadLibrary()
     if (busy_)
         return;
     BusyScope busy(busy_);
+    platform::SettingsStore::Batch settings(g_.Store);  // one write of the settings file
     const qint64 expected = g_.LibraryTrackCount;
     JobUi& u = ui();
     JobLock lock(u);
@@ -135,6 +136,8 @@ void TrackLibrary::OpenLibraryFolder(const QString& folder)
     if (busy_ || folder.isEmpty() || folder == g_.LibraryFolder)
         return;
     BusyScope busy(busy_);
+    // A new library's section takes some sixty values: the settings file is written once.
+    platform::SettingsStore::Batch settings(g_.Store);
     JobLock lock(ui());
     const Previous previous{g_.LibraryFolder, g_.LibraryDatabasePath, g_.LibraryTrackCount, g_.CurrentOptionIndex,
                             g_.CurrentOptionSection};
