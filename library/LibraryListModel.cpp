@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace songdeck::library {
@@ -307,11 +308,22 @@ void LibraryListModel::applyOrder(const std::vector<int>& order)
     for (const QModelIndex& i : from)
         to.append(index(newPosition[i.row()], i.column()));
     changePersistentIndexList(from, to);
-    QVector<Entry> sortedEntries;
-    sortedEntries.reserve(entries_.size());
-    for (int old : order)
-        sortedEntries.append(std::move(entries_[old]));
-    entries_ = std::move(sortedEntries);
+    // The rows move in place, one cycle of the permutation after the other: a second copy of
+    // a large list would double the memory the list takes for a moment.
+    std::vector<char> placed(order.size(), 0);
+    for (int start = 0; start < int(order.size()); ++start) {
+        if (placed[start] || order[start] == start)
+            continue;
+        Entry held = std::move(entries_[start]);
+        int at = start;
+        while (order[at] != start) {
+            entries_[at] = std::move(entries_[order[at]]);
+            placed[at] = 1;
+            at = order[at];
+        }
+        entries_[at] = std::move(held);
+        placed[at] = 1;
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -394,6 +406,16 @@ int LibraryListModel::Find(const QString& text, bool inSubItems, int from) const
     bool isNumber = false;
     const qint64 wantedId = text.toLongLong(&isNumber);
     isNumber = isNumber && QString::number(wantedId) == text;
+    static QString LibraryRow::* const subItems[] = {
+        &LibraryRow::Artist, &LibraryRow::Album, &LibraryRow::Track,  &LibraryRow::Title,
+        &LibraryRow::Time,   &LibraryRow::Year,  &LibraryRow::Genre,  &LibraryRow::VA,
+        &LibraryRow::Folder, &LibraryRow::LastChanged, &LibraryRow::FileLength};
+    constexpr int SubItemCount = int(std::size(subItems));
+    // Rows share one text object for each repeated value (an album's artist, album, folder, ...):
+    // the object last found unequal in a column is passed over without a look at its letters,
+    // so a long search reads the letters of little more than each row's own texts.
+    const QChar* unequal[SubItemCount] = {};
+    const qsizetype size = text.size();
     for (int i = std::max(from, 0); i < entries_.size(); ++i) {
         const LibraryRow& r = entries_[i].Row;
         if (!inSubItems) {
@@ -401,11 +423,13 @@ int LibraryListModel::Find(const QString& text, bool inSubItems, int from) const
                 return i;
             continue;
         }
-        const QString* subItems[] = {&r.Artist, &r.Album, &r.Track, &r.Title, &r.Time, &r.Year,
-                                     &r.Genre,  &r.VA,    &r.Folder, &r.LastChanged, &r.FileLength};
-        for (const QString* s : subItems) {
-            if (EqualIgnoringCase(*s, text))
+        for (int k = 0; k < SubItemCount; ++k) {
+            const QString& s = r.*subItems[k];
+            if (s.size() != size || s.constData() == unequal[k])
+                continue;
+            if (EqualIgnoringCase(s, text))
                 return i;
+            unequal[k] = s.constData();
         }
         if (isNumber && r.ID == wantedId)
             return i;

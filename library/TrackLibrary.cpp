@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <string>
 
 namespace songdeck::library {
 
@@ -165,41 +166,55 @@ bool TrackLibrary::rewriteRow(int at, const LibraryRow& values)
 
 void TrackLibrary::LoadLibraryRows()
 {
+    using Texts = LibraryDatabase::RowTexts;
     QVector<LibraryListModel::Entry> entries;
     entries.reserve(db_.RowCount());
     // Rows repeat their artists, albums, folders and other short texts, mostly row after row:
-    // one copy of each is kept.
-    QHash<QString, QString> texts;
-    LibraryRow previous;
-    auto share = [&texts](QString& s, const QString& before) {
-        if (s == before) {
-            s = before;
-            return;
+    // a text that has the same bytes as the row before is that row's text, and of the columns
+    // that repeat across the library (all but the title and the file's own texts) one copy of
+    // each value is kept.
+    static constexpr bool Repeats[Texts::Count] = {true, true, true, false, true, true,
+                                                   true, true, true, false, false, false};
+    struct Column {
+        std::string bytes;  // the row before's bytes
+        bool null = true;
+        QString text;       // and the text made of them
+    };
+    Column columns[Texts::Count];
+    QHash<QString, QString> shared;
+    const auto textOf = [&](int c, QByteArrayView bytes) -> const QString& {
+        Column& column = columns[c];
+        if (!entries.isEmpty() && bytes.isNull() == column.null
+            && QByteArrayView(column.bytes) == bytes)
+            return column.text;
+        column.bytes.assign(bytes.data() ? bytes.data() : "", size_t(bytes.size()));
+        column.null = bytes.isNull();
+        column.text = bytes.isNull() ? QString() : QString::fromUtf8(bytes);
+        if (Repeats[c]) {
+            const auto it = shared.constFind(column.text);
+            if (it != shared.constEnd())
+                column.text = it.value();
+            else
+                shared.insert(column.text, column.text);
         }
-        const auto it = texts.constFind(s);
-        if (it != texts.constEnd())
-            s = it.value();
-        else
-            texts.insert(s, s);
+        return column.text;
     };
     // Rows of one album follow each other: their key and thumbnail are looked up once.
     QString key;
     int icon = ThumbnailCache::Tags;
     QString iconStamp;  // the newest row the icon was found current for
     JobUi& u = ui();
-    db_.ReadAll([&](LibraryRow& r) {
+    db_.ReadAllTexts([&](const Texts& t) {
+        const LibraryRow* previous = entries.isEmpty() ? nullptr : &entries.constLast().Row;
+        LibraryListModel::Entry e;
+        LibraryRow& r = e.Row;
+        for (int c = 0; c < Texts::Count; ++c)
+            r.*LibraryDatabase::TextFields[c] = textOf(c, t.Text[c]);
+        r.ID = t.ID;
         if (search_)
             search_->OfferLoadedRow(r.Artist, r.Album, r.Title);
-        share(r.Artist, previous.Artist);
-        share(r.Album, previous.Album);
-        share(r.Track, previous.Track);
-        share(r.Time, previous.Time);
-        share(r.Year, previous.Year);
-        share(r.Genre, previous.Genre);
-        share(r.VA, previous.VA);
-        share(r.Folder, previous.Folder);
-        const bool sameAlbum = !entries.isEmpty() && r.Artist == previous.Artist && r.Album == previous.Album
-                               && r.VA == previous.VA;
+        const bool sameAlbum = previous && r.Artist == previous->Artist && r.Album == previous->Album
+                               && r.VA == previous->VA;
         if (!sameAlbum) {
             key = CoverKey(r.Artist, r.Album, r.VA);
             iconStamp.clear();
@@ -209,8 +224,8 @@ void TrackLibrary::LoadLibraryRows()
                                           ThumbnailCache::Extract::IfTrackExists);
             iconStamp = r.LastChanged;
         }
-        entries.append({r, icon, false});
-        previous = r;
+        e.Icon = icon;
+        entries.append(std::move(e));
         if (entries.size() % 512 == 0)
             u.ProcessEvents();
     });
