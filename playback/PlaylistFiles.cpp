@@ -2,6 +2,7 @@
 
 #include "common/Global.h"
 #include "common/TagOptions.h"
+#include "library/OrderedReads.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
@@ -20,6 +21,8 @@
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -303,19 +306,39 @@ void PlaylistFiles::Open()
     s_.PlaylistStreams = read.Streams;
     showReadProblems(path, read);
 
+    // Plain lists: the rows come from each file's own tag, read on reader threads in entry order
+    // while the first track starts and plays.
+    const QStringList plainPaths = rowsNow ? QStringList() : s_.PlayListPaths.mid(0, s_.PlayListCount);
+    std::unique_ptr<library::OrderedReads<PlaylistRow>> tags;
+    if (!plainPaths.isEmpty()) {
+        tags = std::make_unique<library::OrderedReads<PlaylistRow>>(
+            int(plainPaths.size()), [&plainPaths]() -> library::OrderedReads<PlaylistRow>::Reader {
+                auto engine = std::make_shared<tagengine::Id3Module>(QString(), FactoryTagOptions);
+                return [engine, &plainPaths](int i) { return PlaylistRowFromTag(*engine, plainPaths[i]); };
+            });
+    }
     if (s_.PlayListCount > 0) {
         s_.PlayListCurrent = 1;
         player_.Play();
         QCoreApplication::processEvents();
     }
     if (!rowsNow) {
-        // Plain lists: the rows come from each file's own tag, while the first track plays.
         PlaylistModel& model = player_.List().Model();
         EventPacer pacer;
+        const auto pump = [&pacer] { pacer.Pump(); };
         for (int i = 1; i <= s_.PlayListCount && model.rowCount() == i - 1; ++i) {
-            model.AppendRow(PlaylistRowFromTag(engine_, s_.PlayListPaths[i - 1]));
+            std::optional<PlaylistRow> read;
+            if (i <= plainPaths.size())
+                read = tags->Take(i - 1, pump);
+            // Events ran meanwhile: the entry may be gone, or another one may stand there now,
+            // which is read here as it is.
+            if (i > s_.PlayListCount || model.rowCount() != i - 1)
+                break;
+            const QString entry = s_.PlayListPaths[i - 1];
+            model.AppendRow(read && entry == plainPaths[i - 1] ? *read : PlaylistRowFromTag(engine_, entry));
             pacer.Pump();
         }
+        tags.reset();
         // The playing entry started before its row existed: select it now and take its texts.
         const int playing = player_.List().CurrentEntry();
         if (s_.IsPlaying && !s_.LibraryPlayMode && model.HasRow(playing)
