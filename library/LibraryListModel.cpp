@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <numeric>
 
@@ -327,8 +328,47 @@ void LibraryListModel::applyOrder(const std::vector<int>& order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+namespace {
+
+// Folders in the list's order: by their text's order, folders that differ only in letter case
+// apart.
+bool folderBefore(const QString& a, const QString& b)
+{
+    if (const int c = NaturalCompare(a, b))
+        return c < 0;
+    return a < b;
+}
+
+}  // namespace
+
+bool LibraryListModel::inFolderOrder() const
+{
+    for (int i = 1; i < entries_.size(); ++i) {
+        const LibraryRow& a = entries_[i - 1].Row;
+        const LibraryRow& b = entries_[i].Row;
+        if (a.Folder.constData() == b.Folder.constData() || a.Folder == b.Folder) {
+            if (NaturalCompare(a.FileName, b.FileName) > 0)
+                return false;
+        } else if (!folderBefore(a.Folder, b.Folder)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void LibraryListModel::SortFolderOrder()
 {
+    // A list loaded in the order the scan added its rows is mostly in this order already: then
+    // no row moves.
+    if (inFolderOrder()) {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        sorted_ = true;
+        sortColumn_ = ColFolder;
+        sortOrder_ = Qt::AscendingOrder;
+        emit sorted(sortColumn_, sortOrder_);
+        return;
+    }
     // Rows come in runs of one folder: group them by folder, order the folders, then the file
     // names inside each folder.
     const int n = int(entries_.size());
@@ -351,11 +391,7 @@ void LibraryListModel::SortFolderOrder()
     }
     std::vector<int> groups(folders.size());
     std::iota(groups.begin(), groups.end(), 0);
-    std::sort(groups.begin(), groups.end(), [&](int a, int b) {
-        if (const int c = NaturalCompare(*folders[a], *folders[b]))
-            return c < 0;
-        return *folders[a] < *folders[b];  // folders that differ only in letter case stay apart
-    });
+    std::sort(groups.begin(), groups.end(), [&](int a, int b) { return folderBefore(*folders[a], *folders[b]); });
     std::vector<int> order;
     order.reserve(n);
     for (int g : groups) {
@@ -400,32 +436,59 @@ void LibraryListModel::SortByColumn(int column, Qt::SortOrder order)
     emit sorted(sortColumn_, sortOrder_);
 }
 
+namespace {
+
+// The sub-items a search by sub-item compares, in their order; bit k of subItemsOfSize stands
+// for subItems[k].
+QString LibraryRow::* const subItems[] = {
+    &LibraryRow::Artist, &LibraryRow::Album, &LibraryRow::Track,  &LibraryRow::Title,
+    &LibraryRow::Time,   &LibraryRow::Year,  &LibraryRow::Genre,  &LibraryRow::VA,
+    &LibraryRow::Folder, &LibraryRow::LastChanged, &LibraryRow::FileLength};
+constexpr int SubItemCount = int(std::size(subItems));
+
+// The sub-items of a row that have size letters: only they can equal a text of that size. Read
+// from the row itself, without a look at any text's letters.
+unsigned subItemsOfSize(const LibraryRow& r, qsizetype size)
+{
+    return unsigned(r.Artist.size() == size) | unsigned(r.Album.size() == size) << 1
+           | unsigned(r.Track.size() == size) << 2 | unsigned(r.Title.size() == size) << 3
+           | unsigned(r.Time.size() == size) << 4 | unsigned(r.Year.size() == size) << 5
+           | unsigned(r.Genre.size() == size) << 6 | unsigned(r.VA.size() == size) << 7
+           | unsigned(r.Folder.size() == size) << 8 | unsigned(r.LastChanged.size() == size) << 9
+           | unsigned(r.FileLength.size() == size) << 10;
+}
+
+}  // namespace
+
 int LibraryListModel::Find(const QString& text, bool inSubItems, int from) const
 {
     // The ID column holds numbers: compared as numbers, without making a text per row.
     bool isNumber = false;
     const qint64 wantedId = text.toLongLong(&isNumber);
     isNumber = isNumber && QString::number(wantedId) == text;
-    static QString LibraryRow::* const subItems[] = {
-        &LibraryRow::Artist, &LibraryRow::Album, &LibraryRow::Track,  &LibraryRow::Title,
-        &LibraryRow::Time,   &LibraryRow::Year,  &LibraryRow::Genre,  &LibraryRow::VA,
-        &LibraryRow::Folder, &LibraryRow::LastChanged, &LibraryRow::FileLength};
-    constexpr int SubItemCount = int(std::size(subItems));
     // Rows share one text object for each repeated value (an album's artist, album, folder, ...):
-    // the object last found unequal in a column is passed over without a look at its letters,
-    // so a long search reads the letters of little more than each row's own texts.
+    // the object last found unequal in a sub-item is passed over without a look at its letters,
+    // so a long search reads the letters of little more than the texts each row has alone. The
+    // letters of those (the title, the file name) are asked for a few rows ahead.
+    constexpr int Ahead = 16;
     const QChar* unequal[SubItemCount] = {};
     const qsizetype size = text.size();
-    for (int i = std::max(from, 0); i < entries_.size(); ++i) {
+    const int n = int(entries_.size());
+    for (int i = std::max(from, 0); i < n; ++i) {
+        if (i + Ahead < n) {
+            const LibraryRow& ahead = entries_[i + Ahead].Row;
+            __builtin_prefetch(inSubItems ? ahead.Title.constData() : ahead.FileName.constData());
+        }
         const LibraryRow& r = entries_[i].Row;
         if (!inSubItems) {
-            if (EqualIgnoringCase(r.FileName, text))
+            if (r.FileName.size() == size && EqualIgnoringCase(r.FileName, text))
                 return i;
             continue;
         }
-        for (int k = 0; k < SubItemCount; ++k) {
+        for (unsigned candidates = subItemsOfSize(r, size); candidates != 0; candidates &= candidates - 1) {
+            const int k = std::countr_zero(candidates);
             const QString& s = r.*subItems[k];
-            if (s.size() != size || s.constData() == unequal[k])
+            if (s.constData() == unequal[k])
                 continue;
             if (EqualIgnoringCase(s, text))
                 return i;

@@ -80,10 +80,27 @@ ThumbnailCache::KeyState& ThumbnailCache::known(int id)
 {
     KeyState& s = states_[id];
     if (!s.known) {
-        s.stamp = StatFile(BitmapPath(s.key)).LastChanged;
+        s.stamp = BitmapStamp(s.key);
         s.known = true;
     }
     return s;
+}
+
+QString ThumbnailCache::BitmapStamp(const QString& key) const
+{
+    return folder_.isEmpty() ? QString() : StatFile(BitmapPath(key)).LastChanged;
+}
+
+void ThumbnailCache::KnowBitmap(const QString& key, const QString& stamp)
+{
+    if (folder_.isEmpty())
+        return;
+    QMutexLocker lock(&mutex_);
+    KeyState& s = states_[idOf(key)];
+    if (!s.known) {
+        s.stamp = stamp;
+        s.known = true;
+    }
 }
 
 QString ThumbnailCache::Key(int id) const

@@ -33,6 +33,12 @@ public:
     // and made unique with a hash).
     QString BitmapPath(const QString& key) const;
 
+    // The last-changed text of the key's bitmap on disk, "" when there is none (any thread).
+    QString BitmapStamp(const QString& key) const;
+    // What BitmapStamp found, taken by a loader that looked on another thread; a key looked at
+    // before keeps what was found then.
+    void KnowBitmap(const QString& key, const QString& stamp);
+
     enum class Extract { Never, IfTrackExists, Always };
     // The icon of a row, decided on the GUI thread: the key's bitmap when it is at least as new
     // as the row's file (lastChanged); otherwise a thumbnail made from the track's front cover

@@ -4,11 +4,16 @@
 #include "common/Global.h"
 #include "library/LibraryText.h"
 #include "platform/Helpers.h"
+#include "platform/HugePages.h"
 #include "tagengine/Id3Module.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <string>
+#include <QThread>
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <vector>
 
 namespace songdeck::library {
 
@@ -164,71 +169,153 @@ bool TrackLibrary::rewriteRow(int at, const LibraryRow& values)
     return false;
 }
 
-void TrackLibrary::LoadLibraryRows()
-{
-    using Texts = LibraryDatabase::RowTexts;
+namespace {
+
+using Texts = LibraryDatabase::RowTexts;
+
+// The texts of a block of table rows as SQLite gave them, one after the other.
+struct RowBlock {
+    QByteArray bytes;
+    std::vector<qsizetype> ends;  // where each text ends, Texts::Count a row
+    std::vector<char> nulls;      // 1 for a NULL text
+    std::vector<qint64> ids;
+
+    int Rows() const { return int(ids.size()); }
+    void Add(const Texts& t)
+    {
+        for (const QByteArrayView text : t.Text) {
+            bytes.append(text);
+            ends.push_back(bytes.size());
+            nulls.push_back(text.isNull() ? 1 : 0);
+        }
+        ids.push_back(t.ID);
+    }
+    QByteArrayView Text(int row, int column) const
+    {
+        const size_t k = size_t(row) * Texts::Count + size_t(column);
+        const qsizetype begin = k == 0 ? 0 : ends[k - 1];
+        return nulls[k] ? QByteArrayView() : QByteArrayView(bytes).sliced(begin, ends[k] - begin);
+    }
+};
+
+// The list rows of a block, and for each row that begins an album (of the block) the album's
+// thumbnail key with its bitmap's last-changed text ("" when it has none).
+struct MadeBlock {
     QVector<LibraryListModel::Entry> entries;
-    entries.reserve(db_.RowCount());
-    // Rows repeat their artists, albums, folders and other short texts, mostly row after row:
-    // a text that has the same bytes as the row before is that row's text, and of the columns
-    // that repeat across the library (all but the title and the file's own texts) one copy of
-    // each value is kept.
+    std::vector<QString> keys;
+    std::vector<QString> stamps;
+};
+
+bool sameAlbum(const LibraryRow& a, const LibraryRow& b)
+{
+    return a.Artist == b.Artist && a.Album == b.Album && a.VA == b.VA;
+}
+
+// Rows repeat their artists, albums, folders and other short texts, mostly row after row: a text
+// with the same bytes as the row before is that row's text, and of the columns that repeat
+// across the library (all but the title and the file's own texts) one copy of each value is
+// kept.
+MadeBlock makeRows(const RowBlock& block, const ThumbnailCache& thumbnails)
+{
     static constexpr bool Repeats[Texts::Count] = {true, true, true, false, true, true,
                                                    true, true, true, false, false, false};
-    struct Column {
-        std::string bytes;  // the row before's bytes
-        bool null = true;
-        QString text;       // and the text made of them
-    };
-    Column columns[Texts::Count];
+    MadeBlock made;
+    made.keys.resize(size_t(block.Rows()));
+    made.stamps.resize(size_t(block.Rows()));
+    QVector<LibraryListModel::Entry>& entries = made.entries;
+    entries.resize(block.Rows());
     QHash<QString, QString> shared;
-    const auto textOf = [&](int c, QByteArrayView bytes) -> const QString& {
-        Column& column = columns[c];
-        if (!entries.isEmpty() && bytes.isNull() == column.null
-            && QByteArrayView(column.bytes) == bytes)
-            return column.text;
-        column.bytes.assign(bytes.data() ? bytes.data() : "", size_t(bytes.size()));
-        column.null = bytes.isNull();
-        column.text = bytes.isNull() ? QString() : QString::fromUtf8(bytes);
-        if (Repeats[c]) {
-            const auto it = shared.constFind(column.text);
-            if (it != shared.constEnd())
-                column.text = it.value();
-            else
-                shared.insert(column.text, column.text);
+    for (int row = 0; row < block.Rows(); ++row) {
+        LibraryRow& r = entries[row].Row;
+        for (int c = 0; c < Texts::Count; ++c) {
+            QString LibraryRow::*const field = LibraryDatabase::TextFields[c];
+            const QByteArrayView bytes = block.Text(row, c);
+            if (row > 0) {
+                const QByteArrayView before = block.Text(row - 1, c);
+                if (bytes.isNull() == before.isNull() && bytes == before) {
+                    r.*field = entries[row - 1].Row.*field;
+                    continue;
+                }
+            }
+            QString text = bytes.isNull() ? QString() : QString::fromUtf8(bytes);
+            if (Repeats[c]) {
+                const auto it = shared.constFind(text);
+                if (it != shared.constEnd())
+                    text = it.value();
+                else
+                    shared.insert(text, text);
+            }
+            r.*field = std::move(text);
         }
-        return column.text;
-    };
+        r.ID = block.ids[size_t(row)];
+        if (row == 0 || !sameAlbum(r, entries[row - 1].Row)) {
+            made.keys[size_t(row)] = CoverKey(r.Artist, r.Album, r.VA);
+            made.stamps[size_t(row)] = thumbnails.BitmapStamp(made.keys[size_t(row)]);
+        }
+    }
+    return made;
+}
+
+}  // namespace
+
+void TrackLibrary::LoadLibraryRows()
+{
+    using Entry = LibraryListModel::Entry;
+    QVector<Entry> entries;
+    entries.reserve(db_.RowCount());
+    platform::PreferHugePages(entries.constData(), size_t(entries.capacity()) * sizeof(Entry));
+    // The table is read on this thread, while helper threads make the rows' texts a block at a
+    // time: that is most of a load's work (and, where fresh memory is dear, its page faults,
+    // which threads take side by side). The blocks' rows join the list here, in order.
+    constexpr int BlockRows = 1024;
+    const size_t helpers = size_t(std::clamp(QThread::idealThreadCount(), 1, 4));
+    std::deque<std::future<MadeBlock>> made;
+    RowBlock block;
     // Rows of one album follow each other: their key and thumbnail are looked up once.
     QString key;
     int icon = ThumbnailCache::Tags;
     QString iconStamp;  // the newest row the icon was found current for
     JobUi& u = ui();
+    const auto takeBlock = [&] {
+        MadeBlock rows = made.front().get();
+        made.pop_front();
+        for (int i = 0; i < rows.entries.size(); ++i) {
+            Entry& e = rows.entries[i];
+            const LibraryRow& r = e.Row;
+            if (search_)
+                search_->OfferLoadedRow(r.Artist, r.Album, r.Title);
+            const bool albumGoesOn = !entries.isEmpty() && sameAlbum(r, entries.constLast().Row);
+            if (!albumGoesOn) {
+                key = rows.keys[size_t(i)];
+                thumbnails_.KnowBitmap(key, rows.stamps[size_t(i)]);
+                iconStamp.clear();
+            }
+            if (!albumGoesOn || icon == ThumbnailCache::Tags || r.LastChanged > iconStamp) {
+                icon = thumbnails_.IconForRow(engine_, key, r.LastChanged, r.Path(),
+                                              ThumbnailCache::Extract::IfTrackExists);
+                iconStamp = r.LastChanged;
+            }
+            e.Icon = icon;
+            entries.append(std::move(e));
+            if (entries.size() % 512 == 0)
+                u.ProcessEvents();
+        }
+    };
+    const auto sendBlock = [&] {
+        made.push_back(std::async(std::launch::async, [b = std::move(block), this] { return makeRows(b, thumbnails_); }));
+        block = RowBlock();
+        if (made.size() > helpers)
+            takeBlock();
+    };
     db_.ReadAllTexts([&](const Texts& t) {
-        const LibraryRow* previous = entries.isEmpty() ? nullptr : &entries.constLast().Row;
-        LibraryListModel::Entry e;
-        LibraryRow& r = e.Row;
-        for (int c = 0; c < Texts::Count; ++c)
-            r.*LibraryDatabase::TextFields[c] = textOf(c, t.Text[c]);
-        r.ID = t.ID;
-        if (search_)
-            search_->OfferLoadedRow(r.Artist, r.Album, r.Title);
-        const bool sameAlbum = previous && r.Artist == previous->Artist && r.Album == previous->Album
-                               && r.VA == previous->VA;
-        if (!sameAlbum) {
-            key = CoverKey(r.Artist, r.Album, r.VA);
-            iconStamp.clear();
-        }
-        if (!sameAlbum || icon == ThumbnailCache::Tags || r.LastChanged > iconStamp) {
-            icon = thumbnails_.IconForRow(engine_, key, r.LastChanged, r.Path(),
-                                          ThumbnailCache::Extract::IfTrackExists);
-            iconStamp = r.LastChanged;
-        }
-        e.Icon = icon;
-        entries.append(std::move(e));
-        if (entries.size() % 512 == 0)
-            u.ProcessEvents();
+        block.Add(t);
+        if (block.Rows() == BlockRows)
+            sendBlock();
     });
+    if (block.Rows() > 0)
+        sendBlock();
+    while (!made.empty())
+        takeBlock();
     list_.SetRows(std::move(entries));
 }
 
