@@ -23,6 +23,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -172,6 +173,9 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
                 r.Problems << e.Info + QStringLiteral(" contains invalid '\\' character.");
             a.HasRow = true;
             a.Row = {e.Artist, e.Album, e.Title, e.Time, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
+            // Entries of one folder mostly follow each other: they share its text.
+            if (!r.Entries.isEmpty() && r.Entries.constLast().Row.Folder == a.Row.Folder)
+                a.Row.Folder = r.Entries.constLast().Row.Folder;
             if (e.WindowsPath)
                 r.Problems << windowsPathWarning(e.Line);
         }
@@ -268,16 +272,17 @@ void showReadProblems(const QString& file, const PlaylistRead& read)
     }
 }
 
-// The accepted own-form entries with their rows, in one insertion.
-void appendWithRows(Playlist& list, const QVector<AcceptedEntry>& entries)
+// The accepted own-form entries with their rows, in one insertion; the rows are taken out of
+// the entries.
+void appendWithRows(Playlist& list, QVector<AcceptedEntry>& entries)
 {
     QVector<PlaylistRow> rows;
     rows.reserve(entries.size());
-    for (const AcceptedEntry& e : entries) {
+    for (AcceptedEntry& e : entries) {
         list.AddTrackToArray(e.Path);
-        rows.append(e.Row);
+        rows.append(std::move(e.Row));
     }
-    list.Model().AppendRows(rows);
+    list.Model().AppendRows(std::move(rows));
 }
 
 }  // namespace
@@ -295,7 +300,7 @@ void PlaylistFiles::Open()
     s_.PlaylistFileName = GetFileNamePart(path);
     rememberFolder(path);
 
-    const PlaylistRead read = ReadPlaylistEntries(path, engine_, true);
+    PlaylistRead read = ReadPlaylistEntries(path, engine_, true);
     const bool rowsNow = read.Format == PlaylistFormat::Own;
     if (rowsNow) {
         appendWithRows(player_.List(), read.Entries);
@@ -324,20 +329,28 @@ void PlaylistFiles::Open()
     }
     if (!rowsNow) {
         PlaylistModel& model = player_.List().Model();
+        // The rows join the list in batches, each just before events run.
+        QVector<PlaylistRow> batch;
         EventPacer pacer;
-        const auto pump = [&pacer] { pacer.Pump(); };
-        for (int i = 1; i <= s_.PlayListCount && model.rowCount() == i - 1; ++i) {
-            std::optional<PlaylistRow> read;
+        const auto pump = [&] {
+            if (!pacer.Due())
+                return;
+            model.AppendRows(std::exchange(batch, {}));
+            pacer.Pump();
+        };
+        for (int i = 1; i <= s_.PlayListCount && model.rowCount() + batch.size() == i - 1; ++i) {
+            std::optional<PlaylistRow> tag;
             if (i <= plainPaths.size())
-                read = tags->Take(i - 1, pump);
+                tag = tags->Take(i - 1, pump);
             // Events ran meanwhile: the entry may be gone, or another one may stand there now,
             // which is read here as it is.
-            if (i > s_.PlayListCount || model.rowCount() != i - 1)
+            if (i > s_.PlayListCount || model.rowCount() + batch.size() != i - 1)
                 break;
             const QString entry = s_.PlayListPaths[i - 1];
-            model.AppendRow(read && entry == plainPaths[i - 1] ? *read : PlaylistRowFromTag(engine_, entry));
-            pacer.Pump();
+            batch.append(tag && entry == plainPaths[i - 1] ? std::move(*tag) : PlaylistRowFromTag(engine_, entry));
+            pump();
         }
+        model.AppendRows(std::move(batch));
         tags.reset();
         // The playing entry started before its row existed: select it now and take its texts.
         const int playing = player_.List().CurrentEntry();
@@ -366,7 +379,7 @@ void PlaylistFiles::Merge()
     if (path.isEmpty())
         return;
     beginLoading(true);
-    const PlaylistRead read = ReadPlaylistEntries(path, engine_, false);
+    PlaylistRead read = ReadPlaylistEntries(path, engine_, false);
     if (read.Format == PlaylistFormat::Own) {
         appendWithRows(player_.List(), read.Entries);
     } else {

@@ -45,7 +45,7 @@ public:
     const PlaylistRow& Row(int index) const { return rows_[index - 1]; }
     bool HasRow(int index) const { return index >= 1 && index <= rows_.size(); }
     void AppendRow(const PlaylistRow& row);
-    void AppendRows(const QVector<PlaylistRow>& rows);  // one insertion for all of them
+    void AppendRows(QVector<PlaylistRow> rows);  // one insertion for all of them
     void SetRow(int index, const PlaylistRow& row);
     void RemoveRowAt(int index);
     void ClearRows();
