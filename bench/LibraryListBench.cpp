@@ -144,10 +144,10 @@ struct Run {
 };
 
 // The child of BM_OpenFirst100k: the program's start-up in home, timed from the main window's
-// first Show to the first row shown (and painted).
+// first Show to the first row shown and painted, which is when the load report appears over it
+// (a real box lets the window paint before it waits for the user).
 int OpenFirstChild(const QStringList& arguments)
 {
-    songdeck::platform::MessageScript::Start();  // the load report
     struct ShowWatch : QObject {
         QElapsedTimer shown;
         bool eventFilter(QObject* object, QEvent* event) override
@@ -158,10 +158,16 @@ int OpenFirstChild(const QStringList& arguments)
         }
     } watch;
     qApp->installEventFilter(&watch);
+    double seconds = 0;
+    songdeck::platform::SetMessagePresenter([&](const songdeck::platform::MessageRecord& box) {
+        if (box.title == "Library load report" && seconds == 0 && watch.shown.isValid()) {
+            QCoreApplication::processEvents();
+            seconds = double(watch.shown.nsecsElapsed()) / 1e9;
+        }
+        return songdeck::platform::MsgAnswer::Ok;
+    });
     songdeck::bench::StartedWindow started(arguments.value(0));
-    QCoreApplication::processEvents();  // the first row painted
-    const double seconds = watch.shown.isValid() ? double(watch.shown.nsecsElapsed()) / 1e9 : 0;
-    if (started.ctx.Library.List().Count() != Rows || started.ctx.Library.SelectedRow() != 0)
+    if (seconds == 0 || started.ctx.Library.List().Count() != Rows || started.ctx.Library.SelectedRow() != 0)
         qFatal("the library did not open with its first row shown");
     songdeck::bench::ReportToParent(seconds);
     return 0;

@@ -12,6 +12,7 @@
 //                         the checks, the first track started, and every row built from its
 //                         file's tag.
 #include "BenchChild.h"
+#include "BenchFiles.h"
 #include "BenchMain.h"
 #include "PlayerRig.h"
 #include "common/Global.h"
@@ -45,10 +46,16 @@ namespace test = songdeck::test;
 
 constexpr int Count = 100000;
 
-QTemporaryDir& Scratch()
+// The benchmark's files: a temporary folder, or SONGDECK_BENCH_DIR's "Playlist" to keep them.
+QDir Scratch()
 {
-    static QTemporaryDir dir;
-    return dir;
+    static const bench::BenchFolder folder;
+    static const QString path = [] {
+        const QString p = folder.path() + QStringLiteral("/Playlist");
+        QDir().mkpath(p);
+        return p;
+    }();
+    return QDir(path);
 }
 
 // A player with its panel and lists, and the playlist file commands, as the main window has them.
@@ -136,15 +143,17 @@ const Playlists& TheLists()
         QList<QByteArray> sources;
         for (int k = 0; k < 4; ++k) {
             const QString copy = folder + QStringLiteral("/copy%1.mp3").arg(k);
+            QFile::remove(copy);
             QFile::copy(track, copy);
             sources << QFile::encodeName(copy);
         }
         QByteArray plain;
         for (int i = 0; i < Count; ++i) {
-            const QString path = linkPath(i);
-            if (::link(sources[i % 4].constData(), QFile::encodeName(path).constData()) != 0)
+            const QByteArray path = QFile::encodeName(linkPath(i));
+            ::unlink(path.constData());  // a kept folder holds the names of an earlier run
+            if (::link(sources[i % 4].constData(), path.constData()) != 0)
                 qFatal("cannot link the track");
-            plain += path.toUtf8() + "\r\n";
+            plain += path + "\r\n";
         }
         Playlists made{Scratch().filePath("open.m3u"), Scratch().filePath("plain.m3u")};
         Rig rig;
