@@ -1,6 +1,7 @@
 #pragma once
 // A new, empty library for a benchmark to fill: its settings, engine and open library.
 #include "common/Global.h"
+#include "library/LibraryText.h"
 #include "library/TrackLibrary.h"
 #include "platform/SettingsStore.h"
 #include "tagengine/Id3Module.h"
@@ -44,10 +45,8 @@ struct OpenLibrary {
     void Enter(const QString& path)
     {
         engine->ReadTagV2(path);
-        const qint64 id = library->GetNextID();
-        if (!library->AddRecord(path, id))
+        if (library->AddTrack(library::RowFromTag(engine->Tag2Info, path), false) < 0)
             qFatal("cannot add a row");
-        library->AddLibraryEntree(path, id);
     }
 };
 

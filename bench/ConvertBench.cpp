@@ -14,6 +14,7 @@
 // of the conversion: at 20 minutes even decoding MP3 to WAV, the quickest direction, is work
 // for well over a second.
 #include "BenchFiles.h"
+#include "platform/TemporaryFiles.h"
 #include "ripping/AudioEncoder.h"
 #include "ripping/cAudioConverter.h"
 #include "support/Mp3Fixtures.h"
@@ -93,7 +94,7 @@ bool ConvertOnce(const Direction& d, const QString& input, const QString& output
         tagengine::Id3Module engine(data, job.tags.Options);
         if (engine.IsTagV2(input))
             engine.ReadTagV2(input);
-        copy = ReserveTemporaryFile(TheSources().folder, ".convert_temp-", ".mp3");
+        copy = platform::ReserveTemporaryFile(TheSources().folder, ".convert_temp-", ".mp3");
         if (engine.StripToAudio(input, copy))
             job.input = copy;
     }

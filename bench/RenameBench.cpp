@@ -30,7 +30,7 @@ namespace {
 namespace test = songdeck::test;
 using songdeck::library::FileOrganiser;
 using songdeck::library::LibraryDatabase;
-using songdeck::library::TrackRows;
+using songdeck::library::CommandScope;
 
 constexpr int FileCount = 2000;
 constexpr int TracksPerAlbum = 12;
@@ -78,7 +78,7 @@ Library& TheLibrary()
     return library;
 }
 
-void run(benchmark::State& state, TrackRows rows, const std::function<void(Library&)>& alternate,
+void run(benchmark::State& state, CommandScope rows, const std::function<void(Library&)>& alternate,
          bool relocate)
 {
     Library& l = TheLibrary();
@@ -103,7 +103,7 @@ void run(benchmark::State& state, TrackRows rows, const std::function<void(Libra
 
 void BM_RenameAll(benchmark::State& state)
 {
-    run(state, TrackRows::All,
+    run(state, CommandScope::All,
         [](Library& l) {
             int& separator = l.patterns.FileName[0].SeparatorIndex;
             separator = separator == 5 ? 4 : 5;
@@ -117,7 +117,7 @@ void BM_RenameAll(benchmark::State& state)
 
 void BM_RelocateAll(benchmark::State& state)
 {
-    run(state, TrackRows::All,
+    run(state, CommandScope::All,
         [](Library& l) { l.patterns.ArtistInitialFolder = !l.patterns.ArtistInitialFolder; }, true);
     Library& l = TheLibrary();
     if (!QFile::exists(l.library->List().Row(FileCount - 1).Path()))

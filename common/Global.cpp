@@ -109,7 +109,7 @@ void Global::SaveTagOptions()
     }
 }
 
-void Global::LoadRipSettings() { Rip.Load(Store, DataFolder, !LibraryFolder.isEmpty()); }
+void Global::LoadRipSettings() { Rip.Load(Store, DefaultRipFolder(), !LibraryFolder.isEmpty()); }
 
 void Global::LoadLibraryTrackCount()
 {

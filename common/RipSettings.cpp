@@ -1,5 +1,9 @@
 #include "common/RipSettings.h"
 
+#include "platform/Helpers.h"
+
+#include <QDir>
+
 namespace songdeck {
 namespace {
 
@@ -62,6 +66,12 @@ int RipSettings::WavChannels() const
     return RipWavChannelsIndex == 0 ? 1 : 2;  // anything but "Mono" is the default, stereo
 }
 
+QString DefaultRipFolder()
+{
+    const QString music = GetSpecialFolderPath(FolderMusic);
+    return music.isEmpty() ? QDir::homePath() : music;
+}
+
 QString RipSettings::RipButtonCaption() const
 {
     if (RipAs < 0 || RipAs >= RipKindNames().size())
@@ -81,7 +91,7 @@ QString RipSettings::RipTargetStatus() const
     }
 }
 
-void RipSettings::Load(const platform::SettingsStore& store, const QString& dataFolder, bool libraryOpen)
+void RipSettings::Load(const platform::SettingsStore& store, const QString& defaultFolder, bool libraryOpen)
 {
     const auto position = [&](const char* key, int def) {
         return store.GetInt(Section, QString::fromLatin1(key), def, -32768, 32767);
@@ -92,14 +102,14 @@ void RipSettings::Load(const platform::SettingsStore& store, const QString& data
     RipMp3VbrQuality = position("MP3_VBR_Quality", 0);
     RipMp3MaxVbrIndex = position("MP3_Max_VBR", 8);
     LoadRipToLibrary(store, libraryOpen);
-    RipMp3Folder = store.Get(Section, QStringLiteral("MP3_Rip_To_Folder"), dataFolder);
+    RipMp3Folder = store.Get(Section, QStringLiteral("MP3_Rip_To_Folder"), defaultFolder);
     RipWavRateIndex = position("WAV_Bitrate", 0);
     RipWavBitsIndex = position("WAV_Samples", 1);
     RipWavChannelsIndex = position("WAV_Channels", 1);
-    RipWavFolder = store.Get(Section, QStringLiteral("WAV_Rip_To_Folder"), dataFolder);
+    RipWavFolder = store.Get(Section, QStringLiteral("WAV_Rip_To_Folder"), defaultFolder);
     RipWmaCodecIndex = position("WMA_Codecs", 0);
     RipWmaFormatIndex = position("WMA_Format", 0);
-    RipWmaFolder = store.Get(Section, QStringLiteral("WMA_Rip_To_Folder"), dataFolder);
+    RipWmaFolder = store.Get(Section, QStringLiteral("WMA_Rip_To_Folder"), defaultFolder);
 }
 
 void RipSettings::LoadRipToLibrary(const platform::SettingsStore& store, bool libraryOpen)

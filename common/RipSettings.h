@@ -19,6 +19,10 @@ const QStringList& WavRateNames();         // "44100", "22050", "11025", "8000" 
 const QStringList& WavBitsNames();         // "8", "16"
 const QStringList& WavChannelNames();      // "Mono", "Stereo"
 
+// Where rips go until the user chooses a folder: the user's music folder (the home folder when the
+// desktop names none).
+QString DefaultRipFolder();
+
 struct RipSettings {
     int RipAs = 0;                 // 0 MP3, 1 WAV, 2 WMA
     int RipMp3BitrateIndex = 8;    // position in Mp3BitrateNames(); 8 is 128 kbit/s
@@ -49,9 +53,9 @@ struct RipSettings {
     QString RipButtonCaption() const;
     QString RipTargetStatus() const;
 
-    // Reads the fourteen keys of "RipData" with their defaults. The folders default to the data
-    // folder.
-    void Load(const platform::SettingsStore& store, const QString& dataFolder, bool libraryOpen);
+    // Reads the fourteen keys of "RipData" with their defaults. The folders default to
+    // defaultFolder (the program passes the user's music folder, DefaultRipFolder()).
+    void Load(const platform::SettingsStore& store, const QString& defaultFolder, bool libraryOpen);
     // "MP3_Rip_To" is the user's choice for the libraries they open: it is read and written only
     // while a library is open. Without one MP3 rips cannot go into a library, so the switch is
     // off, and the stored choice waits for the next library.

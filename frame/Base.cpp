@@ -1,5 +1,6 @@
 #include "frame/Base.h"
 
+#include "platform/CdDrives.h"
 #include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
 #include "frame/ColumnIcons.h"
@@ -8,6 +9,7 @@
 #include "common/SharedTables.h"
 #include "frame/Startup.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramLog.h"
 #include "playback/Player.h"
 #include "playback/LibraryToPlaylist.h"
 #include "playback/PlaylistFiles.h"
@@ -334,6 +336,14 @@ void Base::buildPanels()
     // The progress panel and its lines are placed by the window's layout, sized from the shield.
     ProgressBox = named(new QFrame(LibShield), QStringLiteral("ProgressBox"));
     ProgressBox->setFrameShape(QFrame::StyledPanel);
+    // The lock disables the library frame, and the panel with it: its lines and bar keep the
+    // colours of an enabled panel, so what the job does stays readable.
+    QPalette readable = ProgressBox->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        readable.setColor(QPalette::Disabled, r, readable.color(QPalette::Active, r));
+    }
+    ProgressBox->setPalette(readable);
     Label17 = named(new QLabel(QStringLiteral("Reading Tree: "), ProgressBox), QStringLiteral("Label17"));
     Label18 = named(new QLabel(ProgressBox), QStringLiteral("Label18"));
     ProgressBar1 = named(new QProgressBar(ProgressBox), QStringLiteral("ProgressBar1"));
@@ -431,6 +441,10 @@ bool Base::Form_Load()
                        + QStringLiteral(" cannot be created.\nSongdeck starts without it."),
                    MsgButtons::Ok, QStringLiteral("Start-up log"), MsgIcon::Exclamation);
     }
+    // What the libraries report from here on goes to the same log; libcdio's own handler would
+    // end the program on a disc it cannot read.
+    platform::SetProgramLogPath(g_.LogFilePath);
+    platform::InstallCdioLogHandler();
 
     log_.Write(QStringLiteral("Initiating start-up variables"));
     ResetRunTimeState(ctx_.Player, ctx_.Search, ctx_.Ripper);

@@ -116,13 +116,9 @@ public:
     void mnu_Library_Find_Click();
     void MP3_List_ColumnClick(int column);
     void LoadLibrary();
-    // The library's members that other windows call by name (library::TrackLibrary has them all).
+    // The library's members that other windows call by name (library::TrackLibrary has them all;
+    // rows change only through its entry points: AddTrack, UpdateTrack, MoveTrack, RemoveTrack).
     library::TrackLibrary& Library() { return ctx_.Library; }
-    qint64 GetNextID() { return ctx_.Library.GetNextID(); }
-    bool AddRecord(const QString& path, qint64 id) { return ctx_.Library.AddRecord(path, id); }
-    bool UpdateRecord(const QString& path, qint64 id) { return ctx_.Library.UpdateRecord(path, id); }
-    int AddLibraryEntree(const QString& path, qint64 id) { return ctx_.Library.AddLibraryEntree(path, id); }
-    void UpdateLibraryEntree(const QString& path, int row) { ctx_.Library.UpdateLibraryEntree(path, row); }
     void Sort_MP3_List() { ctx_.Library.Sort_MP3_List(); }
     int MP3Find(const QString& text, int where, int mode, bool showTags)
     {
@@ -271,6 +267,8 @@ private:
     void FillTag1Panel(const tagedit::Tag1Panel& panel);
     void FillTag2Panel(const tagedit::Tag2Panel& panel, const QString& cover);
     void setTag2Genre(const tagedit::GenreChoice& genre);
+    // Library > Clear: both panels show no track (the ID3v2.3 comment box keeps its text).
+    void clearTagPanels();
     tagedit::Tag1Panel tag1Panel() const;
     tagedit::Tag2Panel tag2Panel() const;
     std::unique_ptr<tagedit::TrackRows> trackRows_;
@@ -477,11 +475,8 @@ private:
     // The lock: the top menus, the main panels, the file-name tagging window and the search panel.
     void setMainWindowEnabled(bool enabled);
     void setupLibrary();  // the library's model, signals and menu commands
-    void showJobProgress();  // the item text and bar values a job set last
     void showMpegDisplay(const tagengine::MpegDisplay& d);  // the MPEG panel's texts
     QElapsedTimer jobEvents_;
-    QString jobItem_;
-    qint64 jobValue_ = 0, jobMaximum_ = 0;
 
     AppContext& ctx_;
     Global& g_;

@@ -11,7 +11,7 @@
 
 namespace songdeck::frame {
 
-using library::TrackRows;
+using library::CommandScope;
 
 void Base::connectFileCommands()
 {
@@ -51,22 +51,22 @@ void Base::connectFileCommands()
         connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
 }
 
-void Base::mnu_Library_Rename_Track_Click() { files_->Rename(TrackRows::Track); }
-void Base::mnu_Library_Rename_Album_Click() { files_->Rename(TrackRows::Album); }
-void Base::mnu_Library_Rename_Selection_Click() { files_->Rename(TrackRows::Selection); }
-void Base::mnu_Library_Rename_All_Click() { files_->Rename(TrackRows::All); }
-void Base::mnu_Library_Relocate_Track_Click() { files_->Relocate(TrackRows::Track); }
-void Base::mnu_Library_Relocate_Album_Click() { files_->Relocate(TrackRows::Album); }
-void Base::mnu_Library_Relocate_Selection_Click() { files_->Relocate(TrackRows::Selection); }
-void Base::mnu_Library_Relocate_All_Click() { files_->Relocate(TrackRows::All); }
-void Base::mnu_Remove_Track_Click() { files_->Remove(TrackRows::Track); }
-void Base::mnu_Remove_Album_Click() { files_->Remove(TrackRows::Album); }
-void Base::mnu_Remove_Selection_Click() { files_->Remove(TrackRows::Selection); }
-void Base::mnu_Copy_Track_Click() { files_->Copy(TrackRows::Track); }
-void Base::mnu_Copy_Album_Click() { files_->Copy(TrackRows::Album); }
-void Base::mnu_Copy_Selection_Click() { files_->Copy(TrackRows::Selection); }
-void Base::mnu_Erase_Track_Click() { files_->Erase(TrackRows::Track); }
-void Base::mnu_Erase_Album_Click() { files_->Erase(TrackRows::Album); }
-void Base::mnu_Erase_Selection_Click() { files_->Erase(TrackRows::Selection); }
+void Base::mnu_Library_Rename_Track_Click() { files_->Rename(CommandScope::Track); }
+void Base::mnu_Library_Rename_Album_Click() { files_->Rename(CommandScope::Album); }
+void Base::mnu_Library_Rename_Selection_Click() { files_->Rename(CommandScope::Selection); }
+void Base::mnu_Library_Rename_All_Click() { files_->Rename(CommandScope::All); }
+void Base::mnu_Library_Relocate_Track_Click() { files_->Relocate(CommandScope::Track); }
+void Base::mnu_Library_Relocate_Album_Click() { files_->Relocate(CommandScope::Album); }
+void Base::mnu_Library_Relocate_Selection_Click() { files_->Relocate(CommandScope::Selection); }
+void Base::mnu_Library_Relocate_All_Click() { files_->Relocate(CommandScope::All); }
+void Base::mnu_Remove_Track_Click() { files_->Remove(CommandScope::Track); }
+void Base::mnu_Remove_Album_Click() { files_->Remove(CommandScope::Album); }
+void Base::mnu_Remove_Selection_Click() { files_->Remove(CommandScope::Selection); }
+void Base::mnu_Copy_Track_Click() { files_->Copy(CommandScope::Track); }
+void Base::mnu_Copy_Album_Click() { files_->Copy(CommandScope::Album); }
+void Base::mnu_Copy_Selection_Click() { files_->Copy(CommandScope::Selection); }
+void Base::mnu_Erase_Track_Click() { files_->Erase(CommandScope::Track); }
+void Base::mnu_Erase_Album_Click() { files_->Erase(CommandScope::Album); }
+void Base::mnu_Erase_Selection_Click() { files_->Erase(CommandScope::Selection); }
 
 }  // namespace songdeck::frame

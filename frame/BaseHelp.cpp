@@ -49,7 +49,8 @@ QString Base::HelpPagePath() const
 }
 
 // The help page opens in the user's browser. A page that is not there would leave the browser
-// with nothing to show (or start nothing at all), so the user is told instead.
+// with nothing to show (or start nothing at all), so the user is told instead. The desktop's
+// opener says afterwards whether a browser took the page; when none did, the user is told.
 void Base::mnu_Extra_Help_Click()
 {
     const QString page = HelpPagePath();
@@ -58,10 +59,15 @@ void Base::mnu_Extra_Help_Click()
                    MsgButtons::Ok, QStringLiteral("Help Not Found"), MsgIcon::Exclamation);
         return;
     }
-    if (!platform::OpenUrl(QUrl::fromLocalFile(page))) {
-        MessageBox(QStringLiteral("Could not find associated Browser"), MsgButtons::Ok,
-                   QStringLiteral("Browser Not Found"), MsgIcon::Exclamation);
-    }
+    platform::OpenUrl(QUrl::fromLocalFile(page), this, [](platform::UrlOpen result) {
+        if (result == platform::UrlOpen::NoProgram) {
+            MessageBox(QStringLiteral("Could not find associated Browser"), MsgButtons::Ok,
+                       QStringLiteral("Browser Not Found"), MsgIcon::Exclamation);
+        } else if (result == platform::UrlOpen::Failed) {
+            MessageBox(QStringLiteral("Web Page not Opened"), MsgButtons::Ok, QStringLiteral("URL Failed"),
+                       MsgIcon::Exclamation);
+        }
+    });
 }
 
 void Base::mnu_Extra_AboutMP3_Click() { showAbout(AboutTopic::Mp3, this); }

@@ -61,11 +61,10 @@ void Base::LoadLibrary() { ctx_.Library.LoadLibrary(); }
 
 void Base::mnu_Library_Clear_Click()
 {
-    ctx_.Library.ClearLibrary();
+    if (!ctx_.Library.ClearLibrary())
+        return;
     showMpegDisplay(tagengine::MpegDisplay());  // the captions the panel shows without a track
-    Tag1_Combo_Genre->setCurrentIndex(-1);
-    Tag2_Combo_Genre->setCurrentIndex(-1);
-    Tag2_Text_Time->clear();
+    clearTagPanels();
 }
 
 void Base::mnu_Library_Sort_Click()
@@ -97,7 +96,6 @@ void Base::Unlock() { EnableMainWindow(); }
 
 void Base::ShowProgress(bool visible)
 {
-    showJobProgress();
     LibShield->setVisible(visible);
     if (visible)
         LibShield->raise();
@@ -105,34 +103,42 @@ void Base::ShowProgress(bool visible)
 
 void Base::ShowProgressBar(bool visible) { ProgressBar1->setVisible(visible); }
 
-void Base::SetPhase(const QString& text) { Label17->setText(text); }
+// The phase, the item and the bar always describe the same item: each takes what the job tells
+// it at once, and all three are painted together whenever the window paints (in the job's event
+// rounds, or under a box that asks about the item at hand), so a job's last item is what it ends
+// showing.
+void Base::SetPhase(const QString& text)
+{
+    if (Label17->text() != text)
+        Label17->setText(text);
+}
 
-// The item text and the bar change with every item of a job, the bar repainting itself at
-// once: they are shown when the window gets to handle its events.
-void Base::SetItem(const QString& text) { jobItem_ = text; }
+void Base::SetItem(const QString& text)
+{
+    if (Label18->text() != text)
+        Label18->setText(text);
+}
 
 void Base::SetProgress(qint64 value, qint64 maximum)
 {
-    jobValue_ = value;
-    jobMaximum_ = maximum;
-}
-
-void Base::showJobProgress()
-{
-    if (Label18->text() != jobItem_)
-        Label18->setText(jobItem_);
-    // A range of 0 to 0 would show a busy bar instead of a full one.
-    const int top = int(std::clamp<qint64>(jobMaximum_, 1, INT_MAX));
+    // A range of 0 to 0 would show a busy bar: a job of a single step (or none) at its step is
+    // complete.
+    const int top = int(std::clamp<qint64>(maximum, 1, INT_MAX));
+    const int at = maximum <= 0 ? (value >= maximum ? top : 0) : int(std::clamp<qint64>(value, 0, top));
+    if (ProgressBar1->maximum() == top && ProgressBar1->value() == at)
+        return;
+    // The bar would paint itself at once, ahead of the two lines: it is painted with them.
+    ProgressBar1->setUpdatesEnabled(false);
     if (ProgressBar1->maximum() != top)
         ProgressBar1->setRange(0, top);
-    ProgressBar1->setValue(int(std::clamp<qint64>(jobValue_, 0, top)));
+    ProgressBar1->setValue(at);
+    ProgressBar1->setUpdatesEnabled(true);
 }
 
 void Base::ProcessEvents()
 {
     if (jobEvents_.isValid() && !jobEvents_.hasExpired(JobEventInterval))
         return;
-    showJobProgress();
     QCoreApplication::processEvents();
     jobEvents_.start();
 }

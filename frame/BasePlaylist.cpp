@@ -32,6 +32,7 @@ void Base::connectPlaylistCommands()
     commands.Stop = [this] { Stop_Track_Click(); };
     commands.Next = [this] { Next_Track_Click(); };
     commands.OpenPlaylist = [this] { mnu_PlayList_Open_Click(); };
+    commands.Jobs = &ctx_.Jobs;
     coverWindow_ = std::make_unique<playback::frmPlayCover>(ctx_.Player, *PlayerPanel, ctx_.Engine, g_,
                                                             ctx_.TagEdit, std::move(commands));
     player_->SetCoverWindow(coverWindow_.get());

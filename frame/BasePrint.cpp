@@ -66,7 +66,7 @@ void Base::PrintAlbumSheets(PrintJob job)
     progress.Range = [this](int minimum, int maximum) { ProgressBar1->setRange(minimum, maximum); };
     progress.Value = [this](int value) { ProgressBar1->setValue(value); };
 
-    printing::PrintContext context{ctx_.Engine, ctx_.Printing, g_.DataFolder, this, std::move(progress)};
+    printing::PrintContext context{ctx_.Engine, ctx_.Printing, g_.DataFolder, this, std::move(progress), &ctx_.Jobs};
     printing::PrintAlbumSheets(job, printing::LibraryListRows(*model), current, context);
 }
 

@@ -11,7 +11,7 @@ namespace songdeck::frame {
 void Base::mnu_convert_track_Click(int Index)
 {
     if (!ConvertWindow)
-        ConvertWindow.reset(new ripping::frmConvert(g_));
+        ConvertWindow.reset(new ripping::frmConvert(g_, ctx_.Jobs));
     ConvertWindow.get()->OpenAs(Index);
 }
 

@@ -6,7 +6,9 @@
 #include "platform/EventHook.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "playback/PlaylistModel.h"
+#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FieldKeys.h"
 #include "tagedit/FilenameTag.h"
@@ -127,6 +129,12 @@ void Base::buildTagPanels()
     Tag2_Text_Genre = textBox("Tag2_Text_Genre");
     Tag2_Text_Genre->setEnabled(false);
     Tag2_Combo_Genre = named(new QComboBox, "Tag2_Combo_Genre");
+    // The genre names arrive after the panels are laid out: the lists take the room of their
+    // longest name whenever they are filled, and never less, so every name reads whole.
+    for (QComboBox* genres : {Tag1_Combo_Genre, Tag2_Combo_Genre}) {
+        genres->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        genres->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
     Tag2_Text_Comment = textBox("Tag2_Text_Comment");
     Tag2_Text_Comment->setText(tagengine::DefaultTagComment);
     Command_Write_Tag2 = button("Command_Write_Tag2", "Write");
@@ -138,7 +146,7 @@ void Base::buildTagPanels()
     Cover_Tag->setFixedSize(128, 128);
     Cover_Tag->setScaledContents(true);  // the picture is stretched to the square
     Cover_Tag->setFrameShape(QFrame::Box);
-    Cover_Tag->setPixmap(tagedit::DefaultCoverPicture());
+    Cover_Tag->setPixmap(library::DefaultCoverPicture());
 
     QGridLayout* g2 = panelGrid(FrameTag2);
     row = 0;
@@ -186,7 +194,7 @@ void Base::buildTagPanels()
         setTabOrder(order2[i - 1], order2[i]);
 
     trackRows_ = std::make_unique<tagedit::TrackRows>(ctx_.Library, ctx_.Engine, ctx_.Player, *PlaylistModel);
-    tagPanels_ = std::make_unique<tagedit::TagPanelEditor>(ctx_.Engine, g_, ctx_.TagEdit, *trackRows_);
+    tagPanels_ = std::make_unique<tagedit::TagPanelEditor>(ctx_.Engine, g_, ctx_.TagEdit, *trackRows_, ctx_.Jobs);
     tagger_ = std::make_unique<tagedit::LibraryTagger>(ctx_.Engine, g_, ctx_.TagEdit, *trackRows_, ctx_.Library);
     tagger_->SetJobUi(this);
 }
@@ -249,6 +257,7 @@ tagedit::FilenameTag* Base::FilenameTagWindow()
     if (!filenameTag_) {
         filenameTag_ = new tagedit::FilenameTag(ctx_.Engine, g_, ctx_.TagEdit, this);
         filenameTag_->LibraryList = MP3_List;
+        filenameTag_->Tagger.Jobs = &ctx_.Jobs;
         filenameTag_->Tagger.TrackWritten = [this](const tagedit::WrittenTrack& track) {
             FilenameTagTrackWritten(track);
         };
@@ -278,6 +287,10 @@ void Base::MP3_List_Click()
     const QString path = AddBackslash(folder) + file;
     if (!FileExists(path)) {
         platform::MessageBox(path, platform::MsgButtons::Ok, QStringLiteral("File not found"));
+        return;
+    }
+    if (!platform::IsRegularFile(path)) {  // a FIFO, say: nothing to read in it
+        platform::MessageBox(path, platform::MsgButtons::Ok, QStringLiteral("Not a file"));
         return;
     }
     const qint64 id = list->data(list->index(row, library::ColID)).toLongLong();
@@ -331,9 +344,18 @@ void Base::FillTag2Panel(const tagedit::Tag2Panel& panel, const QString& cover)
     setTag2Genre(panel.Genre);
     Tag2_Text_Comment->setText(panel.Comment);
     if (cover.isEmpty())
-        Cover_Tag->setPixmap(tagedit::DefaultCoverPicture());
+        Cover_Tag->setPixmap(library::DefaultCoverPicture());
     else
         Load_Tag_Cover();
+}
+
+void Base::clearTagPanels()
+{
+    FillTag1Panel(tagedit::Tag1Panel());  // every box empty, no genre chosen
+    tagedit::Tag2Panel empty;  // VA "No", no genre chosen
+    empty.Comment = Tag2_Text_Comment->text();  // the comment box keeps its text
+    FillTag2Panel(empty, QString());
+    tagPanels_->ForgetShownTrack();
 }
 
 void Base::setTag2Genre(const tagedit::GenreChoice& genre)

@@ -959,7 +959,15 @@ void Options::optStartupLib_Click(int Index)
     cmdBrowseStartup->setEnabled(ownFolder);
 }
 
-// The title bar's close and Escape end here: only OK and Cancel close the dialog.
-void Options::reject() {}
+void Options::Form_QueryUnload(bool& Cancel, int UnloadMode) { Cancel = UnloadMode == FormControlMenu; }
+
+// The title bar's close and Escape end here.
+void Options::reject()
+{
+    bool cancel = false;
+    Form_QueryUnload(cancel, FormControlMenu);
+    if (!cancel)
+        QDialog::reject();
+}
 
 }  // namespace songdeck::frame

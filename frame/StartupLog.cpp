@@ -8,7 +8,9 @@ bool StartupLog::Open(const QString& path)
     if (QFile::exists(path))
         QFile::remove(path);
     file_.setFileName(path);
-    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // Appending (to an emptied file): lines the program's log gets from elsewhere meanwhile are
+    // never written over.
+    return file_.open(QIODevice::WriteOnly | QIODevice::Append) && file_.resize(0);
 }
 
 void StartupLog::Write(const QString& line)

@@ -49,13 +49,6 @@ void showMissing(const QString& what)
                MsgButtons::Ok, QStringLiteral("File error"), MsgIcon::Critical);
 }
 
-bool confirmReplacement(const QString& path)
-{
-    return MessageBox(path + QStringLiteral(" exists.\n\rDo you want to replace this file?"), MsgButtons::YesNo,
-                      QStringLiteral("Confirm replacement"))
-           == MsgAnswer::Yes;
-}
-
 void showRenameFailure(const QString& path, const QString& why)
 {
     MessageBox(QStringLiteral("The following track couldn't be renamed:\n\r") + path + QStringLiteral("\n\r") + why,
@@ -76,6 +69,29 @@ void showRefusal(const LibraryRow& key, const QString& suffix)
                MsgButtons::Ok, various ? QStringLiteral("Unknown Album") : QStringLiteral("Unknown Artist/Album"));
 }
 
+// The one box of a command the library database stopped.
+void showTableRefusal(const QString& doing, const QString& cause)
+{
+    MessageBox(QStringLiteral("%1 stopped: the library database could not be changed.\r\n%2\r\n"
+                              "Every track not yet handled keeps its file and its row as they were.")
+                   .arg(doing, cause),
+               MsgButtons::Ok, QStringLiteral("Library database error"), MsgIcon::Exclamation);
+}
+
+// A folder the clean-up may remove: it holds nothing, or nothing but its folder settings file.
+bool holdsOnlySettings(const QString& folder, const QString& settings)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink())
+        return false;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        if (entries.nextFileInfo().fileName() != settings)
+            return false;
+    }
+    return true;
+}
+
 // One box for the tracks a multi-row command could not handle.
 void showProblems(const QStringList& problems, const QString& heading, const QString& title)
 {
@@ -89,15 +105,27 @@ bool existsOrLink(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// A folder that still lists a file (not counting hidden ones) is not empty for the clean-up.
-bool folderHoldsFiles(const QString& folder)
-{
-    return QDirIterator(folder, QDir::Files | QDir::NoDotAndDotDot).hasNext();
-}
-
 }  // namespace
 
 // ---- helpers ----
+
+bool AskReplacement(const QString& path, const QString& otherTrack)
+{
+    return MessageBox(path + QStringLiteral(" exists.\n\rDo you want to replace this file?") + otherTrack,
+                      MsgButtons::YesNo, QStringLiteral("Confirm replacement"), MsgIcon::None, platform::MsgDefault::Second)
+           == MsgAnswer::Yes;
+}
+
+QString OtherTrackNote(const LibraryListModel& list, const QString& path, int except)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const LibraryRow& r = list.Row(i);
+        if (i != except && r.Path() == path)
+            return QStringLiteral("\n\r\n\rThis file is another track of the library: ") + r.Artist
+                   + QStringLiteral(" - ") + r.Title + QLatin1Char('.');
+    }
+    return {};
+}
 
 bool AlbumFamilyRefused(const LibraryRow& key)
 {
@@ -131,17 +159,6 @@ bool PathInsideFolder(const QString& path, const QString& folder)
     return p.size() > prefix.size() && p.startsWith(prefix);
 }
 
-int TrackNumberOf(const QString& track)
-{
-    const QString t = track.trimmed();
-    qsizetype digits = 0;
-    while (digits < t.size() && t.at(digits).isDigit() && t.at(digits).unicode() < 0x80)
-        ++digits;
-    bool ok = false;
-    const int n = t.left(digits).toInt(&ok);
-    return ok && n <= 32767 ? n : 0;
-}
-
 // ---- the organiser ----
 
 FileOrganiser::FileOrganiser(TrackLibrary& library, Global& global, tagengine::Id3Module& engine,
@@ -169,24 +186,24 @@ std::vector<int> FileOrganiser::SelectedPositions() const
     return positions;
 }
 
-bool FileOrganiser::collect(TrackRows rows, int key, const QString& refusalSuffix, std::vector<int>& out) const
+bool FileOrganiser::collect(CommandScope rows, int key, const QString& refusalSuffix, std::vector<int>& out) const
 {
     out.clear();
     switch (rows) {
-    case TrackRows::Track:
+    case CommandScope::Track:
         out.push_back(key);
         break;
-    case TrackRows::Album:
+    case CommandScope::Album:
         if (AlbumFamilyRefused(list_.Row(key))) {
             showRefusal(list_.Row(key), refusalSuffix);
             return false;
         }
         out = AlbumFamily(list_, key);
         break;
-    case TrackRows::Selection:
+    case CommandScope::Selection:
         out = SelectedPositions();
         break;
-    case TrackRows::All:
+    case CommandScope::All:
         out.resize(size_t(list_.Count()));
         for (int i = 0; i < list_.Count(); ++i)
             out[size_t(i)] = i;
@@ -195,9 +212,11 @@ bool FileOrganiser::collect(TrackRows rows, int key, const QString& refusalSuffi
     return true;
 }
 
-void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const QString& phase,
-                         const QString& itemPrefix)
+void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const QString& doing, const QString& phase,
+                         const QString& itemPrefix, const MoveTarget& target)
 {
+    // Moves noted a block at a time: one commit for the block instead of one for each file.
+    constexpr size_t NotedBlock = 64;
     JobUi& u = ui();
     const bool shown = !phase.isEmpty();
     std::optional<JobLock> lock;
@@ -211,8 +230,17 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
         u.ShowProgress(true);
         u.ProcessEvents();
     }
-    LibraryDatabase::Batch batch(library_.Database());
-    for (size_t k = 0; k < positions.size(); ++k) {
+    bool refused = false;
+    TrackLibrary::WriteBatch batch(library_);
+    for (size_t k = 0; k < positions.size() && !refused; ++k) {
+        if (target && k % NotedBlock == 0) {
+            std::vector<std::pair<int, QString>> moves;
+            for (size_t j = k; j < positions.size() && j < k + NotedBlock; ++j) {
+                if (positions[j] >= 0 && positions[j] < list_.Count())
+                    moves.emplace_back(positions[j], target(positions[j]));
+            }
+            library_.ExpectMoves(moves);  // refused: each move then asks for itself
+        }
         const int at = positions[k];
         if (at < 0 || at >= list_.Count())
             continue;
@@ -221,7 +249,7 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
             u.SetItem(itemPrefix + list_.Row(at).FileName);
         }
         const RowResult result = step(at);
-        batch.Step();
+        refused = result.Refused;
         if (shown)
             u.ProcessEvents();
         if (result.Removed < 0)
@@ -236,9 +264,17 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
         positions.resize(k + 1);
         positions.insert(positions.end(), later.begin(), later.end());
     }
+    previewed_.clear();
+    const QString cause = RowError();
+    refused = !batch.Finish() || refused;
+    lock.reset();
+    if (refused)
+        showTableRefusal(doing, cause.isEmpty() ? RowError() : cause);
 }
 
-bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row)
+QString FileOrganiser::RowError() const { return library_.RowError(); }
+
+bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag)
 {
     if (index < 0 || index >= list_.Count())
         return false;
@@ -247,16 +283,57 @@ bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row)
         showMissing(what);
         return false;
     }
+    const auto read = previewed_.constFind(row.ID);
+    if (read != previewed_.constEnd() && read->Path == row.Path()) {
+        tag = read->Tag;  // read a moment ago, for the note of its move
+        previewed_.erase(read);
+        return true;
+    }
     engine_.Tag2Info.CoverExtractFile.clear();  // no cover is extracted
     engine_.ReadTagV2(row.Path());
+    tag = engine_.Tag2Info;
     return true;
 }
 
-void FileOrganiser::commitRow(int index, const QString& newPath)
+QString FileOrganiser::renamedPath(const LibraryRow& row, const tagengine::Tag2Record& tag) const
 {
-    library_.ClipTagFieldsForLibrary();
-    library_.UpdateLibraryEntree(newPath, index);
-    library_.UpdateRecord(newPath, list_.Row(index).ID);
+    const int pattern = tag.VA == VariousYes ? 1 : 0;
+    const int track = TrackNumberOf(tag.Track);
+    // A tag that gives the pattern nothing but placeholders would give every such track the
+    // same name: the track keeps its own.
+    if (!FileNameHasOwnValues(patterns_, pattern, track, tag.Artist, tag.Album, tag.Title, tag.Genre, tag.Year))
+        return QString();
+    return AddBackslash(row.Folder)
+           + BuildFileName(patterns_, pattern, track, tag.Artist, tag.Album, tag.Title, tag.Genre, tag.Year);
+}
+
+QString FileOrganiser::relocatedFolder(const tagengine::Tag2Record& tag, bool create) const
+{
+    const int pattern = tag.VA == VariousYes ? 3 : 2;
+    if (create || g_.LibraryFolder.isEmpty())
+        return BuildLibraryFolder(patterns_, g_.LibraryFolder, pattern, tag.Artist, tag.Album, tag.Genre, tag.Year);
+    QString folder = g_.LibraryFolder;
+    for (const QString& level : LibraryFolderLevels(patterns_, pattern, tag.Artist, tag.Album, tag.Genre, tag.Year))
+        folder += QLatin1Char('/') + level;
+    return folder;
+}
+
+QString FileOrganiser::previewTarget(int at, bool relocate)
+{
+    const LibraryRow& row = list_.Row(at);
+    if (!FileExists(row.Path()))
+        return QString();
+    engine_.Tag2Info.CoverExtractFile.clear();
+    engine_.ReadTagV2(row.Path());
+    const tagengine::Tag2Record& tag = engine_.Tag2Info;
+    previewed_.insert(row.ID, {row.Path(), tag});
+    return relocate ? AddBackslash(relocatedFolder(tag, false)) + row.FileName : renamedPath(row, tag);
+}
+
+LibraryRow FileOrganiser::rowValues(tagengine::Tag2Record tag, const QString& newPath, const QString& oldPath)
+{
+    ClipTagFieldsForLibrary(tag);
+    return RowFromTag(tag, newPath, StatFile(oldPath));
 }
 
 void FileOrganiser::StoreTrackCount()
@@ -311,15 +388,17 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
 {
     RowResult result;
     LibraryRow row;
-    if (!readRow(index, QStringLiteral("rename"), row)) {
+    tagengine::Tag2Record tag;
+    if (!readRow(index, QStringLiteral("rename"), row, tag)) {
         result.Stopped = true;
         return result;
     }
     const QString oldPath = row.Path();
-    const tagengine::Tag2Record& t = engine_.Tag2Info;
-    const QString newName = BuildFileName(patterns_, t.VA == VariousYes ? 1 : 0, TrackNumberOf(t.Track), t.Artist,
-                                          t.Album, t.Title, t.Genre, t.Year);
-    const QString newPath = AddBackslash(row.Folder) + newName;
+    const QString newPath = renamedPath(row, tag);
+    if (newPath.isEmpty()) {
+        result.KeptName = true;
+        return result;
+    }
     if (newPath == oldPath)
         return result;
 
@@ -331,48 +410,97 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
         result.Stopped = true;
         return result;
     };
-    QString error;
-    int replaced = -1;
-    FileMove moved = platform::RenameNoReplace(oldPath, newPath, &error);
-    if (moved == FileMove::TargetExists) {
+    // The way there: a plain rename; the track's own file under another letter case, by way of
+    // a scratch name; or, after the question, in the place of another file.
+    enum class Route { Plain, LetterCase, Replace } route = Route::Plain;
+    qint64 replacedId = 0;
+    if (existsOrLink(newPath)) {
         if (platform::SameFile(oldPath, newPath)) {
-            moved = renameLetterCase(row.Folder, oldPath, newPath, &error) ? FileMove::Done : FileMove::Failed;
+            route = Route::LetterCase;
         } else {
-            replaced = rowWithPath(newPath, index);
+            const int replaced = rowWithPath(newPath, index);
             // A file no row describes is not ours to replace, unless the caller asks about it.
             if (replaced < 0 && !rules.ReplaceUnlisted)
                 return failed(newPath + QStringLiteral(" exists and is no track of this library."));
-            if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath) : confirmReplacement(newPath))) {
+            replacedId = replaced >= 0 ? list_.Row(replaced).ID : 0;
+            const QString other = OtherTrackNote(list_, newPath, index);
+            if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath, other) : AskReplacement(newPath, other))) {
                 result.Stopped = true;
                 return result;
             }
-            // The track takes the other file's place in one step: that file is gone only once
-            // the track is there.
-            moved = platform::MoveTrackFile(oldPath, newPath, Overwrite::Yes, &error);
+            route = Route::Replace;
+            index = list_.FindID(row.ID);  // the question let the window run
         }
     }
-    if (moved != FileMove::Done)
+    QString error;
+    const auto move = [&] {
+        switch (route) {
+        case Route::Plain: {
+            const FileMove moved = platform::RenameNoReplace(oldPath, newPath, &error);
+            if (moved == FileMove::TargetExists)
+                error = newPath + QStringLiteral(" exists.");
+            return moved == FileMove::Done;
+        }
+        case Route::LetterCase:
+            return renameLetterCase(row.Folder, oldPath, newPath, &error);
+        case Route::Replace:
+            // The track takes the other file's place in one step: that file is gone only once
+            // the track is there.
+            return platform::MoveTrackFile(oldPath, newPath, Overwrite::Yes, &error) == FileMove::Done;
+        }
+        return false;
+    };
+    const QString via = route == Route::LetterCase
+                            ? AddBackslash(AddBackslash(row.Folder) + ScratchFolder) + ScratchFile
+                            : QString();
+    switch (library_.MoveTrack(index, rowValues(tag, newPath, oldPath), move, via, route == Route::Replace)) {
+    case TrackLibrary::MoveResult::Refused:
+        result.Stopped = result.Refused = true;
+        return result;
+    case TrackLibrary::MoveResult::Failed:
         return failed(error);
-
-    commitRow(index, newPath);
-    if (replaced >= 0)
+    case TrackLibrary::MoveResult::Done:
+        break;
+    }
+    if (replacedId != 0) {
+        const int replaced = list_.FindID(replacedId);
         result.Removed = dropReplacedRow(replaced, newPath);
+        result.Refused = result.Removed < 0 && replaced >= 0;
+    }
     if (Events.Moved)
         Events.Moved(oldPath, newPath);
     result.Changed = true;
     return result;
 }
 
-void FileOrganiser::Rename(TrackRows rows)
+void FileOrganiser::Rename(CommandScope rows)
 {
     const int key = keyRow();
     if (key < 0)
         return;
+    const JobGate::Job job = library_.Jobs().Start(QStringLiteral("renaming tracks"));
+    if (!job)
+        return;
     std::vector<int> positions;
     if (!collect(rows, key, QString(), positions))
         return;
-    const QString phase = rows == TrackRows::All ? QStringLiteral("Renaming all Files...") : QString();
-    walk(positions, [this](int at) { return RenameLibraryTrack(at); }, phase, QStringLiteral("Renaming "));
+    const QString phase = rows == CommandScope::All ? QStringLiteral("Renaming all Files...") : QString();
+    QStringList kept;
+    walk(
+        positions,
+        [this, &kept](int at) {
+            const QString path = list_.Row(at).Path();
+            const RowResult result = RenameLibraryTrack(at);
+            if (result.KeptName)
+                kept.append(path);
+            return result;
+        },
+        QStringLiteral("Renaming"), phase, QStringLiteral("Renaming "), [this](int at) { return previewTarget(at, false); });
+    if (!kept.isEmpty())
+        MessageBox(ProblemList(QStringLiteral("These tracks keep their names: their tags give the rename pattern nothing "
+                                              "but placeholders (such as \"Unknown Artist\"). Tag them first:"),
+                               kept),
+                   MsgButtons::Ok, QStringLiteral("Rename report"), MsgIcon::Information);
     if (host_)
         host_->ShowSelectedTrack();
 }
@@ -397,23 +525,6 @@ bool FileOrganiser::renameFolderLetterCase(const QString& from, const QString& t
     return platform::RenameNoReplace(from, to) == FileMove::Done;
 }
 
-void FileOrganiser::followFolder(const QString& from, const QString& to)
-{
-    const QString inside = AddBackslash(from);
-    for (int i = 0; i < list_.Count(); ++i) {
-        const LibraryRow& r = list_.Row(i);
-        if (r.Folder != from && !r.Folder.startsWith(inside))
-            continue;
-        LibraryRow values = r;
-        values.Folder = to + r.Folder.mid(from.size());
-        const QString oldPath = r.Path();
-        list_.SetRowValues(i, values);
-        library_.Database().Update(values);
-        if (Events.Moved)
-            Events.Moved(oldPath, values.Path());
-    }
-}
-
 void FileOrganiser::moveFolderPictures(const QString& from, const QString& to)
 {
     for (const QString& picture : FolderPictures) {
@@ -425,14 +536,19 @@ void FileOrganiser::moveFolderPictures(const QString& from, const QString& to)
 
 void FileOrganiser::removeEmptiedFolders(const QString& folder)
 {
-    // Upward from the folder the track left, never to the library folder or above it.
+    // Upward from the folder the track left (or the folder that was renamed away), never to the
+    // library folder or above it. Only a folder the run emptied goes (with its folder settings
+    // file); the walk stops at the first folder that holds anything else, and that folder keeps
+    // everything.
     QString current = QDir::cleanPath(folder);
     while (PathInsideFolder(current, g_.LibraryFolder)) {
-        QFile::remove(AddBackslash(current) + FolderSettings);
-        if (folderHoldsFiles(current))
-            return;
-        if (!QDir().rmdir(current) && existsOrLink(current))
-            return;
+        if (existsOrLink(current)) {
+            if (!holdsOnlySettings(current, FolderSettings))
+                return;
+            QFile::remove(AddBackslash(current) + FolderSettings);
+            if (!QDir().rmdir(current))
+                return;
+        }
         current = GetFolderPart(current);
     }
 }
@@ -441,14 +557,13 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
 {
     RowResult result;
     LibraryRow row;
-    if (!readRow(index, QStringLiteral("relocate"), row)) {
+    tagengine::Tag2Record tag;
+    if (!readRow(index, QStringLiteral("relocate"), row, tag)) {
         result.Stopped = true;
         return result;
     }
     const QString oldPath = row.Path();
-    const tagengine::Tag2Record& t = engine_.Tag2Info;
-    const QString newFolder = BuildLibraryFolder(patterns_, g_.LibraryFolder, t.VA == VariousYes ? 3 : 2, t.Artist,
-                                                 t.Album, t.Genre, t.Year);
+    const QString newFolder = relocatedFolder(tag, true);
     if (newFolder == row.Folder)
         return result;
     const auto failed = [&](const QString& why) {
@@ -459,69 +574,114 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
         result.Stopped = true;
         return result;
     };
+    const auto refused = [&] {
+        result.Stopped = result.Refused = true;
+        return result;
+    };
     const QString newPath = AddBackslash(newFolder) + row.FileName;
     if (!PathInsideFolder(newPath, g_.LibraryFolder))
         return failed(QStringLiteral("no folder of the library was made for it."));
     // Folders outside the library (a row of an edited database) are not ours to tidy up.
     const bool oldInside = PathInsideFolder(oldPath, g_.LibraryFolder);
+    const LibraryRow values = rowValues(tag, newPath, oldPath);
 
+    bool folderRenamed = false;
+    if (oldInside && row.Folder.compare(newFolder, Qt::CaseInsensitive) == 0) {
+        // Every track of the folder goes along with it.
+        const QString via = AddBackslash(GetFolderPart(row.Folder)) + ScratchFolder;
+        switch (library_.MoveFolder(row.Folder, newFolder, [&] { return renameFolderLetterCase(row.Folder, newFolder); },
+                                    via, Events.Moved)) {
+        case TrackLibrary::MoveResult::Refused:
+            return refused();
+        case TrackLibrary::MoveResult::Done:
+            folderRenamed = true;
+            break;
+        case TrackLibrary::MoveResult::Failed:
+            break;  // the track moves into the other folder as a file
+        }
+    }
     int replaced = -1;
-    const bool folderRenamed = oldInside && row.Folder.compare(newFolder, Qt::CaseInsensitive) == 0
-                               && renameFolderLetterCase(row.Folder, newFolder);
     if (folderRenamed) {
-        // Every track of the folder went along with it.
-        followFolder(row.Folder, newFolder);
+        // The track's own values: its tag may say more than its folder.
+        if (!library_.UpdateTrack(index, values))
+            return refused();
     } else {
         Overwrite overwrite = Overwrite::No;
         bool sameFile = false;
+        qint64 replacedId = 0;
         if (existsOrLink(newPath)) {
             // The track's own file, reached by another way of writing the path, is never replaced.
             sameFile = platform::SameFile(oldPath, newPath);
             if (!sameFile) {
-                if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath) : confirmReplacement(newPath))) {
+                const QString other = OtherTrackNote(list_, newPath, index);
+                if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath, other) : AskReplacement(newPath, other))) {
                     result.Stopped = true;
                     return result;
                 }
                 overwrite = Overwrite::Yes;
-                replaced = rowWithPath(newPath, index);
+                index = list_.FindID(row.ID);  // the question let the window run
+                const int otherRow = rowWithPath(newPath, index);
+                replacedId = otherRow >= 0 ? list_.Row(otherRow).ID : 0;
             }
         }
-        QString error;
-        if (!sameFile && platform::MoveTrackFile(oldPath, newPath, overwrite, &error) != FileMove::Done)
-            return failed(error);
+        if (sameFile) {
+            if (!library_.UpdateTrack(index, values))
+                return refused();
+        } else {
+            QString error;
+            const auto move = [&] {
+                return platform::MoveTrackFile(oldPath, newPath, overwrite, &error) == FileMove::Done;
+            };
+            switch (library_.MoveTrack(index, values, move, QString(), overwrite == Overwrite::Yes)) {
+            case TrackLibrary::MoveResult::Refused:
+                return refused();
+            case TrackLibrary::MoveResult::Failed:
+                return failed(error);
+            case TrackLibrary::MoveResult::Done:
+                break;
+            }
+        }
+        if (replacedId != 0)
+            replaced = list_.FindID(replacedId);
     }
 
-    commitRow(index, newPath);
     // The replaced file's row would name the relocated track's file: it leaves the library.
-    if (replaced >= 0)
+    if (replaced >= 0) {
         result.Removed = dropReplacedRow(replaced, newPath);
+        result.Refused = result.Removed < 0;
+    }
     if (!folderRenamed && Events.Moved)
         Events.Moved(oldPath, newPath);
     if (oldInside && rules.TidyOldFolder) {
-        moveFolderPictures(row.Folder, newFolder);
+        if (!folderRenamed)  // a renamed folder took its pictures along
+            moveFolderPictures(row.Folder, newFolder);
         removeEmptiedFolders(row.Folder);
     }
     result.Changed = true;
     return result;
 }
 
-void FileOrganiser::Relocate(TrackRows rows)
+void FileOrganiser::Relocate(CommandScope rows)
 {
     const int key = keyRow();
     if (key < 0)
+        return;
+    const JobGate::Job job = library_.Jobs().Start(QStringLiteral("relocating tracks"));
+    if (!job)
         return;
     const QString name = list_.Row(key).FileName;
     std::vector<int> positions;
     if (!collect(rows, key, QString(), positions))
         return;
-    if (rows == TrackRows::Track) {
-        RelocateLibraryTrack(key);
+    if (rows == CommandScope::Track) {
+        if (RelocateLibraryTrack(key).Refused)
+            showTableRefusal(QStringLiteral("Relocating"), RowError());
         ui().ProcessEvents();
     } else {
         // Rows are walked with the window's events handled, so the window is locked meanwhile.
-        walk(positions, [this](int at) { return RelocateLibraryTrack(at); },
-             rows == TrackRows::All ? QStringLiteral("Relocating all Files...") : QStringLiteral("Relocating Files..."),
-             QStringLiteral("Relocating Track "));
+        walk(positions, [this](int at) { return RelocateLibraryTrack(at); }, QStringLiteral("Relocating"),
+             rows == CommandScope::All ? QStringLiteral("Relocating all Files...") : QStringLiteral("Relocating Files..."),
+             QStringLiteral("Relocating Track "), [this](int at) { return previewTarget(at, true); });
     }
     library_.Sort_MP3_List();
     library_.MP3Find(name, 0, 1, true);
@@ -531,9 +691,8 @@ void FileOrganiser::Relocate(TrackRows rows)
 
 bool FileOrganiser::RemoveLibraryTrack(int index)
 {
-    if (index < 0 || index >= list_.Count() || !library_.DeleteRecord(list_.Row(index).ID))
+    if (!library_.RemoveTrack(index))
         return false;
-    library_.RemoveLibraryEntree(index);
     g_.LibraryTrackCount = list_.Count();
     return true;
 }
@@ -553,12 +712,24 @@ bool FileOrganiser::EraseLibraryTrack(int index, QString* problem)
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
         return refuse(QStringLiteral("it is a folder."));
-    if (existsOrLink(path)) {
+    QString fileError;
+    const auto deleteFile = [&] {
+        if (!existsOrLink(path))
+            return true;
         QFile file(path);
-        if (!file.remove())
-            return refuse(file.errorString());
+        if (file.remove())
+            return true;
+        fileError = file.errorString();
+        return false;
+    };
+    if (!library_.RemoveTrack(index, deleteFile)) {
+        if (fileError.isEmpty())
+            return false;  // the table refused
+        const QString lost = RowError();
+        return refuse(lost.isEmpty() ? fileError : fileError + QStringLiteral(" ") + lost);
     }
-    return RemoveLibraryTrack(index);
+    g_.LibraryTrackCount = list_.Count();
+    return true;
 }
 
 void FileOrganiser::afterRemoval(int first)
@@ -576,42 +747,57 @@ void FileOrganiser::afterRemoval(int first)
     }
 }
 
-void FileOrganiser::removeRows(TrackRows rows, bool erase)
+void FileOrganiser::removeRows(CommandScope rows, bool erase)
 {
     const int key = keyRow();
-    if (key < 0 || rows == TrackRows::All)
+    if (key < 0 || rows == CommandScope::All)
+        return;
+    const JobGate::Job job =
+        library_.Jobs().Start(erase ? QStringLiteral("erasing tracks") : QStringLiteral("removing tracks"));
+    if (!job)
         return;
     std::vector<int> positions;
     if (!collect(rows, key, erase ? EraseSuffix : RemoveSuffix, positions) || positions.empty())
         return;
     QStringList problems;
+    bool refused = false;
+    QString cause;
     {
-        LibraryDatabase::Batch batch(library_.Database());
+        TrackLibrary::WriteBatch batch(library_);
         // From the last to the first: the positions still to come stay valid.
-        for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+        for (auto it = positions.rbegin(); it != positions.rend() && !refused; ++it) {
             QString problem;
             if (erase ? !EraseLibraryTrack(*it, &problem) : !RemoveLibraryTrack(*it)) {
                 if (!problem.isEmpty())
                     problems.prepend(problem);
+                else
+                    refused = true;
             }
-            batch.Step();
         }
+        cause = RowError();
+        refused = !batch.Finish() || refused;
     }
     StoreTrackCount();
     afterRemoval(positions.front());
+    if (refused)
+        showTableRefusal(erase ? QStringLiteral("Erasing") : QStringLiteral("Removing"),
+                         cause.isEmpty() ? RowError() : cause);
     showProblems(problems, QStringLiteral("The following track(s) couldn't be erased:"), QStringLiteral("Erase failure"));
 }
 
-void FileOrganiser::Remove(TrackRows rows) { removeRows(rows, false); }
+void FileOrganiser::Remove(CommandScope rows) { removeRows(rows, false); }
 
-void FileOrganiser::Erase(TrackRows rows) { removeRows(rows, true); }
+void FileOrganiser::Erase(CommandScope rows) { removeRows(rows, true); }
 
 // ---- copying ----
 
-void FileOrganiser::Copy(TrackRows rows)
+void FileOrganiser::Copy(CommandScope rows)
 {
     const int key = keyRow();
-    if (key < 0 || rows == TrackRows::All)
+    if (key < 0 || rows == CommandScope::All)
+        return;
+    const JobGate::Job job = library_.Jobs().Start(QStringLiteral("copying tracks"));
+    if (!job)
         return;
     const QString target = platform::BrowseForFolder();
     if (target.isEmpty())
@@ -628,7 +814,7 @@ void FileOrganiser::Copy(TrackRows rows)
             return RowResult{};  // the file is there already
         Overwrite overwrite = Overwrite::No;
         if (existsOrLink(copy)) {
-            if (!confirmReplacement(copy))
+            if (!AskReplacement(copy, OtherTrackNote(list_, copy, at)))
                 return RowResult{};
             overwrite = Overwrite::Yes;
         }
@@ -640,13 +826,13 @@ void FileOrganiser::Copy(TrackRows rows)
             problems.append(source + QStringLiteral(": ") + error);
         return RowResult{};
     };
-    if (rows == TrackRows::Track)
+    if (rows == CommandScope::Track)
         copyOne(key);
     else
-        walk(positions, copyOne, QStringLiteral("Copying Files..."), QStringLiteral("Copying "));
+        walk(positions, copyOne, QStringLiteral("Copying"), QStringLiteral("Copying Files..."), QStringLiteral("Copying "));
     showProblems(problems, QStringLiteral("The following track(s) couldn't be copied to ") + target + QStringLiteral(":"),
                  QStringLiteral("Copy failure"));
-    if (rows != TrackRows::Track && host_)
+    if (rows != CommandScope::Track && host_)
         host_->ShowSelectedTrack();
 }
 

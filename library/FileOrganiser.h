@@ -4,15 +4,21 @@
 // them to a folder, each for the selected row (Track), its album family (Album), the selected
 // rows (Selection) or, for renaming and relocating, every row (All).
 //
-// Every change of a row goes through the library's writers' protocol; files move only through
-// platform/FileMoves.h, so nothing is overwritten unless the user said Yes, and a replaced file
-// goes only once the track has taken its place. The playlist hears of renamed, moved and
-// replaced files through TrackFileEvents (the main window hands them on).
+// Every change of a row goes through the library's entry points (TrackLibrary::MoveTrack and the
+// others); files move only through platform/FileMoves.h, so nothing is overwritten unless the
+// user said Yes, and a replaced file goes only once the track has taken its place. A row is
+// written before its file moves and put back when the move fails, so a run killed at any moment
+// leaves at most the file in flight out of step, which the next open puts right. When the
+// library database refuses a write the command stops at once and one box names the cause. The
+// playlist hears of renamed, moved and replaced files through TrackFileEvents (the main window
+// hands them on).
 #include "library/JobUi.h"
 #include "library/LibraryHost.h"
 #include "library/LibraryRow.h"
 #include "library/NamingPatterns.h"
+#include "tagengine/Id3Records.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -30,8 +36,8 @@ namespace songdeck::library {
 class LibraryListModel;
 class TrackLibrary;
 
-// The rows a command acts on.
-enum class TrackRows { Track, Album, Selection, All };
+// The rows a command acts on: the selected row, its album family, the selected rows, every row.
+enum class CommandScope { Track, Album, Selection, All };
 
 // True when the row cannot be the key of an album family: no album known ("" or "Unknown
 // Album"), or for a row that is not of various artists ("Yes") no artist known either.
@@ -44,9 +50,13 @@ std::vector<int> AlbumFamily(const LibraryListModel& list, int key);
 // True when path, with "." and ".." resolved as text, lies inside folder (never folder itself).
 bool PathInsideFolder(const QString& path, const QString& folder);
 
-// A tag's track text as a number: its leading digits ("7", "07", "3/12" give 7, 7, 3), 0 when
-// it starts with none or does not fit 16 bits.
-int TrackNumberOf(const QString& track);
+// The "Confirm replacement" question before the file at path is replaced; No is its default.
+// otherTrack (from OtherTrackNote) is added to the text.
+bool AskReplacement(const QString& path, const QString& otherTrack = QString());
+// A line for a replacement question when path is the file of a library row other than except
+// (a 0-based position, -1 for none): "This file is another track of the library: artist -
+// title." with the line breaks before it; "" when no other row names path.
+QString OtherTrackNote(const LibraryListModel& list, const QString& path, int except = -1);
 
 // What the playlist follows.
 struct TrackFileEvents {
@@ -61,7 +71,8 @@ struct TrackFileEvents {
 // of a failure. The Tracks menu's commands use the defaults.
 struct MoveRules {
     // Asked before the file at path is replaced; by default the "Confirm replacement" box.
-    std::function<bool(const QString& path)> ConfirmReplacement;
+    // otherTrack is OtherTrackNote of the file.
+    std::function<bool(const QString& path, const QString& otherTrack)> ConfirmReplacement;
     // A rename may replace (after the question) a file that no row of the library describes.
     bool ReplaceUnlisted = false;
     // The old folder's pictures go along and the folders the track leaves empty are removed.
@@ -80,31 +91,39 @@ public:
     void SetHost(LibraryHost* host) { host_ = host; }
     TrackFileEvents Events;
 
-    // ---- the commands (each does nothing without a selected row) ----
-    void Rename(TrackRows rows);
-    void Relocate(TrackRows rows);
-    void Remove(TrackRows rows);  // All is not a command: nothing
-    void Erase(TrackRows rows);   // All is not a command: nothing
+    // ---- the commands (each does nothing without a selected row, and is refused with the
+    // message while another job runs: library/JobGate.h) ----
+    void Rename(CommandScope rows);
+    void Relocate(CommandScope rows);
+    void Remove(CommandScope rows);  // All is not a command: nothing
+    void Erase(CommandScope rows);   // All is not a command: nothing
     // Asks for the target folder first.
-    void Copy(TrackRows rows);
+    void Copy(CommandScope rows);
 
     // ---- one row, by its 0-based position ----
     // What a rename or relocation did: whether the track's file and row changed, the position
-    // the row of a replaced file had before it left the library (-1 for none), and whether it
-    // stopped short of the new path (the user kept the file in the way, or the move failed).
+    // the row of a replaced file had before it left the library (-1 for none), whether it
+    // stopped short of the new path (the user kept the file in the way, or the move failed),
+    // and whether the library database refused (the command then stops; RowError() says why).
     struct RowResult {
         bool Changed = false;
         int Removed = -1;
         bool Stopped = false;
+        bool Refused = false;
+        bool KeptName = false;  // a rename left the name: the tag gave the pattern only placeholders
     };
     RowResult RenameLibraryTrack(int index, const MoveRules& rules = {});
     RowResult RelocateLibraryTrack(int index, const MoveRules& rules = {});
     // Takes the row out of the table and the list and updates the track count (stored only by
     // StoreTrackCount). False, leaving the row, when the table refused.
     bool RemoveLibraryTrack(int index);
-    // Deletes the row's file, then removes the row. A missing file is no failure; a file that
-    // lies outside the library folder or cannot be deleted keeps its row (false, reason in problem).
+    // Removes the row, then deletes its file: the file goes only once its row is gone for good,
+    // and a file that cannot be deleted gets its row back. A missing file is no failure; a file
+    // that lies outside the library folder or cannot be deleted keeps its row (false, reason in
+    // problem). False with no problem: the table refused (RowError() says why).
     bool EraseLibraryTrack(int index, QString* problem = nullptr);
+    // Why the library database refused the last change, for the user.
+    QString RowError() const;
     // LibraryTrackCount = the list's rows, stored as "MP3inLib" of the open library.
     void StoreTrackCount();
 
@@ -117,28 +136,49 @@ private:
     // The selected row (-1 for none), and whether the command can start on it.
     int keyRow() const;
     // The rows of a command; false (after the refusal box) when an Album key is refused.
-    bool collect(TrackRows rows, int key, const QString& refusalSuffix, std::vector<int>& out) const;
-    // The row at index, its file's tag read into Tag2Info; false when there is no such row or
-    // (after the "File error" box naming `what` is to be done) its file is missing.
-    bool readRow(int index, const QString& what, LibraryRow& row);
-    // The row at index now names newPath: list and table from the tag just read.
-    void commitRow(int index, const QString& newPath);
+    bool collect(CommandScope rows, int key, const QString& refusalSuffix, std::vector<int>& out) const;
+    // The row at index and its file's tag as read now (a copy: a question on the way lets
+    // other readers use the engine); false when there is no such row or (after the "File
+    // error" box naming `what` is to be done) its file is missing.
+    bool readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag);
+    // The values of the row that will name newPath: the tag cut to the library's widths, the
+    // file's date and length from where it is now.
+    static LibraryRow rowValues(tagengine::Tag2Record tag, const QString& newPath, const QString& oldPath);
     // The first row other than except whose path is path; -1 for none.
     int rowWithPath(const QString& path, int except) const;
     // Takes out the row of a file another track replaced; its position (-1 when it stayed).
     int dropReplacedRow(int row, const QString& path);
     // Calls step for each position, first to last, keeping the later ones pointing at their rows
     // when a step removes a row. With progress, the window is locked and shows phase and item.
+    // Stops at the first step the library database refused, and then (the window unlocked)
+    // tells the user in one box what `doing` stopped and why.
     using RowStep = std::function<RowResult(int position)>;
-    void walk(std::vector<int> positions, const RowStep& step, const QString& phase = QString(),
-              const QString& itemPrefix = QString());
-    void removeRows(TrackRows rows, bool erase);
+    // target(position), when given, tells where a step is going to move the row's file ("" for
+    // nowhere): the moves of the next rows are noted with the library a block at a time.
+    using MoveTarget = std::function<QString(int position)>;
+    void walk(std::vector<int> positions, const RowStep& step, const QString& doing, const QString& phase = QString(),
+              const QString& itemPrefix = QString(), const MoveTarget& target = {});
+    // Where RenameLibraryTrack moves the file of a row whose tag this is; "" when the track keeps
+    // its name (the tag gives the pattern nothing but placeholders).
+    QString renamedPath(const LibraryRow& row, const tagengine::Tag2Record& tag) const;
+    // The folder of the relocate pattern; with create, its missing levels are made.
+    QString relocatedFolder(const tagengine::Tag2Record& tag, bool create) const;
+    // The same for the row at position at, its tag read now; "" when its file is missing.
+    QString previewTarget(int at, bool relocate);
+    void removeRows(CommandScope rows, bool erase);
     void afterRemoval(int first);
     bool renameLetterCase(const QString& folder, const QString& from, const QString& to, QString* error);
     bool renameFolderLetterCase(const QString& from, const QString& to);
-    void followFolder(const QString& from, const QString& to);
     void moveFolderPictures(const QString& from, const QString& to);
     void removeEmptiedFolders(const QString& folder);
+
+    // The tags read for the noted moves of a walk, by row ID with the path they were read
+    // from: the step takes them instead of reading the file again.
+    struct Previewed {
+        QString Path;
+        tagengine::Tag2Record Tag;
+    };
+    QHash<qint64, Previewed> previewed_;
 
     TrackLibrary& library_;
     LibraryListModel& list_;

@@ -5,12 +5,14 @@
 #include "library/Thumbnails.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/TemporaryFiles.h"
 #include "tagengine/Id3Module.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
@@ -37,14 +39,45 @@ bool isMp3Name(const char* name)
     return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'm' && (name[n - 2] | 0x20) == 'p' && name[n - 1] == '3';
 }
 
+// A name's bytes as text: valid UTF-8 as it reads, every other byte as "\xNN".
+QString escapedName(QByteArrayView name)
+{
+    QString out;
+    for (qsizetype i = 0; i < name.size();) {
+        const uchar lead = uchar(name[i]);
+        const qsizetype length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                               : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        const QByteArrayView sequence = length > 0 && i + length <= name.size() ? name.sliced(i, length) : QByteArrayView();
+        if (lead >= 0x20 && lead != 0x7F && !sequence.isEmpty() && sequence.isValidUtf8()) {
+            out += QString::fromUtf8(sequence);
+            i += length;
+        } else {
+            out += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            ++i;
+        }
+    }
+    return out;
+}
+
+// True when the program can name the entry: its name's bytes come back from the text they give.
+bool nameReadable(const char* name)
+{
+    return QFile::encodeName(QFile::decodeName(name)) == QByteArrayView(name);
+}
+
 // Lists with the folder's own entry types, so that a large tree costs one read per folder and a
 // look at a file only where the entry is a link or its type is unknown.
 void walk(const QString& folder, bool recurse, std::set<FolderId>& walked,
-          const std::function<void(Mp3Folder&&)>& visit, const std::function<void()>& afterFolder)
+          const std::function<void(Mp3Folder&&)>& visit, const std::function<void()>& afterFolder,
+          const std::function<void(const QString&)>& problem)
 {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
+    if (!dir) {
+        if (problem)
+            problem(folder + QStringLiteral(": the folder cannot be read (") + platform::SystemErrorText(errno)
+                    + QStringLiteral("); its tracks are left out."));
         return;
+    }
     struct stat self {};
     if (::fstat(::dirfd(dir), &self) != 0 || !walked.insert({self.st_dev, self.st_ino}).second) {
         ::closedir(dir);
@@ -62,9 +95,23 @@ void walk(const QString& folder, bool recurse, std::set<FolderId>& walked,
                 continue;  // a broken link
             type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
         }
+        const bool wanted = type == DT_DIR ? recurse : type == DT_REG && isMp3Name(entry->d_name);
+        if (!wanted)
+            continue;
+        if (!nameReadable(entry->d_name)) {
+            // Bytes that are no UTF-8 (a name from an older system): no path the program
+            // makes from it leads back to the entry. The user can rename it.
+            if (problem)
+                problem(AddBackslash(folder) + escapedName(entry->d_name)
+                        + (type == DT_DIR ? QStringLiteral(": the folder name is not valid UTF-8; rename the folder to "
+                                                           "take its tracks in.")
+                                          : QStringLiteral(": the file name is not valid UTF-8; rename the file to take "
+                                                           "it in.")));
+            continue;
+        }
         if (type == DT_DIR)
             subfolders.append(QFile::decodeName(entry->d_name));
-        else if (type == DT_REG && isMp3Name(entry->d_name))
+        else
             here.Files.append(QFile::decodeName(entry->d_name));
     }
     ::closedir(dir);
@@ -72,7 +119,7 @@ void walk(const QString& folder, bool recurse, std::set<FolderId>& walked,
     if (recurse) {
         std::sort(subfolders.begin(), subfolders.end(), nameLess);
         for (const QString& sub : subfolders)
-            walk(AddBackslash(folder) + sub, recurse, walked, visit, afterFolder);
+            walk(AddBackslash(folder) + sub, recurse, walked, visit, afterFolder, problem);
     }
     if (!here.Files.isEmpty()) {
         std::sort(here.Files.begin(), here.Files.end(), nameLess);
@@ -88,7 +135,8 @@ constexpr int ReadAttempts = 3;
 }  // namespace
 
 void WalkMp3Folders(const QString& root, bool recurse, const std::function<void(Mp3Folder&&)>& visit,
-                    const std::function<void()>& afterFolder, const QString& leaveOut)
+                    const std::function<void()>& afterFolder, const QString& leaveOut,
+                    const std::function<void(const QString&)>& problem)
 {
     std::set<FolderId> walked;
     struct stat left {};
@@ -98,7 +146,7 @@ void WalkMp3Folders(const QString& root, bool recurse, const std::function<void(
     QString start = root;
     while (start.size() > 1 && start.endsWith(QLatin1Char('/')))
         start.chop(1);
-    walk(start, recurse, walked, visit, afterFolder);
+    walk(start, recurse, walked, visit, afterFolder, problem);
 }
 
 struct ScanReader::Shared {

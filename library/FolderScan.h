@@ -21,11 +21,14 @@ struct Mp3Folder {
 // Walks the tree at root depth first: a folder's subfolders (in name order, each with its whole
 // subtree) before the folder's own files. visit gets every folder that holds at least one MP3
 // name, in that order; afterFolder runs after each folder listed. Symbolic links to folders are
-// followed, but no folder is walked twice, so a link loop ends; hidden entries are left out; an
-// unreadable folder contributes nothing. The tree of leaveOut (when given), under whatever path
-// the walk meets it, is not walked.
+// followed, but no folder is walked twice, so a link loop ends; hidden entries are left out. The
+// tree of leaveOut (when given), under whatever path the walk meets it, is not walked. What the
+// walk has to pass over goes to problem (when given) as a report line naming it: a folder it
+// cannot read, and an MP3 file or a folder whose name is not valid UTF-8 (its bytes shown, the
+// others as "\xNN"), which no path of the program's reaches.
 void WalkMp3Folders(const QString& root, bool recurse, const std::function<void(Mp3Folder&&)>& visit,
-                    const std::function<void()>& afterFolder, const QString& leaveOut = QString());
+                    const std::function<void()>& afterFolder, const QString& leaveOut = QString(),
+                    const std::function<void(const QString&)>& problem = {});
 
 // What reading one file of a scan gave. A file that was written to while it was read is read
 // again; one that kept changing is Unreadable (a later scan or refresh takes it), so a row never

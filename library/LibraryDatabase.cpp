@@ -1,15 +1,24 @@
 #include "library/LibraryDatabase.h"
 
+#include "library/LibraryText.h"
+#include "platform/FileMoves.h"
+#include "platform/Helpers.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QVariant>
 #include <atomic>
+#include <limits>
 #include <sqlite3.h>
+#include <utility>
 
 namespace songdeck::library {
 namespace {
@@ -30,6 +39,53 @@ QString columnList()
     return names.join(QStringLiteral(", "));
 }
 
+// SQLite's primary result codes that name a cause the user can act on, and the extended codes
+// of failed reads (a read that fails says nothing about writing).
+enum SqliteCode {
+    SqlitePerm = 3,
+    SqliteReadOnly = 8,
+    SqliteIoErr = 10,
+    SqliteCorrupt = 11,
+    SqliteFull = 13,
+    SqliteCantOpen = 14,
+    SqliteNotADb = 26,
+    SqliteIoErrRead = SqliteIoErr | (1 << 8),
+    SqliteIoErrShortRead = SqliteIoErr | (2 << 8),
+};
+
+// A write that failed with less room than this left on the file system is taken for a full disk:
+// SQLite reports a file it could not grow as an I/O error.
+constexpr qint64 FullBelowBytes = 1 << 20;
+
+LibraryDatabase::Failure failureOf(const QSqlError& error, const QString& path)
+{
+    using Failure = LibraryDatabase::Failure;
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    if (!number)
+        return Failure::Other;
+    switch (code & 0xff) {
+    case SqliteCorrupt:
+    case SqliteNotADb:
+        return Failure::Damaged;
+    case SqliteFull:
+        return Failure::DiskFull;
+    case SqliteIoErr:
+    case SqliteCantOpen:
+        // A failed read, or a file that cannot even be read, says nothing about writing.
+        if (code == SqliteIoErrRead || code == SqliteIoErrShortRead || !QFileInfo(path).isReadable())
+            return Failure::Other;
+        [[fallthrough]];
+    case SqliteReadOnly:
+    case SqlitePerm: {
+        const QStorageInfo volume(QFileInfo(path).absolutePath());
+        return volume.isValid() && volume.bytesAvailable() < FullBelowBytes ? Failure::DiskFull : Failure::NotWritable;
+    }
+    default:
+        return Failure::Other;
+    }
+}
+
 QString newConnectionName()
 {
     static std::atomic<int> counter{0};
@@ -44,14 +100,25 @@ void bindTexts(QSqlQuery& q, const LibraryRow& r)
         q.addBindValue(v->isNull() ? QString(QLatin1String("")) : *v);
 }
 
+bool existsOrLink(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 }  // namespace
 
 struct LibraryDatabase::Statements {
-    explicit Statements(const QSqlDatabase& db) : maxId(db), insert(db), update(db), remove(db) {}
+    explicit Statements(const QSqlDatabase& db)
+        : maxId(db), insert(db), update(db), remove(db), noteInsert(db), noteDelete(db)
+    {
+    }
     QSqlQuery maxId;
     QSqlQuery insert;
     QSqlQuery update;
     QSqlQuery remove;
+    QSqlQuery noteInsert;  // prepared with the note table, at the first move
+    QSqlQuery noteDelete;
 };
 
 LibraryDatabase::LibraryDatabase() : connection_(newConnectionName()) {}
@@ -80,38 +147,102 @@ void LibraryDatabase::RemoveFiles(const QString& path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+void LibraryDatabase::noteFailure(const QSqlError& error, const char* what)
+{
+    lastError_ = what ? QStringLiteral("%1: %2").arg(QLatin1String(what), error.text()) : error.text();
+    failure_ = failureOf(error, path_);
+}
+
 bool LibraryDatabase::exec(QSqlQuery& q, const char* what)
 {
     if (q.exec())
         return true;
-    lastError_ = QStringLiteral("%1: %2").arg(QLatin1String(what), q.lastError().text());
+    noteFailure(q.lastError(), what);
     return false;
+}
+
+bool LibraryDatabase::execText(const QString& statement, const char* what)
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (q.exec(statement))
+        return true;
+    noteFailure(q.lastError(), what);
+    return false;
+}
+
+QString LibraryDatabase::CauseText(Failure failure, const QString& path)
+{
+    switch (failure) {
+    case Failure::NotALibrary:
+        return QStringLiteral("%1 is not a library database this program can open.").arg(path);
+    case Failure::Damaged:
+        return QStringLiteral("The library database %1 is damaged: its tracks cannot be read.").arg(path);
+    case Failure::DiskFull:
+        return QStringLiteral("The library database %1 cannot be written: the disk is full.").arg(path);
+    case Failure::NotWritable:
+        return QStringLiteral("The library database %1 cannot be written: it or its folder is read-only.").arg(path);
+    case Failure::None:
+    case Failure::Other:
+        break;
+    }
+    return QStringLiteral("The library database %1 cannot be used.").arg(path);
+}
+
+QString LibraryDatabase::FailureCause() const
+{
+    if (!open_)
+        return QStringLiteral("The library database is not open.");
+    const QString cause = CauseText(failure_, path_);
+    // A cause without words of its own keeps SQLite's.
+    return failure_ == Failure::Other && !lastError_.isEmpty() ? cause + QStringLiteral(" (%1)").arg(lastError_) : cause;
 }
 
 bool LibraryDatabase::Open(const QString& path, QString* error)
 {
     Close();
-    auto fail = [&](const QString& why) {
+    // Reading a database in write-ahead mode makes SQLite create the files it keeps beside it;
+    // an open that fails removes those it made (the ones there before may hold committed rows).
+    const QString beside[] = {path + QLatin1String("-wal"), path + QLatin1String("-shm")};
+    const bool wasBeside[] = {QFile::exists(beside[0]), QFile::exists(beside[1])};
+    auto fail = [&](const QString& why, Failure failure) {
         lastError_ = why;
+        failure_ = failure;
         if (error)
             *error = why;
         Close();
+        for (int i = 0; i < 2; ++i) {
+            if (!wasBeside[i])
+                QFile::remove(beside[i]);
+        }
         return false;
     };
+    failure_ = Failure::None;
     if (!QFile::exists(path))  // SQLite would create an empty file
-        return fail(QStringLiteral("The file does not exist."));
-    {
+        return fail(QStringLiteral("The file does not exist."), Failure::Other);
+
+    // The queries end with this function, before a failure closes the connection.
+    QString why;
+    Failure failure = Failure::None;
+    const auto connect = [&] {
+        // SQLite's own failure: a damaged header makes the file no library this program can open.
+        auto failWith = [&](const QSqlError& sqlError) {
+            why = sqlError.text();
+            failure = failureOf(sqlError, path);
+            if (failure == Failure::Damaged)
+                failure = Failure::NotALibrary;
+            return false;
+        };
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
         db.setDatabaseName(path);
         open_ = true;  // from here on Close() removes the connection
         if (!db.open())
-            return fail(db.lastError().text());
+            return failWith(db.lastError());
 
         // Reading the table's columns fails on a file that is not an SQLite database; nothing has
         // been written to the file before this check passed.
         QSqlQuery columns(db);
         if (!columns.exec(QStringLiteral("SELECT name FROM pragma_table_info('MP3_Library')")))
-            return fail(columns.lastError().text());
+            return failWith(columns.lastError());
         QSet<QString> found;
         while (columns.next())
             found.insert(columns.value(0).toString());
@@ -120,8 +251,11 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         for (const char* c : TextColumns)
             wanted.append(QLatin1String(c));
         for (const QString& c : wanted) {
-            if (!found.contains(c))
-                return fail(QStringLiteral("It holds no library table (column %1 is missing).").arg(c));
+            if (!found.contains(c)) {
+                why = QStringLiteral("It holds no library table (column %1 is missing).").arg(c);
+                failure = Failure::NotALibrary;
+                return false;
+            }
         }
 
         // Write-ahead logging: commits need no disk sync each, and a crash leaves what was
@@ -142,11 +276,20 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         ok = ok && st_->update.prepare(QStringLiteral("UPDATE MP3_Library SET %1 WHERE ID = ?")
                                            .arg(sets.join(QStringLiteral(", "))));
         ok = ok && st_->remove.prepare(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ?"));
-        if (!ok)
-            return fail(QStringLiteral("The library table cannot be used."));
-    }
+        if (!ok) {
+            why = QStringLiteral("The library table cannot be used.");
+            failure = Failure::NotALibrary;
+        }
+        return ok;
+    };
+    if (!connect())
+        return fail(why, failure);
     path_ = path;
     lastError_.clear();
+    failure_ = Failure::None;
+    lostWrites_ = false;
+    movesReady_ = false;
+    doneNotes_.clear();
     return true;
 }
 
@@ -169,15 +312,34 @@ void LibraryDatabase::Close()
     path_.clear();
 }
 
-qint64 LibraryDatabase::MaxID()
+bool LibraryDatabase::MaxID(qint64& max)
 {
     if (!st_ || !exec(st_->maxId, "next ID"))
-        return -1;
-    qint64 max = 0;
+        return false;
+    max = 0;
     if (st_->maxId.next() && !st_->maxId.value(0).isNull())
         max = st_->maxId.value(0).toLongLong();
     st_->maxId.finish();
-    return max;
+    return true;
+}
+
+qint64 LibraryDatabase::FirstFreeID(qint64 from)
+{
+    if (!open_ || from < 1)
+        return 0;
+    // `from` itself, or the first ID after it whose successor no row holds (rows in ID order,
+    // stopping at the first gap).
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT ? WHERE NOT EXISTS (SELECT 1 FROM MP3_Library WHERE ID = ?) "
+                             "UNION ALL SELECT * FROM (SELECT a.ID + 1 FROM MP3_Library a WHERE a.ID >= ? "
+                             "AND a.ID < ? AND NOT EXISTS (SELECT 1 FROM MP3_Library b WHERE b.ID = a.ID + 1) "
+                             "ORDER BY a.ID LIMIT 1) LIMIT 1"));
+    for (int i = 0; i < 3; ++i)
+        q.addBindValue(from);
+    q.addBindValue(std::numeric_limits<qint64>::max());
+    if (!exec(q, "free ID"))
+        return 0;
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 bool LibraryDatabase::Insert(const LibraryRow& row)
@@ -186,16 +348,29 @@ bool LibraryDatabase::Insert(const LibraryRow& row)
         return false;
     st_->insert.addBindValue(row.ID);
     bindTexts(st_->insert, row);
-    return exec(st_->insert, "insert");
+    if (!exec(st_->insert, "insert"))
+        return false;
+    dirty_ = batchDepth_ > 0;
+    return true;
 }
 
 bool LibraryDatabase::Update(const LibraryRow& row)
 {
-    if (!st_)
+    if (!st_ || !updateRows({row}))
         return false;
-    bindTexts(st_->update, row);
-    st_->update.addBindValue(row.ID);
-    return exec(st_->update, "update");
+    dirty_ = batchDepth_ > 0;
+    return true;
+}
+
+bool LibraryDatabase::updateRows(const QVector<LibraryRow>& rows)
+{
+    for (const LibraryRow& row : rows) {
+        bindTexts(st_->update, row);
+        st_->update.addBindValue(row.ID);
+        if (!exec(st_->update, "update"))
+            return false;
+    }
+    return true;
 }
 
 bool LibraryDatabase::Delete(qint64 id)
@@ -203,7 +378,10 @@ bool LibraryDatabase::Delete(qint64 id)
     if (!st_)
         return false;
     st_->remove.addBindValue(id);
-    return exec(st_->remove, "delete");
+    if (!exec(st_->remove, "delete"))
+        return false;
+    dirty_ = batchDepth_ > 0;
+    return true;
 }
 
 QString LibraryRow::* const LibraryDatabase::TextFields[RowTexts::Count] = {
@@ -236,14 +414,21 @@ bool LibraryDatabase::ReadAllTexts(const std::function<void(const RowTexts&)>& o
                           : nullptr;
     if (!sqlite) {
         lastError_ = QStringLiteral("read: the database connection has no SQLite handle");
+        failure_ = Failure::Other;
         return false;
     }
+    // SQLite's own words and code, judged as a failed statement of Qt's would be.
+    const auto failed = [&] {
+        noteFailure(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
+                              QString::number(sqlite3_extended_errcode(sqlite))),
+                    nullptr);
+        return false;
+    };
     const QByteArray sql = QStringLiteral("SELECT %1, ID FROM MP3_Library ORDER BY ID").arg(columnList()).toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(sqlite, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
-        lastError_ = QStringLiteral("read: ") + QString::fromUtf8(sqlite3_errmsg(sqlite));
         sqlite3_finalize(statement);
-        return false;
+        return failed();
     }
     RowTexts t;
     int step = SQLITE_ROW;
@@ -255,11 +440,14 @@ bool LibraryDatabase::ReadAllTexts(const std::function<void(const RowTexts&)>& o
         t.ID = sqlite3_column_int64(statement, RowTexts::Count);
         onRow(t);
     }
-    const bool whole = step == SQLITE_DONE;
-    if (!whole)
-        lastError_ = QStringLiteral("read: ") + QString::fromUtf8(sqlite3_errmsg(sqlite));
+    // A damaged page ends the walk like the last row does; only the step's answer tells them apart.
+    if (step != SQLITE_DONE) {
+        failed();  // the error is read before the statement goes
+        sqlite3_finalize(statement);
+        return false;
+    }
     sqlite3_finalize(statement);
-    return whole;
+    return true;
 }
 
 qint64 LibraryDatabase::RowCount()
@@ -296,32 +484,322 @@ void LibraryDatabase::beginBatch()
     if (batchDepth_++ > 0 || !open_)
         return;
     QSqlDatabase::database(connection_, false).transaction();
+    dirty_ = false;
     batchRows_ = 0;
     batchStarted_ = QDateTime::currentMSecsSinceEpoch();
 }
 
-void LibraryDatabase::stepBatch()
+bool LibraryDatabase::commitBatch()
 {
-    if (batchDepth_ == 0 || !open_)
-        return;
-    if (++batchRows_ < BatchRows && QDateTime::currentMSecsSinceEpoch() - batchStarted_ < BatchMillis)
-        return;
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    db.commit();
-    db.transaction();
     batchRows_ = 0;
     batchStarted_ = QDateTime::currentMSecsSinceEpoch();
+    if (!dirty_)
+        return true;
+    dirty_ = false;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const bool ok = commitTransaction(true);
+    if (ok) {
+        ++commits_;
+    } else {
+        db.rollback();
+        lostWrites_ = true;
+    }
+    db.transaction();
+    return ok;
 }
+
+bool LibraryDatabase::commitTransaction(bool note)
+{
+    // A statement of our own: Qt's commit keeps SQLite's words of a failure but not its result
+    // code, which names the cause (a full disk, a read-only file).
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (q.exec(QStringLiteral("COMMIT")))
+        return true;
+    if (note)
+        noteFailure(q.lastError(), "commit");
+    return false;
+}
+
+bool LibraryDatabase::Step()
+{
+    if (batchDepth_ == 0 || !open_)
+        return true;
+    if (++batchRows_ < BatchRows && QDateTime::currentMSecsSinceEpoch() - batchStarted_ < BatchMillis)
+        return true;
+    return commitBatch();
+}
+
+bool LibraryDatabase::CommitNow() { return batchDepth_ == 0 || !open_ || commitBatch(); }
+
+bool LibraryDatabase::TakeLostWrites() { return std::exchange(lostWrites_, false); }
 
 void LibraryDatabase::endBatch()
 {
     if (batchDepth_ == 0 || --batchDepth_ > 0 || !open_)
         return;
-    QSqlDatabase::database(connection_, false).commit();
+    if (!doneNotes_.isEmpty() && deleteDoneNotes())  // with the last commit
+        dirty_ = true;
+    doneNotes_.clear();
+    if (commitTransaction(dirty_)) {
+        ++commits_;
+    } else {
+        if (dirty_)
+            lostWrites_ = true;
+        QSqlDatabase::database(connection_, false).rollback();
+    }
+    dirty_ = false;
 }
 
 LibraryDatabase::Batch::Batch(LibraryDatabase& db) : db_(db) { db_.beginBatch(); }
 LibraryDatabase::Batch::~Batch() { db_.endBatch(); }
-void LibraryDatabase::Batch::Step() { db_.stepBatch(); }
+bool LibraryDatabase::Batch::Step() { return db_.Step(); }
+
+// ---- moves ----
+
+bool LibraryDatabase::prepareMoves()
+{
+    if (movesReady_)
+        return true;
+    // Libraries made before moves were noted lack the table: it comes with the first move.
+    if (!execText(QStringLiteral("CREATE TABLE IF NOT EXISTS PendingMoves (Note INTEGER PRIMARY KEY, "
+                                 "RowID INTEGER NOT NULL, FromPath TEXT NOT NULL, ToPath TEXT NOT NULL, "
+                                 "ViaPath TEXT NOT NULL, Device INTEGER NOT NULL, Inode INTEGER NOT NULL)"),
+                  "note table"))
+        return false;
+    movesReady_ = st_->noteInsert.prepare(QStringLiteral(
+                      "INSERT INTO PendingMoves (RowID, FromPath, ToPath, ViaPath, Device, Inode) VALUES (?, ?, ?, ?, ?, ?)"))
+                  && st_->noteDelete.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note = ?"));
+    if (!movesReady_)
+        noteFailure(st_->noteInsert.lastError(), "note table");
+    return movesReady_;
+}
+
+bool LibraryDatabase::deleteDoneNotes()
+{
+    if (doneNotes_.isEmpty())
+        return true;
+    if (!prepareMoves())
+        return false;
+    for (const qint64 note : doneNotes_) {
+        st_->noteDelete.addBindValue(note);
+        if (!exec(st_->noteDelete, "note of a move"))
+            return false;
+    }
+    return true;
+}
+
+bool LibraryDatabase::committedAlone(const std::function<bool()>& writes)
+{
+    if (!st_)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const bool inBatch = batchDepth_ > 0;
+    // A refusal must not take back what the batch holds: that is committed on its own first.
+    if (inBatch) {
+        if (!commitBatch())
+            return false;
+    } else if (!db.transaction()) {
+        noteFailure(db.lastError(), "begin");
+        return false;
+    }
+    const bool ok = writes() && commitTransaction(true);
+    if (ok)
+        ++commits_;
+    else
+        db.rollback();
+    if (inBatch) {
+        db.transaction();
+        dirty_ = false;
+    }
+    return ok;
+}
+
+bool LibraryDatabase::insertNote(const PendingMove& move, qint64* note)
+{
+    QSqlQuery& q = st_->noteInsert;
+    q.addBindValue(move.Row);
+    q.addBindValue(move.From);
+    q.addBindValue(move.To);
+    q.addBindValue(move.Via.isNull() ? QString(QLatin1String("")) : move.Via);
+    q.addBindValue(qint64(move.Device));
+    q.addBindValue(qint64(move.Inode));
+    if (!exec(q, "note of a move"))
+        return false;
+    if (note)
+        *note = q.lastInsertId().toLongLong();
+    return true;
+}
+
+bool LibraryDatabase::noteAndWrite(const QVector<PendingMove>& moves, const QVector<LibraryRow>& rows,
+                                   QVector<qint64>* notes)
+{
+    QVector<qint64> numbers;
+    const bool ok = committedAlone([&] {
+        if (!prepareMoves() || !deleteDoneNotes())
+            return false;
+        for (const PendingMove& move : moves) {
+            qint64 number = 0;
+            if (!insertNote(move, &number))
+                return false;
+            numbers.append(number);
+        }
+        return updateRows(rows);
+    });
+    if (ok)
+        doneNotes_.clear();
+    else
+        movesReady_ = false;  // a table made in the taken-back transaction is gone again
+    if (notes)
+        *notes = ok ? numbers : QVector<qint64>();
+    return ok;
+}
+
+bool LibraryDatabase::BeginMove(const PendingMove& move, const QVector<LibraryRow>& rows, qint64* note)
+{
+    QVector<qint64> numbers;
+    if (!noteAndWrite({move}, rows, &numbers))
+        return false;
+    if (note)
+        *note = numbers.front();
+    return true;
+}
+
+bool LibraryDatabase::NoteMoves(const QVector<PendingMove>& moves, QVector<qint64>* notes)
+{
+    return noteAndWrite(moves, {}, notes);
+}
+
+void LibraryDatabase::EndMove(qint64 note)
+{
+    doneNotes_.append(note);
+    if (batchDepth_ == 0) {  // outside a batch every statement commits by itself
+        deleteDoneNotes();
+        doneNotes_.clear();
+    }
+}
+
+bool LibraryDatabase::UndoMove(qint64 note, const QVector<LibraryRow>& rows)
+{
+    return committedAlone([&] {
+        if (!updateRows(rows) || !prepareMoves())
+            return false;
+        st_->noteDelete.addBindValue(note);
+        return exec(st_->noteDelete, "note of a move");
+    });
+}
+
+int LibraryDatabase::SettlePendingMoves()
+{
+    if (!open_ || batchDepth_ > 0)
+        return 0;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    struct Note {
+        qint64 Number = 0;
+        PendingMove Move;
+    };
+    QVector<Note> notes;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral(
+                "SELECT Note, RowID, FromPath, ToPath, ViaPath, Device, Inode FROM PendingMoves ORDER BY Note")))
+            return 0;  // no table: this library never noted a move
+        while (q.next()) {
+            Note n;
+            n.Number = q.value(0).toLongLong();
+            n.Move.Row = q.value(1).toLongLong();
+            n.Move.From = q.value(2).toString();
+            n.Move.To = q.value(3).toString();
+            n.Move.Via = q.value(4).toString();
+            n.Move.Device = quint64(q.value(5).toLongLong());
+            n.Move.Inode = quint64(q.value(6).toLongLong());
+            notes.append(n);
+        }
+    }
+    if (notes.isEmpty() || !db.transaction())
+        return 0;
+
+    int settled = 0;
+    bool ok = true;
+    QSqlQuery q(db);
+    // The row with that ID names path `to` in place of `from`; false when the table refused.
+    const auto renameRow = [&](qint64 id, const QString& from, const QString& to) {
+        if (!q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
+                                      "WHERE ID = ? AND strFolder = ? AND strFilename = ?")))
+            return false;
+        q.addBindValue(GetFolderPart(to));
+        q.addBindValue(GetFileNamePart(to));
+        q.addBindValue(id);
+        q.addBindValue(GetFolderPart(from));
+        q.addBindValue(GetFileNamePart(from));
+        if (!q.exec())
+            return false;
+        settled += q.numRowsAffected();
+        return true;
+    };
+    for (const Note& n : notes) {
+        const PendingMove& m = n.Move;
+        // The file or folder that moved is known by what it is, whatever name it has now.
+        const auto holds = [&m](const QString& path) {
+            if (path.isEmpty())
+                return false;
+            const FileFacts f = StatFile(path);
+            return f.Exists && f.Device == m.Device && f.Inode == m.Inode;
+        };
+        bool atFrom = holds(m.From);
+        const bool atTo = holds(m.To);
+        if (!atFrom && !atTo && holds(m.Via) && !existsOrLink(m.From)) {
+            // Killed halfway through a scratch name: it goes back to its old name, and an
+            // emptied scratch folder goes too.
+            atFrom = platform::RenameNoReplace(m.Via, m.From) == platform::FileMove::Done;
+            if (atFrom)
+                QDir().rmdir(GetFolderPart(m.Via));
+        }
+        if (atFrom && !atTo && m.Row != 0) {
+            // It never arrived: its row names it where it still is.
+            ok = renameRow(m.Row, m.To, m.From);
+        } else if (atFrom && !atTo) {
+            // A folder that never arrived: every row in it and below it names it where it is.
+            ok = q.exec(QStringLiteral("SELECT ID, strFolder FROM MP3_Library"));
+            QVector<std::pair<qint64, QString>> inside;
+            const QString below = m.To + QLatin1Char('/');
+            while (ok && q.next()) {
+                const QString folder = q.value(1).toString();
+                if (folder == m.To || folder.startsWith(below))
+                    inside.append({q.value(0).toLongLong(), m.From + folder.mid(m.To.size())});
+            }
+            for (const auto& [id, folder] : inside) {
+                ok = ok && q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ? WHERE ID = ?"));
+                q.addBindValue(folder);
+                q.addBindValue(id);
+                ok = ok && q.exec();
+                settled += ok ? 1 : 0;
+            }
+        } else if (atTo && m.Row != 0) {
+            // It arrived: its row names it there (the row may have been left for a later commit),
+            // and a row of the file it replaced no longer describes its own file.
+            ok = renameRow(m.Row, m.From, m.To)
+                 && q.prepare(QStringLiteral("DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ?"));
+            q.addBindValue(GetFolderPart(m.To));
+            q.addBindValue(GetFileNamePart(m.To));
+            q.addBindValue(m.Row);
+            ok = ok && q.exec();
+            settled += ok ? q.numRowsAffected() : 0;
+        }
+        if (!ok)
+            break;
+    }
+    if (ok) {
+        ok = q.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note <= ?"));
+        q.addBindValue(notes.back().Number);
+        ok = ok && q.exec();
+    }
+    if (!ok)
+        noteFailure(q.lastError(), "settling moves");
+    else if (commitTransaction(true))
+        return settled;
+    db.rollback();
+    return 0;
+}
 
 }  // namespace songdeck::library

@@ -6,15 +6,27 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <memory>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace songdeck::library {
 
 class LibraryDatabase {
 public:
+    // Why the last operation failed, in the terms the user is told.
+    enum class Failure {
+        None,
+        NotALibrary,  // not an SQLite database, or one without the library table
+        Damaged,      // the file's pages cannot be read as a database
+        DiskFull,     // the file system has no room for what SQLite had to write
+        NotWritable,  // the file (or the files SQLite keeps beside it) cannot be written
+        Other,
+    };
+
     LibraryDatabase();
     ~LibraryDatabase();
     LibraryDatabase(const LibraryDatabase&) = delete;
@@ -26,21 +38,33 @@ public:
     static void RemoveFiles(const QString& path);
 
     // Opens an existing library database. Fails, changing nothing in the file, when it is not
-    // an SQLite database holding the library table.
+    // an SQLite database holding the library table; a failed open leaves none of the files
+    // SQLite keeps beside it that were not there before.
     bool Open(const QString& path, QString* error = nullptr);
     void Close();  // nothing when closed
     bool IsOpen() const { return open_; }
     QString Path() const { return path_; }
     QString LastError() const { return lastError_; }
+    Failure LastFailure() const { return failure_; }
+    // A failure's cause in words for the user, naming the database file ("The library database
+    // ... cannot be written: the disk is full."): every box about a library database that could
+    // not be opened or written says it this way.
+    static QString CauseText(Failure failure, const QString& path);
+    // The cause of the last failed write of the open database (CauseText, with SQLite's words
+    // when the cause has none of its own).
+    QString FailureCause() const;
 
-    // The highest ID, 0 for an empty table, -1 when the table cannot be read.
-    qint64 MaxID();
+    // The highest ID into max (0 for an empty table); false when the table cannot be read.
+    bool MaxID(qint64& max);
+    // The lowest ID from `from` on that no row holds; 0 when the table cannot be read or every
+    // ID from there on is taken.
+    qint64 FirstFreeID(qint64 from);
     bool Insert(const LibraryRow& row);
     // Rewrites every text column of the row whose ID is row.ID; true also when no row has it.
     bool Update(const LibraryRow& row);
     bool Delete(qint64 id);
     // Every row in ID order, handed to onRow one by one. False when the table could not be read
-    // to its end.
+    // to its end (the rows handed over so far are then not all there is).
     bool ReadAll(const std::function<void(LibraryRow&)>& onRow);
     // The same rows as SQLite holds their texts: the twelve text columns as UTF-8 bytes, in the
     // order of LibraryRow's texts (artist, album, track, title, time, year, genre, VA, folder,
@@ -64,35 +88,101 @@ public:
 
     // Groups the writes of a long job into few transactions, so that a scan does not wait for
     // the disk after every row; what was committed survives a crash whole. Nested batches join
-    // the outer one.
+    // the outer one. A commit that fails (a full disk) takes back every write since the commit
+    // before it: Step and CommitNow say so, and LostWrites() tells it until it is taken.
     class Batch {
     public:
         explicit Batch(LibraryDatabase& db);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
-        // After each row: commits when enough rows or time have gone by.
-        void Step();
+        // After each row: commits when enough rows or time have gone by. False when that commit
+        // failed.
+        bool Step();
 
     private:
         LibraryDatabase& db_;
     };
+    // Inside a batch, after a row: commits when enough rows or time have gone by (Batch::Step).
+    // False when that commit failed; true outside a batch, where every write commits by itself.
+    bool Step();
+    // Inside a batch: commits what it holds now (true outside one).
+    bool CommitNow();
+    bool InBatch() const { return batchDepth_ > 0; }
+    // True when a commit failed since the last call.
+    bool TakeLostWrites();
+    // Counts the commits that succeeded: a write lies in the table for good once the count has
+    // moved on since it.
+    quint64 Commits() const { return commits_; }
+
+    // ---- moves of track files and folders ----
+    // A move is noted in the database before it happens, so that the next open can tell from
+    // the disk how far a move got when the program was killed, and put the rows right.
+    struct PendingMove {
+        qint64 Row = 0;      // the ID of the row whose file moves; 0 when a folder moves
+        QString From;        // the file or folder before the move
+        QString To;          // and after it
+        QString Via;         // a scratch name it passes through on the way, "" for none
+        quint64 Device = 0;  // what From is (device and inode): the same file or folder is
+        quint64 Inode = 0;   // found again at whichever name it has
+    };
+    // Writes the rows' new values and the note of the move in one committed transaction (what a
+    // running batch holds is committed before, on its own). False when the database refused:
+    // nothing of it was written. *note names the note for EndMove or UndoMove.
+    bool BeginMove(const PendingMove& move, const QVector<LibraryRow>& rows, qint64* note);
+    // Notes moves that are about to happen, each before its file moves, in one committed
+    // transaction (what a running batch holds is committed before, on its own); their rows are
+    // written later, with the batch. False when the database refused: nothing was noted.
+    // *notes gets the notes' numbers, in order.
+    bool NoteMoves(const QVector<PendingMove>& moves, QVector<qint64>* notes);
+    // The move happened, or will not happen under this note: the note goes with the next commit.
+    void EndMove(qint64 note);
+    // The move did not happen: the rows get these values back and the note goes, committed at
+    // once. False when that failed too; then the note stays for the next open.
+    bool UndoMove(qint64 note, const QVector<LibraryRow>& rows);
+    // Settles the moves a killed run left noted: a row whose file or folder is still at its
+    // old name names it there (a file left at the scratch name goes back there first); one
+    // whose file arrived names the new name, and that path is named by its row alone. Returns
+    // the rows put right.
+    int SettlePendingMoves();
 
 private:
     struct Statements;
     bool exec(QSqlQuery& q, const char* what);
+    void noteFailure(const QSqlError& error, const char* what);  // what: null for none
+    bool execText(const QString& statement, const char* what);
+    bool updateRows(const QVector<LibraryRow>& rows);
+    // Runs writes in a transaction of their own, committed at once (what a running batch holds
+    // is committed before, on its own). False, all of them taken back, when one or the commit
+    // failed.
+    bool committedAlone(const std::function<bool()>& writes);
+    bool prepareMoves();
+    bool insertNote(const PendingMove& move, qint64* note);
+    // The notes and the rows' values in one transaction of their own (committedAlone).
+    bool noteAndWrite(const QVector<PendingMove>& moves, const QVector<LibraryRow>& rows, QVector<qint64>* notes);
+    bool deleteDoneNotes();
+    // Commits the running transaction; false when that failed (with note, the cause is noted).
+    bool commitTransaction(bool note);
+    // Ends the current transaction of a batch and begins the next; false when the commit failed
+    // (its writes were taken back).
+    bool commitBatch();
     void beginBatch();
-    void stepBatch();
     void endBatch();
 
     QString connection_;
     QString path_;
     QString lastError_;
+    Failure failure_ = Failure::None;
     bool open_ = false;
     std::unique_ptr<Statements> st_;
     int batchDepth_ = 0;
     int batchRows_ = 0;
     qint64 batchStarted_ = 0;
+    bool dirty_ = false;       // the batch's transaction holds writes
+    bool lostWrites_ = false;  // a commit failed since TakeLostWrites
+    quint64 commits_ = 0;
+    bool movesReady_ = false;  // the note table and its statements are there
+    QVector<qint64> doneNotes_;
 };
 
 }  // namespace songdeck::library

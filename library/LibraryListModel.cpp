@@ -78,6 +78,39 @@ int NaturalCompare(QStringView a, QStringView b)
     return j < b.size() ? -1 : 0;
 }
 
+std::u16string NaturalSortKey(QStringView s)
+{
+    std::u16string key;
+    key.reserve(size_t(s.size()) + 4);
+    for (qsizetype i = 0; i < s.size();) {
+        if (!isAsciiDigit(s[i])) {
+            key.push_back(s[i].toCaseFolded().unicode());
+            ++i;
+            continue;
+        }
+        qsizetype significant = 0;
+        const qsizetype end = digitRun(s, i, &significant);
+        // A run stands as "0" would beside other characters; among runs the number of its
+        // significant digits decides first (written with the count of units it takes, so that
+        // a longer count is a larger key), then the digits.
+        key.push_back(u'0');
+        auto length = quint64(end - significant);
+        char16_t units[4];
+        int count = 0;
+        do {
+            units[count++] = char16_t(length & 0xFFFF);
+            length >>= 16;
+        } while (length != 0);
+        key.push_back(char16_t(count));
+        while (count > 0)
+            key.push_back(units[--count]);
+        for (qsizetype k = significant; k < end; ++k)
+            key.push_back(s[k].unicode());
+        i = end;
+    }
+    return key;
+}
+
 LibraryListModel::LibraryListModel(ThumbnailCache* thumbnails, QObject* parent)
     : QAbstractItemModel(parent), thumbnails_(thumbnails)
 {
@@ -147,32 +180,16 @@ QVariant LibraryListModel::data(const QModelIndex& index, int role) const
         if (index.column() == ColFileName && thumbnails_)
             return thumbnails_->Icon(e.Icon);
         return {};
-    case Qt::CheckStateRole:
-        if (index.column() == ColFileName)
-            return e.Checked ? Qt::Checked : Qt::Unchecked;
-        return {};
     default:
         return {};
     }
-}
-
-bool LibraryListModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || index.column() != ColFileName || role != Qt::CheckStateRole)
-        return false;
-    entries_[index.row()].Checked = value.toInt() == Qt::Checked;
-    emit dataChanged(index, index, {Qt::CheckStateRole});
-    return true;
 }
 
 Qt::ItemFlags LibraryListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == ColFileName)
-        f |= Qt::ItemIsUserCheckable;
-    return f;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
 QVariant LibraryListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -389,16 +406,25 @@ void LibraryListModel::SortFolderOrder()
         }
         members[last].push_back(i);
     }
+    // Each text's key is made once, so that a comparison never walks a run of digits again.
+    std::vector<std::u16string> folderKeys(folders.size());
+    for (size_t g = 0; g < folders.size(); ++g)
+        folderKeys[g] = NaturalSortKey(*folders[g]);
     std::vector<int> groups(folders.size());
     std::iota(groups.begin(), groups.end(), 0);
-    std::sort(groups.begin(), groups.end(), [&](int a, int b) { return folderBefore(*folders[a], *folders[b]); });
+    std::sort(groups.begin(), groups.end(), [&](int a, int b) {
+        if (const int c = folderKeys[a].compare(folderKeys[b]))
+            return c < 0;
+        return *folders[a] < *folders[b];  // folders that differ only in letter case stay apart
+    });
     std::vector<int> order;
     order.reserve(n);
+    std::vector<std::u16string> nameKeys(n);
     for (int g : groups) {
         std::vector<int>& rows = members[g];
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            return NaturalCompare(entries_[a].Row.FileName, entries_[b].Row.FileName) < 0;
-        });
+        for (int r : rows)
+            nameKeys[r] = NaturalSortKey(entries_[r].Row.FileName);
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return nameKeys[a] < nameKeys[b]; });
         order.insert(order.end(), rows.begin(), rows.end());
     }
     applyOrder(order);
@@ -413,20 +439,19 @@ void LibraryListModel::SortByColumn(int column, Qt::SortOrder order)
     if (column < 0 || column >= LibraryColumnCount)
         return;
     const int n = int(entries_.size());
-    std::vector<QString> ids;  // the one column that is no text
-    if (column == ColID) {
-        ids.resize(n);
-        for (int i = 0; i < n; ++i)
-            ids[i] = QString::number(entries_[i].Row.ID);
+    // Each row's key is made once (the ID, the one column that is no text, from its number), so
+    // that a comparison never walks a run of digits again: a sort costs the length of the texts,
+    // not the rows times the length of the longest.
+    std::vector<std::u16string> keys(n);
+    for (int i = 0; i < n; ++i) {
+        keys[i] = column == ColID ? NaturalSortKey(QString::number(entries_[i].Row.ID))
+                                  : NaturalSortKey(ColumnRef(entries_[i].Row, column));
     }
-    const auto text = [&](int i) -> QStringView {
-        return column == ColID ? QStringView(ids[i]) : QStringView(ColumnRef(entries_[i].Row, column));
-    };
     const bool descending = order == Qt::DescendingOrder;
     std::vector<int> positions(n);
     std::iota(positions.begin(), positions.end(), 0);
     std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
-        const int c = NaturalCompare(text(a), text(b));
+        const int c = keys[a].compare(keys[b]);
         return descending ? c > 0 : c < 0;
     });
     applyOrder(positions);

@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the library list in memory, as the model behind the main window's list: thirteen
-// fixed columns (the file name, then sub-items 1 to 12 of LibraryRow), the album thumbnail as the
-// first column's icon and a check box there. Sorting reorders the rows in memory; the view only
+// fixed columns (the file name, then sub-items 1 to 12 of LibraryRow) and the album thumbnail as
+// the first column's icon. The rows carry no check box: the commands act on the selection. Sorting reorders the rows in memory; the view only
 // draws the rows it shows.
 #include "library/LibraryRow.h"
 
@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QVector>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace songdeck::library {
@@ -21,7 +22,6 @@ public:
     struct Entry {
         LibraryRow Row;
         int Icon = 0;  // a ThumbnailCache id; 0 the default icon
-        bool Checked = false;
     };
 
     explicit LibraryListModel(ThumbnailCache* thumbnails = nullptr, QObject* parent = nullptr);
@@ -39,7 +39,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Captions and icons of the columns (any role); the number of columns never changes.
@@ -50,13 +49,12 @@ public:
     int Count() const { return int(entries_.size()); }
     const LibraryRow& Row(int row) const { return entries_[row].Row; }
     int RowIcon(int row) const { return entries_[row].Icon; }
-    bool IsChecked(int row) const { return entries_[row].Checked; }
     // The position of the row with that ID, -1 when none has it.
     int FindID(qint64 id) const;
 
     void SetRows(QVector<Entry> entries);  // replaces every row
     int Append(Entry entry);               // the new row's position
-    // New values for a row; its ID, icon and check box stay.
+    // New values for a row; its ID and icon stay.
     void SetRowValues(int row, const LibraryRow& values);
     void SetRowIcon(int row, int icon);
     void Remove(int row);
@@ -99,6 +97,10 @@ private:
 // The order the list sorts texts in: without regard to letter case, runs of digits by their
 // value ("Track 2" before "Track 10"). Negative, 0 or positive.
 int NaturalCompare(QStringView a, QStringView b);
+// A key of a text in that order: two keys compare (code unit by code unit) as NaturalCompare
+// compares their texts, at a cost that ends at the first difference whatever runs of digits the
+// texts hold.
+std::u16string NaturalSortKey(QStringView s);
 // Equal without regard to letter case.
 bool EqualIgnoringCase(QStringView a, QStringView b);
 

@@ -39,9 +39,11 @@ size_t qHash(const FileId& id, size_t seed = 0) { return qHashMulti(seed, id.dev
 
 RefreshReport TrackLibrary::RefreshLibrary()
 {
-    if (busy_ || !LibraryOpen() || g_.LibraryFolder.isEmpty())
+    if (!LibraryOpen() || g_.LibraryFolder.isEmpty())
         return {};
-    BusyScope busy(busy_);
+    const JobGate::Job job = jobs_.Start(QStringLiteral("refreshing the library"));
+    if (!job)
+        return {};
     return list_.Count() <= 1 ? rebuildLibrary() : refreshInPlace();
 }
 
@@ -51,14 +53,18 @@ RefreshReport TrackLibrary::rebuildLibrary()
     report.Rebuilt = true;
     if (list_.Count() == 1) {
         // Its file stays; the scan below lists it again under a new ID.
-        if (!DeleteRecord(list_.Row(0).ID)) {
-            MessageBox(QStringLiteral("The library database cannot be changed:\r\n") + db_.LastError(), MsgButtons::Ok,
+        if (!RemoveTrack(0)) {
+            MessageBox(QStringLiteral("The library database cannot be changed:\r\n") + rowError_, MsgButtons::Ok,
                        RefreshReportTitle, MsgIcon::Exclamation);
             return report;
         }
-        RemoveLibraryEntree(0);
         selection_.clear();
         selection_.setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        // Stored at once, as removing a track stores it: a scan that finds nothing must not
+        // leave the removed row counted for the next start.
+        g_.LibraryTrackCount = 0;
+        if (!g_.CurrentOptionSection.isEmpty())
+            g_.SaveLibraryTrackCount();
     }
     g_.LibraryTrackCount = 0;
 
@@ -108,6 +114,11 @@ RefreshReport TrackLibrary::refreshInPlace()
     const QString selectedName = selected >= 0 ? list_.Row(selected).FileName : QString();
 
     JobLock lock(u);
+    // One batch for the whole refresh: should a commit fail, the list is read again from the
+    // table only at its end, when no position is needed any more.
+    WriteBatch writes(*this);
+    std::vector<std::pair<qint64, QString>> refreshedRows;  // ID and new last-changed text
+    std::vector<qint64> removedIds;
     const int n = list_.Count();
     u.SetPhase(QStringLiteral("Analysing Library Tracks"));
     u.SetItem(QString());
@@ -162,7 +173,6 @@ RefreshReport TrackLibrary::refreshInPlace()
             changedPaths.append(paths.at(r));
         // Read whole, or (when the file is still being written) left for the next refresh.
         ScanReader reader(changedPaths, thumbnails_, 0, false);
-        LibraryDatabase::Batch batch(db_);
         for (int k = 0; k < m; ++k) {
             const int r = changed[size_t(k)];
             u.SetProgress(k + 1, m);
@@ -180,16 +190,14 @@ RefreshReport TrackLibrary::refreshInPlace()
             }
             if (!t.problem.isEmpty())
                 report.Problems.append(t.problem);
-            LibraryRow values = t.row;
-            values.ID = list_.Row(r).ID;
-            if (!rewriteRow(r, values)) {
+            if (!UpdateTrack(r, t.row)) {
                 report.Problems.append(changedPaths.at(k) + QStringLiteral(": the library database did not take its new values (")
-                                       + db_.LastError() + QLatin1Char(')'));
+                                       + rowError_ + QLatin1Char(')'));
                 continue;
             }
-            list_.SetRowIcon(r, thumbnails_.IconForScannedRow(engine_, t.key, values.LastChanged, changedPaths.at(k), k, idle));
+            list_.SetRowIcon(r, thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, changedPaths.at(k), k, idle));
+            refreshedRows.emplace_back(list_.Row(r).ID, t.row.LastChanged);
             ++report.Refreshed;
-            batch.Step();
         }
         thumbnails_.EndScan();
         u.SetPhase(QString());
@@ -206,26 +214,22 @@ RefreshReport TrackLibrary::refreshInPlace()
     if (!removals.empty()) {
         const int m = int(removals.size());
         u.SetPhase(QStringLiteral("Removing non-existing and duplicate tracks"));
-        std::vector<int> removed;
-        {
-            LibraryDatabase::Batch batch(db_);
-            for (int k = m - 1; k >= 0; --k) {
-                const int r = removals[size_t(k)];
-                u.SetProgress(m - k, m);
-                u.SetItem(QStringLiteral("Removing ") + list_.Row(r).FileName);
-                u.ProcessEvents();
-                if (DeleteRecord(list_.Row(r).ID)) {
-                    removed.push_back(r);
-                } else {
-                    leaving[size_t(r)] = 0;
-                    report.Problems.append(paths.at(r) + QStringLiteral(": the library database kept its row (")
-                                           + db_.LastError() + QLatin1Char(')'));
-                }
-                batch.Step();
-            }
+        // From the last to the first, as the window shows them.
+        std::vector<int> order(removals.rbegin(), removals.rend());
+        int shown = 0;
+        const std::vector<int> kept = RemoveTracks(order, [&](int r) {
+            removedIds.push_back(list_.Row(r).ID);
+            u.SetProgress(++shown, m);
+            u.SetItem(QStringLiteral("Removing ") + list_.Row(r).FileName);
+            u.ProcessEvents();
+        });
+        for (const int r : kept) {
+            leaving[size_t(r)] = 0;
+            report.Problems.append(paths.at(r) + QStringLiteral(": the library database kept its row (") + rowError_
+                                   + QLatin1Char(')'));
         }
-        list_.RemoveRows(removed);
-        report.Removed = qint64(removed.size());
+        const size_t removed = removals.size() - kept.size();
+        report.Removed = qint64(removed);
         if (list_.Count() > 0)
             SelectRow(0);
     }
@@ -238,7 +242,7 @@ RefreshReport TrackLibrary::refreshInPlace()
     ScannedFolders.clear();
     ScannedFileCounts.clear();
     ScannedFolderCount = 0;
-    RefreshScan(g_.LibraryFolder, true);
+    RefreshScan(g_.LibraryFolder, true, &report.Problems);
     u.ShowProgressBar(true);
 
     // ---- merging: a folder is read only when it holds more MP3 files than rows stay in it ----
@@ -298,6 +302,27 @@ RefreshReport TrackLibrary::refreshInPlace()
     }
 
     // ---- ending ----
+    if (!writes.Finish()) {
+        // A failed commit took the last changes back and the list shows the table again: the
+        // report counts what the table kept and names the new files it did not.
+        const QString why = rowError_;
+        report.Refreshed = std::count_if(refreshedRows.begin(), refreshedRows.end(), [this](const auto& row) {
+            const int at = list_.FindID(row.first);
+            return at >= 0 && list_.Row(at).LastChanged == row.second;
+        });
+        report.Removed = std::count_if(removedIds.begin(), removedIds.end(), [this](qint64 id) { return list_.FindID(id) < 0; });
+        QSet<QString> kept;
+        for (int i = 0; i < list_.Count(); ++i)
+            kept.insert(list_.Row(i).Path());
+        report.Added = 0;
+        for (const QString& path : newPaths) {
+            if (kept.contains(path))
+                ++report.Added;
+            else
+                report.Problems.append(path + QStringLiteral(": the library database did not keep it (") + why + QLatin1Char(')'));
+        }
+        report.Problems.append(QStringLiteral("The library database could not keep the last changes: ") + why);
+    }
     SaveSearchCacheIfDirty();
     Sort_MP3_List();
     if (selected >= 0 && list_.Count() > 0) {

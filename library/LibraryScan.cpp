@@ -20,7 +20,7 @@ ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
                 paths.append(prefix + name);
             folders.append(std::move(f));
         },
-        [&u] { u.ProcessEvents(); });
+        [&u] { u.ProcessEvents(); }, QString(), [&report](const QString& line) { report.Problems.append(line); });
     if (paths.isEmpty())
         return report;
 
@@ -46,7 +46,7 @@ void TrackLibrary::addScannedTracks(const QStringList& paths, const std::functio
     JobUi& u = ui();
     // The readers go ahead on their threads; rows enter the table and the list here, in order.
     ScanReader reader(paths, thumbnails_);
-    LibraryDatabase::Batch batch(db_);
+    WriteBatch batch(*this);
     RowBatch rows(*this);
     const auto idle = [&u] { u.ProcessEvents(); };
     for (int i = 0; i < paths.size(); ++i) {
@@ -57,27 +57,24 @@ void TrackLibrary::addScannedTracks(const QStringList& paths, const std::functio
             report.Problems.append(t.problem);
         if (t.kind != ScannedTrack::Kind::Track)
             continue;
-        t.row.ID = GetNextID();
-        if (!insertRecord(t.row)) {
+        const auto firstOne = [&] {
+            if (++g_.LibraryTrackCount == 1 && firstClears)
+                list_.Clear();
+        };
+        const auto icon = [&] {
+            return thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, paths.at(i), i, idle);
+        };
+        if (addTrack(t.row, icon, feedSearch, firstOne) < 0) {
             report.Problems.append(paths.at(i) + QStringLiteral(": the library database did not take it (")
-                                   + db_.LastError() + QLatin1Char(')'));
+                                   + rowError_ + QLatin1Char(')'));
             continue;
         }
-        if (++g_.LibraryTrackCount == 1 && firstClears)
-            list_.Clear();
-        const int icon = thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, paths.at(i), i, idle);
-        if (feedSearch && search_)
-            search_->SetBuildSearchArrays(true);
-        addEntry(t.row, icon);
-        if (feedSearch && search_)
-            search_->SetBuildSearchArrays(false);
         ++report.Added;
-        batch.Step();
     }
     thumbnails_.EndScan();
 }
 
-void TrackLibrary::RefreshScan(const QString& folder, bool recurse)
+void TrackLibrary::RefreshScan(const QString& folder, bool recurse, QStringList* problems)
 {
     // Only folders that hold MP3 names matter here: the walk lists each folder once and reads
     // no file.
@@ -91,7 +88,11 @@ void TrackLibrary::RefreshScan(const QString& folder, bool recurse)
             u.SetPhase(QStringLiteral("Scanning Library Folder: ") + f.Folder);
             u.ProcessEvents();
         },
-        [] {});
+        [] {}, QString(),
+        [problems](const QString& line) {
+            if (problems)
+                problems->append(line);
+        });
 }
 
 }  // namespace songdeck::library

@@ -94,6 +94,21 @@ void StatFiles(const QStringList& paths, qsizetype first, qsizetype count, std::
         h.join();
 }
 
+int TrackNumberOf(const QString& track)
+{
+    constexpr int Largest = 32767;
+    const QString t = track.trimmed();
+    int n = 0;
+    for (const QChar c : t) {
+        if (c.unicode() < '0' || c.unicode() > '9')
+            break;
+        n = n * 10 + (c.unicode() - '0');
+        if (n > Largest)
+            return 0;
+    }
+    return n;
+}
+
 LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path)
 {
     return RowFromTag(tag, path, StatFile(path));

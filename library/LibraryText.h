@@ -19,6 +19,11 @@ QString CutToCharacters(const QString& s, int n);
 // title 150, time 10, year 4, genre 50, VA flag 5.
 void ClipTagFieldsForLibrary(tagengine::Tag2Record& tag);
 
+// A tag's track text as a whole number: the value of the digits it begins with ("7", "07",
+// "3/12" and "0000000001234" give 7, 7, 3 and 1234); 0 when it begins with none or when the
+// value does not fit a 16-bit track number (above 32767), as a text that does not convert.
+int TrackNumberOf(const QString& track);
+
 // The last-changed text of a modification time: ISO 8601 in UTC with seconds,
 // "2024-05-01T12:03:07Z", the same at every run and in every locale, and ordered as the times.
 QString LastChangedText(const QDateTime& modified);

@@ -3,6 +3,7 @@
 #include "common/Global.h"
 #include "common/SharedTables.h"
 #include "platform/Helpers.h"
+#include "platform/TemporaryFiles.h"
 
 #include <QDir>
 
@@ -11,7 +12,8 @@
 namespace songdeck::library {
 namespace {
 
-constexpr int MaxNameBytes = 255;  // the longest file or folder name of Linux and FAT/NTFS
+using platform::FitUtf8;
+using platform::MaxNameBytes;  // the longest file or folder name of Linux and FAT/NTFS
 const QString Mp3Extension = QStringLiteral(".mp3");
 const QString StandIn = QStringLiteral("_");
 
@@ -66,28 +68,36 @@ void dropTrailingDotsAndBlanks(QString& s)
     s.truncate(end);
 }
 
-// The longest start of `s` that fits into `maxBytes` bytes of UTF-8, never ending inside a
-// character (a surrogate pair counts as one).
-QString fitUtf8(const QString& s, int maxBytes)
+// The names FAT, exFAT and NTFS drives keep for devices, with or without an extension.
+bool isDeviceName(const QString& base)
 {
-    int bytes = 0;
-    qsizetype i = 0;
-    while (i < s.size()) {
-        const char32_t c = s.at(i).unicode();
-        qsizetype units = 1;
-        int size;
-        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
-            units = 2;
-            size = 4;
-        } else {
-            size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;  // a lone surrogate is written as 3 bytes
-        }
-        if (bytes + size > maxBytes)
-            break;
-        bytes += size;
-        i += units;
-    }
-    return s.left(i);
+    static const QStringList plain = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL")};
+    const QString upper = base.toUpper();
+    if (plain.contains(upper))
+        return true;
+    return upper.size() == 4 && (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT")))
+           && upper.at(3) >= QLatin1Char('1') && upper.at(3) <= QLatin1Char('9');
+}
+
+// The start of a whole name made safe: no leading blanks (a pattern that begins with an empty
+// value), no leading "." (a hidden name, which scans and file managers pass over: "_" goes in
+// front and the text stays whole), and no device name before the first "." ("_" follows it).
+QString safeStart(const QString& name)
+{
+    qsizetype lead = 0;
+    while (lead < name.size() && name.at(lead) == QLatin1Char(' '))
+        ++lead;
+    QString s = name.mid(lead);
+    if (s.startsWith(QLatin1Char('.')))
+        s.prepend(StandIn);
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    QString base = dot < 0 ? s : s.left(dot);
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    if (isDeviceName(base))
+        s.insert(base.size(), StandIn);
+    return s;
 }
 
 // The separator a pattern's index stands for; no separator for an index outside the list.
@@ -115,8 +125,9 @@ QString joinFileName(const FileNamePattern& pattern, const DetailText& text)
         if (on[i])
             parts.append(text(pattern.FileNameDetail[i].trimmed()));
     }
-    // A separator follows every detail but the last, also when a value was empty.
-    QString stem = fitUtf8(parts.join(separatorOf(pattern.SeparatorIndex)),
+    // A separator follows every detail but the last, also when a value was empty. The name
+    // ends in ".mp3", so dots and blanks at the end of the values stay where they are.
+    QString stem = FitUtf8(safeStart(parts.join(separatorOf(pattern.SeparatorIndex))),
                            MaxNameBytes - int(Mp3Extension.size()));
     if (stem.isEmpty())
         stem = StandIn;
@@ -135,7 +146,7 @@ QStringList joinFolderLevels(const FolderPattern& pattern, const QString& initia
             continue;
         const QString part = text(pattern.FolderDetail[i].trimmed());
         if (!part.isEmpty())  // an empty value adds no level
-            levels.append(part);
+            levels.append(SafeName(part));
     }
     return levels;
 }
@@ -162,6 +173,27 @@ const FolderPattern* folderPatternOf(const NamingPatterns& patterns, int listInd
     if (listIndex == 3)
         return &patterns.Folder[1];
     return nullptr;
+}
+
+// The text value a detail of a file name stands for; nullptr for "Tracknumber" and names the
+// builders do not know.
+const QString* textValueOf(const QString& detail, const QString& artist, const QString& album, const QString& title,
+                           const QString& genre, const QString& year)
+{
+    return detail == DetailArtist  ? &artist
+           : detail == DetailAlbum ? &album
+           : detail == DetailTitle ? &title
+           : detail == DetailGenre ? &genre
+           : detail == DetailYear  ? &year
+                                   : nullptr;
+}
+
+// What the tag reader gives for a value the tag does not hold.
+const QStringList& placeholders()
+{
+    static const QStringList texts = {QStringLiteral("Unknown Artist"), QStringLiteral("Unknown Album"),
+                                      QStringLiteral("Unknown Title"), QStringLiteral("Unknown")};
+    return texts;
 }
 
 // The two digits of a track number: the number modulo 100, also for numbers out of range.
@@ -265,17 +297,23 @@ QString MakeValidFileName(const QString& text)
                 name.append(c);
         }
     }
+    return FitUtf8(name, MaxNameBytes);
+}
+
+QString SafeName(const QString& name)
+{
+    if (name.isEmpty())
+        return name;
     // Windows drops trailing dots and blanks from names on FAT and NTFS drives, so a name that
     // ends in them would not be found again there; "." and ".." would name other folders.
-    const bool hadText = !name.isEmpty();
-    dropTrailingDotsAndBlanks(name);
-    if (name.toUtf8().size() > MaxNameBytes) {
-        name = fitUtf8(name, MaxNameBytes);
-        dropTrailingDotsAndBlanks(name);
+    QString s = name;
+    dropTrailingDotsAndBlanks(s);
+    s = safeStart(s);
+    if (s.toUtf8().size() > MaxNameBytes) {
+        s = FitUtf8(s, MaxNameBytes);
+        dropTrailingDotsAndBlanks(s);
     }
-    if (hadText && name.isEmpty())
-        name = StandIn;
-    return name;
+    return s.isEmpty() ? StandIn : s;
 }
 
 QString SquashName(const QString& text)
@@ -298,14 +336,26 @@ QString BuildFileName(const NamingPatterns& patterns, int pattern, int track, co
     return joinFileName(p, [&](const QString& detail) {
         if (detail == DetailTracknumber)
             return trackDigits(track);
-        const QString* value = detail == DetailArtist  ? &artist
-                               : detail == DetailAlbum ? &album
-                               : detail == DetailTitle ? &title
-                               : detail == DetailGenre ? &genre
-                               : detail == DetailYear  ? &year
-                                                       : nullptr;
+        const QString* value = textValueOf(detail, artist, album, title, genre, year);
         return value ? MakeValidFileName(value->trimmed()) : QString();
     });
+}
+
+bool FileNameHasOwnValues(const NamingPatterns& patterns, int pattern, int track, const QString& artist,
+                          const QString& album, const QString& title, const QString& genre, const QString& year)
+{
+    const FileNamePattern& p = patterns.FileName[pattern == 1 ? 1 : 0];
+    bool own = false;
+    joinFileName(p, [&](const QString& detail) {
+        if (detail == DetailTracknumber) {
+            own = own || trackDigits(track) != QLatin1String("00");
+        } else if (const QString* value = textValueOf(detail, artist, album, title, genre, year)) {
+            const QString v = MakeValidFileName(value->trimmed());
+            own = own || !(v.isEmpty() || placeholders().contains(v));
+        }
+        return QString();
+    });
+    return own;
 }
 
 QStringList LibraryFolderLevels(const NamingPatterns& patterns, int pattern, const QString& artist,
@@ -316,14 +366,12 @@ QStringList LibraryFolderLevels(const NamingPatterns& patterns, int pattern, con
         return {};
     const QString initial =
         pattern == 2 && patterns.ArtistInitialFolder ? initialFolderOf(artist) : QString();
+    const QString noTitle;
     return joinFolderLevels(*p, initial, [&](const QString& detail) {
         if (detail == DetailVariousArtists)
             return DetailVariousArtists;
-        const QString* value = detail == DetailArtist  ? &artist
-                               : detail == DetailAlbum ? &album
-                               : detail == DetailGenre ? &genre
-                               : detail == DetailYear  ? &year
-                                                       : nullptr;
+        const QString* value =
+            detail == DetailTitle ? nullptr : textValueOf(detail, artist, album, noTitle, genre, year);
         return value ? MakeValidFileName(value->trimmed()) : QString();
     });
 }

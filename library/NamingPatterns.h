@@ -72,12 +72,22 @@ void SaveFilenamePatterns(const NamingPatterns& patterns, Global& g);
 void SaveFolderPatterns(const NamingPatterns& patterns, Global& g);
 
 // ---- the builders ----
-// The text of one tag value as it may stand in a file or folder name, on Linux file systems and
-// on FAT, exFAT and NTFS drives alike: "/", "\", "*", "<", ">", "|", ":" and the double quote
-// become "_", "?" and control characters are removed, trailing dots and blanks are dropped (a
-// text of nothing but dots and blanks, "." and ".." among them, becomes "_"), and the result
-// holds at most 255 bytes of UTF-8, cut between characters. "" gives "".
+// Every name the builders make works again in the program and on Linux file systems and FAT,
+// exFAT and NTFS drives alike. A tag value is cleaned by MakeValidFileName; a whole folder name
+// follows SafeName, a whole file name the same rules but for its end, which is ".mp3".
+
+// The text of one tag value as it may stand in a name: "/", "\", "*", "<", ">", "|", ":" and
+// the double quote become "_", "?" and control characters are removed, and the result holds at
+// most 255 bytes of UTF-8, cut between characters. Dots and blanks stay: "R.E.M." and
+// "Automatic..." keep theirs inside a name. "" gives "".
 QString MakeValidFileName(const QString& text);
+
+// A whole folder or file name made safe: leading blanks and trailing dots and blanks are
+// dropped (a name of nothing but dots and blanks, "." and ".." among them, becomes "_"); a
+// name that would begin with "." (hidden, so never scanned again) gets "_" in front; a device
+// name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 in any letter case, with or without an
+// extension) gets "_" after it ("CON_", "nul_.mp3"); at most 255 bytes of UTF-8. "" gives "".
+QString SafeName(const QString& name);
 
 // The text without blanks and the punctuation "-_&@'(!)/\*<>|:,;.?+=" ("Rock & Roll (Live)" gives
 // "RockRollLive"); the compact form of names in cover-thumbnail keys.
@@ -87,16 +97,23 @@ QString SquashName(const QString& text);
 // detail that is on adds its trimmed, cleaned value in pattern order, with the separator between
 // the details (an empty value keeps its separators); "Tracknumber" adds the track number modulo
 // 100 as two digits. A pattern with no detail on names the track by its title, and a name that
-// would be empty is "_", so no track is ever named ".mp3".
+// would be empty is "_", so no track is ever named ".mp3". The start of the name follows
+// SafeName; the whole name holds at most 255 bytes.
 QString BuildFileName(const NamingPatterns& patterns, int pattern, int track, const QString& artist,
                       const QString& album, const QString& title, const QString& genre,
                       const QString& year);
 
+// False when every detail the rename pattern puts into a name is empty or a placeholder of the
+// tag reader ("Unknown Artist", "Unknown Album", "Unknown Title", "Unknown", track 0): such a
+// name says nothing of the track, and every untagged track would get the same one.
+bool FileNameHasOwnValues(const NamingPatterns& patterns, int pattern, int track, const QString& artist,
+                          const QString& album, const QString& title, const QString& genre, const QString& year);
+
 // The folder levels below the library folder that relocate pattern `pattern` gives a track
 // (2 = C, 3 = D, as the Options dialog numbers its lists): for C with the initial switch on,
 // "0-9", "A".."Z" or "_#_" by the first character of the cleaned artist; then each detail that is
-// on with a non-empty cleaned value ("Various Artists" stands for itself). No level is ".", ".."
-// or holds a "/", so the folder never leaves the library.
+// on with a non-empty cleaned value ("Various Artists" stands for itself), as SafeName makes it.
+// No level is ".", ".." or holds a "/", so the folder never leaves the library.
 QStringList LibraryFolderLevels(const NamingPatterns& patterns, int pattern, const QString& artist,
                                 const QString& album, const QString& genre, const QString& year);
 

@@ -11,16 +11,17 @@ class SearchFeed {
 public:
     virtual ~SearchFeed() = default;
 
-    // While the value lists are being built (BuildSearchArrays), the values of a row read from
-    // the library database are added to them.
-    virtual void OfferLoadedRow(const QString& artist, const QString& album, const QString& title) = 0;
-    // While the value lists are being built, the values of a track just added to the library are
-    // added to them and the lists count as ahead of their cache files (SearchArraysDirty).
-    virtual void OfferAddedTrack(const QString& artist, const QString& album, const QString& title) = 0;
+    // While the value lists are being built (BuildSearchArrays), the library hands them the
+    // artist, album and title of every row it loads or adds; after a track it added, the lists
+    // count as ahead of their cache files (SetSearchArraysDirty).
+    virtual void AddSearchArtist(const QString& value) = 0;
+    virtual void AddSearchAlbum(const QString& value) = 0;
+    virtual void AddSearchTitle(const QString& value) = 0;
 
     virtual bool BuildSearchArrays() const = 0;
     virtual void SetBuildSearchArrays(bool on) = 0;
     virtual bool SearchArraysDirty() const = 0;
+    virtual void SetSearchArraysDirty() = 0;
 
     // The cache files of the open library. stamp names the state of the library database the
     // lists belong to (TrackLibrary::ChangeStamp); a cache written at another stamp is stale.

@@ -25,6 +25,7 @@ using platform::MsgIcon;
 using platform::Overwrite;
 
 const QString ImportFailure = QStringLiteral("Import failure");
+const QString ImportJob = QStringLiteral("importing tracks");
 
 // The first row whose path is path; -1 for none.
 int firstRowOf(const LibraryListModel& list, const QString& path)
@@ -64,14 +65,14 @@ TrackImporter::TrackImporter(TrackLibrary& library, FileOrganiser& files, Global
 
 bool TrackImporter::ready() const
 {
-    return library_.LibraryOpen() && !g_.LibraryFolder.isEmpty() && !library_.Busy();
+    return library_.LibraryOpen() && !g_.LibraryFolder.isEmpty();
 }
 
-bool TrackImporter::askOverwrite(const QString& path)
+bool TrackImporter::askOverwrite(const QString& path, const QString& otherTrack)
 {
     return MessageBox(QStringLiteral("Following track allready exists in the library:\n\r") + path
-                          + QStringLiteral("\n\rOverwrite this file?"),
-                      MsgButtons::YesNo, QStringLiteral("File exists"), MsgIcon::Question)
+                          + QStringLiteral("\n\rOverwrite this file?") + otherTrack,
+                      MsgButtons::YesNo, QStringLiteral("File exists"), MsgIcon::Question, platform::MsgDefault::Second)
            == MsgAnswer::Yes;
 }
 
@@ -95,6 +96,9 @@ void TrackImporter::sortKeeping(qint64 select)
 TrackImporter::Next TrackImporter::ImportTrackCommand()
 {
     if (!ready())
+        return Next::Nothing;
+    const JobGate::Job job = library_.Jobs().Start(ImportJob);
+    if (!job)
         return Next::Nothing;
     if (LastImportFolder.isEmpty())
         LastImportFolder = GetSpecialFolderPath(FolderMusic);
@@ -128,6 +132,9 @@ TrackImporter::Next TrackImporter::ImportTrackCommand()
 TrackImporter::Next TrackImporter::ImportFolderCommand(bool recurse)
 {
     if (!ready())
+        return Next::Nothing;
+    const JobGate::Job job = library_.Jobs().Start(ImportJob);
+    if (!job)
         return Next::Nothing;
     const QString folder = platform::BrowseForFolder();
     if (folder.isEmpty())
@@ -177,9 +184,9 @@ qint64 TrackImporter::ImportFolderScan(const QString& folder, bool recurse, QStr
     // A chosen tree that holds the library: its files are the library's already (Refresh).
     WalkMp3Folders(
         folder, recurse, [&](Mp3Folder&& f) { folders.append(std::move(f)); }, [&u] { u.ProcessEvents(); },
-        g_.LibraryFolder);
+        g_.LibraryFolder, [&failures](const QString& line) { failures.append(line); });
     qint64 last = 0;
-    LibraryDatabase::Batch batch(library_.Database());
+    TrackLibrary::WriteBatch batch(library_);
     TrackLibrary::RowBatch rows(library_);
     for (const Mp3Folder& f : folders) {
         const int count = int(f.Files.size());
@@ -194,9 +201,11 @@ qint64 TrackImporter::ImportFolderScan(const QString& folder, bool recurse, QStr
             const int at = ImportTrack(path, &failures);
             if (at >= 0)
                 last = library_.List().Row(at).ID;
-            batch.Step();
         }
     }
+    if (!batch.Finish())
+        failures.append(QStringLiteral("The library database could not keep the last imported tracks: ")
+                        + library_.RowError());
     return last;
 }
 
@@ -218,7 +227,7 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
     if (there.exists() || there.isSymLink()) {
         if (platform::SameFile(path, copy))
             return failed(QStringLiteral("it is the library's own file ") + copy + QLatin1Char('.'));
-        if (!askOverwrite(copy))
+        if (!askOverwrite(copy, OtherTrackNote(library_.List(), copy)))
             return -1;
         overwrite = Overwrite::Yes;
     }
@@ -234,26 +243,26 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
         if (replaced >= 0) {
             if (!files_.RemoveLibraryTrack(replaced))
                 return failed(QStringLiteral("the library database kept the row of ") + copy + QStringLiteral(" (")
-                              + library_.Database().LastError() + QStringLiteral(")."));
+                              + library_.RowError() + QStringLiteral(")."));
             if (files_.Events.Replaced)
                 files_.Events.Replaced(copy);
         }
     }
 
-    // Its row, by the writers' protocol, with values cut as every writer cuts them.
+    // Its row, with values cut as every writer cuts them; without one the copy goes again (the
+    // source is untouched), unless it replaced a file of the library.
     engine_.Tag2Info.CoverExtractFile.clear();
     engine_.ReadTagV2(copy);
-    library_.ClipTagFieldsForLibrary();
-    const qint64 id = library_.GetNextID();
-    if (id <= 0 || !library_.AddRecord(copy, id))
-        return failed(QStringLiteral("the library database did not take it (") + library_.Database().LastError()
-                      + QStringLiteral("); the copy stays in ") + g_.LibraryFolder + QLatin1Char('.'));
-    SearchFeed* search = library_.Search();
-    if (search)
-        search->SetBuildSearchArrays(true);
-    library_.AddLibraryEntree(copy, id);
-    if (search)
-        search->SetBuildSearchArrays(false);
+    tagengine::Tag2Record tag = engine_.Tag2Info;
+    ClipTagFieldsForLibrary(tag);
+    const int at = library_.AddTrack(RowFromTag(tag, copy));
+    if (at < 0) {
+        const QString why = QStringLiteral("the library database did not take it (") + library_.RowError() + QLatin1Char(')');
+        if (overwrite == Overwrite::No && QFile::remove(copy))
+            return failed(why + QLatin1Char('.'));
+        return failed(why + QStringLiteral("; the copy stays in ") + g_.LibraryFolder + QLatin1Char('.'));
+    }
+    const qint64 id = library_.List().Row(at).ID;
 
     // Its pattern name, then its pattern folder. A file in the way is replaced only after the
     // import's question; the track's own file under another letter case is never in the way.
@@ -262,9 +271,15 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
     rules.ReplaceUnlisted = true;
     rules.TidyOldFolder = false;  // the library folder's own pictures stay
     rules.Failures = failures;
-    if (!files_.RenameLibraryTrack(library_.List().FindID(id), rules).Stopped)
-        files_.RelocateLibraryTrack(library_.List().FindID(id), rules);
-    return library_.List().FindID(id);
+    FileOrganiser::RowResult filed = files_.RenameLibraryTrack(library_.List().FindID(id), rules);
+    if (!filed.Stopped)
+        filed = files_.RelocateLibraryTrack(library_.List().FindID(id), rules);
+    const int row = library_.List().FindID(id);
+    if (filed.Refused && row >= 0) {
+        failed(QStringLiteral("it stays as ") + library_.List().Row(row).Path() + QStringLiteral(" (")
+               + library_.RowError() + QStringLiteral(")."));
+    }
+    return row;
 }
 
 }  // namespace songdeck::library

@@ -68,7 +68,7 @@ private:
     JobUi& ui() { return ui_ ? *ui_ : quiet_; }
     bool ready() const;
     // The import's question before a file in the library is replaced.
-    static bool askOverwrite(const QString& path);
+    static bool askOverwrite(const QString& path, const QString& otherTrack);
     // Sorts the list into folder order, keeping the selected track (or the one with ID select)
     // selected.
     void sortKeeping(qint64 select = 0);

@@ -3,23 +3,32 @@
 
 #include "common/Global.h"
 #include "library/LibraryText.h"
+#include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/HugePages.h"
 #include "tagengine/Id3Module.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QThread>
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace songdeck::library {
+namespace {
 
-TrackLibrary::TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search)
-    : g_(global), engine_(engine), search_(search), thumbnails_(global.CoverCacheFolder),
-      list_(&thumbnails_), selection_(&list_)
+constexpr qint64 TopID = std::numeric_limits<qint64>::max();
+
+}  // namespace
+
+TrackLibrary::TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search, JobGate* jobs)
+    : g_(global), engine_(engine), search_(search), jobs_(jobs ? *jobs : ownJobs_),
+      thumbnails_(global.CoverCacheFolder), list_(&thumbnails_), selection_(&list_)
 {
 }
 
@@ -37,96 +46,123 @@ QString TrackLibrary::TemplatePath() const
 bool TrackLibrary::OpenLibraryConnection(QString* error)
 {
     nextId_ = 0;
-    return db_.Open(g_.LibraryDatabasePath, error);
+    gapsFrom_ = 1;
+    if (!db_.Open(g_.LibraryDatabasePath, error))
+        return false;
+    db_.SettlePendingMoves();
+    return true;
 }
 
 void TrackLibrary::CloseLibraryConnection()
 {
     db_.Close();
     nextId_ = 0;
+    gapsFrom_ = 1;
 }
 
 void TrackLibrary::ClipTagFieldsForLibrary() { library::ClipTagFieldsForLibrary(engine_.Tag2Info); }
 
 qint64 TrackLibrary::GetNextID()
 {
-    if (nextId_ == 0) {
-        const qint64 max = db_.MaxID();
-        if (max < 0)
-            return 0;
-        nextId_ = max + 1;
+    if (nextId_ != 0)
+        return nextId_;
+    qint64 max = 0;
+    if (!db_.MaxID(max))
+        return 0;
+    if (max < TopID) {
+        nextId_ = std::max<qint64>(max, 0) + 1;  // a table of negative IDs only starts at 1
+        nextIsGap_ = false;
+        return nextId_;
     }
+    // Another program (or damage) left the largest possible ID in use: new rows take free IDs
+    // below it, the lowest from where the last one was found.
+    nextId_ = db_.FirstFreeID(gapsFrom_);
+    if (nextId_ == 0 && gapsFrom_ > 1) {  // none above: the ones below may have come free
+        gapsFrom_ = 1;
+        nextId_ = db_.FirstFreeID(gapsFrom_);
+    }
+    nextIsGap_ = true;
     return nextId_;
 }
 
 QString TrackLibrary::ChangeStamp() { return db_.ChangeStamp(); }
 
-LibraryRow TrackLibrary::rowForPath(const QString& path, qint64 id) const
-{
-    LibraryRow row = RowFromTag(engine_.Tag2Info, path);
-    row.ID = id;
-    return row;
-}
+// ---- the steps of the writers' protocol ----
 
 bool TrackLibrary::insertRecord(const LibraryRow& row)
 {
     if (row.ID <= 0 || !db_.Insert(row))
         return false;
-    if (nextId_ != 0)
-        nextId_ = std::max(nextId_, row.ID + 1);
+    if (nextId_ == 0 || row.ID < nextId_)
+        return true;
+    if (nextIsGap_) {
+        if (row.ID == nextId_) {  // the gap is taken: look on from here for the next
+            gapsFrom_ = row.ID < TopID ? row.ID + 1 : 1;
+            nextId_ = 0;
+        }
+    } else {
+        nextId_ = row.ID < TopID ? row.ID + 1 : 0;
+    }
     return true;
 }
 
-bool TrackLibrary::AddRecord(const QString& path, qint64 id) { return insertRecord(rowForPath(path, id)); }
+bool TrackLibrary::AddRecord(const LibraryRow& row) { return insertRecord(row); }
 
-bool TrackLibrary::UpdateRecord(const QString& path, qint64 id) { return updateRecord(rowForPath(path, id)); }
-
-bool TrackLibrary::updateRecord(LibraryRow row)
+LibraryRow TrackLibrary::storedValues(LibraryRow row)
 {
-    const qint64 id = row.ID;
-    const bool cut = row.Track.size() > 2 || row.Year.size() > 4;
     if (row.Track.size() > 2)
         row.Track = QStringLiteral("00");
     if (row.Year.size() > 4)
         row.Year = QStringLiteral("0000");
-    if (!db_.Update(row))
-        return false;
-    // The list shows what the table holds.
-    const int at = cut ? list_.FindID(id) : -1;
-    if (at >= 0) {
-        const LibraryRow& shown = list_.Row(at);
-        if (shown.Track != row.Track || shown.Year != row.Year) {
-            LibraryRow values = shown;
-            values.Track = row.Track;
-            values.Year = row.Year;
-            list_.SetRowValues(at, values);
-        }
-    }
-    return true;
+    return row;
 }
+
+bool TrackLibrary::UpdateRecord(const LibraryRow& row) { return db_.Update(storedValues(row)); }
 
 bool TrackLibrary::DeleteRecord(qint64 id)
 {
     if (!db_.Delete(id))
         return false;
-    if (id + 1 == nextId_)  // the highest ID is given out again
+    // The highest ID is given out again; after the largest possible one went, IDs follow the
+    // highest again.
+    if (nextId_ != 0 && (nextIsGap_ ? id == TopID : id == nextId_ - 1))
         nextId_ = 0;
     return true;
 }
 
 // ---- the list rows ----
 
+void TrackLibrary::feedSearch(const LibraryRow& row, bool added)
+{
+    if (!search_ || !search_->BuildSearchArrays())
+        return;
+    search_->AddSearchArtist(row.Artist);
+    search_->AddSearchAlbum(row.Album);
+    search_->AddSearchTitle(row.Title);
+    if (added)
+        search_->SetSearchArraysDirty();
+}
+
 int TrackLibrary::addEntry(const LibraryRow& row, int icon)
 {
-    if (search_)
-        search_->OfferAddedTrack(row.Artist, row.Album, row.Title);
-    const int at = list_.Append({row, icon, false});
+    feedSearch(row, true);
+    const int at = list_.Append({row, icon});
     if (rowBatches_ > 0)
         batchLastRow_ = at;
     else
         SelectRow(at);
     return at;
 }
+
+int TrackLibrary::AddLibraryEntree(const LibraryRow& row, int icon) { return addEntry(row, icon); }
+
+void TrackLibrary::UpdateLibraryEntree(const LibraryRow& row, int at)
+{
+    if (at >= 0 && at < list_.Count())
+        list_.SetRowValues(at, row);
+}
+
+void TrackLibrary::RemoveLibraryEntree(int at) { list_.Remove(at); }
 
 TrackLibrary::RowBatch::RowBatch(TrackLibrary& library) : library_(library)
 {
@@ -140,34 +176,276 @@ TrackLibrary::RowBatch::~RowBatch()
         library_.SelectRow(library_.batchLastRow_);
 }
 
-int TrackLibrary::AddLibraryEntree(const QString& path, qint64 id)
-{
-    const LibraryRow row = rowForPath(path, id);
-    const int icon = thumbnails_.IconForRow(engine_, CoverKey(row.Artist, row.Album, row.VA), row.LastChanged,
-                                            path, ThumbnailCache::Extract::Always);
-    return addEntry(row, icon);
-}
+// ---- changing rows ----
 
-void TrackLibrary::UpdateLibraryEntree(const QString& path, int row)
+bool TrackLibrary::refused()
 {
-    if (row < 0 || row >= list_.Count())
-        return;
-    list_.SetRowValues(row, rowForPath(path, list_.Row(row).ID));
-}
-
-void TrackLibrary::RemoveLibraryEntree(int row) { list_.Remove(row); }
-
-bool TrackLibrary::rewriteRow(int at, const LibraryRow& values)
-{
-    if (at < 0 || at >= list_.Count())
-        return false;
-    const LibraryRow before = list_.Row(at);
-    list_.SetRowValues(at, values);
-    if (updateRecord(values))
-        return true;
-    list_.SetRowValues(at, before);
+    rowError_ = db_.FailureCause();
+    if (db_.TakeLostWrites()) {
+        writesLost_ = true;
+        moveBackLostMoves();
+    }
     return false;
 }
+
+void TrackLibrary::moveBackLostMoves()
+{
+    if (madeAfter_ != db_.Commits())
+        uncommitted_.clear();  // a later commit kept them
+    for (auto it = uncommitted_.crbegin(); it != uncommitted_.crend(); ++it) {
+        QDir().mkpath(GetFolderPart(it->From));  // the clean-up may have removed its emptied folder
+        platform::MoveTrackFile(it->To, it->From, platform::Overwrite::No);
+    }
+    uncommitted_.clear();
+}
+
+bool TrackLibrary::stepped() { return db_.Step() || refused(); }
+
+int TrackLibrary::addTrack(LibraryRow values, const std::function<int()>& icon, bool feedSearch,
+                           const std::function<void()>& stored)
+{
+    rowError_.clear();
+    values.ID = GetNextID();
+    if (values.ID <= 0 || !AddRecord(values) || !stepped()) {
+        refused();
+        return -1;
+    }
+    if (stored)
+        stored();
+    const int shown = icon ? icon()
+                           : thumbnails_.IconForRow(engine_, CoverKey(values.Artist, values.Album, values.VA),
+                                                    values.LastChanged, values.Path(), ThumbnailCache::Extract::Always);
+    if (feedSearch && search_)
+        search_->SetBuildSearchArrays(true);
+    const int at = AddLibraryEntree(values, shown);
+    if (feedSearch && search_)
+        search_->SetBuildSearchArrays(false);
+    return at;
+}
+
+int TrackLibrary::AddTrack(LibraryRow values, bool feedSearch) { return addTrack(std::move(values), {}, feedSearch); }
+
+bool TrackLibrary::UpdateTrack(int at, LibraryRow values)
+{
+    rowError_.clear();
+    if (at < 0 || at >= list_.Count()) {
+        rowError_ = QStringLiteral("The track is no longer in the library list.");
+        return false;
+    }
+    const LibraryRow before = list_.Row(at);
+    values.ID = before.ID;
+    values = storedValues(std::move(values));  // the list shows what the table holds
+    UpdateLibraryEntree(values, at);
+    if (UpdateRecord(values) && stepped())
+        return true;
+    refused();
+    UpdateLibraryEntree(before, at);
+    return false;
+}
+
+bool TrackLibrary::RemoveTrack(int at, const std::function<bool()>& thenDelete)
+{
+    rowError_.clear();
+    if (at < 0 || at >= list_.Count()) {
+        rowError_ = QStringLiteral("The track is no longer in the library list.");
+        return false;
+    }
+    const LibraryRow row = list_.Row(at);
+    // A file to delete afterwards goes only once the removal is in the table for good.
+    if (!DeleteRecord(row.ID) || !(thenDelete ? db_.CommitNow() : stepped()))
+        return refused();
+    if (thenDelete && !thenDelete()) {
+        // The file stays, and so does its row.
+        if (insertRecord(row) && db_.CommitNow())
+            return false;
+        refused();
+        rowError_ = QStringLiteral("Its row could not be put back: %1").arg(rowError_);
+        RemoveLibraryEntree(at);  // the list shows what the table holds
+        return false;
+    }
+    RemoveLibraryEntree(at);
+    return true;
+}
+
+std::vector<int> TrackLibrary::RemoveTracks(const std::vector<int>& rows, const std::function<void(int)>& onEach)
+{
+    rowError_.clear();
+    std::vector<int> removed, kept;
+    for (const int at : rows) {
+        if (at < 0 || at >= list_.Count())
+            continue;
+        if (onEach)
+            onEach(at);
+        if (DeleteRecord(list_.Row(at).ID) && stepped()) {
+            removed.push_back(at);
+        } else {
+            refused();
+            kept.push_back(at);
+        }
+    }
+    list_.RemoveRows(removed);  // in one pass, however scattered they are
+    return kept;
+}
+
+TrackLibrary::MoveResult TrackLibrary::moveRows(const LibraryDatabase::PendingMove& note, const std::vector<int>& positions,
+                                                const QVector<LibraryRow>& before, const QVector<LibraryRow>& after,
+                                                const std::function<bool()>& move)
+{
+    qint64 number = 0;
+    if (!db_.BeginMove(note, after, &number)) {
+        refused();
+        return MoveResult::Refused;
+    }
+    if (!move()) {
+        if (!db_.UndoMove(number, before))
+            refused();  // the note stays: the next open puts the rows right
+        return MoveResult::Failed;
+    }
+    db_.EndMove(number);
+    for (size_t k = 0; k < positions.size(); ++k)
+        UpdateLibraryEntree(after[qsizetype(k)], positions[k]);
+    return MoveResult::Done;
+}
+
+bool TrackLibrary::ExpectMoves(const std::vector<std::pair<int, QString>>& moves)
+{
+    // The moves noted before are over: their notes go with this commit.
+    for (const Expected& e : std::as_const(expected_))
+        db_.EndMove(e.Note);
+    expected_.clear();
+    QVector<LibraryDatabase::PendingMove> notes;
+    QVector<qint64> ids;
+    for (const auto& [at, to] : moves) {
+        if (at < 0 || at >= list_.Count())
+            continue;
+        const LibraryRow& row = list_.Row(at);
+        const FileFacts file = StatFile(row.Path());
+        if (!file.Exists || to.isEmpty() || to == row.Path())
+            continue;
+        notes.append({row.ID, row.Path(), to, QString(), file.Device, file.Inode});
+        ids.append(row.ID);
+    }
+    QVector<qint64> numbers;
+    if (notes.isEmpty())
+        return true;
+    if (!db_.NoteMoves(notes, &numbers))
+        return refused();
+    for (qsizetype k = 0; k < notes.size(); ++k)
+        expected_.insert(ids[k], {notes[k].From, notes[k].To, numbers[k]});
+    return true;
+}
+
+TrackLibrary::MoveResult TrackLibrary::MoveTrack(int at, LibraryRow values, const std::function<bool()>& move,
+                                                 const QString& via, bool replacing)
+{
+    rowError_.clear();
+    if (at < 0 || at >= list_.Count()) {
+        rowError_ = QStringLiteral("The track is no longer in the library list.");
+        return MoveResult::Refused;
+    }
+    const LibraryRow before = list_.Row(at);
+    values.ID = before.ID;
+    values = storedValues(std::move(values));
+    const auto noted = expected_.constFind(before.ID);
+    if (noted != expected_.constEnd() && noted->From == before.Path() && noted->To == values.Path() && via.isEmpty()
+        && !replacing && db_.InBatch()) {
+        // Noted already: the row goes with the batch, and back when the move fails.
+        if (!UpdateRecord(values)) {
+            refused();
+            return MoveResult::Refused;
+        }
+        if (!move()) {
+            if (!UpdateRecord(before))
+                refused();
+            return MoveResult::Failed;
+        }
+        if (madeAfter_ != db_.Commits()) {
+            uncommitted_.clear();
+            madeAfter_ = db_.Commits();
+        }
+        uncommitted_.append({before.Path(), values.Path()});
+        UpdateLibraryEntree(values, at);
+        return MoveResult::Done;
+    }
+    const FileFacts file = StatFile(before.Path());
+    return moveRows({before.ID, before.Path(), values.Path(), via, file.Device, file.Inode}, {at}, {before}, {values},
+                    move);
+}
+
+TrackLibrary::MoveResult TrackLibrary::MoveFolder(const QString& from, const QString& to,
+                                                  const std::function<bool()>& move, const QString& via,
+                                                  const std::function<void(const QString&, const QString&)>& moved)
+{
+    rowError_.clear();
+    const QString inside = from + QLatin1Char('/');
+    std::vector<int> positions;
+    QVector<LibraryRow> before, after;
+    for (int i = 0; i < list_.Count(); ++i) {
+        const LibraryRow& r = list_.Row(i);
+        if (r.Folder != from && !r.Folder.startsWith(inside))
+            continue;
+        positions.push_back(i);
+        before.append(r);
+        after.append(r);
+        after.back().Folder = to + r.Folder.mid(from.size());
+    }
+    const FileFacts folder = StatFile(from);
+    const MoveResult result = moveRows({0, from, to, via, folder.Device, folder.Inode}, positions, before, after, move);
+    if (result == MoveResult::Done && moved) {
+        for (qsizetype k = 0; k < before.size(); ++k)
+            moved(before[k].Path(), after[k].Path());
+    }
+    return result;
+}
+
+TrackLibrary::WriteBatch::WriteBatch(TrackLibrary& library) : library_(library)
+{
+    if (library_.writeBatches_++ == 0)
+        library_.writesLost_ = false;
+    batch_.emplace(library_.db_);
+}
+
+TrackLibrary::WriteBatch::~WriteBatch() { Finish(); }
+
+bool TrackLibrary::WriteBatch::Finish()
+{
+    if (!batch_)
+        return true;
+    if (--library_.writeBatches_ > 0) {
+        batch_.reset();
+        return true;
+    }
+    // The notes of the last moves go with the last commit.
+    for (const Expected& e : std::as_const(library_.expected_))
+        library_.db_.EndMove(e.Note);
+    library_.expected_.clear();
+    batch_.reset();
+    bool ok = true;
+    if (library_.db_.TakeLostWrites()) {  // the last commit failed
+        library_.rowError_ = library_.db_.FailureCause();
+        library_.moveBackLostMoves();
+        ok = false;
+    }
+    library_.uncommitted_.clear();
+    if (!ok || std::exchange(library_.writesLost_, false))
+        library_.showTableRows();
+    return ok;
+}
+
+void TrackLibrary::showTableRows()
+{
+    const int selected = SelectedRow();
+    const qint64 id = selected >= 0 ? list_.Row(selected).ID : 0;
+    LoadLibraryRows();  // the list keeps its rows when the table cannot be read
+    g_.LibraryTrackCount = list_.Count();
+    Sort_MP3_List();
+    const int again = id > 0 ? list_.FindID(id) : -1;
+    if (again >= 0)
+        SelectRow(again);
+    else if (list_.Count() > 0)
+        SelectRow(0);
+}
+
 
 namespace {
 
@@ -258,7 +536,7 @@ MadeBlock makeRows(const RowBlock& block, const ThumbnailCache& thumbnails)
 
 }  // namespace
 
-void TrackLibrary::LoadLibraryRows()
+bool TrackLibrary::LoadLibraryRows()
 {
     using Entry = LibraryListModel::Entry;
     QVector<Entry> entries;
@@ -282,8 +560,7 @@ void TrackLibrary::LoadLibraryRows()
         for (int i = 0; i < rows.entries.size(); ++i) {
             Entry& e = rows.entries[i];
             const LibraryRow& r = e.Row;
-            if (search_)
-                search_->OfferLoadedRow(r.Artist, r.Album, r.Title);
+            feedSearch(r, false);
             const bool albumGoesOn = !entries.isEmpty() && sameAlbum(r, entries.constLast().Row);
             if (!albumGoesOn) {
                 key = rows.keys[size_t(i)];
@@ -307,7 +584,7 @@ void TrackLibrary::LoadLibraryRows()
         if (made.size() > helpers)
             takeBlock();
     };
-    db_.ReadAllTexts([&](const Texts& t) {
+    const bool whole = db_.ReadAllTexts([&](const Texts& t) {
         block.Add(t);
         if (block.Rows() == BlockRows)
             sendBlock();
@@ -316,7 +593,10 @@ void TrackLibrary::LoadLibraryRows()
         sendBlock();
     while (!made.empty())
         takeBlock();
+    if (!whole)
+        return false;
     list_.SetRows(std::move(entries));
+    return true;
 }
 
 // ---- sorting and finding ----

@@ -3,17 +3,21 @@
 // the main window's list), the album thumbnails, and the operations that open, load, scan, sort,
 // search and clear it.
 //
-// The writers' protocol: every change of the library goes through these members, so that table
-// and list stay in step. The values come from the engine's Tag2Info.
-//   new track:     id = GetNextID(); AddRecord(path, id) and, only when it succeeded,
-//                  AddLibraryEntree(path, id)
-//   changed track: UpdateLibraryEntree(path, row); UpdateRecord(path, id)   (id = the row's ID)
-//   removed track: DeleteRecord(id); RemoveLibraryEntree(row)
+// Rows change only through the four entry points under "changing rows" (AddTrack, UpdateTrack,
+// MoveTrack / MoveFolder, RemoveTrack): they take the row's values as they are to stand, write
+// the table first and the list only once the table took it, and undo what they did when the
+// table refuses, so that table and list stay in step. Inside them run the steps of the writers'
+// protocol:
+//   new track:     id = GetNextID(); AddRecord(row) and, only when it succeeded,
+//                  AddLibraryEntree(row)
+//   changed track: UpdateLibraryEntree(row, at); UpdateRecord(row)   (row.ID = the row's ID)
+//   removed track: DeleteRecord(id); RemoveLibraryEntree(at)
 // A row position is valid only inside one operation (sorting and removing move rows); across
 // operations a track is known by its ID, which never changes.
 //
 // Everything here runs on the GUI thread; only the scan reads files on worker threads.
 #include "library/FolderScan.h"
+#include "library/JobGate.h"
 #include "library/JobUi.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryHost.h"
@@ -21,10 +25,13 @@
 #include "library/SearchFeed.h"
 #include "library/Thumbnails.h"
 
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace songdeck {
 class Global;
@@ -52,7 +59,9 @@ struct RefreshReport {
 
 class TrackLibrary {
 public:
-    TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search = nullptr);
+    // jobs: the run's one job gate; without one the library has a gate of its own (tests,
+    // benchmarks).
+    TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search = nullptr, JobGate* jobs = nullptr);
     ~TrackLibrary();
     TrackLibrary(const TrackLibrary&) = delete;
     TrackLibrary& operator=(const TrackLibrary&) = delete;
@@ -70,45 +79,101 @@ public:
     QItemSelectionModel& Selection() { return selection_; }
     ThumbnailCache& Thumbnails() { return thumbnails_; }
 
-    // True while a long job of the library runs: its roads refuse to start a second one.
-    bool Busy() const { return busy_; }
+    // The job gate the library's roads claim (opening, loading, refreshing), and every other job
+    // of the run.
+    JobGate& Jobs() { return jobs_; }
+    // True while a job runs, the library's own or any other.
+    bool Busy() const { return jobs_.Busy(); }
 
     // ---- the database ----
     bool LibraryOpen() const { return db_.IsOpen(); }
-    // Opens the database at LibraryDatabasePath; false (with the reason) when it cannot be used.
+    // Opens the database at LibraryDatabasePath and settles the file moves a killed run left
+    // noted; false (with the reason) when it cannot be used.
     bool OpenLibraryConnection(QString* error = nullptr);
     void CloseLibraryConnection();
-    // Cuts the engine's Tag2Info to the library's widths (the scan and refresh do, before
-    // GetNextID).
+    // Cuts the engine's Tag2Info to the library's widths.
     void ClipTagFieldsForLibrary();
     // The ID of the next new row: the highest ID plus 1, 1 for an empty table (0 on failure).
+    // When a row holds the largest possible ID, a free ID below it.
     qint64 GetNextID();
-    // Inserts the row of the track at path from Tag2Info and the file. False when the database
-    // refused it; then no list row may follow.
-    bool AddRecord(const QString& path, qint64 id);
-    // Rewrites the row with that ID from Tag2Info and the file. A track text longer than 2
-    // characters is stored as "00" and a year longer than 4 as "0000"; Tag2Info itself is left
-    // as it is, and the list row with that ID shows what was stored.
-    bool UpdateRecord(const QString& path, qint64 id);
-    bool DeleteRecord(qint64 id);
     // The state of the library's table for the search cache ("" when unknown or closed).
     QString ChangeStamp();
-    // The search the library feeds (null without one). Roads that add single tracks (refresh,
-    // import, ripping) set its BuildSearchArrays just before AddLibraryEntree and clear it after,
-    // then call SaveSearchCacheIfDirty at their end.
+    // The search the library feeds (null without one). New tracks of AddTrack feed its value
+    // lists; the roads that add tracks call SaveSearchCacheIfDirty at their end.
     SearchFeed* Search() { return search_; }
     void SaveSearchCacheIfDirty();
 
+    // ---- changing rows: the one way ----
+    // Each entry point takes the values the row is to hold (never the engine's Tag2Info, which
+    // another reader may have changed meanwhile). When the table refuses, list and table stay as
+    // they were, the entry point answers false (-1 for AddTrack, Refused for a move) and
+    // RowError() names the cause for the user. Inside a WriteBatch a commit that fails takes
+    // back the batch's earlier writes as well: the entry point then fails, and the list is read
+    // again from the table when the batch ends.
+
+    // A new track's row (values.ID is given here); its thumbnail is made from the file, and with
+    // feedSearch the search's value lists take it. The new row's position, -1 when refused.
+    int AddTrack(LibraryRow values, bool feedSearch = true);
+    // New values for the row at position at; its ID, icon and check box stay. A track text
+    // longer than 2 characters is stored as "00" and a year longer than 4 as "0000", and the
+    // list shows what was stored.
+    bool UpdateTrack(int at, LibraryRow values);
+    // Removes the row at position at. With thenDelete (which deletes the row's file), the
+    // removal is committed first and the row comes back when thenDelete fails: a file goes only
+    // once its row is gone, and a row goes only with its file.
+    bool RemoveTrack(int at, const std::function<bool()>& thenDelete = {});
+    // Removes the rows at these positions (any order), each reported to onEach before it goes;
+    // the positions whose rows the table refused to give up are returned, their rows stay.
+    std::vector<int> RemoveTracks(const std::vector<int>& rows, const std::function<void(int position)>& onEach = {});
+
+    // A move of a track's file, or of a folder with the tracks in it. The rows' new values and a
+    // note of the move are committed before move() runs; when move() fails, the rows get their
+    // old values back. A run killed in between is put right at the next open from where the
+    // file is (OpenLibraryConnection). via: a scratch name the move passes through.
+    enum class MoveResult { Done, Refused, Failed };  // Refused: by the table; Failed: by move()
+    // replacing: the move puts the file in the place of another, which it replaces.
+    MoveResult MoveTrack(int at, LibraryRow values, const std::function<bool()>& move, const QString& via = {},
+                         bool replacing = false);
+    // A job that moves many files (inside a WriteBatch) notes the moves it is about to make,
+    // a few dozen at a time: each row at position `first` of a pair is to move to the path
+    // `second`. The notes are committed at once, together with what the batch holds; a noted
+    // move then costs no commit of its own (its row goes with the batch, and the note lets the
+    // next open put it right should the run be killed first). A move not noted, one through a
+    // scratch name and one that replaces a file commit their own note as MoveTrack says. Should
+    // a commit fail later, the noted moves made since the last commit go back, so that every
+    // file is where the table says. False when the database refused: nothing was noted.
+    bool ExpectMoves(const std::vector<std::pair<int, QString>>& moves);
+    // Every row in folder from or below it then lies in to; moved(old path, new path) for each.
+    MoveResult MoveFolder(const QString& from, const QString& to, const std::function<bool()>& move,
+                          const QString& via = {},
+                          const std::function<void(const QString&, const QString&)>& moved = {});
+
+    // Why the last change of a row failed, for the user.
+    QString RowError() const { return rowError_; }
+
+    // While one lives the table is written in few transactions (LibraryDatabase::Batch), and
+    // when a commit failed on the way the list is read again from the table at its end, sorted
+    // and with the selected track selected again. Batches nest; the outermost one counts.
+    class WriteBatch {
+    public:
+        explicit WriteBatch(TrackLibrary& library);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+        // Ends the batch now. False when a commit failed while it lived (RowError() says why);
+        // an entry point that failed then said so already.
+        bool Finish();
+
+    private:
+        TrackLibrary& library_;
+        std::optional<LibraryDatabase::Batch> batch_;
+    };
+
     // ---- the list rows ----
-    // Reads every row of the table, in ID order, into the (emptied) list, with thumbnails; feeds
-    // the search's value lists while they are being built.
-    void LoadLibraryRows();
-    // Adds the row of a track just added to the table, from Tag2Info and the file; thumbnail;
-    // search values; selects it and scrolls it into view. Returns its position.
-    int AddLibraryEntree(const QString& path, qint64 id);
-    // Rewrites the texts of the row at that position from Tag2Info and the file; its ID and icon stay.
-    void UpdateLibraryEntree(const QString& path, int row);
-    void RemoveLibraryEntree(int row);
+    // Reads every row of the table, in ID order, into the list in place of its rows, with
+    // thumbnails; feeds the search's value lists while they are being built. False when the table
+    // cannot be read to its end (a damaged file): the list then keeps the rows it had.
+    bool LoadLibraryRows();
 
     // ---- opening, loading, clearing ----
     // Loads the library that start-up reopens (LibraryFolder, LibraryDatabasePath, the settings
@@ -117,15 +182,18 @@ public:
     // Library > Open on a chosen folder: opens the library there, or creates one by scanning the
     // tree. "" or the open library's folder does nothing.
     void OpenLibraryFolder(const QString& folder);
-    // Library > Clear: closes the library and empties the list; no file is touched.
-    void ClearLibrary();
+    // Library > Clear: closes the library and empties the list; no file is touched. Refused (with
+    // the message, false) while a job runs.
+    bool ClearLibrary();
 
     // ---- scanning ----
     // Adds every MP3 file of the tree with MPEG audio to table and list, counting them in
-    // LibraryTrackCount; the first track found empties the list.
+    // LibraryTrackCount; the first track found empties the list. Folders it cannot read and
+    // names it cannot reach (not valid UTF-8) are report lines.
     ScanReport DirectoryScan(const QString& folder, bool recurse = true);
-    // Records the folders of the tree that hold MP3 file names, with their counts (appended).
-    void RefreshScan(const QString& folder, bool recurse = true);
+    // Records the folders of the tree that hold MP3 file names, with their counts (appended);
+    // what it had to pass over goes to problems when given.
+    void RefreshScan(const QString& folder, bool recurse = true, QStringList* problems = nullptr);
     QStringList ScannedFolders;     // full paths with a trailing "/", in walk order
     QVector<int> ScannedFileCounts;  // parallel to ScannedFolders
     int ScannedFolderCount = 0;
@@ -169,26 +237,43 @@ public:
     };
 
 private:
-    // Marks the library busy for the length of a job.
-    class BusyScope {
-    public:
-        explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-        ~BusyScope() { busy_ = false; }
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-    private:
-        bool& busy_;
-    };
-
     JobUi& ui();
     // A scan report's text with the files it left out.
     static QString withProblems(const QString& text, const QStringList& problems);
-    bool insertRecord(const LibraryRow& row);         // the table side of a new track
-    bool updateRecord(LibraryRow row);                // the table side of a changed track
-    // A changed track's new values (row.ID its ID) into list and table; the list row goes back
-    // to what it was when the table refuses them.
-    bool rewriteRow(int at, const LibraryRow& values);
+
+    // ---- the steps of the writers' protocol ----
+    // Inserts the row (row.ID its new ID). False when the database refused it; then no list row
+    // may follow.
+    bool AddRecord(const LibraryRow& row);
+    // Rewrites the row with that ID, with the track and year cut as UpdateTrack says.
+    bool UpdateRecord(const LibraryRow& row);
+    bool DeleteRecord(qint64 id);
+    // Adds the list row of a track just added to the table, with that icon; selects it and
+    // scrolls it into view (once at the end of a RowBatch). Returns its position.
+    int AddLibraryEntree(const LibraryRow& row, int icon);
+    // Rewrites the texts of the row at that position; its ID and icon stay.
+    void UpdateLibraryEntree(const LibraryRow& row, int at);
+    void RemoveLibraryEntree(int at);
+
+    bool insertRecord(const LibraryRow& row);  // the table side of a new track
+    // The values the table stores for these: an over-long track and year cut.
+    static LibraryRow storedValues(LibraryRow row);
+    // AddTrack with the icon given by icon() (called once the table holds the row) and stored()
+    // run before the list row is made.
+    int addTrack(LibraryRow values, const std::function<int()>& icon, bool feedSearch,
+                 const std::function<void()>& stored = {});
+    // The move of MoveTrack and MoveFolder: the rows at positions go from before to after.
+    MoveResult moveRows(const LibraryDatabase::PendingMove& note, const std::vector<int>& positions,
+                        const QVector<LibraryRow>& before, const QVector<LibraryRow>& after,
+                        const std::function<bool()>& move);
+    // After a commit failed: the noted moves since the last commit go back where the table
+    // has their rows.
+    void moveBackLostMoves();
+    // After a write: steps the running batch. False (the cause kept) when its commit failed.
+    bool stepped();
+    bool refused();  // keeps the database's cause in RowError(); false
+    // The list shown again from the table after a commit failed.
+    void showTableRows();
     // Reads the files on worker threads and adds each track to table and list in the files'
     // order: showing(i) tells the window which file comes next. With feedSearch the search's
     // value lists take each new track; with firstClears the first track empties the list (a new
@@ -198,21 +283,29 @@ private:
     RefreshReport rebuildLibrary();
     RefreshReport refreshInPlace();
     int addEntry(const LibraryRow& row, int icon);    // the list side: search values, row, selection
-    LibraryRow rowForPath(const QString& path, qint64 id) const;
+    // While the search builds its value lists: AddSearchArtist, AddSearchAlbum and
+    // AddSearchTitle with the row's values, and for a row just added SetSearchArraysDirty.
+    void feedSearch(const LibraryRow& row, bool added);
     void saveSearchCacheIfBuilding();
     void showFirstRow();
     // Opens LibraryDatabasePath and loads its rows, search values, track count and options;
-    // false (after saying so and closing the library) when it cannot be opened.
-    bool loadRows(JobLock& lock);
+    // false (with the words for the user in problem, the database closed and the list as it
+    // was) when it cannot be opened or its rows cannot be read whole.
+    bool loadRows(QString& problem);
     struct Previous;
     void openExisting(const QString& folder, const Previous& previous, JobLock& lock);
     void createNew(const QString& folder, const Previous& previous, JobLock& lock);
-    void restorePrevious(const Previous& previous);
+    void restorePrevious(const Previous& previous);  // when it still has its file and tracks
+    // Makes the library that was open before the open one again: database, settings section,
+    // search values (the list still holds its rows).
+    void reopenPrevious(const Previous& previous);
     void forgetLibrary();
 
     Global& g_;
     tagengine::Id3Module& engine_;
     SearchFeed* search_;
+    JobGate ownJobs_;  // the gate when the run hands none
+    JobGate& jobs_;
     JobUi* ui_ = nullptr;
     QuietJobUi quiet_;
     LibraryHost* host_ = nullptr;
@@ -221,11 +314,25 @@ private:
     ThumbnailCache thumbnails_;
     LibraryListModel list_;
     QItemSelectionModel selection_;
-    qint64 nextId_ = 0;  // the next new ID while known, 0 when it must be read
+    qint64 nextId_ = 0;       // the next new ID while known, 0 when it must be read
+    bool nextIsGap_ = false;  // nextId_ is a free ID below the largest possible one in use
+    qint64 gapsFrom_ = 1;     // where the search for such a free ID starts
     int rowBatches_ = 0;
     int batchLastRow_ = -1;  // the last row added while a RowBatch lives
     int lastSortColumn_ = ColFileName;
-    bool busy_ = false;
+    int writeBatches_ = 0;
+    bool writesLost_ = false;  // a commit failed while the outermost WriteBatch lives
+    struct Expected {
+        QString From, To;
+        qint64 Note = 0;
+    };
+    QHash<qint64, Expected> expected_;  // the noted moves of the running block, by row ID
+    struct Made {
+        QString From, To;
+    };
+    QVector<Made> uncommitted_;  // noted moves made since commit number madeAfter_
+    quint64 madeAfter_ = 0;
+    QString rowError_;
 };
 
 }  // namespace songdeck::library

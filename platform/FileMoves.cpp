@@ -1,12 +1,15 @@
 #include "platform/FileMoves.h"
 
+#include "platform/RegularFile.h"
+#include "platform/TemporaryFiles.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +26,7 @@ FileMove fail(QString* error, const QString& why)
     return FileMove::Failed;
 }
 
-FileMove failErrno(QString* error, int code) { return fail(error, QString::fromLocal8Bit(std::strerror(code))); }
+FileMove failErrno(QString* error, int code) { return fail(error, SystemErrorText(code)); }
 
 // Makes a folder's entries (a new name, a removed name) durable.
 void syncFolder(const QString& path)
@@ -135,9 +138,9 @@ FileMove renameNoReplace(const QString& from, const QString& to, QString* error,
 // Puts a complete copy of `from` at `to` by way of a temporary file beside `to`.
 FileMove copyInto(const QString& from, const QString& to, Overwrite overwrite, QString* error)
 {
-    const int in = ::open(nameOf(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenRegularFile(from, O_RDONLY);
     if (in < 0)
-        return failErrno(error, errno);
+        return errno == ENODEV ? fail(error, NotAFileReason()) : failErrno(error, errno);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -145,26 +148,27 @@ FileMove copyInto(const QString& from, const QString& to, Overwrite overwrite, Q
     struct stat source {};
     if (::fstat(in, &source) != 0)
         return failErrno(error, errno);
-    if (!S_ISREG(source.st_mode))
-        return fail(error, QStringLiteral("It is not a file."));
     if (overwrite == Overwrite::No && QFileInfo::exists(to))
         return FileMove::TargetExists;
 
-    const QFileInfo target(to);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                             + QStringLiteral(".songdeck-XXXXXX"));
+    QTemporaryFile temporary(TemporaryPatternBeside(to));
     temporary.setAutoRemove(true);
     if (!temporary.open())
-        return fail(error, temporary.errorString());
+        return fail(error, QStringLiteral("No file can be written in %1: %2")
+                               .arg(QFileInfo(to).absolutePath(), temporary.errorString()));
     const int out = temporary.handle();
+    // A failure from here on concerns the copy: its message names the file being written.
+    const auto failWriting = [&](int code) {
+        return fail(error, QStringLiteral("Writing %1 failed: %2").arg(to, SystemErrorText(code)));
+    };
     errno = 0;
     if (!copyBytes(in, out, source.st_size))
-        return failErrno(error, errno ? errno : EIO);
+        return failWriting(errno ? errno : EIO);
     ::fchmod(out, source.st_mode & 07777);
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     ::futimens(out, times);
     if (::fsync(out) != 0)
-        return failErrno(error, errno);
+        return failWriting(errno);
     struct stat written {};
     if (::fstat(out, &written) != 0 || written.st_size != source.st_size)
         return fail(error, QStringLiteral("The copy is incomplete."));
@@ -173,7 +177,7 @@ FileMove copyInto(const QString& from, const QString& to, Overwrite overwrite, Q
     const QString temp = temporary.fileName();
     if (overwrite == Overwrite::Yes) {
         if (::rename(nameOf(temp).constData(), nameOf(to).constData()) != 0)
-            return failErrno(error, errno);
+            return failWriting(errno);
     } else {
         int code = 0;
         const FileMove placed = renameNoReplace(temp, to, error, &code);
@@ -182,6 +186,61 @@ FileMove copyInto(const QString& from, const QString& to, Overwrite overwrite, Q
     }
     temporary.setAutoRemove(false);  // it is the target now
     syncFolder(to);
+    return FileMove::Done;
+}
+
+// What a symbolic link at `to` must hold to reach what the link at `from` reaches, when `from` is
+// a symbolic link whose target is relative to its folder (a link with an absolute target reaches
+// its file from anywhere); "" otherwise. The new target is relative again, from the real folder
+// of `to` to the real file.
+QString movedLinkTarget(const QString& from, const QString& to)
+{
+    struct stat st {};
+    if (::lstat(nameOf(from).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {};
+    QByteArray raw(qsizetype(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(nameOf(from).constData(), raw.data(), size_t(raw.size()));
+    if (n <= 0 || n >= raw.size())
+        return {};
+    raw.truncate(n);
+    if (raw.startsWith('/'))
+        return {};
+    const QFileInfo link(from);
+    QString reached = link.canonicalFilePath();  // "" when the link leads nowhere
+    if (reached.isEmpty()) {
+        const QString folder = QFileInfo(link.absolutePath()).canonicalFilePath();
+        reached = QDir::cleanPath((folder.isEmpty() ? link.absolutePath() : folder) + QLatin1Char('/')
+                                  + QFile::decodeName(raw));
+    }
+    const QFileInfo target(to);
+    const QString toFolder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    return QDir(toFolder.isEmpty() ? target.absolutePath() : toFolder).relativeFilePath(reached);
+}
+
+// Moves a symbolic link by making a new one at `to` that reaches the same file, then removing
+// the old one.
+FileMove moveLink(const QString& from, const QString& to, const QString& linkTarget, Overwrite overwrite,
+                  QString* error)
+{
+    const QString temp = TemporaryLinkBeside(to, linkTarget, error);
+    if (temp.isEmpty())
+        return FileMove::Failed;
+    FileMove placed = FileMove::Done;
+    if (overwrite == Overwrite::Yes) {
+        if (::rename(nameOf(temp).constData(), nameOf(to).constData()) != 0)
+            placed = failErrno(error, errno);
+    } else {
+        int code = 0;
+        placed = renameNoReplace(temp, to, error, &code);
+    }
+    if (placed != FileMove::Done) {
+        ::unlink(nameOf(temp).constData());
+        return placed;
+    }
+    syncFolder(to);
+    // Should the old link stay, both names reach the file.
+    if (::unlink(nameOf(from).constData()) == 0)
+        syncFolder(from);
     return FileMove::Done;
 }
 
@@ -197,6 +256,12 @@ FileMove MoveTrackFile(const QString& from, const QString& to, Overwrite overwri
 {
     if (SameFile(from, to))
         return fail(error, QStringLiteral("Both names lead to the same file."));
+    // A link whose target is relative to its folder would lead nowhere from another folder.
+    const QString linkTarget = QFileInfo(from).absolutePath() == QFileInfo(to).absolutePath()
+                                   ? QString()
+                                   : movedLinkTarget(from, to);
+    if (!linkTarget.isEmpty())
+        return moveLink(from, to, linkTarget, overwrite, error);
     if (overwrite == Overwrite::No) {
         int code = 0;
         const FileMove renamed = renameNoReplace(from, to, error, &code);

@@ -25,7 +25,8 @@ enum class Overwrite { No, Yes };
 FileMove RenameNoReplace(const QString& from, const QString& to, QString* error = nullptr);
 
 // Moves the file `from` to `to`: one rename on the same file system, a synced and checked copy
-// followed by removing `from` across file systems. With Overwrite::Yes a file at `to` is
+// followed by removing `from` across file systems. A symbolic link whose target is relative to
+// its folder moves into another folder as a new link that still reaches the same file. With Overwrite::Yes a file at `to` is
 // replaced by the moved one in one step; with Overwrite::No it is left alone (TargetExists).
 // Two names of one file never count as a move: Failed.
 FileMove MoveTrackFile(const QString& from, const QString& to, Overwrite overwrite,

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace songdeck {
 
@@ -68,6 +69,22 @@ void CenterOver(QWidget* Window, const QWidget* Owner)
     const QRect window = Window->frameGeometry();
     Window->move(owner.left() + (owner.width() - window.width()) / 2,
                  owner.top() + (owner.height() - window.height()) / 2);
+}
+
+void KeepOnScreen(QWidget* Window)
+{
+    const QRect frame = Window->frameGeometry();
+    // The screen the window's middle is on (where it was just placed), else its own.
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = Window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (left != frame.left() || top != frame.top())
+        Window->move(left, top);
 }
 
 }  // namespace songdeck

@@ -23,5 +23,8 @@ void CenterForm(QWidget* Window);
 // Centres a window over another by their outer frames (half the difference of the widths and of
 // the heights, toward zero), as windows opened from the main window's menus are placed.
 void CenterOver(QWidget* Window, const QWidget* Owner);
+// Moves a window as little as needed for its outer frame to lie on the free area of the screen
+// its middle is on (its top left corner on it, when the window is larger than the area).
+void KeepOnScreen(QWidget* Window);
 
 }  // namespace songdeck

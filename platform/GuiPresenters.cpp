@@ -54,21 +54,26 @@ MsgAnswer answerOf(int button)
     }
 }
 
-MsgAnswer firstAnswer(MsgButtons b)
+QMessageBox::StandardButton defaultButtonOf(const MessageRecord& r)
 {
-    switch (b) {
-    case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel: return MsgAnswer::Yes;
-    case MsgButtons::RetryCancel: return MsgAnswer::Retry;
-    case MsgButtons::AbortRetryIgnore: return MsgAnswer::Abort;
-    default: return MsgAnswer::Ok;
+    switch (DefaultAnswer(r)) {
+    case MsgAnswer::Cancel: return QMessageBox::Cancel;
+    case MsgAnswer::Yes: return QMessageBox::Yes;
+    case MsgAnswer::No: return QMessageBox::No;
+    case MsgAnswer::Retry: return QMessageBox::Retry;
+    case MsgAnswer::Abort: return QMessageBox::Abort;
+    case MsgAnswer::Ignore: return QMessageBox::Ignore;
+    case MsgAnswer::Ok: break;
     }
+    return QMessageBox::Ok;
 }
 
 MsgAnswer showBox(const MessageRecord& r)
 {
     QMessageBox box(standardIcon(r.icon), r.title, r.text, standardButtons(r.buttons),
                     QApplication::activeWindow());
+    if (r.defaultButton == MsgDefault::Second)
+        box.setDefaultButton(defaultButtonOf(r));
     return answerOf(box.exec());
 }
 
@@ -77,7 +82,7 @@ MsgAnswer logBox(const QString& logPath, const MessageRecord& r)
     QFile f(logPath);
     if (f.open(QIODevice::Append | QIODevice::Text))
         QTextStream(&f) << r.title << ": " << r.text << '\n';
-    return firstAnswer(r.buttons);
+    return DefaultAnswer(r);
 }
 
 QStringList showDialog(const DialogRecord& r)

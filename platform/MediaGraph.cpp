@@ -1,5 +1,7 @@
 #include "platform/MediaGraph.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -123,6 +125,11 @@ bool MediaGraph::RenderFile(const QString& path, int timeoutMs)
     QString why;
     if (d_->pipeline || !Initialise(&why)) {
         d_->setError(d_->pipeline ? QStringLiteral("The graph holds a file already.") : why);
+        return false;
+    }
+    // The file source would wait for ever on a FIFO: only a regular file is handed to it.
+    if (QFileInfo(path).exists() && !IsRegularFile(path)) {
+        d_->setError(NotAFileReason());
         return false;
     }
     GError* err = nullptr;

@@ -21,19 +21,6 @@ MessagePresenter& presenter()
     return p;
 }
 
-MsgAnswer firstButton(MsgButtons buttons)
-{
-    switch (buttons) {
-    case MsgButtons::Ok:
-    case MsgButtons::OkCancel: return MsgAnswer::Ok;
-    case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel: return MsgAnswer::Yes;
-    case MsgButtons::RetryCancel: return MsgAnswer::Retry;
-    case MsgButtons::AbortRetryIgnore: return MsgAnswer::Abort;
-    }
-    return MsgAnswer::Ok;
-}
-
 thread_local MessageCapture* capture = nullptr;
 
 bool onGuiThread()
@@ -48,19 +35,38 @@ MessageCapture::MessageCapture() : outer_(capture) { capture = this; }
 
 MessageCapture::~MessageCapture() { capture = outer_; }
 
-MsgAnswer MessageBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon)
+UncapturedMessages::UncapturedMessages() : captured_(capture) { capture = nullptr; }
+
+UncapturedMessages::~UncapturedMessages() { capture = captured_; }
+
+MsgAnswer DefaultAnswer(const MessageRecord& record)
 {
-    MessageRecord record{text, title.isEmpty() ? DefaultMessageTitle : title, buttons, icon};
+    const bool second = record.defaultButton == MsgDefault::Second;
+    switch (record.buttons) {
+    case MsgButtons::Ok: return MsgAnswer::Ok;
+    case MsgButtons::OkCancel: return second ? MsgAnswer::Cancel : MsgAnswer::Ok;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel: return second ? MsgAnswer::No : MsgAnswer::Yes;
+    case MsgButtons::RetryCancel: return second ? MsgAnswer::Cancel : MsgAnswer::Retry;
+    case MsgButtons::AbortRetryIgnore: return second ? MsgAnswer::Retry : MsgAnswer::Abort;
+    }
+    return MsgAnswer::Ok;
+}
+
+MsgAnswer MessageBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon,
+                     MsgDefault defaultButton)
+{
+    MessageRecord record{text, title.isEmpty() ? DefaultMessageTitle : title, buttons, icon, defaultButton};
     if (capture) {
         capture->lines_.append(record.title + QStringLiteral(": ") + record.text);
-        return firstButton(buttons);
+        return DefaultAnswer(record);
     }
     if (script().active() && onGuiThread())
-        return script().answer(record, firstButton(buttons));
+        return script().answer(record, DefaultAnswer(record));
     if (presenter() && onGuiThread())
         return presenter()(record);
     QTextStream(stderr) << record.title << ": " << record.text << Qt::endl;
-    return firstButton(buttons);
+    return DefaultAnswer(record);
 }
 
 void SetMessagePresenter(MessagePresenter p) { presenter() = std::move(p); }
@@ -70,6 +76,7 @@ void Start() { script().start(); }
 void Stop() { script().stop(); }
 void QueueAnswer(MsgAnswer answer) { script().queue(answer); }
 QList<MessageRecord> Shown() { return script().shown(); }
+void WhileShown(std::function<void(const MessageRecord&)> watch) { script().watch(std::move(watch)); }
 }  // namespace MessageScript
 
 }  // namespace songdeck::platform

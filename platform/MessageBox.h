@@ -14,13 +14,20 @@ namespace songdeck::platform {
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
 enum class MsgAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+// The button Enter presses. A question whose Yes replaces or deletes a file of the user's has
+// its second button (No) as the default, so that no file goes on a key pressed in passing.
+enum class MsgDefault { First, Second };
 
 struct MessageRecord {
     QString text;
     QString title;
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
+    MsgDefault defaultButton = MsgDefault::First;
 };
+
+// The answer of the box's default button.
+MsgAnswer DefaultAnswer(const MessageRecord& record);
 
 // The title a box gets when its caller names none.
 inline const QString DefaultMessageTitle = QStringLiteral("Songdeck");
@@ -28,10 +35,11 @@ inline const QString DefaultMessageTitle = QStringLiteral("Songdeck");
 // Shows a modal message box and returns the button the user chose. An empty title gives the
 // application's default title.
 MsgAnswer MessageBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
-                     const QString& title = QString(), MsgIcon icon = MsgIcon::None);
+                     const QString& title = QString(), MsgIcon icon = MsgIcon::None,
+                     MsgDefault defaultButton = MsgDefault::First);
 
 // While one lives on a thread, boxes asked for on that thread are not shown: each becomes a line
-// "title: text" and is answered with its first button. Work on a worker thread uses it, since
+// "title: text" and is answered with its default button. Work on a worker thread uses it, since
 // only the GUI thread may show a window; a box asked for on another thread without one is
 // written to standard error instead.
 class MessageCapture {
@@ -43,14 +51,28 @@ public:
     const QStringList& Lines() const { return lines_; }
 
 private:
-    friend MsgAnswer MessageBox(const QString&, MsgButtons, const QString&, MsgIcon);
+    friend MsgAnswer MessageBox(const QString&, MsgButtons, const QString&, MsgIcon, MsgDefault);
     QStringList lines_;
     MessageCapture* outer_;
 };
 
+// While one lives on a thread, boxes asked for on that thread are shown (or scripted) as usual
+// even inside a MessageCapture. For a box that answers the user's own click when the window
+// handled that click in an event round in the middle of a job that captures its own boxes.
+class UncapturedMessages {
+public:
+    UncapturedMessages();
+    ~UncapturedMessages();
+    UncapturedMessages(const UncapturedMessages&) = delete;
+    UncapturedMessages& operator=(const UncapturedMessages&) = delete;
+
+private:
+    MessageCapture* captured_;
+};
+
 using MessagePresenter = std::function<MsgAnswer(const MessageRecord&)>;
 // Installed once by the GUI. Without a presenter (and without a script) a box is written to
-// standard error and answered with its first button.
+// standard error and answered with its default button.
 void SetMessagePresenter(MessagePresenter presenter);
 
 // Scripted answers for tests.
@@ -59,7 +81,10 @@ void Start();                    // record and answer from the queue from now on
 void Stop();                     // back to the presenter; forgets the queue and the record
 void QueueAnswer(MsgAnswer answer);
 QList<MessageRecord> Shown();    // every box since Start(), in order
-// With an empty queue a box is answered with its first button (Ok, Yes, Retry or Abort).
+// Runs for every box as it is asked for, before it is answered (until Stop()).
+void WhileShown(std::function<void(const MessageRecord&)> watch);
+// With an empty queue a box is answered with its default button, as Enter would answer it: the
+// first (Ok, Yes, Retry or Abort) unless the box names the second.
 }  // namespace MessageScript
 
 }  // namespace songdeck::platform

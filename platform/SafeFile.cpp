@@ -1,11 +1,12 @@
 #include "platform/SafeFile.h"
 
+#include "platform/TemporaryFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -20,8 +21,6 @@ bool fail(QString* error, const QString& why)
         *error = why;
     return false;
 }
-
-QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 // Every byte or false: a short write (a full disk) is followed by the call that fails.
 bool writeAll(int fd, const char* data, qint64 size)
@@ -49,14 +48,13 @@ bool replaceFile(const QString& path, const std::function<bool(int fd, QString* 
     if (given.isSymLink() && !given.canonicalFilePath().isEmpty())
         target = given.canonicalFilePath();  // the file the link points to is replaced
     const QFileInfo info(target);
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                        + QStringLiteral(".songdeck-XXXXXX"));
+    QTemporaryFile temp(TemporaryPatternBeside(target));
     if (!temp.open())
-        return fail(error, temp.errorString());
+        return fail(error, QStringLiteral("No file can be written in %1: %2").arg(info.absolutePath(), temp.errorString()));
     const int fd = temp.handle();
     QString why;
     if (!fill(fd, &why))
-        return fail(error, why.isEmpty() ? systemError(errno) : why);
+        return fail(error, why.isEmpty() ? SystemErrorText(errno) : why);
     struct stat old {};
     mode_t mode = 0;
     if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
@@ -67,10 +65,10 @@ bool replaceFile(const QString& path, const std::function<bool(int fd, QString* 
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        return fail(error, systemError(errno));
+        return fail(error, SystemErrorText(errno));
     temp.close();
     if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(error, systemError(errno));
+        return fail(error, SystemErrorText(errno));
     temp.setAutoRemove(false);
     const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

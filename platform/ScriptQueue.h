@@ -3,6 +3,7 @@
 // request and answers it from a queue.
 #include <QList>
 #include <deque>
+#include <functional>
 
 namespace songdeck::platform {
 
@@ -20,14 +21,20 @@ public:
         active_ = false;
         answers_.clear();
         shown_.clear();
+        watch_ = nullptr;
     }
     void queue(const Answer& a) { answers_.push_back(a); }
     QList<Record> shown() const { return shown_; }
+    // Runs at every request, before it is answered: a test looks at the windows as they are
+    // while the request stands.
+    void watch(std::function<void(const Record&)> w) { watch_ = std::move(w); }
 
     // Records the request; the next queued answer, or fallback when the queue is empty.
     Answer answer(const Record& r, const Answer& fallback)
     {
         shown_.append(r);
+        if (watch_)
+            watch_(r);
         if (answers_.empty())
             return fallback;
         Answer a = answers_.front();
@@ -39,6 +46,7 @@ private:
     bool active_ = false;
     std::deque<Answer> answers_;
     QList<Record> shown_;
+    std::function<void(const Record&)> watch_;
 };
 
 }  // namespace songdeck::platform

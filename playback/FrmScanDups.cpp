@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace songdeck::playback {
@@ -67,9 +68,14 @@ FrmScanDups::FrmScanDups(Player& player, PlayerState& state, QWidget* parent)
     List_Tracks->setAllColumnsShowFocus(true);
     List_Tracks->setHeaderLabels({QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("Title"),
                                   QStringLiteral("Time")});
-    const int widths[] = {3200, 3200, 3200, 1000};
-    for (int i = 0; i < 4; ++i)
-        List_Tracks->header()->resizeSection(i, px(widths[i]));
+    // "Time" keeps its 1000 twips (or its text's width, if more) at the right edge; artist, album
+    // and title share the rest of the list's width, whether or not a scroll bar takes some.
+    QHeaderView* header = List_Tracks->header();
+    header->setStretchLastSection(false);
+    for (int i = 0; i < 3; ++i)
+        header->setSectionResizeMode(i, QHeaderView::Stretch);
+    header->setSectionResizeMode(3, QHeaderView::Fixed);
+    header->resizeSection(3, std::max(px(1000), header->sectionSizeHint(3)));
     colour(List_Tracks->viewport(), QPalette::Base, 0x0080FFFF);
     colour(List_Tracks, QPalette::Base, 0x0080FFFF);
     place(List_Tracks, 120, 1330, 9975, 5355);

@@ -1,6 +1,7 @@
 #include "playback/LibraryToPlaylist.h"
 
 #include "library/LibraryRow.h"
+#include "library/LibraryText.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "playback/ListSelection.h"
@@ -27,19 +28,9 @@ QString text(const QAbstractItemModel& m, int row, int column)
 
 }  // namespace
 
-int TrackNumberOf(const QString& trackText)
-{
-    const QString t = trackText.trimmed();
-    int n = 0;
-    // Nine digits at most: the number and the key stay within range whatever the text holds.
-    for (qsizetype i = 0; i < t.size() && i < 9 && t[i].isDigit() && t[i].unicode() < 128; ++i)
-        n = n * 10 + (t[i].unicode() - '0');
-    return n;
-}
-
 QString AlbumSortKey(const QString& trackText, const QString& title)
 {
-    return QString::number(TrackNumberOf(trackText) + 1000).right(3) + QLatin1Char(' ') + title;
+    return QString::number(library::TrackNumberOf(trackText) + 1000).right(3) + QLatin1Char(' ') + title;
 }
 
 void SortAlbumCandidates(QVector<AlbumCandidate>& c)

@@ -20,8 +20,6 @@ namespace songdeck::playback {
 class Player;
 struct PlayerState;
 
-// The whole number a track text begins with ("7" and "7/12" give 7), 0 when it begins with none.
-int TrackNumberOf(const QString& trackText);
 // The album sort key: the last three characters of the track number + 1000, a blank and the
 // title ("007 Intro").
 QString AlbumSortKey(const QString& trackText, const QString& title);

@@ -145,13 +145,15 @@ void Player::startFromCurrent()
     QString lastFailed;
     QString reason;
     for (int attempts = 0; attempts <= s_.PlayListCount; ++attempts) {
-        QString attempted;
-        if (startCurrentEntry(attempted))
+        QString attempted, why;
+        if (startCurrentEntry(attempted, why))
             return;
         if (!attempted.isEmpty()) {
             ++failed;
             lastFailed = attempted;
-            reason = s_.Graph ? s_.Graph->ErrorText() : QString();  // GStreamer's own words
+            // GStreamer's own words about this entry; a graph still held from an earlier one
+            // says nothing about it.
+            reason = why;
         }
         Stop();
         if (parts_.EnableTagFrames)
@@ -187,7 +189,7 @@ bool Player::advancePosition()
     return true;
 }
 
-bool Player::startCurrentEntry(QString& attempted)
+bool Player::startCurrentEntry(QString& attempted, QString& reason)
 {
     const int entry = list_.CurrentEntry();
     const QString path = list_.PathOf(entry);
@@ -215,6 +217,7 @@ bool Player::startCurrentEntry(QString& attempted)
             cover_->SetupLyricDisplay();
     }
     if (!startGraph(path)) {
+        reason = s_.Graph->ErrorText();
         s_.LastRenderedFile = path;
         s_.PlayingPath = path;
         return false;

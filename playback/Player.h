@@ -103,7 +103,9 @@ public:
     bool Muted() const;
 
 private:
-    bool startCurrentEntry(QString& attempted);
+    // Starts the current entry; on failure attempted names the file (when there was one) and
+    // reason is what the graph made for it said ("" when it failed before a graph was made).
+    bool startCurrentEntry(QString& attempted, QString& reason);
     void startFromCurrent();
     bool advancePosition();
     bool startGraph(const QString& file);

@@ -1,5 +1,6 @@
 #include "playback/PlayerControls.h"
 
+#include "library/CoverPicture.h"
 #include "playback/kivSlider.h"
 
 #include <QApplication>
@@ -94,26 +95,6 @@ QLineEdit* readOnlyText(const char* name)
 
 }  // namespace
 
-QPixmap DefaultCoverPicture()
-{
-    QPixmap picture(200, 200);
-    QPainter p(&picture);
-    QLinearGradient shade(0, 0, 200, 200);
-    shade.setColorAt(0, QColor(70, 70, 110));
-    shade.setColorAt(1, QColor(20, 20, 35));
-    p.fillRect(picture.rect(), shade);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(200, 200, 230));
-    p.drawEllipse(QPointF(80, 140), 22, 16);
-    p.drawEllipse(QPointF(150, 125), 22, 16);
-    p.setPen(QPen(QColor(200, 200, 230), 7));
-    p.drawLine(QPointF(99, 138), QPointF(99, 50));
-    p.drawLine(QPointF(169, 123), QPointF(169, 35));
-    p.drawLine(QPointF(99, 50), QPointF(169, 35));
-    return picture;
-}
-
 void PlayerControls::Build(QWidget* frame)
 {
     const QColor back(0x80, 0x80, 0xFF);  // design colour 0x00FF8080 (blue, green, red)
@@ -149,8 +130,8 @@ void PlayerControls::Build(QWidget* frame)
 
     sound = hiddenPicture("sound", speaker(false), frame);
     nosound = hiddenPicture("nosound", speaker(true), frame);
-    DefaultCover = hiddenPicture("DefaultCover", DefaultCoverPicture(), frame);
-    Cover_Pict = hiddenPicture("Cover_Pict", DefaultCoverPicture(), frame);
+    DefaultCover = hiddenPicture("DefaultCover", library::DefaultCoverPicture(), frame);
+    Cover_Pict = hiddenPicture("Cover_Pict", library::DefaultCoverPicture(), frame);
     mute = named(new QLabel, "mute");
     mute->setFixedSize(16, 16);
     mute->setScaledContents(true);

@@ -44,7 +44,4 @@ struct PlayerControls {
     bool ShowsNoSound() const;
 };
 
-// The picture of the default cover.
-QPixmap DefaultCoverPicture();
-
 }  // namespace songdeck::playback

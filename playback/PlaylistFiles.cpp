@@ -5,8 +5,9 @@
 #include "library/OrderedReads.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
-#include "platform/MessageBox.h"
 #include "platform/FileMoves.h"
+#include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
 #include "playback/EventPacer.h"
 #include "playback/Player.h"
@@ -69,19 +70,20 @@ bool IsPlaylistFileName(const QString& path)
            || path.endsWith(QLatin1String(".m3u8"), Qt::CaseInsensitive);
 }
 
-QString ProblemsText(const QStringList& problems)
+QString ProblemsText(const QStringList& problems, qsizetype leftOut)
 {
-    if (problems.size() <= 1)
+    if (problems.size() <= 1 && leftOut == 0)
         return problems.value(0);
     QString text = problems.mid(0, ProblemLinesShown).join(CrLf);
-    if (problems.size() > ProblemLinesShown)
-        text += CrLf + QStringLiteral("... and %1 more.").arg(problems.size() - ProblemLinesShown);
+    const qsizetype more = std::max<qsizetype>(problems.size() - ProblemLinesShown, 0) + leftOut;
+    if (more > 0)
+        text += CrLf + QStringLiteral("... and %1 more.").arg(more);
     return text;
 }
 
 namespace {
 
-enum class Check : quint8 { Missing, Accepted, Skipped };
+enum class Check : quint8 { Missing, NotAFile, Accepted, Skipped };
 struct CheckedEntry {
     QString Path;
     Check Result = Check::Missing;
@@ -98,6 +100,8 @@ CheckedEntry checkEntry(const QString& given, tagengine::Id3Module& engine)
         if (!FileExists(path))
             return {path, Check::Missing};
     }
+    if (!platform::IsRegularFile(path))  // a folder, or a FIFO no reader could have waited on
+        return {path, Check::NotAFile};
     return {path, engine.IsMpeg1Layer3(path) ? Check::Accepted : Check::Skipped};
 }
 
@@ -139,29 +143,45 @@ QVector<CheckedEntry> checkEntries(const QVector<PlaylistFileEntry>& entries, ta
 
 }  // namespace
 
-PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engine,
-                                 bool warnPlainPaths)
+namespace {
+
+// Entries checked on disk at a time: the file is read on while the entries before wait in
+// memory, never more of them than this.
+constexpr qsizetype EntryBatch = 8192;
+// A file read this far without a line that could name a file, and with lines that cannot, is
+// taken for what it is: no playlist.
+constexpr qint64 SniffBytes = 64 * 1024;
+constexpr qint64 ReadBlock = 64 * 1024;
+
+QString notAPlaylistText()
 {
-    PlaylistRead r;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        r.Readable = false;
-        r.Error = f.errorString();
-        return r;
-    }
-    const ParsedPlaylist parsed = ParsePlaylist(f.readAll(), QFileInfo(file).absolutePath());
-    f.close();
-    r.Format = parsed.Format;
-    r.Streams = parsed.Streams;
-    r.Entries.reserve(parsed.Entries.size());
-    const QVector<CheckedEntry> checked = checkEntries(parsed.Entries, engine);
-    for (qsizetype i = 0; i < parsed.Entries.size(); ++i) {
-        const PlaylistFileEntry& e = parsed.Entries[i];
+    return QStringLiteral("It is not a playlist: no line of it can name a track.");
+}
+
+void addProblem(PlaylistRead& r, const QString& problem)
+{
+    if (r.Problems.size() < MaxProblemsKept)
+        r.Problems << problem;
+    else
+        ++r.ProblemsLeftOut;
+}
+
+// The entries of one batch checked on disk and the accepted ones taken.
+void acceptEntries(PlaylistRead& r, const QVector<PlaylistFileEntry>& entries, tagengine::Id3Module& engine,
+                   bool warnPlainPaths)
+{
+    const QVector<CheckedEntry> checked = checkEntries(entries, engine);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const PlaylistFileEntry& e = entries[i];
         const CheckedEntry& c = checked[i];
         if (!e.HasInfo && warnPlainPaths && e.WindowsPath)
-            r.Problems << windowsPathWarning(e.Line);
+            addProblem(r, windowsPathWarning(e.Line));
         if (c.Result == Check::Missing) {
-            r.Problems << QStringLiteral("Cannot find ") + c.Path;
+            addProblem(r, QStringLiteral("Cannot find ") + c.Path);
+            continue;
+        }
+        if (c.Result == Check::NotAFile) {
+            addProblem(r, c.Path + QStringLiteral(" is not a file."));
             continue;
         }
         if (c.Result == Check::Skipped)
@@ -170,18 +190,81 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
         a.Path = c.Path;
         if (e.HasInfo) {
             if (e.InfoHasBackslash)
-                r.Problems << e.Info + QStringLiteral(" contains invalid '\\' character.");
+                addProblem(r, e.Info + QStringLiteral(" contains invalid '\\' character."));
             a.HasRow = true;
             a.Row = {e.Artist, e.Album, e.Title, e.Time, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
             // Entries of one folder mostly follow each other: they share its text.
             if (!r.Entries.isEmpty() && r.Entries.constLast().Row.Folder == a.Row.Folder)
                 a.Row.Folder = r.Entries.constLast().Row.Folder;
             if (e.WindowsPath)
-                r.Problems << windowsPathWarning(e.Line);
+                addProblem(r, windowsPathWarning(e.Line));
         }
         r.Entries.append(std::move(a));
     }
+}
+
+}  // namespace
+
+PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engine,
+                                 bool warnPlainPaths)
+{
+    PlaylistRead r;
+    QFile f(file);
+    if (!platform::OpenRegularFile(f, QIODevice::ReadOnly, &r.Error)) {
+        r.Readable = false;
+        return r;
+    }
+    // The file is read a block at a time and its entries are checked in batches, so that what
+    // the reading holds grows with the entries it keeps, not with the file.
+    QVector<PlaylistFileEntry> batch;
+    PlaylistParser parser(QFileInfo(file).absolutePath(), [&](PlaylistFileEntry&& e) {
+        batch.append(std::move(e));
+        if (batch.size() >= EntryBatch) {
+            acceptEntries(r, batch, engine, warnPlainPaths);
+            batch.clear();
+        }
+    });
+    const auto notAPlaylist = [&r] {
+        r = PlaylistRead();
+        r.Readable = false;
+        r.Error = notAPlaylistText();
+        return r;
+    };
+    qint64 read = 0;
+    for (;;) {
+        const QByteArray block = f.read(ReadBlock);
+        if (block.isEmpty())
+            break;
+        parser.Feed(block);
+        read += block.size();
+        if (read >= SniffBytes && parser.IsNotAPlaylist())
+            return notAPlaylist();
+    }
+    parser.Finish();
+    if (parser.IsNotAPlaylist())
+        return notAPlaylist();
+    acceptEntries(r, batch, engine, warnPlainPaths);
+    r.Format = parser.Format();
+    r.Streams = parser.TakeStreams();
     return r;
+}
+
+bool IsPlaylistContent(const QString& file, QString* error)
+{
+    QFile f(file);
+    if (!platform::OpenRegularFile(f, QIODevice::ReadOnly, error))
+        return false;
+    PlaylistParser parser(QFileInfo(file).absolutePath(), [](PlaylistFileEntry&&) {});
+    const QByteArray head = f.read(SniffBytes);
+    parser.Feed(head);
+    if (f.atEnd())
+        parser.Finish();
+    if (parser.IsNotAPlaylist()) {
+        if (error)
+            *error = notAPlaylistText();
+        return false;
+    }
+    return true;
 }
 
 PlaylistFiles::PlaylistFiles(Player& player, PlayerState& state, tagengine::Id3Module& engine,
@@ -210,11 +293,10 @@ QString PlaylistFiles::askForPlaylist(const QString& filter)
                                                     filter, folder, QStringLiteral("m3u"), 0);
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile() || !IsPlaylistFileName(chosen))
         return {};
-    QFile probe(chosen);
-    if (!probe.open(QIODevice::ReadOnly)) {
+    QString error;
+    if (!IsPlaylistContent(chosen, &error)) {
         // Said before anything changes: the playlist in the window stays as it is.
-        MessageBox(QStringLiteral("The playlist ") + chosen + QStringLiteral(" could not be read.") + CrLf
-                       + probe.errorString(),
+        MessageBox(QStringLiteral("The playlist ") + chosen + QStringLiteral(" could not be read.") + CrLf + error,
                    MsgButtons::Ok, QStringLiteral("Open Playlist"), MsgIcon::Exclamation);
         return {};
     }
@@ -268,7 +350,7 @@ void showReadProblems(const QString& file, const PlaylistRead& read)
         MessageBox(QStringLiteral("The playlist ") + file + QStringLiteral(" could not be read.") + CrLf + read.Error,
                    MsgButtons::Ok, QStringLiteral("Open Playlist"), MsgIcon::Exclamation);
     } else if (!read.Problems.isEmpty()) {
-        MessageBox(ProblemsText(read.Problems), MsgButtons::Ok);
+        MessageBox(ProblemsText(read.Problems, read.ProblemsLeftOut), MsgButtons::Ok);
     }
 }
 
@@ -400,12 +482,16 @@ bool PlaylistFiles::WritePlaylist(const QString& path)
     QList<QStringList> streams = s_.PlaylistStreams;
     // Streams the file being replaced holds and the playlist does not: the user decides.
     QFile old(path);
-    if (QFileInfo(path).isFile() && old.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = old.readAll();
+    if (platform::OpenRegularFile(old, QIODevice::ReadOnly)) {
+        PlaylistParser parser(QFileInfo(path).absolutePath(), {});  // its streams only
+        for (QByteArray block; !(block = old.read(ReadBlock)).isEmpty();)
+            parser.Feed(block);
+        parser.Finish();
         old.close();
-        if (bytes.contains("://") || bytes.contains("www.") || bytes.contains("http:")) {
+        const QList<QStringList> held = parser.TakeStreams();
+        if (!held.isEmpty()) {
             QList<QStringList> missing;
-            addStreams(missing, ParsePlaylist(bytes, QFileInfo(path).absolutePath()).Streams);
+            addStreams(missing, held);
             QSet<QString> kept;
             for (const QStringList& s : streams)
                 kept.insert(streamAddress(s));
@@ -437,9 +523,21 @@ bool PlaylistFiles::WritePlaylist(const QString& path)
     }
     const bool existed = QFileInfo::exists(path);
     QString error;
-    if (platform::WriteFileSafely(path, OwnFormText(rows, s_.PlayListPaths.mid(0, s_.PlayListCount), streams),
-                                  &error))
+    QStringList leftOut;
+    if (platform::WriteFileSafely(path, OwnFormText(rows, s_.PlayListPaths.mid(0, s_.PlayListCount), streams, &leftOut),
+                                  &error)) {
+        if (!leftOut.isEmpty()) {
+            QStringList shown;
+            for (QString p : leftOut)
+                shown.append(p.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n")));
+            MessageBox(QStringLiteral("These tracks were left out of %1: a line break in a name cannot stand in a "
+                                      "playlist file. Rename them to keep them in it.")
+                               .arg(path)
+                           + CrLf + shown.join(CrLf),
+                       MsgButtons::Ok, QStringLiteral("Save Playlist"), MsgIcon::Exclamation);
+        }
         return true;
+    }
     QString text = QStringLiteral("The playlist could not be saved to ") + path + QStringLiteral(".") + CrLf + error;
     if (existed)
         text += CrLf + QStringLiteral("The file was left as it was.");
@@ -501,7 +599,7 @@ void PlaylistFiles::Export()
             const MsgAnswer answer = MessageBox(
                 copy + QStringLiteral(" already exists.") + CrLf + QStringLiteral("Replace it with ") + source
                     + QStringLiteral("?"),
-                MsgButtons::YesNoCancel, QStringLiteral("Export Tracks"), MsgIcon::Question);
+                MsgButtons::YesNoCancel, QStringLiteral("Export Tracks"), MsgIcon::Question, platform::MsgDefault::Second);
             if (answer == MsgAnswer::Cancel)
                 break;
             if (answer != MsgAnswer::Yes)

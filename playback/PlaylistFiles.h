@@ -45,22 +45,31 @@ struct PlaylistRead {
     QString Error;             // why not
     PlaylistFormat Format = PlaylistFormat::Plain;
     QVector<AcceptedEntry> Entries;
-    QStringList Problems;      // the messages for the user, in file order
+    QStringList Problems;      // the messages for the user, in file order (the first MaxProblemsKept)
+    qsizetype ProblemsLeftOut = 0;  // how many more there were
     QList<QStringList> Streams;
 };
 
-// Reads a playlist file and checks its entries: a path that does not exist is tried again after
-// FixUtf8Accents, then reported ("Cannot find ..."); a file that is not MPEG 1 Layer III is
-// skipped without a word; an own-form info text with a "\" and a path that looks like a Windows
-// path are reported as warnings (the entry is still taken). warnPlainPaths also warns for the
-// Windows-looking path lines of a plain list (Open does, Merge does not). Pending events are
-// processed now and then.
+inline constexpr qsizetype MaxProblemsKept = 1000;
+
+// Reads a playlist file and checks its entries. A playlist that is no regular file (a FIFO) is
+// not read, and one in which no line can name a track is refused as no playlist; what the reading
+// holds grows with the entries it keeps, not with the file. A path that does not exist is tried
+// again after FixUtf8Accents, then reported ("Cannot find ..."); one that names no regular file
+// is reported ("... is not a file."); a file that is not MPEG 1 Layer III is skipped without a
+// word; an own-form info text with a "\" and a path that looks like a Windows path are reported
+// as warnings (the entry is still taken). warnPlainPaths also warns for the Windows-looking path
+// lines of a plain list (Open does, Merge does not). Pending events are processed now and then.
 PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engine,
                                  bool warnPlainPaths);
 
+// Looks at the start of a file (and at all of a short one): false, with the reason, when it is
+// no regular file or no playlist.
+bool IsPlaylistContent(const QString& file, QString* error);
+
 // The one message for a list of problems: the problem itself when there is one, else the first
-// twenty lines and how many more there were.
-QString ProblemsText(const QStringList& problems);
+// twenty lines and how many more there were (leftOut more than the list holds).
+QString ProblemsText(const QStringList& problems, qsizetype leftOut = 0);
 
 // Accepted playlist file names: ".m3u" and ".m3u8", in any letter case.
 bool IsPlaylistFileName(const QString& path);

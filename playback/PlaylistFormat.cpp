@@ -4,7 +4,10 @@
 #include "playback/PlaylistModel.h"
 
 #include <QByteArrayView>
+#include <QDir>
 #include <QUrl>
+#include <algorithm>
+#include <utility>
 
 namespace songdeck::playback {
 namespace {
@@ -39,25 +42,73 @@ bool isExtInf(const QString& line) { return line.startsWith(QLatin1String("#EXTI
 
 }  // namespace
 
+void PlaylistLineReader::Feed(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    if (afterCr_ && n > 0) {
+        afterCr_ = false;
+        if (bytes[0] == '\n')
+            i = 1;
+    }
+    const auto keep = [this](QByteArrayView run) {
+        if (tooLong_)
+            return;
+        if (partial_.size() + run.size() > MaxPlaylistLineBytes) {
+            tooLong_ = true;
+            partial_ = QByteArray();
+            return;
+        }
+        partial_.append(run);
+    };
+    while (i < n) {
+        qsizetype end = i;
+        while (end < n && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        const QByteArrayView run = bytes.sliced(i, end - i);
+        if (end == n) {
+            keep(run);  // the line goes on in the next bytes
+            return;
+        }
+        if (partial_.isEmpty() && !tooLong_) {
+            const bool tooLong = run.size() > MaxPlaylistLineBytes;
+            sink_(tooLong ? QByteArrayView() : run, tooLong);
+        } else {
+            keep(run);
+            sink_(tooLong_ ? QByteArrayView() : QByteArrayView(partial_), tooLong_);
+            partial_.clear();
+            tooLong_ = false;
+        }
+        i = end + 1;
+        if (bytes[end] == '\r') {
+            if (i == n)
+                afterCr_ = true;
+            else if (bytes[i] == '\n')
+                ++i;
+        }
+    }
+}
+
+void PlaylistLineReader::Finish()
+{
+    if (!partial_.isEmpty() || tooLong_)
+        sink_(tooLong_ ? QByteArrayView() : QByteArrayView(partial_), tooLong_);
+    partial_ = QByteArray();
+    tooLong_ = false;
+    afterCr_ = false;
+}
+
 QStringList PlaylistLines(const QByteArray& bytes)
 {
     QStringList lines;
     QByteArrayView rest(bytes);
     if (rest.startsWith("\xEF\xBB\xBF"))
         rest = rest.sliced(3);
-    qsizetype start = 0;
-    const qsizetype n = rest.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = rest[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(decodeLine(rest.sliced(start, i - start)));
-        if (c == '\r' && i + 1 < n && rest[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(decodeLine(rest.sliced(start)));
+    PlaylistLineReader reader([&lines](QByteArrayView line, bool tooLong) {
+        lines.append(tooLong ? QString() : decodeLine(line));
+    });
+    reader.Feed(rest);
+    reader.Finish();
     return lines;
 }
 
@@ -87,80 +138,129 @@ bool IsWindowsPath(const QString& line)
 
 QString ResolvePlaylistPath(const QString& line, const QString& folder)
 {
+    // "." and ".." are resolved, so that an entry names its track as every other path does
+    // (a renamed or moved track is followed by its path).
     if (line.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
         const QString local = QUrl(line).toLocalFile();
         if (!local.isEmpty())
-            return local;
+            return QDir::cleanPath(local);
     }
     const bool drive = line.size() >= 2 && line[0].unicode() < 128 && line[0].isLetter()
                        && line[1] == QLatin1Char(':');
-    if (line.startsWith(QLatin1Char('/')) || drive)
+    if (drive)
         return line;  // a Windows path stays as it is: it names no file here
-    return AddBackslash(folder) + line;
+    if (line.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(line);
+    return QDir::cleanPath(AddBackslash(folder) + line);
+}
+
+PlaylistParser::PlaylistParser(const QString& folder, EntrySink sink)
+    : folder_(folder), sink_(std::move(sink)),
+      lines_([this](QByteArrayView bytes, bool tooLong) { line(bytes, tooLong); })
+{
+}
+
+void PlaylistParser::Feed(QByteArrayView bytes)
+{
+    if (fed_ < BinaryProbeBytes && bytes.first(std::min<qint64>(bytes.size(), BinaryProbeBytes - fed_)).contains('\0'))
+        binary_ = true;
+    fed_ += bytes.size();
+    lines_.Feed(bytes);
+}
+
+void PlaylistParser::line(QByteArrayView bytes, bool tooLong)
+{
+    if (firstLine_) {
+        firstLine_ = false;
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes = bytes.sliced(3);
+        if (bytes == QByteArrayView("#ZELM3U")) {
+            format_ = PlaylistFormat::Own;
+            return;
+        }
+        if (bytes == QByteArrayView("#EXTM3U")) {
+            format_ = PlaylistFormat::Extended;
+            return;
+        }
+    }
+    // A file name holds no control character; a line that does comes from no playlist.
+    const bool usable = !tooLong && std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        return uchar(c) < 0x20 && c != '\t';
+    });
+    const QString text = tooLong ? QString() : decodeLine(bytes);
+    const QString extInfBefore = std::exchange(previousExtInf_, isExtInf(text) ? text : QString());
+    const auto keepStream = [&] {
+        QStringList stream;
+        if (!extInfBefore.isEmpty())
+            stream << extInfBefore;
+        stream << text;
+        streams_.append(stream);
+    };
+    const auto entryFor = [this](const QString& line) {
+        PlaylistFileEntry e;
+        e.Line = line;
+        e.Path = ResolvePlaylistPath(line, folder_);
+        e.WindowsPath = IsWindowsPath(line);
+        return e;
+    };
+
+    if (format_ == PlaylistFormat::Own) {
+        if (infoPending_) {
+            // The line after an info line is its path, whatever it holds.
+            infoPending_ = false;
+            if (!usable) {
+                ++unusable_;
+                return;
+            }
+            ++candidates_;
+            if (!sink_)
+                return;
+            PlaylistFileEntry e = entryFor(text);
+            const QStringList fields = SplitInfoFields(info_);
+            e.HasInfo = true;
+            e.Artist = fields[0];
+            e.Album = fields[1];
+            e.Title = fields[2];
+            e.Time = fields[3];
+            e.InfoHasBackslash = info_.contains(QLatin1Char('\\'));
+            e.Info = std::move(info_);
+            info_ = QString();
+            sink_(std::move(e));
+            return;
+        }
+        if (text.startsWith(OwnFormInfo)) {
+            info_ = text.mid(OwnFormInfo.size());
+            infoPending_ = true;  // the last line of a file, it is dropped
+        } else if (!usable) {
+            ++unusable_;
+        } else if (IsStreamLine(text)) {
+            keepStream();
+        }
+        return;
+    }
+    if (!tooLong && (text.startsWith(QLatin1Char('#')) || text.trimmed().isEmpty()))
+        return;
+    if (!usable) {
+        ++unusable_;
+        return;
+    }
+    if (IsStreamLine(text)) {
+        keepStream();
+        return;
+    }
+    ++candidates_;
+    if (sink_)
+        sink_(entryFor(text));
 }
 
 ParsedPlaylist ParsePlaylist(const QByteArray& bytes, const QString& folder)
 {
     ParsedPlaylist result;
-    const QStringList lines = PlaylistLines(bytes);
-    if (lines.isEmpty())
-        return result;
-    qsizetype i = 0;
-    if (lines[0] == OwnFormHeader) {
-        result.Format = PlaylistFormat::Own;
-        i = 1;
-    } else if (lines[0] == ExtendedHeader) {
-        result.Format = PlaylistFormat::Extended;
-        i = 1;
-    }
-    const bool own = result.Format == PlaylistFormat::Own;
-    result.Entries.reserve(own ? lines.size() / 2 : lines.size());
-
-    auto entryFor = [&folder](const QString& line) {
-        PlaylistFileEntry e;
-        e.Line = line;
-        e.Path = ResolvePlaylistPath(line, folder);
-        e.WindowsPath = IsWindowsPath(line);
-        return e;
-    };
-    auto keepStream = [&](qsizetype at) {
-        QStringList stream;
-        if (at > 0 && isExtInf(lines[at - 1]))
-            stream << lines[at - 1];
-        stream << lines[at];
-        result.Streams.append(stream);
-    };
-
-    for (; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (own) {
-            if (line.startsWith(OwnFormInfo)) {
-                if (i + 1 >= lines.size())
-                    break;  // an info line without its path ends the file
-                const QString info = line.mid(OwnFormInfo.size());
-                PlaylistFileEntry e = entryFor(lines[++i]);
-                const QStringList fields = SplitInfoFields(info);
-                e.HasInfo = true;
-                e.Info = info;
-                e.Artist = fields[0];
-                e.Album = fields[1];
-                e.Title = fields[2];
-                e.Time = fields[3];
-                e.InfoHasBackslash = info.contains(QLatin1Char('\\'));
-                result.Entries.append(std::move(e));
-            } else if (IsStreamLine(line)) {
-                keepStream(i);
-            }
-            continue;
-        }
-        if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty())
-            continue;
-        if (IsStreamLine(line)) {
-            keepStream(i);
-            continue;
-        }
-        result.Entries.append(entryFor(line));
-    }
+    PlaylistParser parser(folder, [&result](PlaylistFileEntry&& e) { result.Entries.append(std::move(e)); });
+    parser.Feed(bytes);
+    parser.Finish();
+    result.Format = parser.Format();
+    result.Streams = parser.TakeStreams();
     return result;
 }
 
@@ -185,10 +285,11 @@ QStringList SplitInfoFields(const QString& info)
     const qsizetype n = info.size();
     qsizetype start = 0;
     // A separator is a single "|" with a blank on each side; a doubled "|" belongs to a value.
+    // Two separators may share a blank ("a | | b"): the field between them is empty.
     for (qsizetype i = 1; i + 1 < n; ++i) {
         if (info[i] != QLatin1Char('|') || info[i - 1] != QLatin1Char(' ') || info[i + 1] != QLatin1Char(' '))
             continue;
-        fields.append(unescapeValue(QStringView(info).sliced(start, i - 1 - start)));
+        fields.append(unescapeValue(QStringView(info).sliced(start, std::max<qsizetype>(i - 1 - start, 0))));
         if (fields.size() == 4)
             return fields;  // further fields are ignored
         start = i + 2;
@@ -201,7 +302,7 @@ QStringList SplitInfoFields(const QString& info)
 }
 
 QByteArray OwnFormText(const QVector<PlaylistRow>& rows, const QStringList& paths,
-                       const QList<QStringList>& streams)
+                       const QList<QStringList>& streams, QStringList* leftOut)
 {
     QString text;
     qsizetype size = 16;
@@ -214,10 +315,20 @@ QByteArray OwnFormText(const QVector<PlaylistRow>& rows, const QStringList& path
     const QLatin1String crlf("\r\n");
     text += OwnFormHeader;
     text += crlf;
+    const auto oneLine = [](QString value) {
+        return value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    };
     for (qsizetype i = 0; i < rows.size() && i < paths.size(); ++i) {
+        // A line break in a path would split it over two lines: the entry could not be read
+        // back, so it is not written. One in a tag value is only text: it becomes a blank.
+        if (HasLineBreak(paths[i])) {
+            if (leftOut)
+                leftOut->append(paths[i]);
+            continue;
+        }
         const PlaylistRow& r = rows[i];
         text += OwnFormInfo;
-        text += JoinInfoFields(r.Artist, r.Album, r.Title, r.Time);
+        text += JoinInfoFields(oneLine(r.Artist), oneLine(r.Album), oneLine(r.Title), oneLine(r.Time));
         text += crlf;
         text += paths[i];
         text += crlf;
@@ -229,6 +340,11 @@ QByteArray OwnFormText(const QVector<PlaylistRow>& rows, const QStringList& path
         }
     }
     return text.toUtf8();
+}
+
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
 QString FixUtf8Accents(const QString& path)

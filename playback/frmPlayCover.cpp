@@ -1,6 +1,7 @@
 #include "playback/frmPlayCover.h"
 
 #include "common/Global.h"
+#include "library/CoverPicture.h"
 #include "platform/EventHook.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
@@ -139,7 +140,7 @@ void frmPlayCover::buildControls()
     Volume_Slider = new kivSlider(central);
     Volume_Slider->setObjectName(QStringLiteral("Volume_Slider"));
     Volume_Slider->ReadProperties({{"Orientation", kivSlider::Vertical}, {"Min", 0}, {"Max", 100},
-                                   {"Value", 80}, {"BackColor", grey}, {"SliderIcon", SliderThumb(16, 10)}});
+                                   {"Value", 80}, {"BackColor", grey}, {"SliderIcon", SliderThumb(10, 16)}});
     lblVolume->setGeometry(pixels(75), pixels(120), pixels(255), pixels(2535));
     Volume_Slider->setGeometry(pixels(120), pixels(240), pixels(150), pixels(2160));
     connect(Volume_Slider, &kivSlider::Click, this, [this] { Volume_Slider_Click(); });
@@ -197,7 +198,7 @@ void frmPlayCover::buildControls()
 void frmPlayCover::designState()
 {
     setWindowTitle(CoverDesignCaption);
-    Image1->setPixmap(DefaultCoverPicture());
+    Image1->setPixmap(library::DefaultCoverPicture());
     mnu_image_save->setEnabled(false);
     mnu_Volume_Show->setChecked(true);
     Volume_Slider->show();
@@ -442,7 +443,13 @@ void frmPlayCover::mnu_player_play_Click() { run(commands_.Play); afterCommand()
 void frmPlayCover::mnu_player_pause_Click() { run(commands_.Pause); afterCommand(); }
 void frmPlayCover::mnu_player_stop_Click() { run(commands_.Stop); afterCommand(); }
 void frmPlayCover::mnu_player_next_Click() { run(commands_.Next); afterCommand(); }
-void frmPlayCover::mnu_PlayList_Open_Click() { run(commands_.OpenPlaylist); afterCommand(); }
+void frmPlayCover::mnu_PlayList_Open_Click()
+{
+    if (commands_.Jobs && !commands_.Jobs->Free())
+        return;
+    run(commands_.OpenPlaylist);
+    afterCommand();
+}
 
 void frmPlayCover::mnu_PlayList_Random_Click()
 {

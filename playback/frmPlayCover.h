@@ -7,6 +7,7 @@
 // One window exists for the run. Loading it starts it from its design state and copies the main
 // window's random, loop and volume settings; closing it (close box, double click on the picture,
 // Image > Close) unloads it. The player keeps a loaded window in step through CoverWindowLink.
+#include "library/JobGate.h"
 #include "playback/CoverWindowLink.h"
 
 #include <QMainWindow>
@@ -61,6 +62,10 @@ qreal LyricFontSize(const QFont& face, const QString& longestLine, int width, in
 // What the window calls on the main window.
 struct CoverWindowCommands {
     std::function<void()> Previous, Play, Pause, Stop, Next, OpenPlaylist;
+    // The run's job gate. Opening a playlist reads every track's tag with the program's engine
+    // while it handles events, which the main window's lock forbids during its jobs: from here
+    // it is refused (with the message) while a job runs. None: never refused.
+    const library::JobGate* Jobs = nullptr;
 };
 
 class frmPlayCover : public QMainWindow, public CoverWindowLink {

@@ -1,5 +1,6 @@
 #include "printing/AlbumSheets.h"
 
+#include "library/CoverPicture.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
@@ -84,24 +85,6 @@ private:
     }
     const PrintProgress& p_;
 };
-
-// A picture for albums without a cover of their own: a record on a grey ground.
-QImage DefaultCoverPicture(int size)
-{
-    QImage image(size, size, QImage::Format_RGB32);
-    image.fill(QColor(0xd8, 0xd8, 0xd8));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QPointF centre(size / 2.0, size / 2.0);
-    p.setBrush(QColor(0x30, 0x30, 0x30));
-    p.drawEllipse(centre, size * 0.42, size * 0.42);
-    p.setBrush(QColor(0xb0, 0x40, 0x40));
-    p.drawEllipse(centre, size * 0.14, size * 0.14);
-    p.setBrush(QColor(0xd8, 0xd8, 0xd8));
-    p.drawEllipse(centre, size * 0.02, size * 0.02);
-    return image;
-}
 
 // The end of the run of entries from first on whose key equals first's.
 template <typename Key>
@@ -337,7 +320,7 @@ private:
                 return picture;
         }
         if (defaultCover_.isNull())
-            defaultCover_ = DefaultCoverPicture(size);  // one picture for the whole job
+            defaultCover_ = library::DefaultCoverPicture(size).toImage();  // one picture for the whole job
         return defaultCover_;
     }
 
@@ -487,6 +470,12 @@ void PrintAlbumSheets(PrintJob job, const QList<LibraryRow>& rows, int current, 
                        QStringLiteral("Compilation Album"));
             return;
         }
+    }
+    library::JobGate::Job claim;
+    if (context.Jobs) {
+        claim = context.Jobs->Start(QStringLiteral("printing album sheets"));
+        if (!claim)
+            return;
     }
     try {
         RunJob(job, rows, selected, context);

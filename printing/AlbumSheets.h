@@ -6,7 +6,8 @@
 // A job runs inside the menu handler on the GUI thread: it shows the print dialog, locks the main
 // window, reads the rows it takes into its table, sorts and groups them into albums and prints
 // them, and at every way out makes the user's previous default printer the default again and
-// unlocks the window.
+// unlocks the window. It is refused, before the dialog, while another job of the gate runs.
+#include "library/JobGate.h"
 #include "library/LibraryRow.h"
 #include "printing/PrintState.h"
 
@@ -42,6 +43,7 @@ struct PrintContext {
     QString DataFolder;            // the program's data folder, with its trailing "/"
     QWidget* Owner = nullptr;      // the print dialog's owner
     PrintProgress Progress;
+    library::JobGate* Jobs = nullptr;  // the run's job gate (none: a job is never refused)
 };
 
 // The scratch picture an album's cover is read into, in the data folder.

@@ -1,12 +1,12 @@
 #include "ripping/AudioEncoder.h"
 
 #include "platform/Helpers.h"
+#include "platform/TemporaryFiles.h"
 #include "ripping/FfmpegSupport.h"
 #include "tagengine/Id3Module.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -68,39 +68,7 @@ bool SyncToDisk(const QString& path, int extraFlags = 0)
     return ::close(fd) == 0 && synced;
 }
 
-QString SystemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
-
-// A hidden temporary file beside target; a name of the user's length must still leave room
-// for the marks of a temporary name.
-QString ReserveBeside(const QFileInfo& target)
-{
-    return ReserveTemporaryFile(target.absolutePath(),
-                                QLatin1Char('.') + target.fileName().left(100) + QStringLiteral(".songdeck-"));
-}
-
 }  // namespace
-
-QString ReserveTemporaryFile(const QString& folder, const QString& prefix, const QString& suffix)
-{
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = prefix;
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
-        const QString path = AddBackslash(folder) + name + suffix;
-        // 0666 lets the user's umask decide, as for any file the user makes.
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            return {};
-    }
-    errno = EEXIST;
-    return {};
-}
 
 bool AudioTags::IsEmpty() const
 {
@@ -189,7 +157,7 @@ public:
             return false;
         }
         file_.setFileName(path);
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             error = file_.errorString();
             return false;
         }
@@ -215,7 +183,7 @@ public:
         // The header frame LAME left empty at the start now gets the counts and the seek table.
         const size_t header = lame_get_lametag_frame(gfp_, buffer_.data(), buffer_.size());
         if (header > 0 && header <= buffer_.size()) {
-            if (!file_.seek(0) || file_.write(reinterpret_cast<const char*>(buffer_.data()), qint64(header)) != qint64(header)) {
+            if (!file_.seek(0) || !writeAll(buffer_.data(), qint64(header))) {
                 error = file_.errorString();
                 return false;
             }
@@ -246,13 +214,32 @@ private:
             buffer_.resize(need);
     }
 
+    // Every byte or false: a write cut short (a full disk) is followed by the one that fails, so
+    // the file holds the system's reason.
+    bool writeAll(const unsigned char* data, qint64 size)
+    {
+        for (qint64 done = 0; done < size;) {
+            const qint64 n = file_.write(reinterpret_cast<const char*>(data) + done, size - done);
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
+    }
+
     bool put(int bytes, QString& error)
     {
         if (bytes < 0) {
-            error = QStringLiteral("The MP3 encoder failed (code %1).").arg(bytes);
+            // LAME's own codes: the buffer, memory, its set-up, its psychoacoustic model.
+            const char* why = bytes == -1   ? "its output buffer was too small"
+                              : bytes == -2 ? "it ran out of memory"
+                              : bytes == -3 ? "it was not set up"
+                              : bytes == -4 ? "its psychoacoustic model failed"
+                                            : "an unknown error";
+            error = QStringLiteral("The MP3 encoder failed: %1 (code %2).").arg(QLatin1String(why)).arg(bytes);
             return false;
         }
-        if (bytes > 0 && file_.write(reinterpret_cast<const char*>(buffer_.data()), bytes) != bytes) {
+        if (bytes > 0 && !writeAll(buffer_.data(), bytes)) {
             error = file_.errorString();
             return false;
         }
@@ -586,11 +573,11 @@ bool AudioEncoder::Open(const QString& target, const PcmFormat& input, const Aud
     if (input.sampleRate <= 0 || input.channels <= 0)
         return fail(QStringLiteral("The source gives no audio samples (%1 Hz, %2 channels).")
                         .arg(input.sampleRate).arg(input.channels));
-    temp_ = ReserveBeside(info);
-    if (temp_.isEmpty())
-        return fail(QStringLiteral("No file can be written in %1: %2").arg(info.absolutePath(), SystemError(errno)));
-    PcmFormat wanted;
     QString why;
+    temp_ = platform::ReserveTemporaryBeside(target_, &why);
+    if (temp_.isEmpty())
+        return fail(why);
+    PcmFormat wanted;
     if (!backend_->open(temp_, input, tags_, wanted, why))
         return fail(QStringLiteral("The file %1 cannot be started: %2").arg(target_, why));
     if (wanted.sampleRate != input.sampleRate || wanted.channels != input.channels
@@ -634,9 +621,9 @@ bool AudioEncoder::WriteInterleaved(const void* data, int frames)
     return Write(&plane, frames);
 }
 
-bool AudioEncoder::writeMp3Tag(QString& finished)
+bool AudioEncoder::writeMp3Tag(QString& finished, QString& why)
 {
-    taggedTemp_ = ReserveBeside(QFileInfo(target_));
+    taggedTemp_ = platform::ReserveTemporaryBeside(target_, &why);
     if (taggedTemp_.isEmpty())
         return false;
     // An engine of our own: the program's shared tag record belongs to the windows, and this
@@ -651,15 +638,16 @@ bool AudioEncoder::writeMp3Tag(QString& finished)
     t.Year = tags_.Year;
     t.Genre = tags_.Genre;
     t.Comment = tags_.Comment;
-    const qint64 frames = engine.CountFrames(temp_);
-    if (frames > 0) {
-        t.Frames = QString::number(frames);
-        const qint64 ms = std::llround(double(frames) * engine.GetSecondsPerFrame(temp_) * 1000.0);
-        t.Milliseconds = QString::number(ms);
-        t.Time = tagengine::Id3Module::FormatTime(ms / 1000);
+    const tagengine::AudioLength audio = engine.MeasureAudio(temp_);
+    if (audio.Frames > 0) {
+        t.Frames = QString::number(audio.Frames);
+        t.Milliseconds = QString::number(audio.Milliseconds);
+        t.Time = tagengine::Id3Module::FormatMilliseconds(audio.Milliseconds);
     }
-    if (!engine.RewriteTagV2KeepPictures(temp_, taggedTemp_))
+    if (!engine.RewriteTagV2KeepPictures(temp_, taggedTemp_)) {
+        why = engine.LastWriteFailure;
         return false;
+    }
     QFile::remove(temp_);
     temp_.clear();
     finished = taggedTemp_;
@@ -687,16 +675,16 @@ bool AudioEncoder::Finish()
     backend_->close();
 
     QString finished = temp_;
-    if (kind_ == OutputKind::Mp3 && !tags_.IsEmpty() && !writeMp3Tag(finished))
-        return fail(QStringLiteral("The tag of %1 cannot be written.").arg(target_));
+    if (kind_ == OutputKind::Mp3 && !tags_.IsEmpty() && !writeMp3Tag(finished, why))
+        return fail(QStringLiteral("The tag of %1 cannot be written: %2").arg(target_, why));
 
     // A file of the user's that the new one replaces must not be lost to a crash: the new
     // file's blocks reach the disk before the rename makes it the target.
     const bool replacing = QFileInfo::exists(target_);
     if (replacing && !SyncToDisk(finished))
-        return fail(QStringLiteral("Writing %1 failed: %2").arg(target_, SystemError(errno)));
+        return fail(QStringLiteral("Writing %1 failed: %2").arg(target_, platform::SystemErrorText(errno)));
     if (::rename(QFile::encodeName(finished).constData(), QFile::encodeName(target_).constData()) != 0)
-        return fail(QStringLiteral("%1 cannot be written: %2").arg(target_, SystemError(errno)));
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(target_, platform::SystemErrorText(errno)));
     if (replacing)
         SyncToDisk(QFileInfo(target_).absolutePath(), O_DIRECTORY);
     if (finished == temp_)

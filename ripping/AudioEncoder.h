@@ -101,7 +101,7 @@ private:
 
     bool fail(const QString& text);
     bool convertAndEncode(const uint8_t* const* data, int frames);
-    bool writeMp3Tag(QString& finished);
+    bool writeMp3Tag(QString& finished, QString& why);
     void removeTemporaryFiles();
 
     std::unique_ptr<Backend> backend_;
@@ -115,10 +115,5 @@ private:
     QString error_;
     bool open_ = false;
 };
-
-// A new, unique file name in folder: prefix, six random characters, suffix. The name is
-// reserved by creating the empty file, with the permissions any new file of the user gets.
-// "" when the folder refuses.
-QString ReserveTemporaryFile(const QString& folder, const QString& prefix, const QString& suffix = QString());
 
 }  // namespace songdeck::ripping

@@ -1,5 +1,7 @@
 #include "ripping/CdDisc.h"
 
+#include "platform/CdDrives.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cdio/cdio.h>
@@ -37,6 +39,7 @@ CdSource::CdSource(const QString& drive)
 {
     if (drive.isEmpty())
         return;
+    platform::InstallCdioLogHandler();
     image_ = IsCueImage(drive);
     const QByteArray path = QFile::encodeName(drive);
     cdio_ = cdio_open(path.constData(), image_ ? DRIVER_BINCUE : DRIVER_DEVICE);

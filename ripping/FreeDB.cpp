@@ -266,8 +266,12 @@ void cFreeDB::Fail(int number, const QString& text)
 
 void cFreeDB::Succeed()
 {
-    socket_->write("quit\r\n");
-    socket_->flush();
+    // The entry arrived whole: that is the lookup's outcome. The connection is let go before the
+    // "quit" goes out, so that a server that resets it meanwhile cannot add a second one.
+    QTcpSocket* s = socket_;
+    s->disconnect(this);
+    if (s->state() == QAbstractSocket::ConnectedState)
+        s->write("quit\r\n");
     DropSocket();
     const cddb::Entry& e = entry_;
     emit AlbumTitle(e.Album);

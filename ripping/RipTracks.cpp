@@ -1,6 +1,7 @@
 #include "ripping/RipTracks.h"
 
 #include "common/Global.h"
+#include "library/LibraryText.h"
 #include "library/NamingPatterns.h"
 #include "library/TrackLibrary.h"
 #include "platform/Helpers.h"
@@ -134,12 +135,10 @@ TagOutcome TagRippedFile(tagengine::Id3Module& engine, const DiscFields& disc, c
     tagengine::Tag1Record& tag1 = engine.Tag1Info;
     FillRippedTags(tag2, tag1, disc, row);
 
-    const double secondsPerFrame = engine.GetSecondsPerFrame(path);
-    const qint64 frames = engine.CountFrames(path);
-    if (frames > 0) {
-        tag2.Frames = QString::number(frames);
-        if (secondsPerFrame > 0)
-            tag2.Milliseconds = QString::number(qint64(std::floor(secondsPerFrame * double(frames) * 1000.0)));
+    const tagengine::AudioLength audio = engine.MeasureAudio(path);
+    if (audio.Frames > 0) {
+        tag2.Frames = QString::number(audio.Frames);
+        tag2.Milliseconds = QString::number(audio.Milliseconds);
     }
 
     // What the ID3v1.1 fields cut to their widths cannot hold in Latin-1.
@@ -161,48 +160,35 @@ TagOutcome TagRippedFile(tagengine::Id3Module& engine, const DiscFields& disc, c
     }
     // The writer shows its own failures; a swap that could not start or finish around it is
     // told here, so that no tag write fails unseen.
-    bool writerFailed = false;
-    outcome.TagV2 = tagengine::ReplaceTrackFile(path, [&](const QString& source, const QString& newFile) {
-        writerFailed = !engine.WriteTagV2(source, newFile);
-        return !writerFailed;
-    });
+    QString why;
+    outcome.TagV2 = tagengine::ReplaceTrackFile(
+        path, [&](const QString& source, const QString& newFile) { return engine.WriteTagV2(source, newFile); },
+        &why);
     tag2.NewCover = false;
-    if (!outcome.TagV2 && !writerFailed) {
-        platform::MessageBox(QStringLiteral("The ID3v2.3 tag could not be written: %1 could not be replaced by its "
-                                            "tagged copy.\nThe ripped file is kept without it.")
-                                 .arg(path),
+    if (!outcome.TagV2 && !why.isEmpty()) {
+        platform::MessageBox(QStringLiteral("The ID3v2.3 tag could not be written to %1:\n%2\nThe ripped file is kept "
+                                            "without it.")
+                                 .arg(path, why),
                              platform::MsgButtons::Ok, QStringLiteral("Tag update error"),
                              platform::MsgIcon::Exclamation);
     }
     return outcome;
 }
 
-LibraryEntry EnterRippedTrack(library::TrackLibrary& library, tagengine::Id3Module& engine,
-                              const tagengine::Tag2Record& tag, const QString& path)
+LibraryEntry EnterRippedTrack(library::TrackLibrary& library, const tagengine::Tag2Record& tag, const QString& path)
 {
-    engine.Tag2Info = tag;
-    library.ClipTagFieldsForLibrary();
+    tagengine::Tag2Record values = tag;
+    library::ClipTagFieldsForLibrary(values);
+    const library::LibraryRow row = library::RowFromTag(values, path);
     const QString wanted = QDir::cleanPath(path);
     const QString name = GetFileNamePart(wanted);
     const library::LibraryListModel& list = library.List();
-    for (int row = 0; row < list.Count(); ++row) {
-        const library::LibraryRow& r = list.Row(row);
-        if (r.FileName == name && QDir::cleanPath(r.Path()) == wanted) {
-            const qint64 id = r.ID;
-            library.UpdateLibraryEntree(path, row);
-            return library.UpdateRecord(path, id) ? LibraryEntry::Updated : LibraryEntry::Failed;
-        }
+    for (int at = 0; at < list.Count(); ++at) {
+        const library::LibraryRow& r = list.Row(at);
+        if (r.FileName == name && QDir::cleanPath(r.Path()) == wanted)
+            return library.UpdateTrack(at, row) ? LibraryEntry::Updated : LibraryEntry::Failed;
     }
-    const qint64 id = library.GetNextID();
-    if (id <= 0 || !library.AddRecord(path, id))
-        return LibraryEntry::Failed;
-    library::SearchFeed* search = library.Search();
-    if (search)
-        search->SetBuildSearchArrays(true);
-    library.AddLibraryEntree(path, id);
-    if (search)
-        search->SetBuildSearchArrays(false);
-    return LibraryEntry::Added;
+    return library.AddTrack(row) >= 0 ? LibraryEntry::Added : LibraryEntry::Failed;
 }
 
 }  // namespace songdeck::ripping

@@ -99,13 +99,12 @@ struct TagOutcome {
 TagOutcome TagRippedFile(tagengine::Id3Module& engine, const DiscFields& disc, const TrackRowValues& row,
                          const QString& path);
 
-// Enters a ripped file into the open library with the values it was tagged with (put into the
-// engine's Tag2Info, which the library's writers read: the window may have read another track
-// into it meanwhile) through the writers' protocol, feeding the search's value lists. A file the
-// library lists already (a track ripped again over its own file) keeps its row, which is
-// rewritten; no second row is made.
+// Enters a ripped file into the open library with the values it was tagged with (never the
+// engine's Tag2Info, which the window may have read another track into meanwhile), through the
+// library's entry points, feeding the search's value lists. A file the library lists already (a
+// track ripped again over its own file) keeps its row, which is rewritten; no second row is
+// made. Failed: the library database refused (TrackLibrary::RowError says why).
 enum class LibraryEntry { Added, Updated, Failed };
-LibraryEntry EnterRippedTrack(library::TrackLibrary& library, tagengine::Id3Module& engine,
-                              const tagengine::Tag2Record& tag, const QString& path);
+LibraryEntry EnterRippedTrack(library::TrackLibrary& library, const tagengine::Tag2Record& tag, const QString& path);
 
 }  // namespace songdeck::ripping

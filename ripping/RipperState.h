@@ -17,7 +17,9 @@ struct RipperState {
     std::function<void(const QString& status)> SetRipStatus;
 
     // Set while a disc is read, while a lookup is being started and while tracks are ripped:
-    // the window's guarded commands do nothing and the window refuses to close meanwhile.
+    // the window's guarded commands do nothing and the window refuses to close meanwhile. It
+    // guards this window's own handlers only: whether a rip may start at all is decided by the
+    // program's job gate (library/JobGate.h), which a rip holds for its whole length.
     bool RipperBusy = false;
     QString RipperDriveLetter;   // the chosen drive (a device or a ".cue" image path)
     QString RipperDiscId;        // "" before the first disc read, "00000000" until the id came

@@ -1,5 +1,6 @@
 #include "ripping/cAudioConverter.h"
 
+#include "platform/RegularFile.h"
 #include "ripping/FfmpegSupport.h"
 
 #include <QFileInfo>
@@ -98,6 +99,10 @@ ConvertResult ConvertAudioFile(const ConvertJob& job, const std::atomic<bool>& s
     };
     if (job.input.isEmpty() || job.output.isEmpty())
         return failed(ConvertErrorSettings, QStringLiteral("No source or target file was given."));
+
+    // FFmpeg's file reader would wait for ever on a FIFO.
+    if (QFileInfo(job.input).exists() && !platform::IsRegularFile(job.input))
+        return failed(ConvertErrorSource, QStringLiteral("%1 cannot be read: %2").arg(job.input, platform::NotAFileReason()));
 
     Source source;
     if (!source.packet || !source.frame)

@@ -4,6 +4,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/TemporaryFiles.h"
 #include "ripping/FormatProperties.h"
 
 #include <QCloseEvent>
@@ -94,8 +95,8 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern, bool*
     return dir.entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
-frmConvert::frmConvert(Global& global, QWidget* parent)
-    : QWidget(parent, Qt::Window), g_(global), engine_(global.DataFolder, global.TagOption)
+frmConvert::frmConvert(Global& global, library::JobGate& jobs, QWidget* parent)
+    : QWidget(parent, Qt::Window), g_(global), jobs_(jobs), engine_(global.DataFolder, global.TagOption)
 {
     setObjectName(QStringLiteral("frmConvert"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -393,7 +394,8 @@ frmConvert::FileOutcome frmConvert::convertOne(const QString& source, const QStr
     if (FileExists(target)) {
         const MsgAnswer answer = MessageBox(QStringLiteral("Target file:\r\n") + target
                                                 + QStringLiteral("\r\nallready exists!\r\nDo you want to overwrite this file?"),
-                                            MsgButtons::YesNo, QStringLiteral("Duplicate Filename"), MsgIcon::Exclamation);
+                                            MsgButtons::YesNo, QStringLiteral("Duplicate Filename"), MsgIcon::Exclamation,
+                                            platform::MsgDefault::Second);
         if (answer != MsgAnswer::Yes)
             return FileOutcome::Skipped;
     }
@@ -408,6 +410,9 @@ void frmConvert::cmdConvert_Click()
 {
     const int mode = ConvertMode();
     if (running_ || mode < 0)
+        return;
+    const library::JobGate::Job job = jobs_.Start(QStringLiteral("converting audio files"));
+    if (!job)
         return;
     setRunning(true);
     runMode_ = mode;
@@ -502,7 +507,7 @@ void frmConvert::ConvertFile(const QString& source, const QString& target, bool&
         c.TagYear = t.Year;
         c.TagTitle = t.Title;
         c.TagTrack = t.Track;
-        copy.path = ReserveTemporaryFile(GetFolderPart(source), QStringLiteral(".convert_temp-"), QStringLiteral(".mp3"));
+        copy.path = platform::ReserveTemporaryFile(GetFolderPart(source), QStringLiteral(".convert_temp-"), QStringLiteral(".mp3"));
         if (!copy.path.isEmpty() && !engine_.StripToAudio(source, copy.path)) {
             QFile::remove(copy.path);
             copy.path.clear();

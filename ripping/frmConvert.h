@@ -4,6 +4,7 @@
 // main window stays usable while it converts. The conversions themselves run in the
 // cAudioConverter component on a worker thread; the window waits for its events.
 #include "common/Global.h"
+#include "library/JobGate.h"
 #include "ripping/cAudioConverter.h"
 #include "tagengine/Id3Module.h"
 
@@ -29,7 +30,8 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern, bool*
 class frmConvert : public QWidget {
     Q_OBJECT
 public:
-    explicit frmConvert(Global& global, QWidget* parent = nullptr);
+    // jobs: the run's job gate; each run of Convert is a job of it.
+    frmConvert(Global& global, library::JobGate& jobs, QWidget* parent = nullptr);
     ~frmConvert() override;
 
     // The Convert menu's entry Index (0..5): sets the direction, clears the path boxes, chooses
@@ -98,6 +100,7 @@ private:
     void endWait();
 
     Global& g_;
+    library::JobGate& jobs_;
     // The converter's own engine: reading a source's tag must not change the tag record that
     // the editor panels work with.
     tagengine::Id3Module engine_;

@@ -2,12 +2,15 @@
 
 #include "common/Global.h"
 #include "common/SharedTables.h"
+#include "library/FileOrganiser.h"
 #include "library/TrackLibrary.h"
 #include "platform/GuiHelpers.h"
 #include "platform/EventHook.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
+#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagengine/Id3Module.h"
 
@@ -26,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -183,7 +187,7 @@ void frmRipper::buildControls()
     CoverImage->setFixedSize(2055 / TwipsPerPixel, 2055 / TwipsPerPixel);
     CoverImage->setFrameShape(QFrame::Box);
     CoverImage->setScaledContents(true);
-    CoverImage->setPixmap(tagedit::DefaultCoverPicture());
+    CoverImage->setPixmap(library::DefaultCoverPicture());
     CommandCover = named(new QPushButton(QStringLiteral("Browse Cover Art...")), QStringLiteral("CommandCover"));
 
     List_CD_Tracks = named(new QTreeWidget, QStringLiteral("List_CD_Tracks"));
@@ -336,7 +340,7 @@ void frmRipper::Form_Load()
         } else {
             Combo_CD_Drives->addItems(state_.RipperDrives);
             Combo_CD_Drives->setCurrentIndex(-1);  // a disc is read when the user picks its drive
-            CoverImage->setPixmap(tagedit::DefaultCoverPicture());
+            CoverImage->setPixmap(library::DefaultCoverPicture());
             state_.RipperCoverFile.clear();
             ShowRipTarget();
             Combo_Genre->clear();
@@ -432,6 +436,7 @@ void frmRipper::Combo_CD_Drives_Click()
     cFreeDB1->Init();
     Timer1->stop();
     heldLookup_.clear();
+    setWindowTitle(Caption);  // a lookup under way ended with the reset: nothing reports on it
     state_.RipperDrives = cCDAConverter1->GetCDDrives();
     CommandRefresh->setEnabled(true);
 
@@ -443,7 +448,7 @@ void frmRipper::Combo_CD_Drives_Click()
     LabelCDDB_ID->setText(NoDiscId);
     state_.RipperDiscId = NoDiscId;
     state_.RipperCoverFile.clear();
-    CoverImage->setPixmap(tagedit::DefaultCoverPicture());
+    CoverImage->setPixmap(library::DefaultCoverPicture());
 
     const int drive = Combo_CD_Drives->currentIndex();
     auto refuse = [](const QString& text, const QString& title) {
@@ -609,7 +614,7 @@ void frmRipper::CommandCover_Click()
     const QString chosen = platform::ShowFileDialog(this, platform::FileDialogOpen, QStringLiteral("Open"), QString(),
                                                     QStringLiteral("JPEG Image Files (*.jpg)"), coversFolder,
                                                     QStringLiteral("jpg"), 0);
-    if (chosen.isEmpty() || !FileExists(chosen) || !chosen.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
+    if (chosen.isEmpty() || !platform::IsRegularFile(chosen) || !chosen.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
         return;
     const QString copy = g_.DataFolder + QStringLiteral("RipCover.jpg");
     if (chosen != copy) {
@@ -618,7 +623,7 @@ void frmRipper::CommandCover_Click()
             MessageBox(QStringLiteral("The picture %1 cannot be copied to %2.").arg(chosen, copy), MsgButtons::Ok,
                        QStringLiteral("Browse Cover Art"), MsgIcon::Exclamation);
             state_.RipperCoverFile.clear();
-            CoverImage->setPixmap(tagedit::DefaultCoverPicture());
+            CoverImage->setPixmap(library::DefaultCoverPicture());
             return;
         }
     }
@@ -830,7 +835,7 @@ TagOutcome frmRipper::TagRippedTrack(int Row, const QString& FileName)
 void frmRipper::runRip(RipRoute route)
 {
     if (state_.RipperBusy)
-        return;
+        return;  // this window's own rip or disc read: a second click does nothing
     const QString title = Caption;
     if (route == RipRoute::Library) {
         if (g_.LibraryFolder.isEmpty() || !library_.LibraryOpen()) {
@@ -839,12 +844,12 @@ void frmRipper::runRip(RipRoute route)
                        MsgButtons::Ok, title, MsgIcon::Exclamation);
             return;
         }
-        if (library_.Busy()) {
-            MessageBox(QStringLiteral("The library is busy with another job.\nRip when it has ended."), MsgButtons::Ok,
-                       title, MsgIcon::Exclamation);
-            return;
-        }
     }
+    // Every route is a job of the program: the tag writer handles events while it copies audio,
+    // and no other job may run in that gap, nor a rip in theirs.
+    const library::JobGate::Job job = library_.Jobs().Start(QStringLiteral("ripping tracks from the CD"));
+    if (!job)
+        return;
     Busy busy(state_);
     ripRunning_ = true;
     stopRequested_ = false;
@@ -885,10 +890,8 @@ void frmRipper::runRip(RipRoute route)
         // Every route asks before a file is replaced; the old file stays until the new one is
         // complete (the encoder renames it into place).
         if (FileExists(target)) {
-            const MsgAnswer answer =
-                MessageBox(target + QStringLiteral(" exists.\n\rDo you want to replace this file?"), MsgButtons::YesNo,
-                           QStringLiteral("Confirm replacement"), MsgIcon::None);
-            if (answer != MsgAnswer::Yes) {
+            const QString other = route == RipRoute::Library ? library::OtherTrackNote(library_.List(), target) : QString();
+            if (!library::AskReplacement(target, other)) {
                 SetRowChecked(i, false);
                 continue;
             }
@@ -922,15 +925,24 @@ void frmRipper::runRip(RipRoute route)
             }
             if (route == RipRoute::Library) {
                 setWindowTitle(Caption + QStringLiteral(" - Adding to Library"));
-                if (EnterRippedTrack(library_, engine_, tagged.Tag, target) == LibraryEntry::Failed) {
+                if (EnterRippedTrack(library_, tagged.Tag, target) == LibraryEntry::Failed) {
                     MessageBox(QStringLiteral("%1 was ripped but could not be entered into the library:\n%2")
-                                   .arg(target, library_.Database().LastError()),
+                                   .arg(target, library_.RowError()),
                                MsgButtons::Ok, title, MsgIcon::Exclamation);
                     break;
                 }
             }
         }
         SetRowChecked(i, false);
+    }
+    {
+        // "Rip all tracks" says whether every row is still to be ripped; its own handling (which
+        // would check or uncheck the rows) stays out of it.
+        bool all = true;
+        for (int i = 0; i < RowCount() && all; ++i)
+            all = RowChecked(i);
+        const QSignalBlocker quiet(Check_RipAll);
+        Check_RipAll->setChecked(all);
     }
     ProgressBar1->setValue(0);
     if (route == RipRoute::Library)

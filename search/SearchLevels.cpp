@@ -334,12 +334,16 @@ void Searches::pick(int level, const QString& item)
     if (level < 3) {
         // The next level's candidates: the row's other fields, in field order, from the rows
         // in list order.
+        using Feed = void (Searches::*)(const QString&);
+        static constexpr Feed candidates[2][3] = {
+            {&Searches::AddLevel2Artist, &Searches::AddLevel2Album, &Searches::AddLevel2Title},
+            {&Searches::AddLevel3Artist, &Searches::AddLevel3Album, &Searches::AddLevel3Title}};
         const int next = levelField(level + 1);
         for (int r : rows) {
-            for (int field = 0; field < 3; ++field) {
+            for (int field = FieldArtist; field <= FieldTitle; ++field) {
                 const bool candidate = level == 1 ? field != state_.SearchLevel1Field : field == next;
                 if (candidate)
-                    addCandidate(level + 1, field, rows_->FieldText(r, field));
+                    (this->*candidates[level - 1][field])(rows_->FieldText(r, field));
             }
         }
     }

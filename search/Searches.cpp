@@ -2,6 +2,7 @@
 
 #include "common/Global.h"
 #include "platform/Helpers.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -118,23 +119,6 @@ Searches::~Searches() = default;
 
 QString Searches::cachePath(int i) const { return AddBackslash(global_.LibraryFolder) + CacheFileNames[i]; }
 
-void Searches::OfferLoadedRow(const QString& artist, const QString& album, const QString& title)
-{
-    if (!state_.BuildSearchArrays)
-        return;
-    AddSearchArtist(artist);
-    AddSearchAlbum(album);
-    AddSearchTitle(title);
-}
-
-void Searches::OfferAddedTrack(const QString& artist, const QString& album, const QString& title)
-{
-    if (!state_.BuildSearchArrays)
-        return;
-    OfferLoadedRow(artist, album, title);
-    state_.SearchArraysDirty = true;
-}
-
 void Searches::LoadSearchCache(const QString& stamp)
 {
     ResetSearch();
@@ -147,7 +131,7 @@ void Searches::LoadSearchCache(const QString& stamp)
     bool* const ok[3] = {&s.ArtistCacheOk, &s.AlbumCacheOk, &s.TitleCacheOk};
     for (int i = 0; i < 3; ++i) {
         QFile file(cachePath(i));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!platform::OpenRegularFile(file, QIODevice::ReadOnly))
             return;  // a missing file ends the reading; what was read stays
         // The values are made from the file's text when the search first needs them.
         const QByteArray data = file.readAll();

@@ -58,17 +58,15 @@ public:
     // The library whose list rows the picks select and Play and Add hand to the playlist.
     void SetLibrary(library::TrackLibrary* library);
 
-    // The add rule: empty values and values the list holds (compared lower-cased) are skipped.
-    void AddSearchArtist(const QString& value) { state_.SearchArtists.Add(value); }
-    void AddSearchAlbum(const QString& value) { state_.SearchAlbums.Add(value); }
-    void AddSearchTitle(const QString& value) { state_.SearchTitles.Add(value); }
-
     // ---- library::SearchFeed ----
-    void OfferLoadedRow(const QString& artist, const QString& album, const QString& title) override;
-    void OfferAddedTrack(const QString& artist, const QString& album, const QString& title) override;
+    // The add rule: empty values and values the list holds (compared lower-cased) are skipped.
+    void AddSearchArtist(const QString& value) override { state_.SearchArtists.Add(value); }
+    void AddSearchAlbum(const QString& value) override { state_.SearchAlbums.Add(value); }
+    void AddSearchTitle(const QString& value) override { state_.SearchTitles.Add(value); }
     bool BuildSearchArrays() const override { return state_.BuildSearchArrays; }
     void SetBuildSearchArrays(bool on) override { state_.BuildSearchArrays = on; }
     bool SearchArraysDirty() const override { return state_.SearchArraysDirty; }
+    void SetSearchArraysDirty() override { state_.SearchArraysDirty = true; }
     // Empties the lists and reads the three cache files of the open library; when all three
     // give values the lists are complete and BuildSearchArrays is cleared, otherwise it stays
     // set so that the library's rows fill the lists.

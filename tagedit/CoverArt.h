@@ -13,11 +13,8 @@ namespace songdeck::tagedit {
 
 struct TagEditState;
 
-// The picture shown where a track has no cover.
-QPixmap DefaultCoverPicture();
-
-// A picture file loaded at the editors' size (200 by 200); the default cover when the file is
-// missing or cannot be read.
+// A picture file loaded at the editors' size (200 by 200); the default cover
+// (library::DefaultCoverPicture) when the file is missing or cannot be read.
 QPixmap LoadCoverPicture(const QString& path);
 
 // Browse Cover Art: the open dialog for a JPEG in the covers folder (the user's pictures folder

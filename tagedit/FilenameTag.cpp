@@ -3,6 +3,7 @@
 #include "common/Global.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FilenameWords.h"
 
@@ -110,7 +111,7 @@ void FilenameTag::buildControls()
     FT_Cover_Tag->setScaledContents(true);
     FT_Cover_Tag->setFrameShape(QFrame::Box);
     FT_Cover_Tag->setToolTip(QStringLiteral("DoubleClick to toggle none/original/new image..."));
-    FT_Cover_Tag->setPixmap(DefaultCoverPicture());
+    FT_Cover_Tag->setPixmap(library::DefaultCoverPicture());
 
     // The genre list is filled at start-up; until a position is set it shows none.
     connect(FT_Tag2_Combo_Genre->model(), &QAbstractItemModel::rowsInserted, this, [this] {

@@ -4,6 +4,7 @@
 #include "platform/FileListBox.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
 #include "tagengine/Id3Module.h"
 #include "tagengine/ReaderCore.h"
@@ -74,11 +75,7 @@ QString TimeFromMilliseconds(const QString& milliseconds)
     qint64 ms = 0;
     if (!ParseDecimal(milliseconds, &ms))
         return {};
-    qint64 seconds = ms / 1000;
-    const qint64 rest = ms % 1000;
-    if (rest > 500 || (rest == 500 && seconds % 2 == 1))
-        ++seconds;
-    return tagengine::Id3Module::FormatTime(seconds);
+    return tagengine::Id3Module::FormatMilliseconds(ms);
 }
 
 // ---- the tagger ------------------------------------------------------------------------------
@@ -203,7 +200,17 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
                    MsgButtons::Ok, QStringLiteral("Filename Tagging"));
         return FtWriteResult::Failed;
     }
+    library::JobGate::Job job;
+    if (Jobs) {
+        job = Jobs->Start(QStringLiteral("writing a tag"));
+        if (!job)
+            return FtWriteResult::Refused;
+    }
     const QString path = AddBackslash(FtFolder) + FtFileName;
+    if (versions != FtTagVersions::V1Only && engine_.HasUnreadableTagV2(path)) {
+        TellUnreadableTag(path);
+        return FtWriteResult::Failed;
+    }
     tagengine::FtTagRecord& r = engine_.FtTagInfo;
     r.Artist = TrimBlanks(fields.Artist);
     r.Album = TrimBlanks(fields.Album);
@@ -258,18 +265,21 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
 
     WrittenTrack written;
     written.Path = path;
+    // The row takes the values of this write: the writer lets the window run meanwhile.
+    const TrackRowValues values{r.Artist, r.Album, r.Track, r.Title, r.Time, r.Year, r.Genre,
+                                fields.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No")};
     if (versions == FtTagVersions::V1Only) {
         if (TrackWritten && !declined)
             TrackWritten(written);  // the file's date and length, even after a failed write
     } else if (engine_.WriteTagV2FtInPlace(path)) {
-        written.Values = TrackRowValues{r.Artist, r.Album, r.Track, r.Title, r.Time, r.Year, r.Genre,
-                                        fields.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No")};
+        written.Values = values;
         if (TrackWritten)
             TrackWritten(written);
     } else {
         // The track was not touched: the new file is written beside it and only renamed over it
         // when it is complete.
-        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded"),
+        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
+                       + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),
                    MsgButtons::Ok, QStringLiteral("Tag update error"));
         failed = true;
     }

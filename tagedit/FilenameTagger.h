@@ -3,6 +3,7 @@
 // ID3v2.3 tag into the engine's record FtTagInfo, the Write of ID3v1.1, ID3v2.3 or both, and the
 // walks to the previous and next track of the folder or the library list.
 #include "common/SharedTables.h"
+#include "library/JobGate.h"
 #include "tagedit/TagEditState.h"
 #include "tagedit/TrackRows.h"
 
@@ -88,6 +89,7 @@ enum class FtWriteResult {
     Written,   // every chosen tag was written
     Failed,    // a write failed: the user was told, and a failed ID3v2.3 write left the file as it was
     Declined,  // the user chose not to write an ID3v1.1 tag that would lose characters
+    Refused,   // another job runs: nothing was written (the user was told)
 };
 
 class FilenameTagger {
@@ -109,6 +111,8 @@ public:
     // and its playlist row (TrackRows). The tagger knows no library ID; the values are set when
     // the ID3v2.3 tag was rewritten, none when only the ID3v1.1 trailer was.
     std::function<void(const WrittenTrack&)> TrackWritten;
+    // The run's job gate: each Write is a job of it. None: nothing is refused.
+    library::JobGate* Jobs = nullptr;
 
     // Opening the window: the record's tag values are cleared (the track stays).
     void ClearRecordForOpening();

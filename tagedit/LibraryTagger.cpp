@@ -3,10 +3,12 @@
 #include "common/Global.h"
 #include "common/SharedTables.h"
 #include "library/FileOrganiser.h"
+#include "library/LibraryText.h"
 #include "library/TrackLibrary.h"
 #include "platform/Helpers.h"
 #include "platform/InputBox.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
@@ -25,10 +27,12 @@ namespace {
 
 constexpr qint64 TrailerSize = 128;
 
+const QString TagSelectionJob = QStringLiteral("tagging the selected tracks");
+
 bool HasTrailer(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < TrailerSize || !file.seek(file.size() - TrailerSize))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly) || file.size() < TrailerSize || !file.seek(file.size() - TrailerSize))
         return false;
     return file.read(3) == "TAG";
 }
@@ -110,15 +114,14 @@ TrackTags ReadTrackTags(tagengine::Id3Module& engine, const QString& path)
 
     if (v2.Comment.trimmed().isEmpty())
         v2.Comment = tagengine::DefaultTagComment;
-    if (v2.Frames.isEmpty()) {
-        const qint64 frames = engine.CountFrames(path);
-        if (frames > 0)
-            v2.Frames = QString::number(frames);
-    }
-    if (v2.Time.isEmpty()) {
-        const qint64 seconds = engine.GetDurationSeconds(path);
-        v2.Milliseconds = QString::number(seconds * 1000);
-        v2.Time = tagengine::Id3Module::FormatTime(seconds);
+    if (v2.Frames.isEmpty() || v2.Time.isEmpty()) {
+        const tagengine::AudioLength audio = engine.MeasureAudio(path);
+        if (v2.Frames.isEmpty() && audio.Frames > 0)
+            v2.Frames = QString::number(audio.Frames);
+        if (v2.Time.isEmpty()) {
+            v2.Milliseconds = QString::number(audio.Milliseconds);
+            v2.Time = tagengine::Id3Module::FormatMilliseconds(audio.Milliseconds);
+        }
     }
     return had;
 }
@@ -128,6 +131,8 @@ LibraryTagger::LibraryTagger(tagengine::Id3Module& engine, Global& settings, Tag
     : engine_(engine), settings_(settings), state_(state), rows_(rows), library_(library)
 {
 }
+
+library::JobGate& LibraryTagger::Jobs() { return library_.Jobs(); }
 
 std::vector<int> LibraryTagger::CollectSelectedTracks() const
 {
@@ -168,14 +173,20 @@ bool LibraryTagger::writable(const QString& path, TagRun& run) const
         run.Failed(path, TagFailure::ReadOnly);
         return false;
     }
+    // A tag the engine cannot read would be lost to the new one: the track stays as it is.
+    if (engine_.HasUnreadableTagV2(path)) {
+        run.Failed(path, TagFailure::UnreadableTag);
+        return false;
+    }
     return true;
 }
 
-void LibraryTagger::written(const QString& path, qint64 id, int row, bool newCover, TagRun& run)
+void LibraryTagger::written(const QString& path, qint64 id, int row, const TrackRowValues& values, bool newCover,
+                            TagRun& run)
 {
-    const WrittenTrack track{path, id, RowValuesOf(engine_.Tag2Info), newCover, row};
+    const WrittenTrack track{path, id, values, newCover, row};
     if (!rows_.TrackWritten(track))
-        run.Failed(path, TagFailure::Database);
+        run.Failed(path, TagFailure::Database, rows_.RowError());
 }
 
 // ---- Tag Selection ----
@@ -184,6 +195,10 @@ QStringList LibraryTagger::TagSelection(TagField field, const std::vector<int>& 
                                         frmGenre& genres)
 {
     if (rows.empty())
+        return {};
+    // Refused before the question, so that nobody types a value for nothing.
+    const library::JobGate::Job job = Jobs().Start(TagSelectionJob);
+    if (!job)
         return {};
     QString value;
     switch (field) {
@@ -216,13 +231,21 @@ QStringList LibraryTagger::TagSelection(TagField field, const std::vector<int>& 
     }
     if (value.isEmpty())
         return {};
-    return TagSelectionValue(field, value, rows);
+    return tagSelection(field, value, rows);
 }
 
 QStringList LibraryTagger::TagSelectionValue(TagField field, const QString& value, const std::vector<int>& rows)
 {
     if (rows.empty())
         return {};
+    const library::JobGate::Job job = Jobs().Start(TagSelectionJob);
+    if (!job)
+        return {};
+    return tagSelection(field, value, rows);
+}
+
+QStringList LibraryTagger::tagSelection(TagField field, const QString& value, const std::vector<int>& rows)
+{
     bool writeV1 = true;
     if (field == TagField::Artist || field == TagField::Album)
         writeV1 = ConfirmTagV1Losses(TagV1Losses(value.trimmed(), 30));
@@ -293,13 +316,15 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
         break;
     }
 
+    const TrackRowValues values = RowValuesOf(v2);
+    const bool newCover = writeTag2 && v2.NewCover;
     if (writeTag1 && !engine_.WriteTagV1(path))
         run.Failed(path, TagFailure::TagV1);
     if (writeTag2 && !engine_.WriteTagV2InPlace(path)) {
-        run.Failed(path, TagFailure::TagV2);
+        run.Failed(path, TagFailure::TagV2, engine_.LastWriteFailure);
         return false;
     }
-    written(path, track.ID, track.Row, writeTag2 && v2.NewCover, run);
+    written(path, track.ID, track.Row, values, newCover, run);
     return writeTag1 || writeTag2;
 }
 
@@ -308,6 +333,9 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
 QStringList LibraryTagger::QuickRetag(const std::vector<int>& rows, const QString& phase, const QString& itemPrefix)
 {
     if (rows.empty())
+        return {};
+    const library::JobGate::Job job = Jobs().Start(QStringLiteral("re-tagging tracks"));
+    if (!job)
         return {};
     std::vector<Track> tracks;
     for (int row : rows)
@@ -334,11 +362,12 @@ bool LibraryTagger::quickRetagTrack(const Track& track, TagRun& run)
     ReadTrackTags(engine_, track.Path);
     engine_.Tag2Info.NewCover = false;
     engine_.Tag2Info.NewCoverFile.clear();
+    const TrackRowValues values = RowValuesOf(engine_.Tag2Info);
     if (!engine_.RewriteTagV2KeepPicturesInPlace(track.Path)) {
-        run.Failed(track.Path, TagFailure::TagV2);
+        run.Failed(track.Path, TagFailure::TagV2, engine_.LastWriteFailure);
         return false;
     }
-    written(track.Path, track.ID, track.Row, false, run);
+    written(track.Path, track.ID, track.Row, values, false, run);
     return true;
 }
 
@@ -375,6 +404,9 @@ QStringList LibraryTagger::WriteAlbumTags(const AlbumWrite& album, library::JobU
 {
     QStringList done;
     if (album.Entries.isEmpty())
+        return done;
+    const library::JobGate::Job job = Jobs().Start(QStringLiteral("tagging an album"));
+    if (!job)
         return done;
     const bool writeV1 = ConfirmTagV1Losses(AlbumLosses(album));
     TagRun run(ui, rows_, QString(), qint64(album.Entries.size()), true);
@@ -425,19 +457,17 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     v2.Title = entry.Title.trimmed();
     v1.Title = v2.Title;
     // Counted afresh: a frame count or play time stored in the tag may be stale.
-    const qint64 frames = engine_.CountFrames(path);
-    v2.Frames = frames > 0 ? QString::number(frames) : QString();
-    const qint64 seconds = engine_.GetDurationSeconds(path);
-    v2.Milliseconds = QString::number(seconds * 1000);
-    v2.Time = tagengine::Id3Module::FormatTime(seconds);
+    engine_.Tag2LengthFromAudio(path);
 
+    const TrackRowValues values = RowValuesOf(v2);
+    const bool newCover = v2.NewCover;
     if (writeV1 && !engine_.WriteTagV1(path))
         run.Failed(path, TagFailure::TagV1);
     if (!engine_.WriteTagV2InPlace(path)) {
-        run.Failed(path, TagFailure::TagV2);
+        run.Failed(path, TagFailure::AlbumTagV2, engine_.LastWriteFailure);
         return false;
     }
-    written(path, entry.ID, entry.ListRow, v2.NewCover, run);
+    written(path, entry.ID, entry.ListRow, values, newCover, run);
     return true;
 }
 

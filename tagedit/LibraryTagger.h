@@ -8,6 +8,9 @@
 // row, thumbnail and playlist row follow through TrackRows. A run locks the window and, for more
 // than one track, shows the progress panel; a track that cannot be written is reported at the
 // end (TagRun) and the others are written.
+// Every command is a job of the library's job gate (library/JobGate.h): it is refused, with the
+// message, while another job runs.
+#include "library/JobGate.h"
 #include "library/JobUi.h"
 #include "library/LibraryRow.h"
 #include "tagedit/AlbumModel.h"
@@ -33,6 +36,7 @@ namespace songdeck::tagedit {
 
 class TrackRows;
 class TagRun;
+struct TrackRowValues;
 class frmGenre;
 struct TagEditState;
 
@@ -109,6 +113,8 @@ public:
 
     // The window's side; without one the runs lock and show nothing (tests, benchmarks).
     void SetJobUi(library::JobUi* ui) { ui_ = ui; }
+    // The job gate the commands claim (the library's).
+    library::JobGate& Jobs();
 
 private:
     library::JobUi& ui() { return ui_ ? *ui_ : quiet_; }
@@ -122,11 +128,14 @@ private:
     // The track file can be written: it exists and may be changed (else reported to the run).
     bool writable(const QString& path, TagRun& run) const;
     bool tagLibraryTrack(const Track& track, TagField field, const QString& value, bool writeV1, TagRun& run);
+    // Tag Selection's run once the value is known.
+    QStringList tagSelection(TagField field, const QString& value, const std::vector<int>& rows);
     bool quickRetagTrack(const Track& track, TagRun& run);
     bool writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& album, bool writeV1, TagRun& run);
-    // Reports the track written to its rows; a database row that could not be updated is noted
-    // in the run.
-    void written(const QString& path, qint64 id, int row, bool newCover, TagRun& run);
+    // Reports the track written to its rows with the values of that write (taken before it: the
+    // writer lets the window run, and another job may read a track into the engine meanwhile);
+    // a database row that could not be updated is noted in the run.
+    void written(const QString& path, qint64 id, int row, const TrackRowValues& values, bool newCover, TagRun& run);
 
     tagengine::Id3Module& engine_;
     Global& settings_;

@@ -2,8 +2,11 @@
 
 #include "common/Global.h"
 #include "common/SharedTables.h"
+#include "platform/ElidedLabel.h"
 #include "platform/EventHook.h"
+#include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
+#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FieldKeys.h"
 #include "tagedit/FilenameTagger.h"
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -32,6 +36,28 @@ namespace {
 
 // The window's height at every opening: 8235 twips at 15 twips to the pixel.
 constexpr int OpeningHeight = 8235 / 15;
+
+// The room the row boxes ask for: a title of 40 characters, an artist of 25 (a sample of mixed
+// letters stands for them). With less room the boxes make do with less.
+const QString TitleSample = QStringLiteral("Abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLM");
+constexpr int ArtistChars = 25;
+
+class RowBox : public QLineEdit {
+public:
+    explicit RowBox(int chars) : chars_(chars) {}
+    QSize sizeHint() const override
+    {
+        // QLineEdit asks for 17 "x" and its frame and margins: the text's part is replaced.
+        QSize hint = QLineEdit::sizeHint();
+        const int room = hint.width() - fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17
+                         + fontMetrics().horizontalAdvance(TitleSample.left(chars_));
+        hint.setWidth(std::max(hint.width(), room));
+        return hint;
+    }
+
+private:
+    int chars_;
+};
 
 template <typename T>
 T* named(T* widget, const QString& name)
@@ -80,8 +106,8 @@ void SuperTagging::build()
         LabelNumber[size_t(r)]->setAutoFillBackground(true);
         LabelNumber[size_t(r)]->setAlignment(Qt::AlignCenter);
         LabelNumber[size_t(r)]->setMinimumWidth(LabelNumber[size_t(r)]->fontMetrics().horizontalAdvance(QStringLiteral("000")));
-        TextVA[size_t(r)] = named(new QLineEdit, QStringLiteral("TextVA_%1").arg(r));
-        TextSong[size_t(r)] = named(new QLineEdit, QStringLiteral("TextSong_%1").arg(r));
+        TextVA[size_t(r)] = named(new RowBox(ArtistChars), QStringLiteral("TextVA_%1").arg(r));
+        TextSong[size_t(r)] = named(new RowBox(int(TitleSample.size())), QStringLiteral("TextSong_%1").arg(r));
         rows->addWidget(LabelNumber[size_t(r)], r + 1, 0);
         rows->addWidget(TextVA[size_t(r)], r + 1, 1);
         rows->addWidget(TextSong[size_t(r)], r + 1, 2);
@@ -94,7 +120,8 @@ void SuperTagging::build()
     rows->setColumnStretch(1, 2);
     rows->setColumnStretch(2, 3);
 
-    LabelName = label("LabelName", "");
+    // The file name never widens the window: a long one shows cut in its middle.
+    LabelName = named(new ElidedLabel, QStringLiteral("LabelName"));
     ProgressBar1 = named(new QProgressBar, QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
@@ -133,7 +160,7 @@ void SuperTagging::build()
     TagCover->setFixedSize(160, 160);
     TagCover->setScaledContents(true);
     TagCover->setFrameShape(QFrame::Box);
-    TagCover->setPixmap(DefaultCoverPicture());
+    TagCover->setPixmap(library::DefaultCoverPicture());
     CommandUp = button("CommandUp", "Move Up");
     CommandDown = button("CommandDown", "Move Down");
     CommandCancel = button("CommandCancel", "Cancel");
@@ -176,9 +203,10 @@ void SuperTagging::build()
     details->addLayout(exits, row, 0, 1, 3);
     details->setColumnStretch(1, 1);
 
+    // Room beyond what the album details need goes to the track rows.
     auto* whole = new QHBoxLayout(this);
-    whole->addLayout(left, 3);
-    whole->addWidget(Frame1, 2);
+    whole->addLayout(left, 1);
+    whole->addWidget(Frame1, 0);
 }
 
 void SuperTagging::connectHandlers()
@@ -245,7 +273,25 @@ void SuperTagging::setHighlight(int r, bool on)
 void SuperTagging::Open()
 {
     Form_Activate();
+    // Placed over the main window, and wholly on the screen.
+    if (parentWidget())
+        CenterOver(this, parentWidget()->window());
+    KeepOnScreen(this);
     exec();
+}
+
+void SuperTagging::sizeForOpening()
+{
+    // As wide as the row boxes ask for (their titles readable) and as high as the design or the
+    // 25 rows need, but never beyond the screen's free area; every opening starts from this.
+    QSize size(sizeHint().width(), std::max(OpeningHeight, minimumSizeHint().height()));
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
+    if (const QScreen* screen = owner->screen()) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        const QSize room = screen->availableGeometry().size() - frame;
+        size = size.boundedTo(room).expandedTo(minimumSizeHint());
+    }
+    resize(size);
 }
 
 void SuperTagging::Form_Load()
@@ -258,7 +304,7 @@ void SuperTagging::Form_Load()
 void SuperTagging::Form_Activate()
 {
     AlbumLoading = true;
-    resize(width(), std::max(OpeningHeight, minimumSizeHint().height()));
+    sizeForOpening();
     setWindowTitle(QStringLiteral("Album Tagging"));
     Written.clear();
 
@@ -367,7 +413,7 @@ void SuperTagging::ResetAlbumTagForm()
     CommandBrowseCover->setEnabled(false);
     CommandUp->setEnabled(false);
     CommandDown->setEnabled(false);
-    TagCover->setPixmap(DefaultCoverPicture());
+    TagCover->setPixmap(library::DefaultCoverPicture());
     AlbumArtist.clear();
     AlbumName.clear();
     AlbumGenreText.clear();
@@ -506,7 +552,7 @@ void SuperTagging::CommandBrowseCover_Click()
 void SuperTagging::showCover()
 {
     AlbumUseCover = !AlbumCoverFile.isEmpty() && QFileInfo(AlbumCoverFile).isFile();
-    TagCover->setPixmap(AlbumUseCover ? LoadCoverPicture(AlbumCoverFile) : DefaultCoverPicture());
+    TagCover->setPixmap(AlbumUseCover ? LoadCoverPicture(AlbumCoverFile) : library::DefaultCoverPicture());
     TagCover->repaint();
 }
 
@@ -686,6 +732,9 @@ void SuperTagging::putBackTag2()
 void SuperTagging::CommandOK_Click()
 {
     if (writing_)
+        return;
+    // While another job runs the dialog stays open with what the user entered.
+    if (!tagger_.Jobs().Free())
         return;
     writing_ = true;
     Picture1->setEnabled(false);

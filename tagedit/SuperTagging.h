@@ -4,6 +4,7 @@
 // cover) and per track its artist, title and place in the track order, plus placeholder entries
 // for tracks the album lacks. OK writes the album (LibraryTagger::WriteAlbumTags); the window is
 // made once and hidden by OK and Cancel, and every opening starts afresh from the selection.
+// While another job runs, OK says so and the window stays open.
 //
 // The track list shows 25 rows at a time over the album's entries (AlbumModel); row r shows the
 // entry at position r + VScroll1's value + 1. The window's own loading flag (AlbumLoading) keeps
@@ -25,6 +26,7 @@ class QPushButton;
 class QScrollBar;
 
 namespace songdeck {
+class ElidedLabel;
 class Global;
 }
 namespace songdeck::library {
@@ -114,7 +116,7 @@ public:
     QLabel* LabelVA = nullptr;
     QLabel* LabelTitles = nullptr;
     QScrollBar* VScroll1 = nullptr;
-    QLabel* LabelName = nullptr;
+    ElidedLabel* LabelName = nullptr;  // the file name, cut in its middle when long
     QProgressBar* ProgressBar1 = nullptr;
     QGroupBox* Frame1 = nullptr;
     QLabel* LabelArtist = nullptr;
@@ -166,6 +168,8 @@ private:
     // The rows show positions 1 to 25, enabled as the entries and the VA switch allow.
     void fillRows();
     void setScrollBar();
+    // The window's size at an opening.
+    void sizeForOpening();
     // After a placeholder was added or removed: the list from its top, row 0 current.
     void showFromTop();
     // The cover choice's file decides whether a cover is used, and the picture shows it.

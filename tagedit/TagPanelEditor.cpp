@@ -4,6 +4,7 @@
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "tagedit/CoverArt.h"
+#include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
 #include "tagedit/TrackRows.h"
 #include "tagengine/Id3Module.h"
@@ -16,14 +17,29 @@ namespace songdeck::tagedit {
 using platform::MessageBox;
 using platform::MsgButtons;
 
-TagPanelEditor::TagPanelEditor(tagengine::Id3Module& engine, Global& settings, TagEditState& state, TrackRows& rows)
-    : engine_(engine), settings_(settings), state_(state), rows_(rows)
+namespace {
+const QString WriteJob = QStringLiteral("writing a tag");
+}  // namespace
+
+TagPanelEditor::TagPanelEditor(tagengine::Id3Module& engine, Global& settings, TagEditState& state, TrackRows& rows,
+                               library::JobGate& jobs)
+    : engine_(engine), settings_(settings), state_(state), rows_(rows), jobs_(jobs)
 {
 }
 
 QString TagPanelEditor::ShownPath() const
 {
     return state_.TagPanelFile.isEmpty() ? QString() : AddBackslash(state_.TagPanelFolder) + state_.TagPanelFile;
+}
+
+void TagPanelEditor::ForgetShownTrack()
+{
+    state_.Tag2Snapshot = {};
+    state_.TagPanelIndex = 0;
+    state_.TagPanelID = 0;
+    state_.TagPanelFolder.clear();
+    state_.TagPanelFile.clear();
+    state_.PanelNewCover.clear();
 }
 
 ShownTrack TagPanelEditor::ShowTrack(const QString& path, int index, qint64 id)
@@ -55,6 +71,16 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     const bool newCover = !state_.PanelNewCover.isEmpty();
     if (path.isEmpty() || !Tag2PanelChanged(panel, state_.Tag2Snapshot, newCover, settings_.TagOption))
         return {};
+    const library::JobGate::Job job = jobs_.Start(WriteJob);
+    if (!job)
+        return {};
+    Tag2Result result;
+    if (engine_.HasUnreadableTagV2(path)) {
+        TellUnreadableTag(path);
+        result.Result = Outcome::Failed;
+        result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);
+        return result;
+    }
 
     // The record is made whole from the panel and the snapshot: other readers may have used it
     // since the track was shown.
@@ -65,23 +91,22 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     tag.CoverExtractFile = shown.CoverExtractFile;
     tag.NewCover = newCover;
     tag.NewCoverFile = newCover ? state_.PanelNewCover : shown.NewCoverFile;
-    const qint64 frames = engine_.CountFrames(path);
-    tag.Frames = frames > 0 ? QString::number(frames) : QString();
-    const qint64 seconds = engine_.GetDurationSeconds(path);
-    tag.Milliseconds = QString::number(seconds * 1000);
-    tag.Time = tagengine::Id3Module::FormatTime(seconds);
+    engine_.Tag2LengthFromAudio(path);
 
-    Tag2Result result;
+    // The row takes the values of this write: the writer lets the window run meanwhile.
+    const TrackRowValues values = RowValuesOf(tag);
+    const QString time = tag.Time;
     if (!engine_.WriteTagV2InPlace(path)) {
-        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded"),
+        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
+                       + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),
                    MsgButtons::Ok, QStringLiteral("Tag update error"));
         result.Result = Outcome::Failed;
         result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);
         return result;
     }
     result.Result = Outcome::Written;
-    result.Shown.Tag2.Time = tag.Time;
-    WrittenTrack written{path, state_.TagPanelID, RowValuesOf(tag), newCover};
+    result.Shown.Tag2.Time = time;
+    WrittenTrack written{path, state_.TagPanelID, values, newCover};
     rows_.TrackWritten(written);
     return result;
 }
@@ -90,6 +115,9 @@ TagPanelEditor::Outcome TagPanelEditor::WriteTag1(const Tag1Panel& panel)
 {
     const QString path = ShownPath();
     if (path.isEmpty())
+        return Outcome::Nothing;
+    const library::JobGate::Job job = jobs_.Start(WriteJob);
+    if (!job)
         return Outcome::Nothing;
     tagengine::Tag1Record& tag = engine_.Tag1Info;
     TakeTag1Panel(panel, tag);

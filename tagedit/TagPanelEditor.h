@@ -2,6 +2,7 @@
 // The work of the main window's two tag editor panels apart from their controls: showing a
 // library track in them, the ID3v2.3 Write with its cover choice, and the ID3v1.1 Write. The
 // window fills its controls from what these return and hands their values in.
+#include "library/JobGate.h"
 #include "tagedit/TagPanels.h"
 
 #include <QString>
@@ -33,17 +34,22 @@ struct ShownTrack {
 
 class TagPanelEditor {
 public:
-    TagPanelEditor(tagengine::Id3Module& engine, Global& settings, TagEditState& state, TrackRows& rows);
+    // jobs: the run's job gate; each Write is a job of it.
+    TagPanelEditor(tagengine::Id3Module& engine, Global& settings, TagEditState& state, TrackRows& rows,
+                   library::JobGate& jobs);
 
     // Shows the track at path, its library row at 1-based position index with that ID: both tags
     // are read (the front cover into the scratch picture) and the snapshot and the panel members
     // kept; a cover chosen for the track shown before is forgotten.
     ShownTrack ShowTrack(const QString& path, int index, qint64 id);
-    // The track shown; "" before the first.
+    // The track shown; "" before the first and after ForgetShownTrack.
     QString ShownPath() const;
+    // The panels show no track any more (the library was cleared): the Writes have nothing to
+    // write until the next track is shown.
+    void ForgetShownTrack();
 
     enum class Outcome {
-        Nothing,   // no track shown, or nothing to write
+        Nothing,   // no track shown, nothing to write, or another job runs (the user was told)
         Declined,  // the user chose not to write
         Failed,    // the file stays as it was; the user was told
         Written,
@@ -70,6 +76,7 @@ private:
     Global& settings_;
     TagEditState& state_;
     TrackRows& rows_;
+    library::JobGate& jobs_;
 };
 
 }  // namespace songdeck::tagedit

@@ -2,6 +2,8 @@
 
 #include "platform/MessageBox.h"
 
+#include <QFileInfo>
+
 namespace songdeck::tagedit {
 
 namespace {
@@ -9,43 +11,64 @@ namespace {
 // The lines of the end box that name the failed tracks; the rest are counted.
 constexpr int ListedFailures = 20;
 
+// The words of each failure: the box of a one-track run, and the track's entry in the box of a
+// longer run, which uses the same words after the track's path. "%1" stands for the path, "%2"
+// for the file name.
 struct FailureTexts {
-    const char* Title;   // the box of a one-track run
-    const char* Text;    // its text ("%1" the path)
-    const char* Line;    // the track's line in the box of a longer run
+    const char* Title;  // the box of a one-track run
+    const char* Text;   // its text
+    const char* Entry;  // the track's entry in a longer run's box
 };
+
+constexpr const char* UnreadableTagText =
+    "The ID3v2 tag of %1 is of a version or form this program cannot read. Nothing was written to the "
+    "track, so that tag is kept as it is.";
 
 FailureTexts TextsOf(TagFailure why)
 {
     switch (why) {
     case TagFailure::Missing:
-        return {"File not found", "%1", "not found"};
+        return {"File not found", "%1", "%1: File not found"};
     case TagFailure::ReadOnly:
         return {"Tag update error", "The track is read-only, so nothing was written to it:\n%1",
-                "read-only, nothing was written"};
+                "%1: The track is read-only, so nothing was written to it."};
     case TagFailure::TagV1:
-        return {"Tag Save Failure", "MP3 tag v1.1 could not been saved", "the ID3v1.1 tag could not be saved"};
+        return {"Tag Save Failure", "MP3 tag v1.1 could not been saved", "%1: MP3 tag v1.1 could not been saved"};
     case TagFailure::TagV2:
         return {"Tag update error", "An error occured whilst trying updating Tag3v2, changes are discarded",
-                "the ID3v2.3 tag could not be written, changes are discarded"};
+                "%1: An error occured whilst trying updating Tag3v2, changes are discarded"};
+    case TagFailure::AlbumTagV2:  // it names the track itself
+        return {"Tag update error",
+                "An error occured whilst trying updating Tag3v2.\n\rTrack: %2\n\rChanges are discarded.",
+                "An error occured whilst trying updating Tag3v2.\n\rTrack: %2\n\rChanges are discarded."};
+    case TagFailure::UnreadableTag:
+        return {"Unreadable Tag", UnreadableTagText, "%1: its ID3v2 tag cannot be read, nothing was written"};
     case TagFailure::Database:
-        return {"Library update error",
-                "The tag of %1 was written, but the library database could not be updated.",
-                "written, but the library database could not be updated"};
+        return {"Library update error", "The tag of %1 was written, but the library database could not be updated.",
+                "%1: The tag was written, but the library database could not be updated."};
     }
-    return {"Tag update error", "%1", ""};
+    return {"Tag update error", "%1", "%1"};
 }
 
-QString Arg(const char* text, const QString& path)
+QString Filled(const char* text, const QString& path)
 {
-    const QString t = QString::fromLatin1(text);
-    return t.contains(QLatin1String("%1")) ? t.arg(path) : t;
+    QString t = QString::fromLatin1(text);
+    t.replace(QLatin1String("%1"), path);
+    t.replace(QLatin1String("%2"), QFileInfo(path).fileName());
+    return t;
 }
 
 }  // namespace
 
+void TellUnreadableTag(const QString& path)
+{
+    const FailureTexts t = TextsOf(TagFailure::UnreadableTag);
+    platform::MessageBox(Filled(t.Text, path), platform::MsgButtons::Ok, QString::fromLatin1(t.Title),
+                         platform::MsgIcon::Exclamation);
+}
+
 TagRun::TagRun(library::JobUi& ui, TrackRows& rows, const QString& phase, qint64 total, bool showPanel)
-    : ui_(ui), total_(total), panel_(showPanel)
+    : ui_(ui), rows_(rows), total_(total), panel_(showPanel)
 {
     lock_.emplace(ui_);
     batch_.emplace(rows);
@@ -73,9 +96,9 @@ void TagRun::Next(const QString& item, bool track)
     ui_.ProcessEvents();
 }
 
-void TagRun::Failed(const QString& path, TagFailure why)
+void TagRun::Failed(const QString& path, TagFailure why, const QString& cause)
 {
-    failures_.append({path, why});
+    failures_.append({path, why, cause});
     if (!failedPaths_.contains(path))
         failedPaths_.append(path);
 }
@@ -86,27 +109,43 @@ void TagRun::Finish()
         return;
     if (panel_)
         ui_.SetProgress(0, total_);
+    const bool kept = batch_->Finish();
     batch_.reset();
     lock_.reset();
-    if (failures_.isEmpty())
+    // The rows of the last tracks written were taken back with a failed commit: the list shows
+    // what the table holds, and the tracks' files have their new tags.
+    const QString lost = kept ? QString()
+                              : QStringLiteral("The library database could not keep the rows of the tracks written "
+                                               "last, so the library shows their old values; Refresh reads them "
+                                               "again.\n%1")
+                                    .arg(rows_.RowError());
+    if (failures_.isEmpty()) {
+        if (!lost.isEmpty())
+            platform::MessageBox(lost, platform::MsgButtons::Ok, QStringLiteral("Library update error"),
+                                 platform::MsgIcon::Exclamation);
         return;
+    }
+    const QString tail = lost.isEmpty() ? QString() : QStringLiteral("\n\n") + lost;
     if (tracks_ <= 1) {
         for (const Failure& f : failures_) {
             const FailureTexts t = TextsOf(f.Why);
-            platform::MessageBox(Arg(t.Text, f.Path), platform::MsgButtons::Ok, QString::fromLatin1(t.Title));
+            const QString text = Filled(t.Text, f.Path);
+            platform::MessageBox((f.Cause.isEmpty() ? text : text + QLatin1Char('\n') + f.Cause) + tail,
+                                 platform::MsgButtons::Ok, QString::fromLatin1(t.Title));
         }
         return;
     }
     QStringList lines;
     for (int i = 0; i < failures_.size() && i < ListedFailures; ++i)
-        lines.append(failures_[i].Path + QStringLiteral(": ") + QString::fromLatin1(TextsOf(failures_[i].Why).Line));
+        lines.append(Filled(TextsOf(failures_[i].Why).Entry, failures_[i].Path)
+                     + (failures_[i].Cause.isEmpty() ? QString() : QStringLiteral(" (") + failures_[i].Cause + QLatin1Char(')')));
     if (failures_.size() > ListedFailures)
         lines.append(QStringLiteral("... and %1 more.").arg(failures_.size() - ListedFailures));
     const QString head = QStringLiteral("%1 of %2 tracks could not be tagged as asked; the others were written.")
                              .arg(FailedTracks())
                              .arg(tracks_);
-    platform::MessageBox(head + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')), platform::MsgButtons::Ok,
-                         QStringLiteral("Tag update error"), platform::MsgIcon::Exclamation);
+    platform::MessageBox(head + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + tail,
+                         platform::MsgButtons::Ok, QStringLiteral("Tag update error"), platform::MsgIcon::Exclamation);
 }
 
 }  // namespace songdeck::tagedit

@@ -24,8 +24,14 @@ enum class TagFailure {
     ReadOnly,  // the track file may not be changed: nothing was written to it
     TagV1,     // the ID3v1.1 trailer could not be written (the ID3v2.3 write still followed)
     TagV2,     // the ID3v2.3 write failed: the file is as it was
+    AlbumTagV2,  // the same in an album write, which words it its own way
+    UnreadableTag,  // the track's ID3v2 tag cannot be read: nothing was written to the track
     Database,  // the file was written, but its library database row could not be updated
 };
+
+// Tells the user that the ID3v2 tag of the track at path cannot be read (another major version
+// or a damaged header), so nothing was written to it: a write would have replaced that tag.
+void TellUnreadableTag(const QString& path);
 
 class TagRun {
 public:
@@ -39,19 +45,23 @@ public:
     // The next item of the run, a track unless said otherwise: the panel's item line and bar
     // follow, and the window handles its events.
     void Next(const QString& item, bool track = true);
-    // The track at path was not written as asked.
-    void Failed(const QString& path, TagFailure why);
+    // The track at path was not written as asked; cause, when known, says why (the engine's
+    // LastWriteFailure: a full disk, a name too long, no permission; or the library database's
+    // cause).
+    void Failed(const QString& path, TagFailure why, const QString& cause = QString());
     // The number of tracks that failed so far.
     int FailedTracks() const { return int(failedPaths_.size()); }
 
-    // The end of the run: the window is unlocked, then one box names the tracks that failed
-    // (none when every track was written). Runs at destruction when not called.
+    // The end of the run: the rows are committed and the window unlocked, then one box names the
+    // tracks that failed and says when the library database could not keep the last rows (none
+    // when everything was written). Runs at destruction when not called.
     void Finish();
 
 private:
     library::JobUi& ui_;
     std::optional<library::JobLock> lock_;
     std::optional<TrackRows::Batch> batch_;
+    TrackRows& rows_;
     qint64 total_;
     qint64 done_ = 0;
     qint64 tracks_ = 0;  // the items that were tracks
@@ -59,6 +69,7 @@ private:
     struct Failure {
         QString Path;
         TagFailure Why;
+        QString Cause;
     };
     QVector<Failure> failures_;
     QStringList failedPaths_;

@@ -12,8 +12,15 @@ namespace songdeck::tagedit {
 
 namespace {
 
-void PutValues(const TrackRowValues& v, tagengine::Tag2Record& tag)
+TrackRowValues ValuesOfRow(const library::LibraryRow& row)
 {
+    return {row.Artist, row.Album, row.Track, row.Title, row.Time, row.Year, row.Genre, row.VA};
+}
+
+// The row as the file now is: the new values (or the row's own), the file's date and length.
+library::LibraryRow RowOf(const TrackRowValues& v, const QString& path)
+{
+    tagengine::Tag2Record tag;
     tag.Artist = v.Artist;
     tag.Album = v.Album;
     tag.Track = v.Track;
@@ -22,11 +29,7 @@ void PutValues(const TrackRowValues& v, tagengine::Tag2Record& tag)
     tag.Year = v.Year;
     tag.Genre = v.Genre;
     tag.VA = v.VA;
-}
-
-TrackRowValues ValuesOfRow(const library::LibraryRow& row)
-{
-    return {row.Artist, row.Album, row.Track, row.Title, row.Time, row.Year, row.Genre, row.VA};
+    return library::RowFromTag(tag, path);
 }
 
 }  // namespace
@@ -66,23 +69,14 @@ bool TrackRows::TrackWritten(const WrittenTrack& track)
     bool stored = true;
     const int row = FindRow(track.Path, track.ID, track.Row);
     if (row >= 0) {
-        // The library's writers take a row's values from Tag2Info; the caller's record is put
-        // back afterwards.
-        const tagengine::Tag2Record kept = engine_.Tag2Info;
         const TrackRowValues values = track.Values.value_or(ValuesOfRow(library_.List().Row(row)));
-        PutValues(values, engine_.Tag2Info);
-        const qint64 id = library_.List().Row(row).ID;
-        library_.UpdateLibraryEntree(track.Path, row);
-        stored = library_.UpdateRecord(track.Path, id);
-        engine_.Tag2Info = kept;
+        stored = library_.UpdateTrack(row, RowOf(values, track.Path));
         if (track.NewCover)
             RefreshCoverThumbnail(track.Path, row, values);
         if (!stored && batches_ == 0) {
-            const QString why = library_.LibraryOpen() ? library_.Database().LastError()
-                                                       : QStringLiteral("The library database is not open.");
             platform::MessageBox(
                 QStringLiteral("The tag of %1 was written, but the library database could not be updated:\n%2")
-                    .arg(track.Path, why),
+                    .arg(track.Path, library_.RowError()),
                 platform::MsgButtons::Ok, QStringLiteral("Library update error"), platform::MsgIcon::Exclamation);
         }
     }
@@ -122,7 +116,7 @@ void TrackRows::RefreshCoverThumbnail(const QString& path, int row, const TrackR
         library_.List().SetRowIcon(row, icon);
 }
 
-TrackRows::Batch::Batch(TrackRows& rows) : rows_(rows), database_(rows.library_.Database())
+TrackRows::Batch::Batch(TrackRows& rows) : rows_(rows), database_(rows.library_)
 {
     if (rows_.batches_++ == 0) {
         rows_.LastCoverKey.clear();
@@ -130,11 +124,16 @@ TrackRows::Batch::Batch(TrackRows& rows) : rows_(rows), database_(rows.library_.
     }
 }
 
-TrackRows::Batch::~Batch()
+TrackRows::Batch::~Batch() { Finish(); }
+
+bool TrackRows::Batch::Finish()
 {
-    if (--rows_.batches_ == 0) {
+    if (finished_)
+        return true;
+    finished_ = true;
+    if (--rows_.batches_ == 0)
         rows_.LastCoverKey.clear();
-    }
+    return database_.Finish();
 }
 
 }  // namespace songdeck::tagedit

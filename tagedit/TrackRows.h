@@ -10,15 +10,12 @@
 //   rows.TrackWritten(written);
 //
 // A job that writes many tracks keeps a TrackRows::Batch alive for its length.
-#include "library/LibraryDatabase.h"
+#include "library/TrackLibrary.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <optional>
 
-namespace songdeck::library {
-class TrackLibrary;
-}
 namespace songdeck::playback {
 class PlaylistModel;
 struct PlayerState;
@@ -69,10 +66,14 @@ public:
               playback::PlaylistModel& playlist);
 
     // Brings the track's library row, database row, thumbnail and playlist row up to date with
-    // the file. False when its database row could not be updated: the user was told, and the list
-    // row shows the file as it now is. A track that is not in the library updates no library row;
-    // the engine's Tag2Info is left as it was.
+    // the file, through the library's UpdateTrack with the values given (the engine's Tag2Info
+    // is neither read nor changed). False when its database row could not be updated: the user
+    // was told (inside a batch the job tells), and list and table keep the row as it was. A
+    // track that is not in the library updates no library row.
     bool TrackWritten(const WrittenTrack& track);
+
+    // Why the library database refused the last row, for the user.
+    QString RowError() const { return library_.RowError(); }
 
     // The list row (0-based) of a track: the row hint when it holds that ID and names path, the
     // row with that ID when it names path, otherwise the first row of path; -1 for none.
@@ -84,21 +85,25 @@ public:
     // the album already has a thumbnail.
     void RefreshCoverThumbnail(const QString& path, int row, const TrackRowValues& values);
 
-    // While one lives, the tracks written go into the library database in one transaction (the
-    // library's batch, committed when the outermost one ends); the album thumbnail is made once for a run of tracks with the same cover
-    // key (LastCoverKey: the next track of the same key only takes its icon); and a database row
-    // that cannot be updated is not told track by track: TrackWritten answers false and the job
-    // reports it. Batches nest; the outermost one counts.
+    // While one lives, the tracks written go into the library database in few transactions
+    // (the library's WriteBatch); the album thumbnail is made once for a run of tracks with the
+    // same cover key (LastCoverKey: the next track of the same key only takes its icon); and a
+    // database row that cannot be updated is not told track by track: TrackWritten answers false
+    // and the job reports it. Batches nest; the outermost one counts.
     class Batch {
     public:
         explicit Batch(TrackRows& rows);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
+        // Ends it now; false when the library database could not keep the last rows written (the
+        // list then shows what the table holds; the library's RowError says why).
+        bool Finish();
 
     private:
         TrackRows& rows_;
-        library::LibraryDatabase::Batch database_;
+        library::TrackLibrary::WriteBatch database_;
+        bool finished_ = false;
     };
 
     // The cover key of the track whose thumbnail was made last in the running batch ("" for none).

@@ -1,6 +1,6 @@
 #include "tagengine/FileBytes.h"
 
-#include <QFile>
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,13 +12,9 @@ namespace songdeck::tagengine {
 
 FileBytes::FileBytes(const QString& path)
 {
-    if (path.isEmpty())
-        return;
-    do {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
+    fd_ = platform::OpenRegularFile(path, O_RDONLY);
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
         return;
     open_ = true;
     size_ = std::max<qint64>(qint64(st.st_size), 0);

@@ -1,9 +1,9 @@
 #pragma once
 // Read-only access to a file for the engine's readers: ranges of bytes read on demand, so that
 // reading a tag reads the tag and counting frames streams through the file in large blocks.
-// Opening never creates a missing file, and a folder does not open. A reader looks at many
-// files (a scan, a playlist's checks), so a file costs the few system calls it needs: an open,
-// one look at its size and kind, a positioned read a range and a close.
+// Opening never creates a missing file, and never waits: only a regular file is opened. A reader
+// looks at many files (a scan, a playlist's checks), so a file costs the few system calls it needs:
+// the regular-file open, one look at its size, a positioned read a range and a close.
 #include <QByteArray>
 #include <QString>
 #include <span>

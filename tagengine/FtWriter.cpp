@@ -1,6 +1,7 @@
 // The file-name tagger's side of the writers: it keeps its own record, FtTagInfo, and writes it
 // through the shared writer routine without events or message boxes.
 #include "tagengine/Id3Module.h"
+#include "tagengine/MpegAudio.h"
 #include "tagengine/TrackFileSwap.h"
 
 namespace songdeck::tagengine {
@@ -15,7 +16,6 @@ void Id3Module::FillFtTimeAndFrames(const QString& FileName)
     ParseFrameHeaderAt(FileName, header, pos);
     if (!header.Valid || header.SampleRate <= 0)
         return;
-    const float secondsPerFrame = float(header.SamplesPerFrame) / float(header.SampleRate);
 
     qint64 frames = 0;
     if (info.IsVbr && (info.XingFlags & 0x01)) {
@@ -29,8 +29,10 @@ void Id3Module::FillFtTimeAndFrames(const QString& FileName)
         if (!isNumber)
             return;  // a frame count typed as text gives no duration
     }
+    // To the millisecond, as every writer times the audio.
     if (FtTagInfo.Milliseconds.isEmpty())
-        FtTagInfo.Milliseconds = QString::number(qint64(double(secondsPerFrame) * double(frames) * 1000.0));
+        FtTagInfo.Milliseconds
+            = QString::number(mpeg::FramesToMilliseconds(frames, header.SamplesPerFrame, header.SampleRate));
 }
 
 bool Id3Module::WriteTagV2Ft(const QString& FileName, const QString& NewFileName)
@@ -40,9 +42,8 @@ bool Id3Module::WriteTagV2Ft(const QString& FileName, const QString& NewFileName
 
 bool Id3Module::WriteTagV2FtInPlace(const QString& TrackPath)
 {
-    return ReplaceTrackFile(TrackPath, [this](const QString& source, const QString& newFile) {
-        return WriteTagV2Ft(source, newFile);
-    });
+    return SwapInTrack(TrackPath,
+                       [this](const QString& source, const QString& newFile) { return WriteTagV2Ft(source, newFile); });
 }
 
 }  // namespace songdeck::tagengine

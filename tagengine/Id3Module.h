@@ -34,7 +34,10 @@ public:
     bool WriteTagV1(const QString& FileName);
     bool WriteTagV1Raw(const QString& FileName);
 
-    // ---- ID3v2.3 reader ---------------------------------------------------------------------
+    // ---- ID3v2 reader --------------------------------------------------------------------------
+    // Tags of major versions 2, 3 and 4 are read into the same records: a tag of version 2 or 4
+    // as the version 3 frames it becomes (Id3v2Versions.h). A tag of another version or with a
+    // broken header is read as no tag and never rewritten.
     Tag2Record Tag2Info;
     Id3v2HeaderRecord Id3v2Header;
     Id3v2FrameHeaderRecord Id3v2FrameHeader;
@@ -43,17 +46,22 @@ public:
     QString CommText;
 
     void ReadTagV2(const QString& FileName);
+    // True for a readable tag of version 2, 3 or 4 (Id3v2Header holds its header either way).
     bool IsTagV2(const QString& FileName);
+    // True when the file begins with an ID3v2 tag this engine cannot read: another major version
+    // or a broken header. The writers leave such a file as it is (WriteTagV2 says so in its error
+    // box, the others answer false) and their callers tell the user.
+    bool HasUnreadableTagV2(const QString& FileName);
     bool ReadFrameHeader(const QString& FileName, qint64 Pos);
     QString ReadTextFrame(const QString& FileName, qint64 Pos);
     QString ReadCommentFrame(const QString& FileName, qint64 Pos);
     QString ReadCommentFrameFt(const QString& FileName, qint64 Pos);
     static QString FormatTime(qint64 Seconds);
 
-    // The file-name tagger's walk over the frames of the file's ID3v2.3 tag, as ReadTagV2 walks
+    // The file-name tagger's walk over the frames of the file's ID3v2 tag, as ReadTagV2 walks
     // them: each frame's header goes to Id3v2FrameHeader and its body, free of
     // unsynchronisation, to Visit, until Visit returns false or the walk ends. False, with no
-    // visit, when the file holds no ID3v2.3 tag (Id3v2Header then holds what IsTagV2 read).
+    // visit, when the file holds no readable tag (Id3v2Header then holds what IsTagV2 read).
     bool WalkTagV2Frames(const QString& FileName, const std::function<bool(const QByteArray& Body)>& Visit);
     // What the frame readers above give for a body from WalkTagV2Frames: the text of a text frame
     // ("0" when empty); the text of a COMM frame, which also sets FtTagInfo's CommOld,
@@ -90,8 +98,19 @@ public:
     bool IsMpeg1Layer3(const QString& FileName);
     static bool InRange(quint8 X, quint8 Lo, quint8 Hi) { return Lo <= X && X <= Hi; }
     bool StripToAudio(const QString& FileName, const QString& NewFileName);
-    // 1-based position of the first byte after the file's ID3v2.3 tag (1 without a tag).
+    // 1-based position of the first byte after the stated length of the file's ID3v2 tag of any
+    // version (1 without a tag).
     qint64 AudioStart(const QString& FileName);
+    // The length of the audio as every writer puts it into TFRM and TLEN: its frames (the VBR
+    // header's count and its own frame when it carries a count, else the frames counted) and
+    // their play time in whole milliseconds, rounded down. Zero for both without audio.
+    AudioLength MeasureAudio(const QString& FileName);
+    // A play time in milliseconds as the lists show it: whole seconds, a half going to the even
+    // neighbour (so a time shown after a write is the one a later reading shows).
+    static QString FormatMilliseconds(qint64 Milliseconds);
+    // Tag2Info's Frames ("" without audio), Milliseconds and Time from MeasureAudio, as the
+    // editors' writers set them before a write.
+    void Tag2LengthFromAudio(const QString& FileName);
 
     // ---- MPEG information display ---------------------------------------------------------------
     // The texts of the MPEG panel for FileName, given the time the ID3v2.3 panel shows; completes
@@ -117,6 +136,12 @@ public:
     bool WriteTagV2InPlace(const QString& TrackPath);
     bool RewriteTagV2KeepPicturesInPlace(const QString& TrackPath);
     bool WriteTagV2FtInPlace(const QString& TrackPath);
+    // Why the last of these writes (or of the three writers above) failed, naming the file: a
+    // failure of the file system as the system tells it ("No space left on device"), the tag
+    // data the writer could not build, or a track that changed while it was written. "" after a
+    // write that succeeded. WriteTagV2 shows its own failures in a box; for the rest the callers
+    // tell it.
+    QString LastWriteFailure;
 
     // Copies Count bytes from the current position of Old to the current position of New and
     // leaves Count at 0; a Count below 1 copies nothing and stays as it was. Between two files
@@ -137,6 +162,8 @@ private:
     // form, the cover, the header flag, whether failures are shown and whether events run.
     enum class WriterVariant { NewTag, KeepPictures, FileNameTagger };
     bool WriteTagV2Core(const QString& FileName, const QString& NewFileName, WriterVariant Variant);
+    // Runs Writer through ReplaceTrackFile; a failure of the swap itself goes to LastWriteFailure.
+    bool SwapInTrack(const QString& TrackPath, const std::function<bool(const QString&, const QString&)>& Writer);
     // 1-based position after the ID3v2 tag of any version at the start of the file (1 without
     // one): where the writers search for the first audio frame.
     static qint64 WriterAudioSearchStart(const QString& FileName);

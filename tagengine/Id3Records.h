@@ -126,6 +126,12 @@ struct MpegFrameHeader {
     int Emphasis = 0;
 };
 
+// The length of a file's audio (Id3Module::MeasureAudio).
+struct AudioLength {
+    qint64 Frames = 0;
+    qint64 Milliseconds = 0;
+};
+
 // The nine texts of the main window's MPEG panel.
 struct MpegDisplay {
     QString labSize = QStringLiteral("Size:");

@@ -2,6 +2,7 @@
 // It is read and overwritten where it stands (or appended when the file has none).
 #include "common/SharedTables.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "tagengine/Id3Module.h"
 #include "tagengine/ReaderCore.h"
 
@@ -24,10 +25,8 @@ void ShowError(const QString& description)
 // the three bytes where its marker would stand.
 bool OpenForTrailer(QFile& file, QIODevice::OpenMode mode, QByteArray* marker, QString* error)
 {
-    if (!file.open(mode | QIODevice::ExistingOnly)) {
-        *error = file.errorString();
+    if (!platform::OpenRegularFile(file, mode | QIODevice::ExistingOnly, error))
         return false;
-    }
     if (file.size() < TrailerSize) {
         *error = QStringLiteral("The file is shorter than an ID3v1 tag (128 bytes)");
         return false;

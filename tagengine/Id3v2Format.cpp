@@ -23,16 +23,54 @@ Id3v2HeaderRecord ParseTagHeader(Bytes fileHead)
     return h;
 }
 
+namespace {
+
+bool IsSyncsafe(const std::array<quint8, 4>& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](quint8 b) { return b < 0x80; });
+}
+
+constexpr quint8 FlagVersion2Compression = 0x40;
+constexpr qint64 MinimumVersion4ExtendedHeader = 6;  // size, flag-byte count, one flag byte
+
+}  // namespace
+
+TagState StateOf(const Id3v2HeaderRecord& h)
+{
+    if (h.Identifier != "ID3")
+        return TagState::None;
+    if (h.Version < 2 || h.Version > 4 || h.Revision == 0xFF || !IsSyncsafe(h.Size))
+        return TagState::Unreadable;
+    if (h.Version == 2 && (h.Flags & FlagVersion2Compression))
+        return TagState::Unreadable;
+    if (h.Version == 4 && (h.Flags & FlagExtendedHeader)) {
+        const qint64 extended = Syncsafe32(h.ExtSize.data());
+        if (!IsSyncsafe(h.ExtSize) || extended < MinimumVersion4ExtendedHeader || extended > qint64(h.TagSize()))
+            return TagState::Unreadable;
+    }
+    return TagState::Readable;
+}
+
+qint64 FirstFrameOffset(const Id3v2HeaderRecord& h)
+{
+    qint64 offset = TagHeaderSize;
+    if (h.Version == 2 || !(h.Flags & FlagExtendedHeader))
+        return offset;
+    if (h.Version == 4)
+        return offset + Syncsafe32(h.ExtSize.data());
+    return offset + ((h.ExtFlags[0] & ExtFlagCrc) ? 14 : 10);
+}
+
 qint64 AnyVersionTagLength(Bytes fileHead)
 {
     if (fileHead.size() < std::size_t(TagHeaderSize) || fileHead[0] != 'I' || fileHead[1] != 'D'
         || fileHead[2] != '3')
         return 0;
-    const quint8 version = fileHead[3];
-    if (version < 2 || version > 4)
+    const Id3v2HeaderRecord h = ParseTagHeader(fileHead);
+    if (h.Version < 2 || h.Version == 0xFF || h.Revision == 0xFF || !IsSyncsafe(h.Size))
         return 0;
-    qint64 length = TagHeaderSize + Syncsafe32(&fileHead[6]);
-    if (version == 4 && (fileHead[5] & FlagFooter))
+    qint64 length = TagLength(h);
+    if (h.Version == 4 && (h.Flags & FlagFooter))
         length += TagHeaderSize;
     return length;
 }
@@ -122,9 +160,24 @@ QByteArray RemoveUnsync(Bytes data)
     return out;
 }
 
+bool CouldBeUnsynchronised(Bytes data)
+{
+    const std::size_t n = data.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (data[i] != 0xFF)
+            continue;
+        const uchar next = data[i + 1];
+        if (next >= 0xE0)
+            return false;
+        if (next == 0x00 && (i + 2 == n || (data[i + 2] != 0x00 && data[i + 2] < 0xE0)))
+            return false;
+    }
+    return true;
+}
+
 Bytes FrameArea::PlainBody(Bytes body, QByteArray& storage) const
 {
-    if (Layout != FrameLayout::PerFrame)
+    if (Layout != FrameLayout::PerFrame || !CouldBeUnsynchronised(body))
         return body;
     storage = RemoveUnsync(body);
     return AsBytes(storage);

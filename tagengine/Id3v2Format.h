@@ -53,27 +53,37 @@ inline std::array<uchar, 4> SyncsafeBytes(quint32 v)
 // The header record from the first bytes of a file; bytes the file does not have read as zero.
 Id3v2HeaderRecord ParseTagHeader(Bytes fileHead);
 
-// "ID3" with major version 3: the only version the readers take for a tag.
+// What the first bytes of a file say about an ID3v2 tag there.
+enum class TagState {
+    None,        // the file does not begin with "ID3"
+    Readable,    // a tag of major version 2, 3 or 4 whose header holds together
+    Unreadable,  // another major version, or a broken header: never read, never replaced
+};
+// Readable needs: major version 2, 3 or 4, a revision other than 0xFF, a syncsafe size, no
+// compression flag on a version 2 tag (no scheme was ever defined for it) and, in version 4, an
+// extended header whose syncsafe size lies inside the tag.
+TagState StateOf(const Id3v2HeaderRecord& h);
+inline bool IsReadableTag(const Id3v2HeaderRecord& h) { return StateOf(h) == TagState::Readable; }
+
+// "ID3" with major version 3, the version the writers write.
 inline bool IsVersion3Tag(const Id3v2HeaderRecord& h)
 {
     return h.Identifier == "ID3" && h.Version == 3;
 }
 
-// Offset of the first frame header: after the tag header and, when flagged, an extended header
-// of 10 bytes (14 with its CRC). The extended header's own size field is not trusted.
-inline qint64 FirstFrameOffset(const Id3v2HeaderRecord& h)
-{
-    qint64 offset = TagHeaderSize;
-    if (h.Flags & FlagExtendedHeader)
-        offset += (h.ExtFlags[0] & ExtFlagCrc) ? 14 : 10;
-    return offset;
-}
+// Offset of the first frame header: after the tag header and, when flagged, an extended header.
+// Version 3: 10 bytes (14 with its CRC), its own size field not trusted; version 4: the
+// extended header's syncsafe size, which counts itself; version 2 has none.
+qint64 FirstFrameOffset(const Id3v2HeaderRecord& h);
 
-// Bytes from the start of the file to the end of a version 3 tag.
+// Bytes from the start of the file to the end of the tag's frames and padding (a version 4
+// footer follows them).
 inline qint64 TagLength(const Id3v2HeaderRecord& h) { return TagHeaderSize + h.TagSize(); }
 
-// The length of an ID3v2 tag of any version (2, 3 or 4) at the start of the file, its version 4
-// footer included; 0 when the file does not start with one.
+// Where the audio may begin: the stated length of an ID3v2 tag of any major version at the start
+// of the file (its version 4 footer included), readable by this system or not; 0 when the file
+// does not start with one or its header states no length (a size that is not syncsafe, a
+// version or revision of 0xFF).
 qint64 AnyVersionTagLength(Bytes fileHead);
 
 // A frame header at p (10 bytes must be readable).
@@ -105,6 +115,11 @@ constexpr quint8 PictureTypeFrontCover = 3;
 QByteArray ApplyUnsync(Bytes data, bool* changed = nullptr);
 // Drops every zero byte that directly follows a 0xFF.
 QByteArray RemoveUnsync(Bytes data);
+// Whether data can be the unsynchronised form of any bytes at all. Unsynchronisation leaves no
+// false synchronisation (0xFF followed by 0xE0 or more), puts a zero after a 0xFF only in front
+// of 0x00 or a byte of 0xE0 or more, and never makes data end in FF 00; bytes that break one of
+// these rules were stored as they are.
+bool CouldBeUnsynchronised(Bytes data);
 
 // How the frames of a version 3 tag are stored.
 enum class FrameLayout {
@@ -114,8 +129,9 @@ enum class FrameLayout {
     // its header was unsynchronised as one block; it is resynchronised before the frames are walked.
     WholeTag,
     // Frame sizes count the stored bytes, stuffed ones included (as older writers, this
-    // program's among them, wrote them): the frames are walked as stored and each body is
-    // resynchronised on its own.
+    // program's among them, wrote them): the frames are walked as stored and each body that can
+    // have been stuffed is resynchronised on its own. Those writers stuffed only the frames they
+    // made (this program's only its new cover) and copied the others as they stood.
     PerFrame,
 };
 
@@ -128,8 +144,8 @@ struct FrameArea {
 
     // The bytes to walk frame by frame.
     Bytes Frames() const { return Layout == FrameLayout::WholeTag ? AsBytes(Resynchronised) : Stored; }
-    // A body found in Frames() as its readers take it: in the PerFrame layout resynchronised into
-    // storage, which then holds the bytes.
+    // A body found in Frames() as its readers take it: in the PerFrame layout, when it can have
+    // been stuffed, resynchronised into storage, which then holds the bytes.
     Bytes PlainBody(Bytes body, QByteArray& storage) const;
 };
 

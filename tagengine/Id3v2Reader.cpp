@@ -32,7 +32,7 @@ Bytes FrameBodyAt(FileBytes& file, qint64 pos, quint32 size)
 Bytes ReadTagBytes(FileBytes& file, Id3v2HeaderRecord& header)
 {
     header = ParseTagHeader(file.read(0, HeaderRecordSize));
-    return IsVersion3Tag(header) ? file.read(0, TagLength(header)) : Bytes();
+    return IsReadableTag(header) ? file.read(0, TagLength(header)) : Bytes();
 }
 
 }  // namespace id3v2
@@ -50,16 +50,6 @@ bool ParseDecimal(const QString& text, qint64* value)
 }
 
 namespace {
-
-// Milliseconds to whole seconds, a half going to the even neighbour.
-qint64 RoundToSeconds(qint64 ms)
-{
-    qint64 s = ms / 1000;
-    const qint64 rest = ms % 1000;
-    if (rest > 500 || (rest == 500 && s % 2 == 1))
-        ++s;
-    return s;
-}
 
 bool IsYear(const QString& y)
 {
@@ -79,7 +69,13 @@ bool Id3Module::IsTagV2(const QString& FileName)
 {
     FileBytes file(FileName);
     Id3v2Header = ParseTagHeader(file.read(0, HeaderRecordSize));
-    return file.isOpen() && IsVersion3Tag(Id3v2Header);
+    return file.isOpen() && IsReadableTag(Id3v2Header);
+}
+
+bool Id3Module::HasUnreadableTagV2(const QString& FileName)
+{
+    FileBytes file(FileName);
+    return StateOf(ParseTagHeader(file.read(0, HeaderRecordSize))) == TagState::Unreadable;
 }
 
 bool Id3Module::ReadFrameHeader(const QString& FileName, qint64 Pos)
@@ -144,7 +140,7 @@ bool Id3Module::WalkTagV2Frames(const QString& FileName, const std::function<boo
 {
     FileBytes file(FileName);
     const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
-    if (!file.isOpen() || !IsVersion3Tag(Id3v2Header))
+    if (!file.isOpen() || !IsReadableTag(Id3v2Header))
         return false;
     // The walk hands each body already free of unsynchronisation, in whichever stored layout the
     // tag has.
@@ -230,16 +226,14 @@ void Id3Module::ReadTagV2(const QString& FileName)
     r.Time.clear();
     r.Milliseconds.clear();
     if (!t.length.isEmpty()) {
-        r.Milliseconds = t.length;
         qint64 ms = 0;
-        qint64 seconds = 0;
-        if (t.length.size() >= 4 && ParseDecimal(t.length, &ms)) {
-            seconds = RoundToSeconds(ms);
-        } else {  // too short to be a play time, or not a number: time the audio instead
-            seconds = AudioDurationSeconds(file);
-            r.Milliseconds = QString::number(seconds * 1000);
+        r.Milliseconds = t.length;
+        if (t.length.size() < 4 || !ParseDecimal(t.length, &ms)) {
+            // Too short to be a play time, or not a number: the audio's own, as the writers time it.
+            ms = tagengine::MeasureAudio(file).Milliseconds;
+            r.Milliseconds = QString::number(ms);
         }
-        r.Time = FormatTime(seconds);
+        r.Time = FormatMilliseconds(ms);
     }
 
     r.Year = IsYear(t.year) ? t.year : QString();

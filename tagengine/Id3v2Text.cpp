@@ -115,4 +115,65 @@ CommentBody DecodeCommentFrame(Bytes body, Zeros textZeros)
     return c;
 }
 
+QString NextString(Bytes bytes, std::size_t& pos, int encoding)
+{
+    const std::size_t start = std::min(pos, bytes.size());
+    const bool wide = encoding == 1 || encoding == 2;
+    std::size_t end = start;
+    if (wide) {
+        while (end + 1 < bytes.size() && !(bytes[end] == 0 && bytes[end + 1] == 0))
+            end += 2;
+        if (end + 1 >= bytes.size())
+            end = bytes.size();
+    } else {
+        while (end < bytes.size() && bytes[end] != 0)
+            ++end;
+    }
+    pos = std::min(bytes.size(), end + (wide ? 2 : 1));
+    const Bytes text = bytes.subspan(start, end - start);
+    switch (encoding) {
+    case 0:
+        return Latin1Text(text, Zeros::Keep);
+    case 1:
+        if (text.size() >= 2 && ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF)))
+            return Utf16Text(text.subspan(2), BomMeansLittleEndian(text[0]), Zeros::Keep);
+        return Utf16Text(text, true, Zeros::Keep);
+    case 2:
+        return Utf16Text(text, false, Zeros::Keep);
+    case 3:
+        return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), qsizetype(text.size()));
+    default:
+        return {};
+    }
+}
+
+bool IsLatin1(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+int WrittenEncoding(std::initializer_list<QString> texts)
+{
+    return std::all_of(texts.begin(), texts.end(), [](const QString& t) { return IsLatin1(t); }) ? 0 : 1;
+}
+
+QByteArray EncodeText(const QString& text, int encoding, bool terminate)
+{
+    if (encoding == 0) {
+        QByteArray out = text.toLatin1();
+        if (terminate)
+            out.append('\0');
+        return out;
+    }
+    QByteArray out("\xFF\xFE", 2);
+    out.reserve(4 + 2 * text.size());
+    for (const QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    if (terminate)
+        out.append(2, '\0');
+    return out;
+}
+
 }  // namespace songdeck::tagengine::id3v2

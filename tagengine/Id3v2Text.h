@@ -5,6 +5,7 @@
 #include "tagengine/Id3v2Format.h"
 
 #include <QString>
+#include <initializer_list>
 
 namespace songdeck::tagengine::id3v2 {
 
@@ -33,5 +34,21 @@ CommentBody DecodeCommentFrame(Bytes body, Zeros textZeros);
 // given order (encoding 1). Sets *end past the terminator; false when it does not end in bytes.
 bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, bool littleEndian, QString* text,
                     std::size_t* end);
+
+// ---- The four encodings of version 4 ------------------------------------------------------
+// 0 Latin-1, 1 UTF-16 behind a byte-order mark (little-endian when it is missing), 2 UTF-16
+// big-endian without one, 3 UTF-8. Version 2 knows the first two.
+inline bool IsKnownEncoding(int encoding) { return encoding >= 0 && encoding <= 3; }
+// The string at bytes[pos] up to its terminator (one zero byte, or a zero unit at an even
+// distance for the 16-bit encodings) or the end of bytes; pos moves past the terminator.
+QString NextString(Bytes bytes, std::size_t& pos, int encoding);
+
+// ---- Text as the writers write it ------------------------------------------------------------
+bool IsLatin1(const QString& text);
+// Encoding 0 when every text fits Latin-1, else encoding 1.
+int WrittenEncoding(std::initializer_list<QString> texts);
+// A text in encoding 0 (Latin-1 bytes) or 1 (byte-order mark FF FE, little-endian units),
+// followed by its terminator when asked.
+QByteArray EncodeText(const QString& text, int encoding, bool terminate);
 
 }  // namespace songdeck::tagengine::id3v2

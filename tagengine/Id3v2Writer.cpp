@@ -5,7 +5,11 @@
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
+#include "platform/TemporaryFiles.h"
 #include "tagengine/Id3v2Format.h"
+#include "tagengine/Id3v2Text.h"
+#include "tagengine/Id3v2Versions.h"
 #include "tagengine/ReaderCore.h"
 #include "tagengine/TrackFileSwap.h"
 
@@ -65,6 +69,36 @@ enum Step {
 
 const QString SupportAddress = QStringLiteral("support@songdeck.example.org");
 
+// A failure of the file system (a name too long, a full disk, no permission): told as what it
+// is, with the file it concerns. The box about bad tag data is only for a tag the writer cannot
+// build.
+void ShowFileFailure(const QString& cause, const QString& fileName)
+{
+    const QStringList lines = {
+        QStringLiteral("The ID3v2 tag could not be written to the current track; the track is unchanged."),
+        QString(),
+        cause,
+        QString(),
+        QStringLiteral("Filename: ") + GetFileNamePart(fileName),
+        QStringLiteral("Location: ") + GetFolderPart(fileName),
+    };
+    platform::MessageBox(lines.join(QStringLiteral("\n\r")), platform::MsgButtons::Ok, QStringLiteral("File error"),
+                         platform::MsgIcon::Critical);
+}
+
+// What went wrong with one of the writer's files, "" when neither reports an error.
+QString FileFailureOf(const QFile& oldFile, const QFile& newFile, const QString& newFileName)
+{
+    if (newFile.error() == QFileDevice::OpenError)
+        return QStringLiteral("No file can be written in %1: %2").arg(GetFolderPart(newFileName), newFile.errorString());
+    if (newFile.error() != QFileDevice::NoError)
+        return QStringLiteral("Writing the new copy of the track in %1 failed: %2")
+            .arg(GetFolderPart(newFileName), newFile.errorString());
+    if (oldFile.error() != QFileDevice::NoError)
+        return QStringLiteral("%1 cannot be read: %2").arg(oldFile.fileName(), oldFile.errorString());
+    return {};
+}
+
 void ShowWriteError(int step, const QString& fileName)
 {
     const QStringList lines = {
@@ -117,23 +151,6 @@ bool IsLowerCaseTextId(QByteArrayView id)
 
 // ---- Frame bytes --------------------------------------------------------------------------------
 
-bool IsLatin1(const QString& text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-}
-
-// Encoding 1: byte-order mark FF FE, then little-endian units.
-QByteArray Utf16WithBom(const QString& text)
-{
-    QByteArray out("\xFF\xFE", 2);
-    out.reserve(2 + 2 * text.size());
-    for (const QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
-}
-
 QByteArray FrameHeaderBytes(QByteArrayView id, quint32 size, std::array<quint8, 2> flags = {0, 0})
 {
     QByteArray out(id.data(), 4);
@@ -153,20 +170,17 @@ QByteArray Frame(QByteArrayView id, const QByteArray& body)
 // no terminator either way.
 QByteArray TextFrame(QByteArrayView id, const QString& text)
 {
-    if (IsLatin1(text))
-        return Frame(id, QByteArray(1, '\0') + text.toLatin1());
-    return Frame(id, QByteArray(1, '\1') + Utf16WithBom(text));
+    const int encoding = WrittenEncoding({text});
+    return Frame(id, QByteArray(1, char(encoding)) + EncodeText(text, encoding, false));
 }
 
 // COMM: encoding, language, description with its terminator, text.
 QByteArray CommentFrame(const QString& language, const QString& description, const QString& text)
 {
     const QByteArray lang = language.toLatin1().leftJustified(3, ' ', true);
-    if (IsLatin1(description) && IsLatin1(text))
-        return Frame("COMM", QByteArray(1, '\0') + lang + description.toLatin1() + QByteArray(1, '\0')
-                                 + text.toLatin1());
-    return Frame("COMM", QByteArray(1, '\1') + lang + Utf16WithBom(description) + QByteArray(2, '\0')
-                             + Utf16WithBom(text));
+    const int encoding = WrittenEncoding({description, text});
+    return Frame("COMM", QByteArray(1, char(encoding)) + lang + EncodeText(description, encoding, true)
+                             + EncodeText(text, encoding, false));
 }
 
 // APIC body before the picture: encoding 0, "image/jpeg", front cover, empty description.
@@ -184,32 +198,39 @@ QByteArray TagHeaderBytes(bool unsynchronised, quint32 size)
 constexpr quint32 MaxTagSize = 0x0FFFFFFF;  // what four syncsafe bytes hold
 constexpr qint64 KernelCopySlice = qint64(8) << 20;
 
+// Every byte or false. A write cut short (a full disk) is followed by the one that fails, so the
+// device holds the system's reason.
 bool WriteBytes(QIODevice& to, QByteArrayView bytes)
 {
-    return to.write(bytes.data(), bytes.size()) == bytes.size();
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = to.write(bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 
 // ---- The old tag --------------------------------------------------------------------------------
 
-struct OldFrame {
-    QByteArray Id;
-    std::array<quint8, 2> Flags{};
-    QByteArray Body;
-};
-
 struct OldFrameWalk {
-    std::vector<OldFrame> Frames;
+    std::vector<Frame3> Frames;
     bool RefusedTextId = false;  // ended at a text or URL ID with a lower-case letter
 };
 
-// The frames of an old tag, in order, with their bodies free of unsynchronisation (in the
-// layout LocateFrames finds for the tag). The walk never leaves the tag: it ends at padding, at a
-// header that is not a well-formed frame ID or whose size runs past the end of the tag. An
-// unknown but well-formed ID is a frame like any other, so the frames after it are kept.
+// The frames of an old version 3 tag, in order, with their bodies free of unsynchronisation (in
+// the layout LocateFrames finds for the tag). The walk never leaves the tag: it ends at padding,
+// at a header that is not a well-formed frame ID or whose size runs past the end of the tag. An
+// unknown but well-formed ID is a frame like any other, so the frames after it are kept. A tag of
+// version 2 or 4 gives the version 3 frames it becomes.
 OldFrameWalk WalkOldFrames(Bytes tagBytes, const Id3v2HeaderRecord& header)
 {
     OldFrameWalk walk;
+    if (header.Version != 3) {
+        walk.Frames = FramesAsVersion3(tagBytes, header);
+        return walk;
+    }
     const FrameArea area = LocateFrames(tagBytes, header);
     const Bytes frames = area.Frames();
     const std::size_t end = frames.size();
@@ -267,6 +288,9 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
     QElapsedTimer sincePump;
     const auto pump = [&] {
         if (PumpEvents) {
+            // A box that a click handled here asks for belongs to that click, not to the write:
+            // a job that captures the writer's own boxes must not swallow it.
+            const platform::UncapturedMessages shown;
             QCoreApplication::processEvents();
             sincePump.start();
         }
@@ -288,8 +312,10 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
                                                      size_t(std::min(Count, KernelCopySlice)), 0);
             if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
                 break;  // not between these two: copy through the buffer
+            if (copied == 0)
+                errno = 0;  // a source shorter than Count: no failure of the system
             if (copied <= 0 || !Old.seek(from) || !New.seek(to))
-                return false;  // a failed write, or a source shorter than Count
+                return false;  // a failed write (its cause in errno), or a source shorter than Count
             Count -= copied;
             if (PumpEvents && sincePump.hasExpired(CopyEventInterval))
                 pump();
@@ -304,8 +330,10 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
         qint64 chunk = CopyChunkLimit;
         while (chunk > Count)
             chunk >>= 1;
-        if (Old.read(buffer.get(), chunk) != chunk || New.write(buffer.get(), chunk) != chunk)
+        if (Old.read(buffer.get(), chunk) != chunk || !WriteBytes(New, QByteArrayView(buffer.get(), chunk))) {
+            errno = 0;  // the devices tell their own errors
             return false;
+        }
         Count -= chunk;
         if (PumpEvents && sincePump.hasExpired(CopyEventInterval))
             pump();
@@ -318,7 +346,7 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
 qint64 Id3Module::WriterAudioSearchStart(const QString& FileName)
 {
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly))
         return 1;
     const QByteArray head = file.read(TagHeaderSize);
     return 1 + AnyVersionTagLength(AsBytes(head));
@@ -402,27 +430,52 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     }
     plan.CommentOn = option[7] && !plan.Comment.isEmpty();
 
+    // A tag this engine cannot read is never replaced by one that would lose it.
+    {
+        QFile old(FileName);
+        if (old.open(QIODevice::ReadOnly)
+            && StateOf(ParseTagHeader(AsBytes(old.read(HeaderRecordSize)))) == TagState::Unreadable) {
+            if (plan.ReportErrors)
+                ShowWriteError(StepReadOld, FileName);
+            return false;
+        }
+    }
+
     // The audio begins at the first frame after the old tag, whatever the tag's version.
     MpegInfo info;
     const qint64 audioPos = GetMpegInfo(FileName, info, WriterAudioSearchStart(FileName));
-    if (!info.Valid || audioPos < 1)
+    if (!info.Valid || audioPos < 1) {
+        LastWriteFailure = FileName + QStringLiteral(": no MPEG audio was found in it.");
         return false;
+    }
 
     int step = 0;
     QFile oldFile(FileName);
     QFile newFile(NewFileName);
+    QString cause;  // a failure of the file system, set where the files do not tell it
     const auto fail = [&] {
-        if (plan.ReportErrors)
-            ShowWriteError(step, FileName);
+        if (cause.isEmpty())
+            cause = FileFailureOf(oldFile, newFile, NewFileName);
+        LastWriteFailure = cause.isEmpty()
+                               ? QStringLiteral("The tag data of %1 could not be written (error %2).").arg(FileName).arg(step)
+                               : cause;
+        if (plan.ReportErrors) {
+            if (cause.isEmpty())
+                ShowWriteError(step, FileName);
+            else
+                ShowFileFailure(cause, FileName);
+        }
         return false;
     };
 
     step = StepOpenOld;
-    if (!oldFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!platform::OpenRegularFile(oldFile, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail();
     // Removing the new file's name must never remove the track itself.
-    if (QFileInfo::exists(NewFileName) && (platform::SameFile(FileName, NewFileName) || !QFile::remove(NewFileName)))
+    if (QFileInfo::exists(NewFileName) && (platform::SameFile(FileName, NewFileName) || !QFile::remove(NewFileName))) {
+        cause = QStringLiteral("%1 stands where the new copy of the track is to be written.").arg(NewFileName);
         return fail();
+    }
     step = StepOpenNew;
     if (!newFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return fail();
@@ -452,12 +505,24 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     if (!plan.CoverFile.isEmpty()) {
         step = StepCover;
         QFile cover(plan.CoverFile);
-        if (!cover.open(QIODevice::ReadOnly) || cover.size() > MaxTagSize - ApicPrefix.size())
+        QString coverError;
+        if (!platform::OpenRegularFile(cover, QIODevice::ReadOnly, &coverError)) {
+            cause = QStringLiteral("The picture %1 cannot be read: %2").arg(plan.CoverFile, coverError);
+            return fail();
+        }
+        if (cover.size() > MaxTagSize - ApicPrefix.size())
             return fail();
         qint64 count = cover.size();
+        errno = 0;
         if (!WriteBytes(frameSink, FrameHeaderBytes("APIC", quint32(count + ApicPrefix.size())) + ApicPrefix)
-            || !CopyBytes(cover, frameSink, count, plan.PumpEvents))
+            || !CopyBytes(cover, frameSink, count, plan.PumpEvents)) {
+            if (cover.error() != QFileDevice::NoError)
+                cause = QStringLiteral("The picture %1 cannot be read: %2").arg(plan.CoverFile, cover.errorString());
+            else if (errno != 0 && newFile.error() == QFileDevice::NoError)
+                cause = QStringLiteral("Writing the new copy of the track in %1 failed: %2")
+                            .arg(GetFolderPart(NewFileName), platform::SystemErrorText(errno));
             return fail();
+        }
     }
 
     step = StepReadOld;
@@ -465,7 +530,7 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
         return fail();
     const Id3v2HeaderRecord oldHeader = ParseTagHeader(AsBytes(oldFile.read(HeaderRecordSize)));
     Id3v2Header = oldHeader;
-    if (IsVersion3Tag(oldHeader)) {
+    if (IsReadableTag(oldHeader)) {
         const qint64 end = std::min(TagLength(oldHeader), oldFile.size());
         if (!oldFile.seek(0))
             return fail();
@@ -473,7 +538,7 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
         if (oldTag.size() != end)
             return fail();
         const OldFrameWalk walk = WalkOldFrames(AsBytes(oldTag), oldHeader);
-        for (const OldFrame& frame : walk.Frames) {
+        for (const Frame3& frame : walk.Frames) {
             bool carry = false;
             if (IsOwnFrameId(frame.Id)) {
                 carry = false;
@@ -495,8 +560,10 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
                                                     + frame.Body))
                 return fail();
         }
-        if (walk.RefusedTextId)
+        if (walk.RefusedTextId) {
+            LastWriteFailure = FileName + QStringLiteral(": its tag holds a frame this writer does not rewrite.");
             return false;
+        }
     }
 
     step = StepFinalHeader;
@@ -517,11 +584,18 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
 
     step = StepAudio;
     qint64 count = oldFile.size() - (audioPos - 1);
-    if (!oldFile.seek(audioPos - 1) || !CopyBytes(oldFile, newFile, count, plan.PumpEvents))
+    errno = 0;
+    if (!oldFile.seek(audioPos - 1) || !CopyBytes(oldFile, newFile, count, plan.PumpEvents)) {
+        // The kernel's copy leaves its error in errno, not in the files.
+        if (errno != 0 && newFile.error() == QFileDevice::NoError && oldFile.error() == QFileDevice::NoError)
+            cause = QStringLiteral("Writing the new copy of the track in %1 failed: %2")
+                        .arg(GetFolderPart(NewFileName), platform::SystemErrorText(errno));
         return fail();
+    }
     newFile.close();
     if (newFile.error() != QFileDevice::NoError)
         return fail();
+    LastWriteFailure.clear();
     return true;
 }
 
@@ -537,16 +611,26 @@ bool Id3Module::RewriteTagV2KeepPictures(const QString& FileName, const QString&
     return WriteTagV2Core(FileName, NewFileName, WriterVariant::KeepPictures);
 }
 
+bool Id3Module::SwapInTrack(const QString& TrackPath, const std::function<bool(const QString&, const QString&)>& Writer)
+{
+    LastWriteFailure.clear();
+    QString why;
+    if (ReplaceTrackFile(TrackPath, Writer, &why))
+        return true;
+    if (!why.isEmpty())
+        LastWriteFailure = why;  // the swap around the writer failed: the writer told nothing
+    return false;
+}
+
 bool Id3Module::WriteTagV2InPlace(const QString& TrackPath)
 {
-    return ReplaceTrackFile(TrackPath, [this](const QString& source, const QString& newFile) {
-        return WriteTagV2(source, newFile);
-    });
+    return SwapInTrack(TrackPath,
+                       [this](const QString& source, const QString& newFile) { return WriteTagV2(source, newFile); });
 }
 
 bool Id3Module::RewriteTagV2KeepPicturesInPlace(const QString& TrackPath)
 {
-    return ReplaceTrackFile(TrackPath, [this](const QString& source, const QString& newFile) {
+    return SwapInTrack(TrackPath, [this](const QString& source, const QString& newFile) {
         return RewriteTagV2KeepPictures(source, newFile);
     });
 }

@@ -207,8 +207,7 @@ qint64 CountFramesFrom(FileBytes& file, qint64 offset)
 
 qint64 AudioStartOffset(FileBytes& file)
 {
-    const Id3v2HeaderRecord h = id3v2::ParseTagHeader(file.read(0, id3v2::HeaderRecordSize));
-    return id3v2::IsVersion3Tag(h) ? id3v2::TagLength(h) : 0;
+    return id3v2::AnyVersionTagLength(file.read(0, id3v2::TagHeaderSize));
 }
 
 }  // namespace songdeck::tagengine::mpeg

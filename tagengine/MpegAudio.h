@@ -56,7 +56,8 @@ qint64 FindFirstFrame(FileBytes& file, qint64 start);
 // in large blocks, not frame by frame.
 qint64 CountFramesFrom(FileBytes& file, qint64 offset);
 
-// Offset just after a version 3 ID3v2 tag at the start of the file, 0 without one.
+// Offset just after the stated length of an ID3v2 tag of any version at the start of the file
+// (AnyVersionTagLength), 0 without one.
 qint64 AudioStartOffset(FileBytes& file);
 
 // Whole seconds and milliseconds of frames of samplesPerFrame at sampleRate, exact (no floating

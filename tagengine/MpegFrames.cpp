@@ -83,6 +83,15 @@ qint64 AudioDurationSeconds(FileBytes& file)
     return mpeg::FramesToSeconds(AudioFrames(file, f), f.header.SamplesPerFrame, f.header.SampleRate);
 }
 
+AudioLength MeasureAudio(FileBytes& file)
+{
+    const FirstFrame f = FindAudio(file);
+    if (f.offset < 0)
+        return {};
+    const qint64 frames = AudioFrames(file, f);
+    return {frames, mpeg::FramesToMilliseconds(frames, f.header.SamplesPerFrame, f.header.SampleRate)};
+}
+
 void CompleteFramesAndMilliseconds(FileBytes& file, QString* frames, QString* milliseconds)
 {
     qint64 count = 0, ms = 0;
@@ -104,7 +113,31 @@ void CompleteFramesAndMilliseconds(FileBytes& file, QString* frames, QString* mi
 
 qint64 Id3Module::AudioStart(const QString& FileName)
 {
-    return IsTagV2(FileName) ? id3v2::TagLength(Id3v2Header) + 1 : 1;
+    FileBytes file(FileName);
+    return mpeg::AudioStartOffset(file) + 1;
+}
+
+AudioLength Id3Module::MeasureAudio(const QString& FileName)
+{
+    FileBytes file(FileName);
+    return tagengine::MeasureAudio(file);
+}
+
+QString Id3Module::FormatMilliseconds(qint64 Milliseconds)
+{
+    qint64 seconds = Milliseconds / 1000;
+    const qint64 rest = Milliseconds % 1000;
+    if (rest > 500 || (rest == 500 && seconds % 2 == 1))
+        ++seconds;
+    return FormatTime(seconds);
+}
+
+void Id3Module::Tag2LengthFromAudio(const QString& FileName)
+{
+    const AudioLength audio = MeasureAudio(FileName);
+    Tag2Info.Frames = audio.Frames > 0 ? QString::number(audio.Frames) : QString();
+    Tag2Info.Milliseconds = QString::number(audio.Milliseconds);
+    Tag2Info.Time = FormatMilliseconds(audio.Milliseconds);
 }
 
 qint64 Id3Module::GetMpegInfo(const QString& FileName, MpegInfo& Info, qint64 Start)

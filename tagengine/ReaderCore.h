@@ -4,6 +4,7 @@
 #include "tagengine/FileBytes.h"
 #include "tagengine/Id3Records.h"
 #include "tagengine/Id3v2Format.h"
+#include "tagengine/Id3v2Versions.h"
 
 #include <QString>
 #include <algorithm>
@@ -12,18 +13,27 @@ namespace songdeck::tagengine {
 
 namespace id3v2 {
 
-// The walk over the frames of a version 3 tag (its bytes from the start of the file): from the
-// first frame header (after an extended header) to the end of the tag, frame after frame by the
-// sizes in their headers, in the layout LocateFrames finds for an unsynchronised tag. It ends at
-// a frame whose ID is not a known one (padding ends it so), at a header that is not all inside
-// the tag, or at a frame whose body would reach past the end of the tag or the file. visit gets
-// each frame's body free of unsynchronisation and returns false to end the walk; lastHeader
-// always holds the header read last.
+// The walk over the frames of a readable tag (its bytes from the start of the file). A version 3
+// tag is walked from the first frame header (after an extended header) to the end of the tag,
+// frame after frame by the sizes in their headers, in the layout LocateFrames finds for an
+// unsynchronised tag; the walk ends at a frame whose ID is not a known one (padding ends it so),
+// at a header that is not all inside the tag, or at a frame whose body would reach past the end
+// of the tag or the file. A tag of version 2 or 4 is walked as the version 3 frames
+// FramesAsVersion3 makes of it. visit gets each frame's body free of unsynchronisation and
+// returns false to end the walk; lastHeader always holds the header of the frame visited last.
 template <class Visit>
 void WalkFrames(Bytes tagBytes, const Id3v2HeaderRecord& tag, Id3v2FrameHeaderRecord& lastHeader, Visit&& visit)
 {
-    if (!IsVersion3Tag(tag))
+    if (!IsReadableTag(tag))
         return;
+    if (tag.Version != 3) {
+        for (const Frame3& frame : FramesAsVersion3(tagBytes, tag)) {
+            lastHeader = {frame.Id, quint32(frame.Body.size()), frame.Flags};
+            if (!visit(AsBytes(frame.Body)))
+                return;
+        }
+        return;
+    }
     const FrameArea area = LocateFrames(tagBytes, tag);
     const Bytes frames = area.Frames();
     const qint64 end = qint64(frames.size());
@@ -44,8 +54,8 @@ void WalkFrames(Bytes tagBytes, const Id3v2HeaderRecord& tag, Id3v2FrameHeaderRe
 // The body of a frame whose header stands at pos and gives size, cut at the end of the file.
 Bytes FrameBodyAt(FileBytes& file, qint64 pos, quint32 size);
 
-// Reads the header record from the start of the file and, for a version 3 tag, returns the
-// tag's bytes (cut at the end of the file); nothing for other files.
+// Reads the header record from the start of the file and, for a readable tag of any version,
+// returns the tag's bytes (cut at the end of the file); nothing for other files.
 Bytes ReadTagBytes(FileBytes& file, Id3v2HeaderRecord& header);
 
 // Spaces removed at both ends (other white space and zero characters stay).
@@ -60,6 +70,8 @@ bool WriteFrontCover(id3v2::Bytes apicBody, bool unsynchronised, const QString& 
 
 // The play time of the audio of a file in whole seconds (0 without a frame).
 qint64 AudioDurationSeconds(FileBytes& file);
+// The frames of the audio and their milliseconds, as Id3Module::MeasureAudio gives them.
+AudioLength MeasureAudio(FileBytes& file);
 
 // A whole number written in decimal digits (blanks around them allowed), as TLEN and TFRM hold
 // frame counts and milliseconds; false for anything else.

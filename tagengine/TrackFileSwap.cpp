@@ -1,9 +1,11 @@
 #include "tagengine/TrackFileSwap.h"
 
+#include "platform/TemporaryFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,38 +29,43 @@ bool SyncToDisk(const QByteArray& path, int extraFlags = 0)
 
 }  // namespace
 
-bool ReplaceTrackFile(const QString& TrackPath, const TrackWriter& Writer)
+bool ReplaceTrackFile(const QString& TrackPath, const TrackWriter& Writer, QString* Error)
 {
+    const auto fail = [Error](const QString& why) {
+        if (Error)
+            *Error = why;
+        return false;
+    };
+    if (Error)
+        Error->clear();
     const QFileInfo given(TrackPath);
     const QString track = given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath();
     if (track.isEmpty())
-        return false;
+        return fail(TrackPath + QStringLiteral(": the file is gone."));
     const QByteArray trackName = QFile::encodeName(track);
     struct stat before {};
-    if (!StatOf(trackName, before) || !S_ISREG(before.st_mode))
-        return false;
+    if (!StatOf(trackName, before))
+        return fail(track + QStringLiteral(": ") + platform::SystemErrorText(errno));
+    if (!S_ISREG(before.st_mode))
+        return fail(track + QStringLiteral(": it is not a file."));
 
     // Reserve a name nobody else uses, beside the track: a rename only replaces a file
-    // atomically within one file system.
-    const QFileInfo trackInfo(track);
-    QTemporaryFile reserved(trackInfo.absolutePath() + "/." + trackInfo.fileName()
-                            + ".songdeck-XXXXXX");
-    reserved.setAutoRemove(false);
-    if (!reserved.open())
-        return false;
-    const QString temp = reserved.fileName();
-    reserved.close();
+    // atomically within one file system. The name is short whatever the track's name.
+    QString why;
+    const QString temp = platform::ReserveTemporaryBeside(track, &why);
+    if (temp.isEmpty())
+        return fail(why);
     const QByteArray tempName = QFile::encodeName(temp);
-    const auto abandon = [&temp] {
+    const auto abandon = [&temp, &fail](const QString& reason) {
         QFile::remove(temp);
-        return false;
+        return fail(reason);
     };
 
     if (!Writer(track, temp))
-        return abandon();
+        return abandon(QString());  // the writer tells its own failure
     struct stat written {};
     if (!StatOf(tempName, written) || !S_ISREG(written.st_mode) || written.st_size == 0)
-        return abandon();
+        return abandon(track + QStringLiteral(": the writer left no new file."));
     ::chmod(tempName.constData(), before.st_mode & 07777);
     // Keeps the owner where the process may (as the owner itself or as root); elsewhere the
     // new file belongs to the user who wrote it, as any rewritten file does.
@@ -67,16 +74,16 @@ bool ReplaceTrackFile(const QString& TrackPath, const TrackWriter& Writer)
         // not permitted: the file stays the writing user's
     }
     if (!SyncToDisk(tempName))
-        return abandon();
+        return abandon(QStringLiteral("Writing the new copy of %1 failed: %2").arg(track, platform::SystemErrorText(errno)));
 
     // The writer may have let other work run; never put a file back that was removed
     // meanwhile, nor replace a different file that took the track's name.
     struct stat now {};
     if (!StatOf(trackName, now) || now.st_dev != before.st_dev || now.st_ino != before.st_ino)
-        return abandon();
+        return abandon(track + QStringLiteral(": the file was removed or replaced while it was written."));
     if (::rename(tempName.constData(), trackName.constData()) != 0)
-        return abandon();
-    SyncToDisk(QFile::encodeName(trackInfo.absolutePath()), O_DIRECTORY);
+        return abandon(QStringLiteral("%1 cannot be replaced: %2").arg(track, platform::SystemErrorText(errno)));
+    SyncToDisk(QFile::encodeName(QFileInfo(track).absolutePath()), O_DIRECTORY);
     return true;
 }
 

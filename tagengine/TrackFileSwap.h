@@ -14,12 +14,14 @@ namespace songdeck::tagengine {
 // true when NewFile was written to its end.
 using TrackWriter = std::function<bool(const QString& Source, const QString& NewFile)>;
 
-// Runs Writer into a hidden, uniquely named temporary file in the track's folder
-// (".<name>.songdeck-XXXXXX"), then makes that file durable, gives it the track's permissions
-// and renames it over the track. A symbolic link is followed: the file it points to is
-// replaced and the link stays. The swap is abandoned (false, track untouched, temporary file
-// removed) when the temporary file cannot be made, the writer fails or leaves no file, or the
-// track was removed or replaced by another file while the writer ran.
-bool ReplaceTrackFile(const QString& TrackPath, const TrackWriter& Writer);
+// Runs Writer into a hidden, uniquely named temporary file in the track's folder (short
+// whatever the track's name: platform/TemporaryFiles.h), then makes that file durable, gives it
+// the track's permissions and renames it over the track. A symbolic link is followed: the file
+// it points to is replaced and the link stays. The swap is abandoned (false, track untouched,
+// temporary file removed) when the temporary file cannot be made, the writer fails or leaves no
+// file, or the track was removed or replaced by another file while the writer ran. Error, when
+// given, then says why, naming the file; it stays empty when the writer itself failed (the
+// writer tells its own failure).
+bool ReplaceTrackFile(const QString& TrackPath, const TrackWriter& Writer, QString* Error = nullptr);
 
 }  // namespace songdeck::tagengine

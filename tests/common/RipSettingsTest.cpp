@@ -2,6 +2,7 @@
 #include "common/RipSettings.h"
 #include "support/TestEnv.h"
 
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace songdeck;
@@ -30,8 +31,11 @@ TEST(RipSettings, AStoreWithoutRipDataGivesTheFactorySettings)
     EXPECT_EQ(r.WavChannels(), 2);
     EXPECT_EQ(r.RipWmaCodecIndex, 0);
     EXPECT_EQ(r.RipWmaFormatIndex, 0);
+    // Rips go where a user finds them: the music folder, not the program's hidden data folder.
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    ASSERT_FALSE(music.isEmpty());
     for (const QString* folder : {&r.RipMp3Folder, &r.RipWavFolder, &r.RipWmaFolder})
-        EXPECT_EQ(*folder, g.DataFolder);
+        EXPECT_EQ(*folder, music);
 
     g.LibraryFolder.clear();  // no library: MP3 rips cannot go into one
     g.LoadRipSettings();

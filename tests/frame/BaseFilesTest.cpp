@@ -2,14 +2,18 @@
 // and replaced files, long jobs lock the window, the Delete key removes a track.
 #include "StartedBase.h"
 
+#include "library/LibraryText.h"
 #include "playback/PlaylistModel.h"
 #include "support/LibraryFixtures.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTreeView>
 
 using namespace songdeck;
@@ -102,9 +106,7 @@ TEST_F(BaseFiles, AReplacedFileLeavesThePlaylistAndTheLibrary)
     s.title = "Opening";
     const QString named = test::WriteTrack(root + "/in/Artist One - First - 01 - Opening.mp3", s);
     ctx->Engine.ReadTagV2(named);
-    const qint64 id = base->GetNextID();
-    ASSERT_TRUE(base->AddRecord(named, id));
-    base->AddLibraryEntree(named, id);
+    ASSERT_GE(base->Library().AddTrack(library::RowFromTag(ctx->Engine.Tag2Info, named), false), 0);
     addToPlaylist(named);
     addToPlaylist(opening);
     ctx->global.LibraryTrackCount = 4;
@@ -146,6 +148,33 @@ TEST_F(BaseFiles, RelocateAllLocksTheWindowSortsAndFindsTheTrackAgain)
     EXPECT_TRUE(base->LibShield->isHidden());
     EXPECT_EQ(ctx->Library.List().Row(ctx->Library.SelectedRow()).FileName, "guest.mp3");
     EXPECT_EQ(ctx->Library.List().Row(0).Folder, root + "/A/Artist One/First");  // sorted again
+}
+
+TEST_F(BaseFiles, RelocateAllShowsTheTrackItAsksAbout)
+{
+    openMusic();
+    base->show();
+    // Something of the guest track's name stands where it goes: the user is asked about it.
+    QDir().mkpath(root + "/Various Artists/First");
+    test::WriteAll(root + "/Various Artists/First/guest.mp3", "the user's own file");
+    ctx->Library.SelectRow(0);
+    QString item;
+    int value = -1, maximum = -1;
+    MessageScript::WhileShown([&](const platform::MessageRecord& r) {
+        if (r.title != "Confirm replacement")
+            return;
+        item = base->Label18->text();
+        value = base->ProgressBar1->value();
+        maximum = base->ProgressBar1->maximum();
+    });
+    MessageScript::QueueAnswer(MsgAnswer::No);
+    const int guestAt = rowOf(guest);
+    trigger("mnu_Library_Relocate_All");
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(item, "Relocating Track guest.mp3");
+    EXPECT_EQ(value, guestAt + 1);
+    EXPECT_EQ(maximum, 3);
+    EXPECT_EQ(test::ReadAll(root + "/Various Artists/First/guest.mp3"), "the user's own file");
 }
 
 TEST_F(BaseFiles, TheDeleteKeyRemovesTheSelectedTrackAndLeavesItsFile)

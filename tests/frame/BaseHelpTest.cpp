@@ -75,20 +75,25 @@ TEST_F(HelpMenu, ThePageBesideTheProgramOpensInTheBrowserAndTellsOfEveryMenu)
     EXPECT_EQ(UrlScript::Opened(), QList<QUrl>{QUrl::fromLocalFile(page)});
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
 
-    // The desktop has no program for the page.
-    UrlScript::QueueAnswer(false);
+    // The desktop has no program for the page; a program that could not open it.
+    UrlScript::QueueAnswer(platform::UrlOpen::NoProgram);
+    UrlScript::QueueAnswer(platform::UrlOpen::Failed);
     w.MenuItem("mnu_Extra_Help")->trigger();
-    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    w.MenuItem("mnu_Extra_Help")->trigger();
+    ASSERT_EQ(MessageScript::Shown().size(), 2);
     EXPECT_EQ(MessageScript::Shown().at(0).text, "Could not find associated Browser");
     EXPECT_EQ(MessageScript::Shown().at(0).title, "Browser Not Found");
     EXPECT_EQ(MessageScript::Shown().at(0).icon, platform::MsgIcon::Exclamation);
+    EXPECT_EQ(MessageScript::Shown().at(1).text, "Web Page not Opened");
+    EXPECT_EQ(MessageScript::Shown().at(1).title, "URL Failed");
+    EXPECT_EQ(MessageScript::Shown().at(1).icon, platform::MsgIcon::Exclamation);
 
     // A program folder without the page: the user is told, no browser is started.
     ctx->global.AppFolder = home.path() + "/";
     w.MenuItem("mnu_Extra_Help")->trigger();
-    EXPECT_EQ(UrlScript::Opened().size(), 2);
-    ASSERT_EQ(MessageScript::Shown().size(), 2);
-    EXPECT_EQ(MessageScript::Shown().at(1).text,
+    EXPECT_EQ(UrlScript::Opened().size(), 3);
+    ASSERT_EQ(MessageScript::Shown().size(), 3);
+    EXPECT_EQ(MessageScript::Shown().at(2).text,
               "The help page " + home.path() + "/help/index.html is missing.");
     EXPECT_TRUE(QDir(dataFolder()).entryList({"*.HTM", "*.htm"}, QDir::Files).isEmpty());
 }

@@ -5,10 +5,14 @@
 
 #include "common/SharedTables.h"
 #include "library/LibraryRow.h"
+#include "playback/PlayerControls.h"
 #include "playback/PlaylistModel.h"
+#include "playback/frmPlayCover.h"
+#include "tagedit/SuperTagging.h"
 #include "support/LibraryFixtures.h"
 #include "support/Mp3Fixtures.h"
 #include "support/MutagenTags.h"
+#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FilenameTag.h"
 #include "tagedit/TagEditState.h"
@@ -30,6 +34,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeView>
 #include <sys/stat.h>
@@ -123,6 +128,45 @@ protected:
 
 }  // namespace
 
+TEST_F(TagPanels, EveryGenreNameReadsWholeInTheGenreLists)
+{
+    Base& w = start();
+    w.show();
+    QCoreApplication::processEvents();
+    QString longest;
+    for (const QString& name : GenreList())
+        if (w.Tag2_Combo_Genre->fontMetrics().horizontalAdvance(name)
+            > w.Tag2_Combo_Genre->fontMetrics().horizontalAdvance(longest))
+            longest = name;
+    for (QComboBox* box : {w.Tag2_Combo_Genre, w.Tag1_Combo_Genre}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setCurrentIndex(int(GenreList().indexOf(longest)));
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(longest)) << longest.toStdString();
+        EXPECT_TRUE(box->parentWidget()->rect().contains(box->geometry()));  // and inside its panel
+    }
+}
+
+TEST_F(TagPanels, EveryWindowShowsTheOneDefaultCover)
+{
+    Base& w = start();
+    w.PlayCoverWindow().Load();
+    const QImage cover = library::DefaultCoverPicture().toImage();
+    const std::pair<const char*, QPixmap> shown[] = {
+        {"the ID3v2.3 panel", w.Cover_Tag->pixmap()},
+        {"the player's default", w.PlayerPanel->DefaultCover->pixmap()},
+        {"the player", w.PlayerPanel->Cover_Play->pixmap()},
+        {"the cover window", w.PlayCoverWindow().Image1->pixmap()},
+        {"the album dialog", w.SuperTaggingWindow()->TagCover->pixmap()},
+        {"the file-name tagger", w.FilenameTagWindow()->FT_Cover_Tag->pixmap()},
+    };
+    for (const auto& [where, picture] : shown)
+        EXPECT_EQ(picture.toImage(), cover) << where;
+}
+
 TEST_F(TagPanels, ATaggedAnUntaggedAndAV1OnlyTrackAreShown)
 {
     Base& w = start();
@@ -140,7 +184,7 @@ TEST_F(TagPanels, ATaggedAnUntaggedAndAV1OnlyTrackAreShown)
     EXPECT_FALSE(w.Tag2_Text_Genre->isEnabled());
     EXPECT_EQ(w.Tag2_Text_Comment->text(), tagengine::DefaultTagComment);
     EXPECT_FALSE(w.Tag2_Text_Time->isEnabled());
-    EXPECT_FALSE(SameImage(w.Cover_Tag->pixmap(), tagedit::DefaultCoverPicture()));
+    EXPECT_FALSE(SameImage(w.Cover_Tag->pixmap(), library::DefaultCoverPicture()));
     EXPECT_EQ(w.Tag1_Text_Artist->text(), "V1 Artist");
     EXPECT_EQ(w.Tag1_Text_Album->text(), "V1 Album");
     EXPECT_EQ(w.Tag1_Text_Title->text(), "V1 Title");
@@ -161,7 +205,7 @@ TEST_F(TagPanels, ATaggedAnUntaggedAndAV1OnlyTrackAreShown)
     EXPECT_EQ(w.Tag2_Text_Year->text(), "");
     EXPECT_EQ(w.Tag2_Text_Genre->text(), "Unknown");
     EXPECT_EQ(w.Tag2_Combo_Genre->currentIndex(), GenreUnknown);
-    EXPECT_TRUE(SameImage(w.Cover_Tag->pixmap(), tagedit::DefaultCoverPicture()));
+    EXPECT_TRUE(SameImage(w.Cover_Tag->pixmap(), library::DefaultCoverPicture()));
     EXPECT_EQ(w.Tag1_Text_Artist->text(), "");
     EXPECT_EQ(w.Tag1_Text_Track->text(), "0");
     EXPECT_EQ(w.Tag1_Combo_Genre->currentIndex(), 0);
@@ -183,6 +227,22 @@ TEST_F(TagPanels, ATaggedAnUntaggedAndAV1OnlyTrackAreShown)
     w.MP3_List_Click();
     EXPECT_EQ(MessageScript::Shown().size(), 2);
     EXPECT_EQ(ctx->TagEdit.TagPanelFile, V1Only);
+}
+
+TEST_F(TagPanels, ARowWhoseFileIsAFifoIsToldAndLeavesThePanelsAsTheyAre)
+{
+    Base& w = start();
+    makeLibrary(home.path() + "/Music");
+    show(V1Only);
+    ASSERT_TRUE(QFile::remove(path(Untagged)));
+    test::Fifo fifo(path(Untagged));
+
+    show(Untagged);
+    EXPECT_EQ(MessageScript::Shown().last().title, "Not a file");
+    EXPECT_EQ(MessageScript::Shown().last().text, path(Untagged));
+    EXPECT_EQ(w.Tag1_Text_Artist->text(), "V1 Artist");
+    EXPECT_EQ(ctx->TagEdit.TagPanelFile, V1Only);
+    EXPECT_FALSE(fifo.Tripped());
 }
 
 TEST_F(TagPanels, AWriteChangesTheFileAndItsListDatabaseThumbnailAndPlaylistRows)
@@ -212,7 +272,7 @@ TEST_F(TagPanels, AWriteChangesTheFileAndItsListDatabaseThumbnailAndPlaylistRows
     test::WriteAll(picture, cover);
     DialogScript::QueueAnswer({picture});
     w.CommandCover->click();
-    EXPECT_FALSE(SameImage(w.Cover_Tag->pixmap(), tagedit::DefaultCoverPicture()));
+    EXPECT_FALSE(SameImage(w.Cover_Tag->pixmap(), library::DefaultCoverPicture()));
     w.Command_Write_Tag2->click();
     ASSERT_EQ(Titles(MessageScript::Shown()), QStringList{"MP3-scan report"});
 
@@ -264,7 +324,7 @@ TEST_F(TagPanels, AWriteChangesTheFileAndItsListDatabaseThumbnailAndPlaylistRows
     EXPECT_EQ(w.Tag2_Combo_VA->currentIndex(), 1);
     EXPECT_EQ(w.Tag2_Combo_Genre->currentIndex(), 8);
     EXPECT_EQ(w.Tag2_Text_Comment->text(), tagedit::ProductTagComment);
-    EXPECT_FALSE(SameImage(w.Cover_Tag->pixmap(), tagedit::DefaultCoverPicture()));
+    EXPECT_FALSE(SameImage(w.Cover_Tag->pixmap(), library::DefaultCoverPicture()));
     EXPECT_TRUE(QFile::exists(otherAlbumTrack));
 
     // Nothing edited and no option that always writes: nothing is written, nothing said.
@@ -356,7 +416,9 @@ TEST_F(TagPanels, AFailedWriteLeavesTheFileAsItWasAndThePanelsShowingIt)
         const QStringList titles = Titles(MessageScript::Shown());
         if (titles.isEmpty() || titles.last() != "Tag update error")
             return 3;
-        if (MessageScript::Shown().last().text != "An error occured whilst trying updating Tag3v2, changes are discarded")
+        // The cause, not bad tag data: the folder takes no new file.
+        if (MessageScript::Shown().last().text != "An error occured whilst trying updating Tag3v2, changes are discarded\n"
+                                                  "No file can be written in " + folder + ": Permission denied")
             return 4;
         // The panels show the file as it still is; its row is as it was.
         if (w.Tag2_Text_Artist->text() != "Artist One" || w.Tag2_Text_Title->text() != "Opening")
@@ -391,7 +453,7 @@ TEST_F(TagPanels, AWriteWhoseDatabaseUpdateFailsSaysSo)
     EXPECT_TRUE(MessageScript::Shown().last().text.contains("the disk is failing"))
         << MessageScript::Shown().last().text.toStdString();
     EXPECT_TRUE(MessageScript::Shown().last().text.contains(path(Tagged)));
-    EXPECT_EQ(row(Tagged).Artist, "New Artist");  // the list shows the file as it is
+    EXPECT_EQ(row(Tagged).Artist, "Artist One");  // list and table keep the row as it was
 }
 
 TEST_F(TagPanels, TheIdV1WriteAndTheCopiesBetweenThePanels)

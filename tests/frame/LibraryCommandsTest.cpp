@@ -2,16 +2,24 @@
 // and reopening at start-up.
 #include "StartedBase.h"
 
+#include "common/SharedTables.h"
+#include "library/CoverPicture.h"
 #include "support/LibraryFixtures.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <sys/inotify.h>
@@ -214,6 +222,139 @@ TEST_F(LibraryCommands, ClearThenOpenAgainAndRestartShowTheSameRows)
     EXPECT_EQ(listNames(), rows);
     EXPECT_EQ(lastBox().text, "3 MP3 track(s) in current library.");
     EXPECT_TRUE(logLines().contains("Opening " + root + "/Songdeck.mdb"));
+}
+
+TEST_F(LibraryCommands, ClearEmptiesTheEditorPanelsAndTheirWritesThenHaveNoTrack)
+{
+    Base& w = start();
+    const QString root = makeMusic();
+    open(root);
+    const QString shown = root + "/Artist One/First/01 Opening.mp3";
+    w.MP3_List->setCurrentIndex(w.LibraryModel->index(0, 0));
+    w.MP3_List_Click();
+    ASSERT_EQ(w.Tag2_Text_Artist->text(), "Artist One");
+    ASSERT_FALSE(w.Cover_Tag->pixmap().toImage() == library::DefaultCoverPicture().toImage());
+    w.Tag2_Combo_VA->setCurrentIndex(1);
+    w.Tag2_Combo_Genre->setCurrentIndex(GenreUserDefined);
+    w.Tag2_Text_Genre->setText("Own Genre");
+    const QString comment = w.Tag2_Text_Comment->text();
+
+    command("mnu_Library_Clear");
+    for (QLineEdit* box : {w.Tag1_Text_Artist, w.Tag1_Text_Album, w.Tag1_Text_Track, w.Tag1_Text_Year,
+                           w.Tag1_Text_Title, w.Tag1_Text_Comment, w.Tag2_Text_Artist, w.Tag2_Text_Album,
+                           w.Tag2_Text_Track, w.Tag2_Text_Year, w.Tag2_Text_Title, w.Tag2_Text_Time,
+                           w.Tag2_Text_Genre})
+        EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+    EXPECT_EQ(w.Tag1_Combo_Genre->currentIndex(), -1);
+    EXPECT_EQ(w.Tag2_Combo_Genre->currentIndex(), -1);
+    EXPECT_EQ(w.Tag2_Combo_VA->currentText(), "No");
+    EXPECT_EQ(w.Tag2_Text_Comment->text(), comment);  // the comment box keeps its text
+    EXPECT_EQ(w.Cover_Tag->pixmap().toImage(), library::DefaultCoverPicture().toImage());
+    EXPECT_EQ(w.labLength->text(), "Time:");
+
+    // The panels show no track: their Writes leave the track shown before alone.
+    const QByteArray before = test::ReadAll(shown);
+    w.Tag2_Text_Title->setText("Typed after Clear");
+    w.Tag1_Text_Title->setText("Typed after Clear");
+    w.Command_Write_Tag2->click();
+    w.Command_Write_Tag1->click();
+    EXPECT_EQ(test::ReadAll(shown), before);
+    EXPECT_EQ(MessageScript::Shown().size(), 1);  // the scan's report, nothing since
+}
+
+TEST_F(LibraryCommands, TheLibraryRowsCarryNoCheckBoxes)
+{
+    Base& w = start();
+    w.show();
+    open(makeMusic());
+    QTreeView* list = w.MP3_List;
+    list->setFocus();
+    list->setCurrentIndex(w.LibraryModel->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Space);
+    QTest::keyClicks(list, "01");  // type-ahead search, then Space again
+    QTest::keyClick(list, Qt::Key_Space);
+    for (int r = 0; r < w.LibraryModel->rowCount(); ++r) {
+        const QModelIndex i = w.LibraryModel->index(r, 0);
+        EXPECT_FALSE(i.data(Qt::CheckStateRole).isValid()) << r;
+        EXPECT_FALSE(w.LibraryModel->flags(i) & Qt::ItemIsUserCheckable) << r;
+    }
+}
+
+TEST_F(LibraryCommands, TheProgressPanelStaysReadableShowsOneTrackAndEndsOnTheLast)
+{
+    Base& w = start();
+    w.resize(1280, 760);
+    w.show();
+    // Three folders of different sizes, one of a single track: enough for the scan to let the
+    // window handle its events many times.
+    const QString root = home.path() + "/Music";
+    const QStringList folders = {root + "/Alpha", root + "/Beta", root + "/Gamma"};
+    const int sizes[] = {300, 1, 320};
+    for (int f = 0; f < 3; ++f) {
+        for (int t = 1; t <= sizes[f]; ++t) {
+            test::TrackSpec s;
+            s.title = QString("%1 %2").arg(f).arg(t);
+            s.frames = 2;
+            test::WriteTrack(QString("%1/f%2 t%3.mp3").arg(folders[f]).arg(f).arg(t, 3, 10, QChar('0')), s);
+        }
+    }
+
+    // Whenever the window handles its events, and so may paint, the item line names a track of
+    // the phase's folder and the bar stands at that track.
+    const QRegularExpression item("^Checking Track (\\d+) from (\\d+): (.+)$");
+    int rounds = 0;
+    QStringList mismatches;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        const QRegularExpressionMatch m = item.match(w.Label18->text());
+        if (!m.hasMatch() || !w.Label17->text().startsWith("Reading Folder: "))
+            return;
+        ++rounds;
+        const QString folder = w.Label17->text().mid(16);
+        const int k = m.captured(1).toInt(), n = m.captured(2).toInt();
+        const bool fileThere = QFile::exists(folder + "/" + m.captured(3));
+        const int top = std::max(n - 1, 1);
+        const int at = n == 1 ? 1 : k - 1;
+        if (!fileThere || w.ProgressBar1->maximum() != top || w.ProgressBar1->value() != at)
+            mismatches.append(w.Label17->text() + " | " + w.Label18->text() + QString(" | %1/%2")
+                                                                             .arg(w.ProgressBar1->value())
+                                                                             .arg(w.ProgressBar1->maximum()));
+    });
+    sample.start(0);
+
+    // The report box stands over the panel as the scan ended.
+    QString phaseAtReport, itemAtReport;
+    int valueAtReport = -1, maximumAtReport = -1;
+    bool lockedAtReport = false;
+    MessageScript::WhileShown([&](const platform::MessageRecord& r) {
+        if (r.title != "MP3-scan report")
+            return;
+        phaseAtReport = w.Label17->text();
+        itemAtReport = w.Label18->text();
+        valueAtReport = w.ProgressBar1->value();
+        maximumAtReport = w.ProgressBar1->maximum();
+        lockedAtReport = !w.Label18->isEnabled();
+    });
+    open(root);
+    sample.stop();
+    ASSERT_EQ(lastBox().text, "621 MP3 track(s) found in the selected tree.");
+    EXPECT_GT(rounds, 0);
+    EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join('\n').toStdString();
+    EXPECT_TRUE(lockedAtReport);
+    EXPECT_EQ(phaseAtReport, "Reading Folder: " + root + "/Gamma");
+    EXPECT_EQ(itemAtReport, "Checking Track 320 from 320: f2 t320.mp3");
+    EXPECT_EQ(valueAtReport, 319);
+    EXPECT_EQ(maximumAtReport, 319);
+
+    // Locked, the panel looks as it does unlocked: its lines are not greyed.
+    w.ShowProgress(true);
+    w.Lock();
+    ASSERT_FALSE(w.Label17->isEnabled());
+    const QImage locked = w.ProgressBox->grab().toImage();
+    w.Unlock();
+    ASSERT_TRUE(w.Label17->isEnabled());
+    EXPECT_EQ(w.ProgressBox->grab().toImage(), locked);
+    w.ShowProgress(false);
 }
 
 TEST_F(LibraryCommands, AFolderWithoutTracksGoesBackToThePreviousLibrary)

@@ -195,7 +195,8 @@ TEST_F(RipTab, CancelShowsTheSettingsAgainAndSetDefaultsTouchesOnlyTheControls)
 TEST_F(RipTab, BrowsedFoldersAreTakenAsPickedAndACancelledPickerChangesNothing)
 {
     Options& o = startWith({"Codec A"});
-    EXPECT_EQ(o.txtDestMP3->text(), dataFolder());  // the data folder, with its "/"
+    const QString music = home.path() + "/Music";  // the user's music folder, where rips go at first
+    EXPECT_EQ(o.txtDestMP3->text(), music);
     DialogScript::QueueAnswer({"/music/rips"});
     DialogScript::QueueAnswer({});
     DialogScript::QueueAnswer({"/"});
@@ -206,7 +207,7 @@ TEST_F(RipTab, BrowsedFoldersAreTakenAsPickedAndACancelledPickerChangesNothing)
         d.CommandOK->click();
     });
     EXPECT_EQ(stored("RipData", "WAV_Rip_To_Folder"), "/music/rips");
-    EXPECT_EQ(stored("RipData", "WMA_Rip_To_Folder"), dataFolder());
+    EXPECT_EQ(stored("RipData", "WMA_Rip_To_Folder"), music);
     EXPECT_EQ(stored("RipData", "MP3_Rip_To_Folder"), "/");
     ASSERT_EQ(DialogScript::Shown().size(), 3);
     EXPECT_EQ(DialogScript::Shown().at(0).kind, platform::DialogKind::Folder);

@@ -73,6 +73,11 @@ TEST_F(OptionsDialog, OnlyOkAndCancelCloseIt)
     EXPECT_TRUE(o.isVisible());
     o.reject();  // Escape
     EXPECT_TRUE(o.isVisible());
+    bool cancel = false;
+    o.Form_QueryUnload(cancel, Options::FormControlMenu);
+    EXPECT_TRUE(cancel);
+    o.Form_QueryUnload(cancel, Options::FormCode);  // the program's own closing goes through
+    EXPECT_FALSE(cancel);
     o.CommandCancel->click();
     EXPECT_FALSE(o.isVisible());
 }

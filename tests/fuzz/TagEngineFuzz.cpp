@@ -1,5 +1,5 @@
-// libFuzzer target: the ID3v1.1 and ID3v2.3 readers, covers, lyrics, the MPEG frame search,
-// counting and the panel texts on arbitrary file contents.
+// libFuzzer target: the ID3v1.1 and ID3v2 readers (tag versions 2.2 to 2.4), covers, lyrics, the
+// MPEG frame search, counting and the panel texts on arbitrary file contents.
 #include "fuzz/ReaderOperations.h"
 #include "platform/MessageBox.h"
 

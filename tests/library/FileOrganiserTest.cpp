@@ -4,16 +4,19 @@
 
 #include "library/FileOrganiser.h"
 #include "platform/FileDialogs.h"
+#include "support/Mp3Fixtures.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 using namespace songdeck;
 using namespace songdeck::test;
 using library::FileOrganiser;
 using library::LibraryRow;
-using library::TrackRows;
+using library::CommandScope;
 namespace MessageScript = platform::MessageScript;
 using platform::MsgAnswer;
 
@@ -43,9 +46,7 @@ protected:
         const QString path = relative.startsWith('/') ? relative : root + "/" + relative;
         WriteTrack(path, shape);
         engine.ReadTagV2(path);
-        const qint64 id = lib.GetNextID();
-        EXPECT_TRUE(lib.AddRecord(path, id));
-        lib.AddLibraryEntree(path, id);
+        EXPECT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
         g.LibraryTrackCount = lib.List().Count();
         return path;
     }
@@ -110,7 +111,7 @@ TEST_F(FileOrganiserTest, RenameTrackAndAlbumFamilyFollowThePatterns)
     add("in/other.mp3", Song("Other", "Blue", "4", "Wind"));       // another artist's album
 
     lib.SelectRow(0);
-    files.Rename(TrackRows::Track);
+    files.Rename(CommandScope::Track);
     EXPECT_EQ(pathOf(0), root + "/in/Artist - Blue - 01 - Rain.mp3");
     EXPECT_FALSE(QFile::exists(a1));
     EXPECT_EQ(events, QStringList{"moved " + a1 + " > " + pathOf(0)});
@@ -118,7 +119,7 @@ TEST_F(FileOrganiserTest, RenameTrackAndAlbumFamilyFollowThePatterns)
 
     // The family of an artist album takes its various-artists rows along, each by its own pattern.
     lib.SelectRow(1);
-    files.Rename(TrackRows::Album);
+    files.Rename(CommandScope::Album);
     EXPECT_EQ(lib.List().Row(1).FileName, "Artist - Blue - 02 - Snow.mp3");
     EXPECT_EQ(lib.List().Row(2).FileName, "Blue - 03 - Artist - Sun.mp3");
     EXPECT_EQ(lib.List().Row(3).FileName, "other.mp3");
@@ -127,7 +128,7 @@ TEST_F(FileOrganiserTest, RenameTrackAndAlbumFamilyFollowThePatterns)
 
     // A name that is already right is left alone: nothing is written, nothing reported.
     events.clear();
-    files.Rename(TrackRows::All);
+    files.Rename(CommandScope::All);
     EXPECT_EQ(lib.List().Row(3).FileName, "Other - Blue - 04 - Wind.mp3");
     EXPECT_EQ(events.size(), 1);
 }
@@ -151,8 +152,8 @@ TEST_F(FileOrganiserTest, AlbumCommandsRefuseRowsWithoutAKnownAlbum)
         MessageScript::Start();
         const QString path = add(QString("refuse/%1.mp3").arg(++n), c.shape);
         lib.SelectRow(lib.List().Count() - 1);
-        files.Rename(TrackRows::Album);
-        files.Remove(TrackRows::Album);
+        files.Rename(CommandScope::Album);
+        files.Remove(CommandScope::Album);
         const auto shown = MessageScript::Shown();
         if (!c.refused) {
             EXPECT_TRUE(shown.isEmpty());
@@ -172,7 +173,7 @@ TEST_F(FileOrganiserTest, LetterCaseRenamesAndTheTracksOwnFileUnderAnotherName)
     patterns.FileName[0].FileNameDetailOn = {true, false, false, true, false, false};
     const QString lower = add("my artist - first song.mp3", Song("My Artist", "A", "1", "First Song"));
     lib.SelectRow(0);
-    files.Rename(TrackRows::Track);
+    files.Rename(CommandScope::Track);
     EXPECT_EQ(pathOf(0), root + "/My Artist - First Song.mp3");
     EXPECT_FALSE(QFile::exists(lower));
     EXPECT_FALSE(QFile::exists(root + "/zelwk"));
@@ -184,7 +185,7 @@ TEST_F(FileOrganiserTest, LetterCaseRenamesAndTheTracksOwnFileUnderAnotherName)
     const QString link = root + "/Band - Song.mp3";
     ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(link).constData()), 0);
     lib.SelectRow(1);
-    files.Rename(TrackRows::Track);
+    files.Rename(CommandScope::Track);
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_TRUE(QFile::exists(link));
     EXPECT_EQ(pathOf(1), other);
@@ -200,11 +201,13 @@ TEST_F(FileOrganiserTest, TheReplacementQuestionDecidesAndAnUnrelatedFileIsNever
     const QByteArray copyBytes = ReadAll(copy);
     test::WriteAll(copy, copyBytes + "x");  // tell the two files apart
 
-    MessageScript::QueueAnswer(MsgAnswer::No);
+    // Enter alone keeps the other track: No is the default, and the box says whose file it is.
     lib.SelectRow(1);
-    files.Rename(TrackRows::Track);
+    files.Rename(CommandScope::Track);
     EXPECT_EQ(MessageScript::Shown().last().title, "Confirm replacement");
-    EXPECT_EQ(MessageScript::Shown().last().text, taken + " exists.\n\rDo you want to replace this file?");
+    EXPECT_EQ(MessageScript::Shown().last().text, taken + " exists.\n\rDo you want to replace this file?\n\r\n\r"
+                                                           "This file is another track of the library: Artist - Song.");
+    EXPECT_EQ(MessageScript::Shown().last().defaultButton, platform::MsgDefault::Second);
     EXPECT_EQ(listPaths(), QStringList({taken, copy, later}));
     EXPECT_EQ(ReadAll(taken), copyBytes);
     EXPECT_TRUE(events.isEmpty());
@@ -212,7 +215,7 @@ TEST_F(FileOrganiserTest, TheReplacementQuestionDecidesAndAnUnrelatedFileIsNever
     // Yes: the other file's place is taken, its row leaves; the walk still reaches the row after.
     MessageScript::QueueAnswer(MsgAnswer::Yes);
     g.LibraryTrackCount = 3;
-    files.Rename(TrackRows::All);
+    files.Rename(CommandScope::All);
     EXPECT_EQ(listPaths(), QStringList({taken, root + "/Artist - Album - 02 - Later.mp3"}));
     EXPECT_EQ(ReadAll(taken), copyBytes + "x");
     EXPECT_FALSE(QFile::exists(copy));
@@ -227,7 +230,7 @@ TEST_F(FileOrganiserTest, TheReplacementQuestionDecidesAndAnUnrelatedFileIsNever
     test::WriteAll(stranger, "the user's own file");
     const QString third = add("third.mp3", Song("Artist", "Album", "3", "Third"));
     lib.SelectRow(2);
-    files.Rename(TrackRows::Track);
+    files.Rename(CommandScope::Track);
     EXPECT_EQ(ReadAll(stranger), "the user's own file");
     EXPECT_TRUE(QFile::exists(third));
     EXPECT_EQ(pathOf(2), third);
@@ -241,7 +244,7 @@ TEST_F(FileOrganiserTest, AMissingFileIsReportedAndTheSelectionGoesOn)
     add("here.mp3", Song("A", "B", "2", "Here"));
     QFile::remove(gone);
     select({0, 1});
-    files.Rename(TrackRows::Selection);
+    files.Rename(CommandScope::Selection);
     ASSERT_EQ(MessageScript::Shown().size(), 1);
     EXPECT_EQ(MessageScript::Shown()[0].text, "The file to rename could not be found.\r\nPlease refresh your library first!");
     EXPECT_EQ(MessageScript::Shown()[0].title, "File error");
@@ -255,19 +258,19 @@ TEST_F(FileOrganiserTest, UnsafeTagTextStaysInsideTheLibrary)
     add("in/a.mp3", Song("..", "../../x", "1", "a/b"));
     add("in/b.mp3", Song("../..", "..", "2", "/etc/passwd", true));
     unselect();
-    files.Rename(TrackRows::All);  // nothing selected: nothing at all
+    files.Rename(CommandScope::All);  // nothing selected: nothing at all
     EXPECT_EQ(pathOf(0), root + "/in/a.mp3");
 
     lib.SelectRow(0);
-    files.Rename(TrackRows::All);
-    files.Relocate(TrackRows::All);
+    files.Rename(CommandScope::All);
+    files.Relocate(CommandScope::All);
     const QStringList paths = listPaths();
     ASSERT_EQ(paths.size(), 2);
     for (const QString& p : paths) {
         EXPECT_TRUE(library::PathInsideFolder(p, root)) << p.toStdString();
         EXPECT_EQ(QDir::cleanPath(p), p);
     }
-    EXPECT_TRUE(paths.contains(root + "/_#_/_/.._.._x/_ - .._.._x - 01 - a_b.mp3")) << paths.join(" | ").toStdString();
+    EXPECT_TRUE(paths.contains(root + "/_#_/_/_.._.._x/_.. - .._.._x - 01 - a_b.mp3")) << paths.join(" | ").toStdString();
     expectInStep();
     EXPECT_FALSE(QFile::exists(root + "/in"));
     EXPECT_TRUE(QFile::exists(root + "/Songdeck.mdb"));
@@ -286,7 +289,7 @@ TEST_F(FileOrganiserTest, RelocateCarriesTheFolderPicturesAndRemovesEmptiedFolde
     test::WriteAll(root + "/old/two/Folder.jpg", "stays behind");
 
     lib.SelectRow(0);
-    files.Relocate(TrackRows::Track);
+    files.Relocate(CommandScope::Track);
     const QString moved = root + "/A/Artist/Album/x.mp3";
     EXPECT_TRUE(QFile::exists(moved));
     EXPECT_FALSE(QFile::exists(old));
@@ -301,7 +304,7 @@ TEST_F(FileOrganiserTest, RelocateCarriesTheFolderPicturesAndRemovesEmptiedFolde
     // The new folder has its own picture: the old one stays, so the old folder stays too.
     patterns.ArtistInitialFolder = false;
     lib.MP3Find("y.mp3", 0, 1, false);
-    files.Relocate(TrackRows::Track);
+    files.Relocate(CommandScope::Track);
     EXPECT_TRUE(QFile::exists(root + "/Band/Disc/y.mp3"));
     EXPECT_FALSE(QFile::exists(second));
     EXPECT_EQ(ReadAll(root + "/Band/Disc/Folder.jpg"), "already there");
@@ -315,7 +318,7 @@ TEST_F(FileOrganiserTest, ALetterCaseFolderChangeRenamesTheFolderWithAllItsTrack
     const QString two = add("A/artist/Album/2.mp3", Song("Artist", "Album", "2", "Two"));
     add("A/artist/Album/sub/3.mp3", Song("Artist", "Sub", "3", "Three"));
     lib.SelectRow(0);
-    files.Relocate(TrackRows::Track);
+    files.Relocate(CommandScope::Track);
     EXPECT_TRUE(QFile::exists(root + "/A/Artist/Album/1.mp3"));
     EXPECT_TRUE(QFile::exists(root + "/A/Artist/Album/2.mp3"));
     EXPECT_FALSE(QFile::exists(root + "/A/artist"));  // emptied by the rename
@@ -335,10 +338,11 @@ TEST_F(FileOrganiserTest, RelocateAsksBeforeReplacingAndReportsAFailedMove)
     const QString other = add("A/Artist/Album/song.mp3", Song("Artist", "Album", "9", "Other"));
     const QByteArray trackBytes = ReadAll(track);
 
-    MessageScript::QueueAnswer(MsgAnswer::No);
     lib.SelectRow(rowOf(track));
-    files.Relocate(TrackRows::Track);
-    EXPECT_EQ(MessageScript::Shown().last().text, target + " exists.\n\rDo you want to replace this file?");
+    files.Relocate(CommandScope::Track);  // Enter alone: No
+    EXPECT_EQ(MessageScript::Shown().last().text, target + " exists.\n\rDo you want to replace this file?\n\r\n\r"
+                                                            "This file is another track of the library: Artist - Other.");
+    EXPECT_EQ(MessageScript::Shown().last().defaultButton, platform::MsgDefault::Second);
     EXPECT_EQ(ReadAll(track), trackBytes);
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_EQ(lib.List().Count(), 2);
@@ -346,7 +350,7 @@ TEST_F(FileOrganiserTest, RelocateAsksBeforeReplacingAndReportsAFailedMove)
     // Yes: the track takes the place of the other file, whose row leaves the library.
     MessageScript::QueueAnswer(MsgAnswer::Yes);
     lib.SelectRow(rowOf(track));
-    files.Relocate(TrackRows::Track);
+    files.Relocate(CommandScope::Track);
     EXPECT_EQ(ReadAll(target), trackBytes);
     EXPECT_EQ(listPaths(), QStringList{target});
     EXPECT_EQ(lib.List().Row(0).ID, 1);  // the relocated track's row
@@ -356,7 +360,7 @@ TEST_F(FileOrganiserTest, RelocateAsksBeforeReplacingAndReportsAFailedMove)
     const QString stuck = add("in/stuck.mp3", Song("Blocked", "Album", "1", "Stuck"));
     test::WriteAll(root + "/B", "a file where the initial folder would go");
     lib.SelectRow(rowOf(stuck));
-    files.Relocate(TrackRows::Track);
+    files.Relocate(CommandScope::Track);
     EXPECT_EQ(MessageScript::Shown().last().title, "Relocate failure");
     EXPECT_EQ(MessageScript::Shown().last().text, "The following track couldn't be relocated:\n\r" + stuck);
     EXPECT_TRUE(QFile::exists(stuck));
@@ -371,7 +375,7 @@ TEST_F(FileOrganiserTest, RowsOutsideTheLibraryAreNeverErasedOrTidiedAway)
     test::WriteAll(outsideFolder + "/Folder.jpg", "not ours");
 
     select({0, 1});
-    files.Erase(TrackRows::Selection);
+    files.Erase(CommandScope::Selection);
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFile::exists(sneaky));
     EXPECT_EQ(lib.List().Count(), 2);
@@ -380,7 +384,7 @@ TEST_F(FileOrganiserTest, RowsOutsideTheLibraryAreNeverErasedOrTidiedAway)
 
     // Relocating one brings the track in, but its old folder and picture are left as they were.
     lib.SelectRow(rowOf(outside));
-    files.Relocate(TrackRows::Track);
+    files.Relocate(CommandScope::Track);
     EXPECT_TRUE(QFile::exists(root + "/A/Artist/Album/keep.mp3"));
     EXPECT_EQ(ReadAll(outsideFolder + "/Folder.jpg"), "not ours");
     EXPECT_TRUE(QFileInfo(outsideFolder).isDir());
@@ -394,7 +398,7 @@ TEST_F(FileOrganiserTest, RemoveAndEraseTakeExactlyTheCollectedRows)
     QFile::remove(paths[1]);  // gone outside the program: erased without a word
 
     select({1, 3, 5});
-    files.Erase(TrackRows::Selection);
+    files.Erase(CommandScope::Selection);
     EXPECT_EQ(listPaths(), QStringList({paths[0], paths[2], paths[4], paths[6], paths[7]}));
     EXPECT_FALSE(QFile::exists(paths[3]));
     EXPECT_FALSE(QFile::exists(paths[5]));
@@ -405,13 +409,13 @@ TEST_F(FileOrganiserTest, RemoveAndEraseTakeExactlyTheCollectedRows)
 
     // Remove leaves the files alone; the album family goes; the last row is selected after it.
     lib.SelectRow(0);
-    files.Remove(TrackRows::Album);
+    files.Remove(CommandScope::Album);
     EXPECT_EQ(listPaths(), QStringList({paths[6], paths[7]}));
     EXPECT_TRUE(QFile::exists(paths[0]));
     lib.SelectRow(1);
-    files.Remove(TrackRows::Track);
+    files.Remove(CommandScope::Track);
     EXPECT_EQ(lib.SelectedRow(), 0);
-    files.Erase(TrackRows::Track);
+    files.Erase(CommandScope::Track);
     EXPECT_EQ(lib.List().Count(), 0);
     EXPECT_EQ(lib.SelectedRow(), -1);
     EXPECT_TRUE(QFile::exists(paths[7]));
@@ -431,12 +435,12 @@ TEST_F(FileOrganiserTest, CopyAsksBeforeReplacingAndReportsWhatFailed)
     test::WriteAll(target + "/b.mp3", "the stick's own b");
 
     platform::DialogScript::QueueAnswer({target});
-    MessageScript::QueueAnswer(MsgAnswer::No);
     select({0, 1, 2});
-    files.Copy(TrackRows::Selection);
+    files.Copy(CommandScope::Selection);  // Enter alone at the question: No
     EXPECT_EQ(ReadAll(target + "/a.mp3"), ReadAll(a));
     EXPECT_EQ(ReadAll(target + "/b.mp3"), "the stick's own b");
     ASSERT_EQ(boxTitles(), QStringList({"Confirm replacement", "Copy failure"}));
+    EXPECT_EQ(MessageScript::Shown()[0].defaultButton, platform::MsgDefault::Second);
     EXPECT_TRUE(MessageScript::Shown()[1].text.startsWith("The following track(s) couldn't be copied to " + target));
     EXPECT_TRUE(MessageScript::Shown()[1].text.contains(c));
     EXPECT_EQ(lib.List().Count(), 3);
@@ -444,14 +448,207 @@ TEST_F(FileOrganiserTest, CopyAsksBeforeReplacingAndReportsWhatFailed)
     MessageScript::QueueAnswer(MsgAnswer::Yes);
     platform::DialogScript::QueueAnswer({target});
     lib.SelectRow(1);
-    files.Copy(TrackRows::Track);
+    files.Copy(CommandScope::Track);
     EXPECT_EQ(ReadAll(target + "/b.mp3"), ReadAll(b));
 
     // Cancelling the folder copies nothing; the album is tested only after the folder was chosen.
     const int dialogs = int(platform::DialogScript::Shown().size());
-    files.Copy(TrackRows::Album);
+    files.Copy(CommandScope::Album);
     EXPECT_EQ(platform::DialogScript::Shown().size(), dialogs + 1);
     QStringList names = QDir(target).entryList(QDir::Files | QDir::Hidden);
     names.sort();
     EXPECT_EQ(names, QStringList({"a.mp3", "b.mp3"}));
+}
+
+// ---- when the library database refuses to change ----
+
+TEST_F(FileOrganiserTest, ARefusedWriteStopsTheCommandWithEveryFileWhereItsRowSaysAndOneBox)
+{
+    struct Case {
+        const char* name;
+        FailingDisk::Fault how;
+        std::function<void(FileOrganiser&)> run;
+    };
+    const Case cases[] = {
+        {"rename read-only", FailingDisk::Fault::ReadOnly, [](FileOrganiser& f) { f.Rename(CommandScope::All); }},
+        {"rename full", FailingDisk::Fault::Full, [](FileOrganiser& f) { f.Rename(CommandScope::All); }},
+        {"relocate read-only", FailingDisk::Fault::ReadOnly, [](FileOrganiser& f) { f.Relocate(CommandScope::All); }},
+        {"relocate full", FailingDisk::Fault::Full, [](FileOrganiser& f) { f.Relocate(CommandScope::All); }},
+        {"relocate track full", FailingDisk::Fault::Full, [](FileOrganiser& f) { f.Relocate(CommandScope::Track); }},
+        {"remove read-only", FailingDisk::Fault::ReadOnly, [](FileOrganiser& f) { f.Remove(CommandScope::Selection); }},
+        {"remove full", FailingDisk::Fault::Full, [](FileOrganiser& f) { f.Remove(CommandScope::Selection); }},
+        {"erase read-only", FailingDisk::Fault::ReadOnly, [](FileOrganiser& f) { f.Erase(CommandScope::Selection); }},
+        {"erase full", FailingDisk::Fault::Full, [](FileOrganiser& f) { f.Erase(CommandScope::Selection); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lib.List().Clear();
+        root = dir.path() + "/" + c.name;
+        openNewLibrary(root);
+        for (int i = 1; i <= 4; ++i)
+            add(QString("in/t%1.mp3").arg(i), Song("Artist", "Album", QString::number(i), QString("Song %1").arg(i)));
+        const QStringList before = Mp3FilesBelow(root);
+        select({0, 1, 2, 3});
+        MessageScript::Stop();
+        MessageScript::Start();
+
+        disk.Set(c.how);
+        c.run(files);
+        disk.Set(FailingDisk::Fault::None);
+
+        EXPECT_EQ(Mp3FilesBelow(root), before);  // nothing moved, nothing erased
+        EXPECT_EQ(lib.List().Count(), 4);
+        expectInStep();
+        ASSERT_EQ(boxTitles(), QStringList{"Library database error"});
+        EXPECT_TRUE(MessageScript::Shown()[0].text.contains(FaultWords(c.how)))
+            << MessageScript::Shown()[0].text.toStdString();
+    }
+}
+
+TEST_F(FileOrganiserTest, ADiskThatFillsMidRunStopsTheRunAndTheFilesNotKeptGoBack)
+{
+    constexpr int Tracks = 70;  // more than one block of noted moves
+    for (const bool relocate : {false, true}) {
+        SCOPED_TRACE(relocate ? "relocate" : "rename");
+        lib.List().Clear();
+        root = dir.path() + (relocate ? "/relocate" : "/rename");
+        openNewLibrary(root);
+        for (int i = 1; i <= Tracks; ++i)
+            add(QString("in/%1/t%2.mp3").arg(i % 2).arg(i), Song("Artist", "Album", QString::number(i), QString("Song %1").arg(i)));
+        lib.SelectRow(0);
+        MessageScript::Stop();
+        MessageScript::Start();
+        // The disk fills while the tracks are on their way.
+        files.SetJobUi(&ui);
+        int rounds = 0;
+        ui.onEvents = [&] {
+            if (++rounds == Tracks - 3)
+                disk.Set(FailingDisk::Fault::Full);
+        };
+        if (relocate)
+            files.Relocate(CommandScope::All);
+        else
+            files.Rename(CommandScope::All);
+        ui.onEvents = {};
+        disk.Set(FailingDisk::Fault::None);
+
+        // The tracks whose rows were kept moved; the others are where they were, with their rows.
+        const int moved = int(Mp3FilesBelow(root).filter(relocate ? "/A/Artist/Album/" : "Artist - Album - ").size());
+        EXPECT_GT(moved, 0);
+        EXPECT_LT(moved, Tracks);
+        EXPECT_EQ(Mp3FilesBelow(root), storedPaths());
+        expectInStep();
+        ASSERT_EQ(boxTitles(), QStringList{"Library database error"});
+        EXPECT_TRUE(MessageScript::Shown()[0].text.contains("is full"));
+    }
+}
+
+TEST_F(FileOrganiserTest, ARelocatedRelativeLinkStillReachesItsFile)
+{
+    const QString real = WriteTrack(root + "/store/real.mp3", Song("Artist", "Album", "1", "Linked"));
+    const QString link = root + "/in/link.mp3";
+    QDir().mkpath(root + "/in");
+    ASSERT_EQ(::symlink("../store/real.mp3", QFile::encodeName(link).constData()), 0);
+    engine.ReadTagV2(link);
+    ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, link), false), 0);
+    g.LibraryTrackCount = 1;
+
+    lib.SelectRow(0);
+    files.Relocate(CommandScope::Track);
+    const QString moved = root + "/A/Artist/Album/link.mp3";
+    ASSERT_TRUE(QFileInfo(moved).isSymLink());
+    EXPECT_EQ(QFileInfo(moved).canonicalFilePath(), QFileInfo(real).canonicalFilePath());
+    char target[512] = {};
+    ASSERT_GT(::readlink(QFile::encodeName(moved).constData(), target, sizeof target - 1), 0);
+    EXPECT_EQ(QString::fromUtf8(target), "../../../store/real.mp3");  // relative still
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(pathOf(0), moved);
+    expectInStep();
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+TEST_F(FileOrganiserTest, TheCleanUpDeletesNothingOutsideTheFoldersTheRunEmptied)
+{
+    // A folder whose name changes only in letter case is renamed: its parent's and its own
+    // settings files stay, as does everything else.
+    const QString track = add("A/Artist/album/1.mp3", Song("Artist", "Album", "1", "One"));
+    WriteAll(root + "/A/Artist/album/desktop.ini", "own");
+    WriteAll(root + "/A/Artist/desktop.ini", "parent's");
+    // A track leaving a folder that keeps other things: that folder keeps its settings file.
+    add("old/x.mp3", Song("Band", "Disc", "1", "X"));
+    WriteAll(root + "/old/keep.txt", "stays");
+    WriteAll(root + "/old/desktop.ini", "old's");
+
+    select({0, 1});
+    files.Relocate(CommandScope::Selection);
+    EXPECT_TRUE(QFile::exists(root + "/A/Artist/Album/1.mp3"));
+    EXPECT_FALSE(QFile::exists(track));
+    EXPECT_EQ(ReadAll(root + "/A/Artist/desktop.ini"), "parent's");
+    EXPECT_EQ(ReadAll(root + "/A/Artist/Album/desktop.ini"), "own");
+    EXPECT_TRUE(QFile::exists(root + "/B/Band/Disc/x.mp3"));
+    EXPECT_EQ(ReadAll(root + "/old/desktop.ini"), "old's");
+    EXPECT_EQ(ReadAll(root + "/old/keep.txt"), "stays");
+    expectInStep();
+}
+
+TEST_F(FileOrganiserTest, UntaggedTracksKeepTheirNamesAndAreListedAtTheEnd)
+{
+    // Without a tag every one would be "Unknown Artist - Unknown Album - 00 - Unknown Title.mp3".
+    QStringList untagged;
+    QDir().mkpath(root + "/in");
+    for (const char* name : {"in/one.mp3", "in/two.mp3", "in/three.mp3"}) {
+        const QString path = root + "/" + name;
+        test::WriteAll(path, CbrStream(FrameSpec{}, 8));
+        engine.ReadTagV2(path);
+        ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
+        untagged << path;
+    }
+    add("in/tagged.mp3", Song("Artist", "Album", "1", "Song"));
+    lib.SelectRow(0);
+    files.Rename(CommandScope::All);
+    EXPECT_EQ(listPaths(), QStringList(untagged) << root + "/in/Artist - Album - 01 - Song.mp3");
+    ASSERT_EQ(boxTitles(), QStringList{"Rename report"});
+    for (const QString& path : untagged)
+        EXPECT_TRUE(MessageScript::Shown()[0].text.contains(path)) << path.toStdString();
+    EXPECT_FALSE(MessageScript::Shown()[0].text.contains("tagged.mp3"));
+    expectInStep();
+}
+
+// Copying and relocating across file systems write a temporary file beside the target: it fits
+// beside the longest names.
+TEST_F(FileOrganiserTest, TheLongestNamesAreCopiedAndRelocatedAcrossFileSystems)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/songdeck-test-XXXXXX"));
+    const bool secondFileSystem = other.isValid() && !test::SameFileSystem(other.path(), root);
+    const QString stick = dir.path() + "/stick";
+    QDir().mkpath(stick);
+    for (const QString& name : LongTrackNames()) {
+        SCOPED_TRACE(name.toStdString());
+        MessageScript::Stop();
+        MessageScript::Start();
+        const QString track = add("in/" + name, Song("Long", "Names", "1", name));
+        platform::DialogScript::QueueAnswer({stick});
+        lib.SelectRow(rowOf(track));
+        files.Copy(CommandScope::Track);
+        EXPECT_EQ(ReadAll(stick + "/" + name), ReadAll(track));
+        EXPECT_EQ(QDir(stick).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QFile::remove(stick + "/" + name);
+
+        if (!secondFileSystem)
+            continue;
+        // A row whose file lies on another file system: relocating brings it into the library.
+        const QString far = add(other.path() + "/" + name, Song("Long", "Names", "2", "Far"));
+        const QByteArray bytes = ReadAll(far);
+        lib.SelectRow(rowOf(far));
+        files.Relocate(CommandScope::Track);
+        const QString moved = root + "/L/Long/Names/" + name;
+        EXPECT_EQ(ReadAll(moved), bytes);
+        EXPECT_FALSE(QFile::exists(far));
+        EXPECT_GE(rowOf(moved), 0);
+        EXPECT_EQ(QDir(root + "/L/Long/Names").entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        files.RemoveLibraryTrack(rowOf(moved));
+        QFile::remove(moved);
+    }
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+    expectInStep();
 }

@@ -2,10 +2,13 @@
 #include "LibraryFixture.h"
 
 #include "library/LibraryText.h"
+#include "support/FailingDisk.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
+#include <limits>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -31,20 +34,95 @@ TEST_F(LibraryDatabaseTest, IdsStartAtOneAndOnlyTheHighestIsGivenAgain)
     EXPECT_EQ(lib.GetNextID(), 1);
     const QString path = WriteTrack(dir.path() + "/lib/a.mp3");
     engine.ReadTagV2(path);
+    const LibraryRow row = library::RowFromTag(engine.Tag2Info, path);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(lib.AddRecord(path, lib.GetNextID()));
+        ASSERT_GE(lib.AddTrack(row, false), 0);
     EXPECT_EQ(lib.GetNextID(), 4);
-    ASSERT_TRUE(lib.DeleteRecord(3));
+    ASSERT_TRUE(lib.RemoveTrack(lib.List().FindID(3)));
     EXPECT_EQ(lib.GetNextID(), 3);  // the highest is given again
-    ASSERT_TRUE(lib.DeleteRecord(1));
+    ASSERT_TRUE(lib.RemoveTrack(lib.List().FindID(1)));
     EXPECT_EQ(lib.GetNextID(), 3);  // any other is not
-    EXPECT_TRUE(lib.DeleteRecord(99));
+    EXPECT_TRUE(lib.Database().Delete(99));
     EXPECT_EQ(lib.Database().RowCount(), 1);
 
     lib.CloseLibraryConnection();
     lib.CloseLibraryConnection();  // closing a closed library does nothing
     EXPECT_FALSE(lib.LibraryOpen());
-    EXPECT_FALSE(lib.AddRecord(path, 5));
+    EXPECT_LT(lib.AddTrack(row, false), 0);
+    EXPECT_EQ(lib.List().Count(), 1);
+}
+
+TEST_F(LibraryDatabaseTest, TheLargestPossibleIdLeavesNewTracksFreeIdsBelowIt)
+{
+    // Libraries written by another program, or damaged: the IDs they hold, and the IDs three new
+    // tracks get.
+    constexpr qint64 Top = std::numeric_limits<qint64>::max();
+    struct Case {
+        QList<qint64> stored;
+        QList<qint64> given;
+    };
+    const Case cases[] = {
+        {{Top}, {1, 2, 3}},
+        {{1, 2, Top}, {3, 4, 5}},
+        {{1, 3, 4, Top}, {2, 5, 6}},
+        {{Top - 1}, {Top, 1, 2}},
+        {{-7}, {1, 2, 3}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(++n);
+        openNewLibrary(dir.path() + QString("/lib%1").arg(n));
+        const QString path = WriteTrack(g.LibraryFolder + "/a.mp3");
+        engine.ReadTagV2(path);
+        for (qint64 id : c.stored) {
+            LibraryRow r = library::RowFromTag(engine.Tag2Info, path);
+            r.ID = id;
+            ASSERT_TRUE(lib.Database().Insert(r));
+        }
+        ASSERT_TRUE(lib.LoadLibraryRows());
+        QList<qint64> given;
+        for (int i = 0; i < 3; ++i) {
+            const int at = lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false);
+            ASSERT_GE(at, 0) << lib.RowError().toStdString();
+            given.append(lib.List().Row(at).ID);
+        }
+        EXPECT_EQ(given, c.given);
+        // Once the largest is gone, IDs follow the highest again.
+        if (c.stored.contains(Top)) {
+            ASSERT_TRUE(lib.RemoveTrack(lib.List().FindID(Top)));
+            EXPECT_EQ(lib.GetNextID(), *std::max_element(given.begin(), given.end()) + 1);
+        }
+        lib.CloseLibraryConnection();
+    }
+}
+
+TEST_F(LibraryDatabaseTest, AFailedWriteNamesItsCause)
+{
+    struct Case {
+        FailingDisk::Fault fault;
+        bool beforeOpen;  // the fault is there when the library is opened
+        LibraryDatabase::Failure failure;
+    };
+    const Case cases[] = {
+        {FailingDisk::Fault::Full, false, LibraryDatabase::Failure::DiskFull},
+        {FailingDisk::Fault::ReadOnly, true, LibraryDatabase::Failure::NotWritable},
+        {FailingDisk::Fault::ReadOnly, false, LibraryDatabase::Failure::NotWritable},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(++n);
+        disk.Set(c.beforeOpen ? c.fault : FailingDisk::Fault::None);
+        openNewLibrary(dir.path() + QString("/lib%1").arg(n));
+        const QString path = WriteTrack(g.LibraryFolder + "/a.mp3");
+        engine.ReadTagV2(path);
+        disk.Set(c.fault);
+        EXPECT_LT(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
+        EXPECT_EQ(lib.Database().LastFailure(), c.failure) << lib.Database().LastError().toStdString();
+        // The user is told in the words every database box uses.
+        EXPECT_EQ(lib.RowError(), LibraryDatabase::CauseText(c.failure, g.LibraryDatabasePath));
+        disk.Set(FailingDisk::Fault::None);
+        lib.CloseLibraryConnection();
+    }
 }
 
 TEST_F(LibraryDatabaseTest, EveryColumnKeepsQuotesNulBytesAndAnyScriptWhole)
@@ -60,18 +138,18 @@ TEST_F(LibraryDatabaseTest, EveryColumnKeepsQuotesNulBytesAndAnyScriptWhole)
     ASSERT_FALSE(path.isEmpty());
     auto& t = engine.Tag2Info;
     t.Artist = t.Album = t.Track = t.Title = t.Time = t.Year = t.Genre = t.VA = odd;
-    ASSERT_TRUE(lib.AddRecord(path, 7));
+    ASSERT_EQ(lib.AddTrack(library::RowFromTag(t, path), false), 0);
 
     QList<LibraryRow> rows = storedRows(lib.Database());
     ASSERT_EQ(rows.size(), 1);
     LibraryRow expected = library::RowFromTag(t, path);
-    expected.ID = 7;
+    expected.ID = 1;
     EXPECT_EQ(rows[0], expected);
     EXPECT_TRUE(QFileInfo::exists(rows[0].Path()));
 
     // An update stores them the same way; only an over-long track and year are replaced.
     t.Title = odd + odd;
-    ASSERT_TRUE(lib.UpdateRecord(path, 7));
+    ASSERT_TRUE(lib.UpdateTrack(0, library::RowFromTag(t, path)));
     rows = storedRows(lib.Database());
     expected.Title = odd + odd;
     expected.Track = "00";
@@ -85,17 +163,13 @@ TEST_F(LibraryDatabaseTest, UpdateCutsItsOwnCopyAndTheListShowsWhatWasStored)
     openNewLibrary(dir.path() + "/lib");
     const QString path = WriteTrack(dir.path() + "/lib/a.mp3");
     engine.ReadTagV2(path);
-    const qint64 id = lib.GetNextID();
-    ASSERT_TRUE(lib.AddRecord(path, id));
-    const int row = lib.AddLibraryEntree(path, id);
+    const int row = lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false);
+    ASSERT_GE(row, 0);
 
     engine.Tag2Info.Track = "1/12";
     engine.Tag2Info.Year = "1999-05";
     engine.Tag2Info.Title = "New Title";
-    lib.UpdateLibraryEntree(path, row);
-    ASSERT_TRUE(lib.UpdateRecord(path, id));
-    EXPECT_EQ(engine.Tag2Info.Track, "1/12");  // a later tag write still has the whole values
-    EXPECT_EQ(engine.Tag2Info.Year, "1999-05");
+    ASSERT_TRUE(lib.UpdateTrack(row, library::RowFromTag(engine.Tag2Info, path)));
 
     const QList<LibraryRow> rows = storedRows(lib.Database());
     ASSERT_EQ(rows.size(), 1);
@@ -143,6 +217,7 @@ TEST_F(LibraryDatabaseTest, AFileThatIsNoLibraryIsRefusedAndLeftAsItWas)
     QString error;
     EXPECT_FALSE(db.Open(garbage, &error));
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(db.LastFailure(), LibraryDatabase::Failure::NotALibrary);
     EXPECT_EQ(ReadAll(garbage), bytes);
     EXPECT_FALSE(QFileInfo::exists(garbage + "-wal"));
 

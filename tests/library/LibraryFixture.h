@@ -2,14 +2,17 @@
 // A track library over a scratch folder: settings, engine and cover cache of its own, a recording
 // progress panel and a recording search feed.
 #include "common/Global.h"
+#include "library/LibraryText.h"
 #include "library/TrackLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
 #include "support/LibraryFixtures.h"
+#include "support/FailingDisk.h"
 #include "support/TestEnv.h"
 #include "tagengine/Id3Module.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
@@ -42,21 +45,14 @@ struct RecordingSearch : library::SearchFeed {
     QStringList offered;  // "artist|album|title"
     bool building = false, dirty = false;
     QStringList calls;
-    void OfferLoadedRow(const QString& a, const QString& b, const QString& c) override
-    {
-        if (building)
-            offered.append(a + '|' + b + '|' + c);
-    }
-    void OfferAddedTrack(const QString& a, const QString& b, const QString& c) override
-    {
-        if (!building)
-            return;
-        offered.append(a + '|' + b + '|' + c);
-        dirty = true;
-    }
+    // A row's values arrive artist first.
+    void AddSearchArtist(const QString& a) override { offered.append(a); }
+    void AddSearchAlbum(const QString& b) override { offered.last() += '|' + b; }
+    void AddSearchTitle(const QString& c) override { offered.last() += '|' + c; }
     bool BuildSearchArrays() const override { return building; }
     void SetBuildSearchArrays(bool on) override { building = on; }
     bool SearchArraysDirty() const override { return dirty; }
+    void SetSearchArraysDirty() override { dirty = true; }
     void LoadSearchCache(const QString& stamp) override
     {
         calls.append("load " + stamp);
@@ -71,6 +67,17 @@ struct RecordingSearch : library::SearchFeed {
     void ResetSearch() override { calls.append("reset"); }
 };
 
+// Every MP3 file below folder (links too), sorted.
+inline QStringList Mp3FilesBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {QStringLiteral("*.mp3")}, QDir::Files | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
+
 class LibraryFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,7 +89,11 @@ protected:
         lib.SetTemplatePath(QStringLiteral(SONGDECK_TEMPLATE));
         lib.SetJobUi(&ui);
     }
-    void TearDown() override { platform::MessageScript::Stop(); }
+    void TearDown() override
+    {
+        disk.Set(FailingDisk::Fault::None);
+        platform::MessageScript::Stop();
+    }
 
     // Makes folder a library with an empty database and opens it.
     void openNewLibrary(const QString& folder)
@@ -105,6 +116,7 @@ protected:
         return names;
     }
 
+    FailingDisk disk;  // under every library database the test opens
     ScratchDir dir;
     platform::SettingsStore store{dir.file("Songdeck.ini")};
     Global g{store};

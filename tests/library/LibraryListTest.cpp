@@ -17,9 +17,7 @@ protected:
     {
         const QString path = WriteTrack(g.LibraryFolder + "/" + relative, shape);
         engine.ReadTagV2(path);
-        const qint64 id = lib.GetNextID();
-        EXPECT_TRUE(lib.AddRecord(path, id));
-        lib.AddLibraryEntree(path, id);
+        EXPECT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
         return path;
     }
     QList<LibraryRow> stored()
@@ -66,10 +64,10 @@ TEST_F(LibraryListTest, TheModelKeepsThirteenColumnsWithHeadersChecksAndIcons)
     const QModelIndex first = m.index(0, 0);
     EXPECT_EQ(m.data(first).toString(), "a.mp3");
     EXPECT_EQ(m.data(m.index(0, library::ColID)).toString(), "1");
-    EXPECT_EQ(m.data(first, Qt::CheckStateRole).toInt(), Qt::Unchecked);
-    EXPECT_TRUE(m.flags(first) & Qt::ItemIsUserCheckable);
-    EXPECT_TRUE(m.setData(first, Qt::Checked, Qt::CheckStateRole));
-    EXPECT_TRUE(m.IsChecked(0));
+    // No check box: the commands act on the selection alone.
+    EXPECT_FALSE(m.data(first, Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(m.flags(first) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(m.setData(first, Qt::Checked, Qt::CheckStateRole));
     EXPECT_FALSE(m.data(first, Qt::DecorationRole).value<QIcon>().isNull());  // the default icon
     EXPECT_FALSE(m.index(0, 13).isValid());
     EXPECT_EQ(m.rowCount(first), 0);
@@ -87,13 +85,11 @@ TEST_F(LibraryListTest, TheWritersKeepTableAndListInStep)
     engine.ReadTagV2(second);
     engine.Tag2Info.Title = "Zwei";
     const int row = lib.List().FindID(2);
-    lib.UpdateLibraryEntree(second, row);
-    ASSERT_TRUE(lib.UpdateRecord(second, 2));
+    ASSERT_TRUE(lib.UpdateTrack(row, library::RowFromTag(engine.Tag2Info, second)));
     EXPECT_EQ(listed(), stored());
     EXPECT_EQ(lib.List().Row(row).Title, "Zwei");
 
-    ASSERT_TRUE(lib.DeleteRecord(1));
-    lib.RemoveLibraryEntree(lib.List().FindID(1));
+    ASSERT_TRUE(lib.RemoveTrack(lib.List().FindID(1)));
     EXPECT_EQ(listed(), stored());
     EXPECT_EQ(lib.List().Count(), 2);
 
@@ -112,6 +108,32 @@ TEST_F(LibraryListTest, TheWritersKeepTableAndListInStep)
     EXPECT_TRUE(search.dirty);
     lib.SaveSearchCacheIfDirty();
     EXPECT_EQ(search.calls.last(), "save " + lib.ChangeStamp());
+}
+
+TEST_F(LibraryListTest, ARowWhoseFileCannotBeDeletedComesBack)
+{
+    openNewLibrary(dir.path() + "/lib");
+    add("a.mp3", titled("One"));
+    add("b.mp3", titled("Two"));
+    const QList<LibraryRow> before = stored();
+    bool asked = false;
+    // The file is deleted only once the row is gone for good; when it stays, its row comes back.
+    EXPECT_FALSE(lib.RemoveTrack(lib.List().FindID(2), [&] {
+        asked = true;
+        EXPECT_EQ(stored().size(), 1);
+        return false;
+    }));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(listed(), before);
+    // Refused by the table, the file is not even offered.
+    disk.Set(FailingDisk::Fault::ReadOnly);
+    asked = false;
+    EXPECT_FALSE(lib.RemoveTrack(0, [&] { return asked = true; }));
+    disk.Set(FailingDisk::Fault::None);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(lib.RowError().contains("is read-only"));
+    EXPECT_EQ(listed(), before);
 }
 
 TEST_F(LibraryListTest, FolderOrderThenColumnClicksThatFlipOnTheSameColumn)
@@ -170,4 +192,42 @@ TEST_F(LibraryListTest, FindSelectsTheFirstMatchOrTheFirstRow)
         EXPECT_EQ(lib.SelectedRow(), c.expected);
         EXPECT_EQ(lib.Selection().selectedRows().size(), 1);  // the only selected row
     }
+}
+
+TEST(NaturalOrder, SortKeysCompareAsTheTextsDoWhateverTheirDigits)
+{
+    // The sorts compare keys made once per row; they must order as NaturalCompare does, long runs
+    // of digits (and of leading zeros) included.
+    const QString run(100000, '7');
+    const QStringList texts = {
+        "", "a", "A", "b", "Track 2", "track 10", "Track 02", "Track 2b", "Track 2 ", "0", "00", "007", "7",
+        "10", "9", "1" + run, "2" + run, run, "0000" + run, QString(50000, '0'), "x" + run + "y", "x" + run + "z",
+        "x" + run, "é", "É", "Ω", " 1", "-1", "1-", "a1b2", "a01b2", "a1b02", "12345678901234567890",
+        "99999999999999999999", "1e5", "~", "1" + QString(70000, '0'), "9" + QString(65535, '0'),
+    };
+    const auto sign = [](int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; };
+    std::vector<std::u16string> keys;
+    for (const QString& t : texts)
+        keys.push_back(library::NaturalSortKey(t));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        for (qsizetype j = 0; j < texts.size(); ++j)
+            EXPECT_EQ(sign(keys[size_t(i)].compare(keys[size_t(j)])), sign(library::NaturalCompare(texts[i], texts[j])))
+                << i << " " << j;
+
+    // A column sort gives the same order as sorting by the comparison itself.
+    LibraryListModel model;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        LibraryListModel::Entry e;
+        e.Row.Title = texts[i];
+        e.Row.ID = i + 1;
+        model.Append(e);
+    }
+    QStringList expected = texts;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return library::NaturalCompare(a, b) < 0; });
+    model.SortByColumn(library::ColTitle, Qt::AscendingOrder);
+    QStringList sorted;
+    for (int i = 0; i < model.Count(); ++i)
+        sorted << model.Row(i).Title;
+    EXPECT_TRUE(sorted == expected);
 }

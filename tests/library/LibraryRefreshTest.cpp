@@ -45,9 +45,7 @@ protected:
     void addRow(const QString& path)
     {
         engine.ReadTagV2(path);
-        const qint64 id = lib.GetNextID();
-        ASSERT_TRUE(lib.AddRecord(path, id));
-        lib.AddLibraryEntree(path, id);
+        EXPECT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
     }
     int rowOf(const QString& relative)
     {
@@ -168,12 +166,16 @@ TEST_F(LibraryRefreshTest, ALibraryOfAtMostOneRowIsScannedAnew)
     struct Case {
         QStringList files;   // in the tree
         bool oneRow;         // the library lists the first file
+        bool gone;           // whose file is deleted before the refresh
         QString text;
+        QString stored;      // "MP3inLib" afterwards
     };
+    const QString none = "No valid MP3 tracks found in the selected tree.";
     const Case cases[] = {
-        {{"only.mp3"}, true, "1 MP3 track(s) found in the selected tree."},
-        {{"only.mp3", "sub/two.mp3"}, true, "2 MP3 track(s) found in the selected tree."},
-        {{}, false, "No valid MP3 tracks found in the selected tree."},
+        {{"only.mp3"}, true, false, "1 MP3 track(s) found in the selected tree.", "1"},
+        {{"only.mp3", "sub/two.mp3"}, true, false, "2 MP3 track(s) found in the selected tree.", "2"},
+        {{}, false, false, none, "none"},
+        {{"gone.mp3"}, true, true, none, "0"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -185,8 +187,11 @@ TEST_F(LibraryRefreshTest, ALibraryOfAtMostOneRowIsScannedAnew)
         g.LibraryTrackCount = 0;
         if (c.oneRow) {
             makeLibrary({c.files[0]});
+            g.SaveLibraryTrackCount();  // as opening it stored it
             for (const QString& f : c.files.mid(1))
                 WriteTrack(root + "/" + f, titled("more"));
+            if (c.gone)
+                QFile::remove(root + "/" + c.files[0]);
         } else {
             openNewLibrary(root);
         }
@@ -199,16 +204,24 @@ TEST_F(LibraryRefreshTest, ALibraryOfAtMostOneRowIsScannedAnew)
         ASSERT_EQ(MessageScript::Shown().size(), 1);
         EXPECT_EQ(MessageScript::Shown()[0].text, c.text);
         EXPECT_EQ(MessageScript::Shown()[0].title, "MP3-scan report");
-        EXPECT_EQ(lib.List().Count(), c.files.size());
-        EXPECT_EQ(store.Get(g.CurrentOptionSection, "MP3inLib", "none"),
-                  c.files.isEmpty() ? "none" : QString::number(c.files.size()));
-        if (c.oneRow) {
+        const int kept = c.gone ? 0 : int(c.files.size());
+        EXPECT_EQ(lib.List().Count(), kept);
+        EXPECT_EQ(store.Get(g.CurrentOptionSection, "MP3inLib", "none"), c.stored);
+        if (kept > 0) {
             EXPECT_EQ(rowOf(c.files[0]), 0);  // sorted, first row selected
             EXPECT_EQ(lib.SelectedRow(), 0);
         }
         EXPECT_EQ(ui.locks, 1);
         EXPECT_EQ(ui.unlocks, 1);
         expectInStep();
+
+        // The next start reopens it without missing any track.
+        MessageScript::Stop();
+        MessageScript::Start();
+        g.LoadLibraryTrackCount();
+        lib.LoadLibrary();
+        ASSERT_EQ(MessageScript::Shown().size(), 1);
+        EXPECT_EQ(MessageScript::Shown()[0].text, QString::number(kept) + " MP3 track(s) in current library.");
     }
 }
 

@@ -1,7 +1,11 @@
 // Folder scanning: walk order, which files count, link loops, files that vanish, the refresh walk.
 #include "LibraryFixture.h"
 
+#include "library/FolderScan.h"
+
 #include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -43,7 +47,7 @@ TEST_F(LibraryScanTest, TracksEnterInWalkOrderAndOnlyRealMpegFilesCount)
     const QString root = makeTree();
     openNewLibrary(root);
     // Rows of an earlier library are replaced once the first track is found.
-    lib.List().Append({oldRow(), 0, false});
+    lib.List().Append({oldRow(), 0});
     const library::ScanReport report = lib.DirectoryScan(root);
 
     EXPECT_EQ(report.Added, 6);
@@ -111,7 +115,7 @@ TEST_F(LibraryScanTest, ATreeWithoutTracksAddsNothingAndLeavesTheList)
     QDir().mkpath(root);
     WriteAll(root + "/fake.mp3", QByteArray(4000, 'x'));
     openNewLibrary(root);
-    lib.List().Append({oldRow(), 0, false});
+    lib.List().Append({oldRow(), 0});
     g.LibraryTrackCount = 0;
     EXPECT_EQ(lib.DirectoryScan(root).Added, 0);
     EXPECT_EQ(g.LibraryTrackCount, 0);
@@ -128,4 +132,54 @@ TEST_F(LibraryScanTest, TheRefreshWalkCountsMp3NamesPerFolder)
     EXPECT_EQ(lib.ScannedFileCounts, QVector<int>({1, 1, 1, 1, 1, 2}));  // the fake counts here
     EXPECT_EQ(lib.ScannedFolderCount, 6);
     EXPECT_EQ(ui.phases.last(), "Scanning Library Folder: " + root);
+}
+
+// A name from an older system (Latin-1 bytes) and a folder that cannot be read are told for what
+// they are, by the scan and by the refresh's walk; the rest of the tree is read.
+TEST_F(LibraryScanTest, NamesThatAreNoUtf8AndUnreadableFoldersGetAReportLine)
+{
+    const QString root = dir.path() + "/lib";
+    WriteTrack(root + "/good.mp3");
+    WriteTrack(root + "/latin.mp3");
+    WriteTrack(root + "/tmp/in.mp3");
+    const QByteArray folder = QFile::encodeName(root);
+    const auto renameBytes = [&folder](const char* from, const char* to) {
+        return ::rename((folder + from).constData(), (folder + to).constData());
+    };
+    ASSERT_EQ(renameBytes("/latin.mp3", "/Caf\xe9 Noir.mp3"), 0);
+    ASSERT_EQ(renameBytes("/tmp", "/Disque \xe0 moi"), 0);
+    openNewLibrary(root);
+
+    const QStringList expected = {
+        root + "/Caf\\xE9 Noir.mp3: the file name is not valid UTF-8; rename the file to take it in.",
+        root + "/Disque \\xE0 moi: the folder name is not valid UTF-8; rename the folder to take its tracks in.",
+    };
+    const library::ScanReport report = lib.DirectoryScan(root);
+    EXPECT_EQ(report.Added, 1);
+    QStringList problems = report.Problems;
+    problems.sort();
+    EXPECT_EQ(problems, expected);
+
+    QStringList walked;
+    lib.RefreshScan(root, true, &walked);
+    walked.sort();
+    EXPECT_EQ(walked, expected);
+
+    // A folder its user may not read (root reads every folder: the walk runs as another user).
+    const QString closed = dir.path() + "/closed";
+    WriteTrack(closed + "/shut/in.mp3");
+    WriteTrack(closed + "/open.mp3");
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(closed).constData(), 0755);
+    ::chmod(QFile::encodeName(closed + "/shut").constData(), 0);
+    const int code = AsOtherUser([&] {
+        QStringList lines, found;
+        library::WalkMp3Folders(
+            closed, true, [&](library::Mp3Folder&& f) { found << f.Files; }, [] {}, QString(),
+            [&](const QString& line) { lines << line; });
+        const QString line = closed + "/shut: the folder cannot be read (Permission denied); its tracks are left out.";
+        return lines == QStringList{line} && found == QStringList{"open.mp3"} ? 0 : 1;
+    });
+    ::chmod(QFile::encodeName(closed + "/shut").constData(), 0755);
+    EXPECT_EQ(code, 0);
 }

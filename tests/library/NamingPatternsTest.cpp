@@ -1,6 +1,7 @@
 #include "library/NamingPatterns.h"
 
 #include "common/Global.h"
+#include "library/LibraryText.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ void onlyOn(FileNamePattern& p, std::initializer_list<int> positions)
 
 bool isSafeName(const QString& name)
 {
-    if (name == "." || name == ".." || name.contains('/') || name.contains(QChar(0)))
+    if (name.startsWith('.') || name.startsWith(' ') || name.contains('/') || name.contains(QChar(0)))
         return false;
     if (name.endsWith('.') || name.endsWith(' ') || name.toUtf8().size() > 255)
         return false;
@@ -77,6 +78,19 @@ TEST(NamingPatterns, FileNames)
          "", "", "Rain.mp3"},
         {"nothing left to name: a stand-in",
          [](NamingPatterns& p) { onlyOn(p.FileName[0], {4}); }, 6, "A", "B", "???", "", "", "_.mp3"},
+        {"dots stay inside a name", none, 6, "R.E.M.", "Automatic...", "Drive", "", "",
+         "R.E.M. - Automatic... - 06 - Drive.mp3"},
+        {"a title ending in dots", [](NamingPatterns& p) { onlyOn(p.FileName[0], {4}); }, 1, "", "", "Why?..", "", "",
+         "Why...mp3"},
+        {"an empty first value: no leading blank", none, 6, "", "Blue Days", "Rain", "", "",
+         "- Blue Days - 06 - Rain.mp3"},
+        {"a leading dot: not hidden", none, 1, ".38 Special", "Wild", "Hold On", "", "",
+         "_.38 Special - Wild - 01 - Hold On.mp3"},
+        {"a device name", [](NamingPatterns& p) { onlyOn(p.FileName[0], {4}); }, 1, "", "", "con", "", "", "con_.mp3"},
+        {"a device name before a dot", [](NamingPatterns& p) { onlyOn(p.FileName[0], {4}); }, 1, "", "", "LPT1. Live",
+         "", "", "LPT1_. Live.mp3"},
+        {"no device name", [](NamingPatterns& p) { onlyOn(p.FileName[0], {4}); }, 1, "", "", "Console", "", "",
+         "Console.mp3"},
     };
     for (const Case& c : cases) {
         NamingPatterns p;
@@ -118,6 +132,12 @@ TEST(NamingPatterns, FolderLevels)
              p.ArtistInitialFolder = false;
          },
          2, "abba", "Gold", {"Pop", "1992", "Gold"}},
+        {"leading dots: not hidden", none, 2, ".38 Special", "...And Justice for All",
+         {"_#_", "_.38 Special", "_...And Justice for All"}},
+        {"trailing dots leave the end of a folder name", none, 2, "R.E.M.", "Automatic...",
+         {"R", "R.E.M", "Automatic"}},
+        {"device names", none, 2, "Con", "nul", {"C", "Con_", "nul_"}},
+        {"a name of dots only", none, 3, "x", "...", {"Various Artists", "_"}},
     };
     for (const Case& c : cases) {
         NamingPatterns p;
@@ -139,28 +159,57 @@ TEST(NamingPatterns, FolderLevels)
 
 TEST(NamingPatterns, NamesFromTagTextStayInsideTheLibrary)
 {
-    const std::pair<QString, QString> cases[] = {
+    // A value keeps its dots and blanks: only a whole name loses them at its end.
+    const std::pair<QString, QString> values[] = {
         {"", ""},
         {"a/b\\c*d<e>f|g:h\"i", "a_b_c_d_e_f_g_h_i"},
         {"Why?", "Why"},
         {"?", ""},
-        {".", "_"},
-        {"..", "_"},
-        {"...", "_"},
+        {"..", ".."},
         {"../../x", ".._.._x"},
-        {"R.E.M.", "R.E.M"},
-        {"Hits..", "Hits"},
-        {"Tail . ", "Tail"},
+        {"R.E.M.", "R.E.M."},
+        {"Tail . ", "Tail . "},
         {"a\tb\nc\x01" "d\x7f" "e\u0085f", "abcdef"},
         {"  lead", "  lead"},
         {QString(300, 'a'), QString(255, 'a')},
         {QString(200, QChar(0x00e9)), QString(127, QChar(0x00e9))},  // 2 bytes each: 254
         {QString(100, QChar(0x20ac)), QString(85, QChar(0x20ac))},   // 3 bytes each: 255
+    };
+    for (const auto& [text, expected] : values)
+        EXPECT_EQ(MakeValidFileName(text), expected) << text.left(40).toStdString();
+
+    // A whole folder or file name.
+    const std::pair<QString, QString> names[] = {
+        {"", ""},
+        {".", "_"},
+        {"..", "_"},
+        {" . ", "_"},
+        {"R.E.M.", "R.E.M"},
+        {"Hits..", "Hits"},
+        {"Tail . ", "Tail"},
+        {"  lead", "lead"},
+        {".38 Special", "_.38 Special"},
+        {"...And Justice for All", "_...And Justice for All"},
+        {" .hidden", "_.hidden"},
+        {"CON", "CON_"},
+        {"prn", "prn_"},
+        {"Aux ", "Aux_"},
+        {"NUL.mp3", "NUL_.mp3"},
+        {"com1", "com1_"},
+        {"COM9.tar.gz", "COM9_.tar.gz"},
+        {"LPT5 .txt", "LPT5_ .txt"},
+        {" con", "con_"},
+        {".con", "_.con"},
+        {"COM0", "COM0"},
+        {"LPT10", "LPT10"},
+        {"CONSOLE", "CONSOLE"},
+        {"Con Funk Shun", "Con Funk Shun"},
+        {QString(300, 'a'), QString(255, 'a')},
         {QString("a") + QString(300, '.') + "b", "a"},
     };
-    for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(MakeValidFileName(text), expected) << text.left(40).toStdString();
-        EXPECT_TRUE(text.isEmpty() || MakeValidFileName(text).isEmpty() || isSafeName(MakeValidFileName(text)));
+    for (const auto& [name, expected] : names) {
+        EXPECT_EQ(SafeName(name), expected) << name.left(40).toStdString();
+        EXPECT_TRUE(name.isEmpty() || isSafeName(SafeName(name))) << name.left(40).toStdString();
     }
     QString emoji;
     for (int i = 0; i < 70; ++i)
@@ -195,6 +244,32 @@ TEST(NamingPatterns, NamesFromTagTextStayInsideTheLibrary)
     for (const QString& path : outside)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Lib"});
+}
+
+TEST(NamingPatterns, ANameOfPlaceholdersOnlyTellsNothingOfItsTrack)
+{
+    struct Case {
+        const char* what;
+        Change change;
+        int track;
+        QString artist, album, title;
+        bool own;
+    };
+    const Change none = [](NamingPatterns&) {};
+    const Change titleOnly = [](NamingPatterns& p) { onlyOn(p.FileName[0], {4}); };
+    const Case cases[] = {
+        {"an untagged track", none, 0, "Unknown Artist", "Unknown Album", "Unknown Title", false},
+        {"empty values", none, 0, "", " ", "", false},
+        {"a track number", none, 3, "Unknown Artist", "Unknown Album", "Unknown Title", true},
+        {"a title", none, 0, "Unknown Artist", "Unknown Album", "Rain", true},
+        {"a value the pattern leaves out", titleOnly, 4, "Band", "Album", "Unknown Title", false},
+        {"a value that is only cleaned away", titleOnly, 0, "", "", "???", false},
+    };
+    for (const Case& c : cases) {
+        NamingPatterns p;
+        c.change(p);
+        EXPECT_EQ(FileNameHasOwnValues(p, 0, c.track, c.artist, c.album, c.title, "Unknown", ""), c.own) << c.what;
+    }
 }
 
 TEST(NamingPatterns, SquashName)
@@ -296,4 +371,21 @@ TEST(NamingPatterns, StoredPerLibrary)
     EXPECT_EQ(back.FileName[0].SeparatorIndex, FactorySeparatorIndex);
     EXPECT_EQ(back.FileName[1].SeparatorIndex, FactorySeparatorIndex);
     EXPECT_TRUE(back.FileName[0].FileNameDetailOn[1]);
+}
+
+TEST(TrackNumberOf, TheValueOfTheLeadingDigitsWhenItFitsATrackNumber)
+{
+    const struct {
+        QString text;
+        int number;
+    } cases[] = {
+        {"7", 7},          {"07", 7},       {"3/12", 3},     {" 12 ", 12},   {"0000000001234", 1234},
+        {"32767", 32767},  {"32768", 0},    {"40000", 0},    {"99999999999999", 0},
+        {"", 0},           {"x3", 0},       {"-4", 0},       {QStringLiteral("\u0663"), 0},  // an Arabic-Indic three
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrackNumberOf(c.text), c.number) << c.text.toStdString();
+    // A name and a sort key take the same number.
+    EXPECT_EQ(BuildFileName(NamingPatterns{}, 0, TrackNumberOf("0000000001234"), "A", "B", "C", "", ""),
+              "A - B - 34 - C.mp3");
 }

@@ -97,7 +97,7 @@ TEST_F(ThumbnailTest, ACachedThumbnailServesUntilATrackOfItsAlbumChanges)
     // The cover changes after the thumbnail was made: the next run makes it anew.
     WriteTrack(track, album("One", CoverJpeg(64, 7)));
     engine.ReadTagV2(track);
-    ASSERT_TRUE(lib.UpdateRecord(track, 1));
+    ASSERT_TRUE(lib.UpdateTrack(lib.List().FindID(1), library::RowFromTag(engine.Tag2Info, track)));
     age(bitmap, 3600);
     library::TrackLibrary later(g, engine);
     later.OpenLibraryConnection();
@@ -116,4 +116,25 @@ TEST_F(ThumbnailTest, ACorruptCoverLeavesNothingBehind)
     ASSERT_EQ(lib.List().Count(), 1);
     EXPECT_EQ(lib.List().RowIcon(0), ThumbnailCache::Tags);
     EXPECT_TRUE(cacheFiles().isEmpty()) << cacheFiles().join(", ").toStdString();
+}
+
+TEST_F(ThumbnailTest, ARowWhoseFileIsNowAFifoLoadsWithoutWaitingOnIt)
+{
+    // The loader looks for a cover in every row's file that exists; a FIFO is no file to read.
+    const QString root = dir.path() + "/lib";
+    const QString track = WriteTrack(root + "/a.mp3", album("A"));
+    WriteTrack(root + "/b.mp3", album("B"));
+    openNewLibrary(root);
+    lib.DirectoryScan(root);
+    ASSERT_EQ(lib.List().Count(), 2);
+    ASSERT_TRUE(QFile::remove(track));
+    Fifo fifo(track);
+
+    library::TrackLibrary again(g, engine);
+    ASSERT_TRUE(again.OpenLibraryConnection());
+    again.LoadLibraryRows();
+    ASSERT_EQ(again.List().Count(), 2);
+    EXPECT_EQ(again.List().RowIcon(0), ThumbnailCache::Tags);
+    EXPECT_TRUE(cacheFiles().isEmpty()) << cacheFiles().join(", ").toStdString();
+    EXPECT_FALSE(fifo.Tripped());
 }

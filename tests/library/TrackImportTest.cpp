@@ -45,9 +45,7 @@ protected:
     {
         const QString path = WriteTrack(root + "/" + relative, shape);
         engine.ReadTagV2(path);
-        const qint64 id = lib.GetNextID();
-        EXPECT_TRUE(lib.AddRecord(path, id));
-        lib.AddLibraryEntree(path, id);
+        EXPECT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
         return path;
     }
     QStringList listPaths()
@@ -82,9 +80,11 @@ protected:
         MessageScript::Stop();
         MessageScript::Start();
     }
-    QString overwriteQuestion(const QString& path)
+    // The question about path, which is the file of the library track otherTrack ("artist - title").
+    QString overwriteQuestion(const QString& path, const QString& otherTrack)
     {
-        return "Following track allready exists in the library:\n\r" + path + "\n\rOverwrite this file?";
+        return "Following track allready exists in the library:\n\r" + path + "\n\rOverwrite this file?"
+               + "\n\r\n\rThis file is another track of the library: " + otherTrack + ".";
     }
 
     QString root, outside;
@@ -127,10 +127,10 @@ TEST_F(TrackImportTest, AFileOfTheSameNameInTheLibraryFolderIsAskedAboutBeforeAn
     const QString there = addToLibrary("song.mp3", Song("Other", "Else", "9", "Other"));
     const QByteArray before = ReadAll(there);
 
-    MessageScript::QueueAnswer(MsgAnswer::No);
-    EXPECT_EQ(importer.ImportTrack(source), -1);
+    EXPECT_EQ(importer.ImportTrack(source), -1);  // Enter alone: No
     ASSERT_EQ(MessageScript::Shown().size(), 1);
-    EXPECT_EQ(MessageScript::Shown()[0].text, overwriteQuestion(there));
+    EXPECT_EQ(MessageScript::Shown()[0].text, overwriteQuestion(there, "Other - Other"));
+    EXPECT_EQ(MessageScript::Shown()[0].defaultButton, platform::MsgDefault::Second);
     EXPECT_EQ(MessageScript::Shown()[0].title, "File exists");
     EXPECT_EQ(MessageScript::Shown()[0].icon, platform::MsgIcon::Question);
     EXPECT_EQ(ReadAll(there), before);
@@ -162,7 +162,7 @@ TEST_F(TrackImportTest, ATrackAlreadyAtItsPatternPlaceIsReplacedOnlyAfterYes)
     const QString inRoot = root + "/Band - Live - 01 - Song.mp3";
     EXPECT_EQ(lib.List().Row(kept).Path(), inRoot);
     EXPECT_EQ(MessageScript::Shown().size(), 1);
-    EXPECT_EQ(MessageScript::Shown()[0].text, overwriteQuestion(target));
+    EXPECT_EQ(MessageScript::Shown()[0].text, overwriteQuestion(target, "Band - Song"));
     EXPECT_TRUE(ReadAll(target).endsWith("older"));
     EXPECT_EQ(listPaths(), QStringList({"B/Band/Live/Band - Live - 01 - Song.mp3", "Band - Live - 01 - Song.mp3"}));
     expectInStep();
@@ -178,8 +178,8 @@ TEST_F(TrackImportTest, ATrackAlreadyAtItsPatternPlaceIsReplacedOnlyAfterYes)
     EXPECT_FALSE(ReadAll(target).endsWith("older"));
     // The first question was about the copy left in the library folder by the first import.
     EXPECT_EQ(titles(), QStringList({"File exists", "File exists"}));
-    EXPECT_EQ(MessageScript::Shown()[0].text, overwriteQuestion(inRoot));
-    EXPECT_EQ(MessageScript::Shown()[1].text, overwriteQuestion(target));
+    EXPECT_EQ(MessageScript::Shown()[0].text, overwriteQuestion(inRoot, "Band - Song"));
+    EXPECT_EQ(MessageScript::Shown()[1].text, overwriteQuestion(target, "Band - Song"));
     EXPECT_EQ(listPaths(), QStringList({"B/Band/Live/Band - Live - 01 - Song.mp3"}));
     EXPECT_TRUE(replaced.contains(target));
     expectInStep();
@@ -206,6 +206,24 @@ TEST_F(TrackImportTest, ANameThatDiffersOnlyInLetterCaseNeverOffersToDeleteTheIm
     EXPECT_TRUE(QFile::exists(root + "/x.mp3"));
     EXPECT_EQ(ReadAll(root + "/x.mp3"), ReadAll(other));
     EXPECT_FALSE(titles().contains("File exists"));
+    expectInStep();
+}
+
+TEST_F(TrackImportTest, TheLongestNamesAreImported)
+{
+    for (const QString& name : LongTrackNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString source = WriteTrack(outside + "/" + name, Song("Long", "Names", "1", name.chopped(4)));
+        const int at = importer.ImportTrack(source);
+        ASSERT_GE(at, 0);
+        const QString imported = lib.List().Row(at).Path();
+        EXPECT_TRUE(imported.startsWith(root + "/L/Long/Names/Long - Names - 01 - "));
+        EXPECT_LE(GetFileNamePart(imported).toUtf8().size(), 255);
+        EXPECT_EQ(ReadAll(imported), ReadAll(source));
+        for (const QString& left : QDir(root).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_TRUE(left.startsWith("Songdeck.mdb")) << left.toStdString();  // the copy moved on
+    }
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
     expectInStep();
 }
 

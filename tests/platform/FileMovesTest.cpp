@@ -17,22 +17,7 @@ using namespace songdeck::platform;
 using test::ReadAll;
 using test::WriteAll;
 
-namespace {
-
-QStringList entries(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
-    names.sort();
-    return names;
-}
-
-qint64 deviceOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_dev) : -1;
-}
-
-}  // namespace
+using test::FolderEntries;
 
 TEST(FileMoves, RenamesNeverReplaceWhatStandsAtTheTarget)
 {
@@ -65,7 +50,7 @@ TEST(FileMoves, RenamesNeverReplaceWhatStandsAtTheTarget)
     // Asked to, a move replaces the target in one step.
     EXPECT_EQ(MoveTrackFile(c, b, Overwrite::Yes), FileMove::Done);
     EXPECT_EQ(ReadAll(b), "track a");
-    EXPECT_EQ(entries(dir.path()), QStringList({"X", "b.mp3", "y"}));
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList({"X", "b.mp3", "y"}));
 
     // Two names of one file are never a move or a copy: nothing may unlink the only copy.
     ASSERT_EQ(::link(QFile::encodeName(b).constData(), QFile::encodeName(dir.file("B.mp3")).constData()), 0);
@@ -112,14 +97,14 @@ TEST(FileMoves, CopiesAreCompleteAndAskedForBeforeTheyReplace)
     EXPECT_EQ(CopyTrackFile(dir.file("missing.mp3"), dir.file("out/missing.mp3"), Overwrite::No, &why),
               FileMove::Failed);
     EXPECT_FALSE(why.isEmpty());
-    EXPECT_EQ(entries(dir.file("out")), QStringList({"song.mp3"}));
+    EXPECT_EQ(FolderEntries(dir.file("out")), QStringList({"song.mp3"}));
 }
 
 TEST(FileMoves, AMoveToAnotherFileSystemCopiesSyncsAndThenRemovesTheSource)
 {
     test::ScratchDir dir;
     QTemporaryDir other(QStringLiteral("/dev/shm/songdeck-test-XXXXXX"));
-    if (!other.isValid() || deviceOf(other.path()) == deviceOf(dir.path()))
+    if (!other.isValid() || test::SameFileSystem(other.path(), dir.path()))
         GTEST_SKIP() << "no second file system here";
     const QString source = dir.file("song.mp3");
     const QByteArray bytes(200'000, 'x');
@@ -134,9 +119,9 @@ TEST(FileMoves, AMoveToAnotherFileSystemCopiesSyncsAndThenRemovesTheSource)
     EXPECT_EQ(MoveTrackFile(source, target, Overwrite::Yes), FileMove::Done);
     EXPECT_FALSE(QFile::exists(source));
     EXPECT_EQ(ReadAll(target), bytes);
-    EXPECT_EQ(entries(other.path()), QStringList({"song.mp3"}));
+    EXPECT_EQ(FolderEntries(other.path()), QStringList({"song.mp3"}));
 
     EXPECT_EQ(MoveTrackFile(target, dir.file("back.mp3"), Overwrite::No), FileMove::Done);
     EXPECT_EQ(ReadAll(dir.file("back.mp3")), bytes);
-    EXPECT_TRUE(entries(other.path()).isEmpty());
+    EXPECT_TRUE(FolderEntries(other.path()).isEmpty());
 }

@@ -1,6 +1,7 @@
 // The media graph plays real MP3 files made at test time through the sink the tests set
 // (SONGDECK_AUDIO_SINK, "fakesink sync=true"), so decoding and timing are real.
 #include "platform/MediaGraph.h"
+#include "platform/RegularFile.h"
 #include "support/Mp3Fixtures.h"
 #include "support/TestEnv.h"
 
@@ -105,14 +106,19 @@ TEST_F(MediaGraphTest, VolumeAndBalanceReachThePipelineElements)
 TEST_F(MediaGraphTest, WhatCannotBeDecodedFailsToRenderAndStaysStopped)
 {
     WriteAll(dir.file("noise.mp3"), QByteArray(20000, '\x55'));
-    for (const QString& file : {dir.file("noise.mp3"), dir.file("missing.mp3")}) {
+    Fifo fifo(dir.file("fifo.mp3"));  // the file source would wait on it for ever
+    for (const QString& file : {dir.file("noise.mp3"), dir.file("missing.mp3"), fifo.path()}) {
         MediaGraph g;
         EXPECT_FALSE(g.RenderFile(file)) << file.toStdString();
         EXPECT_FALSE(g.ErrorText().isEmpty());
+        if (file == fifo.path()) {
+            EXPECT_EQ(g.ErrorText(), songdeck::platform::NotAFileReason());
+        }
         EXPECT_EQ(g.GetState(), MediaGraph::Stopped);
         EXPECT_FALSE(g.Run());
         EXPECT_EQ(g.GetState(), MediaGraph::Stopped);
     }
+    EXPECT_FALSE(fifo.Tripped());
 }
 
 TEST_F(MediaGraphTest, AStreamCutShortEndsWhereItsAudioEnds)

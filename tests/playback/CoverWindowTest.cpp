@@ -231,6 +231,25 @@ TEST_F(CoverWindow, KeepsVolumeRandomAndLoopInStepWithTheMainWindow)
     EXPECT_EQ(cover->Volume_Slider->Value(), 60);
 }
 
+TEST_F(CoverWindow, TheVolumeSliderIsDrawnUprightWhereItIsPlaced)
+{
+    cover->ShowCentredOver(&window);
+    kivSlider* slider = cover->Volume_Slider;
+    EXPECT_EQ(slider->size(), QSize(10, 144));
+    EXPECT_EQ(slider->SliderIcon().size(), QSize(10, 16));
+    EXPECT_EQ(slider->RailRect(), QRect(QPoint(3, 6), QPoint(7, 138)));  // left, top, right, bottom
+    // At 80 of 0 to 100 the thumb's top is at 25.6; it is drawn across the whole slider, the
+    // rail runs down its middle.
+    EXPECT_FLOAT_EQ(slider->ThumbTop(), 25.6f);
+    EXPECT_EQ(slider->ThumbLeft(), 0.0f);
+    const QImage drawn = slider->grab().toImage();
+    const QColor back(192, 192, 192);
+    EXPECT_NE(drawn.pixelColor(1, 33), back) << "the thumb";
+    EXPECT_NE(drawn.pixelColor(8, 33), back) << "the thumb";
+    EXPECT_EQ(drawn.pixelColor(1, 80), back) << "beside the rail";
+    EXPECT_NE(drawn.pixelColor(3, 80), back) << "the rail's edge";
+}
+
 TEST_F(CoverWindow, SavesTheCoverUnderTheChosenNameAndRemembersTheFolder)
 {
     const QString source = g.DataFolder + "Playing.jpg";

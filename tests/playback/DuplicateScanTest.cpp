@@ -4,9 +4,11 @@
 #include "playback/DuplicateScan.h"
 #include "playback/FrmScanDups.h"
 
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -96,6 +98,29 @@ TEST_F(ScanWindow, ShowsAGroupRemovesCheckedCopiesLastFirstAndClosesWhenNoneIsLe
     EXPECT_EQ(shownTexts().value(1),
               "Scan Result: No more duplicates found in the current playlist.\r\nThe window will be closed.");
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(ScanWindow, TheTimeColumnIsWhollyInSightWithOrWithoutAScrollBar)
+{
+    for (int copies : {2, 40}) {  // 40 copies need the list's scroll bar
+        SCOPED_TRACE(copies);
+        player->ClearPlaylist();
+        for (int i = 0; i < copies; ++i)
+            append(QStringLiteral("/m/%1.mp3").arg(i + 1), "Artist", "Title");
+        FrmScanDups w(*player, state);
+        w.Form_Load();
+        w.show();
+        QCoreApplication::processEvents();
+        const QHeaderView* header = w.List_Tracks->header();
+        const int viewport = w.List_Tracks->viewport()->width();
+        EXPECT_LE(header->sectionViewportPosition(3) + header->sectionSize(3), viewport);
+        EXPECT_GE(header->sectionSize(3), header->fontMetrics().horizontalAdvance("Time"));
+        EXPECT_GE(header->sectionSize(3), w.List_Tracks->fontMetrics().horizontalAdvance("00:00"));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GT(header->sectionSize(c), header->sectionSize(3)) << c;  // the texts share the rest
+        EXPECT_EQ(w.List_Tracks->horizontalScrollBar()->maximum(), 0);
+        w.hide();
+    }
 }
 
 TEST_F(ScanWindow, ButtonsFollowTheGroupAndRemovalKeepsItsPlace)

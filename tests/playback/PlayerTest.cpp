@@ -2,6 +2,7 @@
 // ("fakesink sync=true"): real decoding and real timing, so tracks are kept to a second or two.
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "library/CoverPicture.h"
 #include "playback/CoverWindowLink.h"
 #include "playback/PlayClock.h"
 #include "playback/Player.h"
@@ -110,7 +111,7 @@ protected:
         return p;
     }
     double gain() const { return state.Graph ? state.Graph->ElementVolume() : -1; }
-    bool coverIsDefault() { return c().Cover_Play->pixmap().toImage() == DefaultCoverPicture().toImage(); }
+    bool coverIsDefault() { return c().Cover_Play->pixmap().toImage() == library::DefaultCoverPicture().toImage(); }
 
     test::ScratchDir dir;
     platform::SettingsStore store{dir.file("settings.ini")};
@@ -251,6 +252,25 @@ TEST_F(PlayerTest, TheMessageGivesTheReasonTheGraphGave)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], dir.file("bad.wav"));
     EXPECT_FALSE(lines[1].isEmpty());
+}
+
+TEST_F(PlayerTest, AFailedEntrysMessageGivesItsOwnReasonNeverTheTrackBefore)
+{
+    test::WriteAll(dir.file("bad.wav"), QByteArray(5000, '\x01'));
+    append(dir.file("bad.wav"));
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    ASSERT_EQ(MessageScript::Shown()[0].text.split('\n').size(), 2);  // the graph's reason
+
+    // The next list's entry is gone before a graph is built for it: its message has no reason
+    // line, in particular not the decoding error of the file before.
+    player->ClearPlaylist();
+    append(dir.file("gone.mp3"));
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_EQ(MessageScript::Shown().size(), 2);
+    EXPECT_EQ(MessageScript::Shown()[1].text, dir.file("gone.mp3"));
 }
 
 TEST_F(PlayerTest, DeletingTheEntryThatPlaysMovesOnButAStoppedPlayerStaysStopped)

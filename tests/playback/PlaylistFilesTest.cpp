@@ -1,9 +1,14 @@
 // The PlayList menu's file commands on real files: Open, Save, Save As, Merge and Export.
 #include "PlaylistFixture.h"
 
+#include "platform/RegularFile.h"
 #include "playback/PlaylistFiles.h"
+#include "platform/MediaGraph.h"
+#include "support/LibraryFixtures.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QTest>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -148,6 +153,35 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
+TEST_F(PlaylistFilesTest, TheEndOfATrackNeverReachesTheNextPlaylist)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString music = dir.file("music");
+    const QString a = track(music, "a.mp3", tag("A", "Song A"));
+    const QString b = track(music, "b.mp3", tag("B", "Song B"));
+    const QString first = dir.file("first.m3u"), second = dir.file("second.m3u");
+    test::WriteAll(first, (a + "\r\n").toUtf8());
+    test::WriteAll(second, (b + "\r\n").toUtf8());
+
+    // The first playlist's track plays to its end; the graph has said so, the player not yet
+    // acted on it, when the second playlist opens.
+    DialogScript::QueueAnswer({first});
+    files->Open();
+    ASSERT_EQ(state.PlayingPath, a);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.Graph && state.Graph->Ended(); }, 5000));
+    DialogScript::QueueAnswer({second});
+    files->Open();
+    EXPECT_EQ(state.PlayingPath, b);
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_FALSE(state.Graph->Ended());
+    QTest::qWait(300);
+    player->CheckTrackEnd();  // the main timer's tick: the new track goes on
+    EXPECT_EQ(state.PlayingPath, b);
+    EXPECT_TRUE(state.IsPlaying);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+
+}
+
 TEST_F(PlaylistFilesTest, SaveAsOverAnExistingFileThatCannotBeWrittenKeepsTheOldFile)
 {
     const QString folder = dir.file("lists");
@@ -256,11 +290,167 @@ TEST_F(PlaylistFilesTest, ExportAsksBeforeReplacingAndReportsFilesThatFailedToCo
     const auto shown = MessageScript::Shown();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0].text, target + "/a.mp3 already exists.\r\nReplace it with " + dir.file("one/a.mp3") + "?");
+    EXPECT_EQ(shown[0].defaultButton, platform::MsgDefault::Second);
     EXPECT_EQ(shown[1].title, "Export Tracks");
     EXPECT_EQ(shown[2].title, "Export Tracks");
     EXPECT_TRUE(shown[2].text.startsWith("1 of 6 tracks could not be copied to " + target + ":\r\n"
                                          + dir.file("gone/c.mp3") + ": "));
     EXPECT_TRUE(exportItem.isEnabled());
+}
+
+TEST_F(PlaylistFilesTest, ExportTakesTheLongestNames)
+{
+    const QString target = dir.file("export");
+    QDir().mkpath(target);
+    QDir().mkpath(dir.file("music"));
+    for (const QString& name : test::LongTrackNames()) {
+        test::WriteAll(dir.file("music/" + name), name.toUtf8());
+        append(dir.file("music/" + name));
+    }
+    DialogScript::QueueAnswer({target});
+    files->Export();
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+    QStringList names = test::LongTrackNames();
+    names.sort();
+    EXPECT_EQ(folderEntries(target), names);
+    for (const QString& name : names)
+        EXPECT_EQ(test::ReadAll(target + "/" + name), name.toUtf8());
+}
+
+TEST_F(PlaylistFilesTest, SaveLeavesOutATrackWhoseNameHoldsALineBreakAndSaysSo)
+{
+    const QString broken = "/music/two\nlines.mp3";
+    append("/music/a.mp3");
+    append(broken);
+    append("/music/z.mp3");
+    const QString target = dir.file("list.m3u");
+    DialogScript::QueueAnswer({target});
+    files->SaveAs();
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(MessageScript::Shown()[0].title, "Save Playlist");
+    EXPECT_EQ(MessageScript::Shown()[0].text,
+              "These tracks were left out of " + target
+                  + ": a line break in a name cannot stand in a playlist file. Rename them to keep them in it.\r\n"
+                    "/music/two\\nlines.mp3");
+    const QString text = QString::fromUtf8(test::ReadAll(target));
+    EXPECT_TRUE(text.contains("/music/a.mp3\r\n"));
+    EXPECT_TRUE(text.contains("/music/z.mp3\r\n"));
+    EXPECT_FALSE(text.contains("lines.mp3"));
+    EXPECT_EQ(paths().size(), 3);  // the playlist itself keeps the track
+}
+
+TEST_F(PlaylistFilesTest, AFifoIsNeitherReadAsAPlaylistNorOpenedAsAnEntry)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString music = dir.file("music");
+    const QString a = track(music, "a.mp3", tag("A", "Song A"));
+    test::Fifo entry(music + "/fifo.mp3");
+    test::Fifo list(dir.file("fifo.m3u"));
+    const QString own = dir.file("own.m3u");
+    test::WriteAll(own, ("#ZELM3U\r\n#ZELINF:F | F | F | 00:01\r\n" + entry.path()
+                         + "\r\n#ZELINF:A | Album | Song A | 00:01\r\n" + a + "\r\n").toUtf8());
+    const QString plain = dir.file("plain.m3u");
+    test::WriteAll(plain, "music/fifo.mp3\nmusic/a.mp3\n");
+    for (const QString& file : {own, plain}) {
+        SCOPED_TRACE(file.toStdString());
+        const PlaylistRead read = ReadPlaylistEntries(file, engine, true);
+        EXPECT_TRUE(read.Readable);
+        ASSERT_EQ(read.Entries.size(), 1);
+        EXPECT_EQ(read.Entries[0].Path, a);
+        EXPECT_EQ(read.Problems, QStringList{entry.path() + " is not a file."});
+    }
+    const PlaylistRead fromFifo = ReadPlaylistEntries(list.path(), engine, true);
+    EXPECT_FALSE(fromFifo.Readable);
+    EXPECT_EQ(fromFifo.Error, platform::NotAFileReason());
+
+    // Open and Merge through the menu: the FIFO is told, the track plays; a FIFO chosen as the
+    // playlist itself is refused like any choice that is no file.
+    DialogScript::QueueAnswer({own});
+    files->Open();
+    EXPECT_EQ(paths(), QStringList{a});
+    EXPECT_EQ(shownTexts(), QStringList{"Songdeck: " + entry.path() + " is not a file."});
+    DialogScript::QueueAnswer({plain});
+    files->Merge();
+    EXPECT_EQ(paths(), (QStringList{a, a}));
+    DialogScript::QueueAnswer({list.path()});
+    files->Open();
+    EXPECT_EQ(paths(), (QStringList{a, a}));
+    EXPECT_FALSE(entry.Tripped());
+    EXPECT_FALSE(list.Tripped());
+}
+
+TEST_F(PlaylistFilesTest, AFileThatIsNoPlaylistIsRefusedBeforeThePlaylistChanges)
+{
+    QByteArray controls;
+    for (int i = 0; i < 2000; ++i)
+        controls += "\x01\x02 not text \x1b[0m\n";
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool playlist;
+    } cases[] = {
+        {"audio", test::TrackBytes(test::TrackSpec{}), false},  // an MP3 named .m3u
+        {"picture", test::CoverJpeg(64, 1), false},
+        {"control characters", controls, false},
+        {"empty", "", true},
+        {"comments only", "#EXTM3U\n# nothing yet\n", true},
+        {"one good line among control characters", controls + "track.mp3\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.file(QString::fromLatin1(c.name) + ".m3u");
+        test::WriteAll(file, c.bytes);
+        const PlaylistRead read = ReadPlaylistEntries(file, engine, true);
+        EXPECT_EQ(read.Readable, c.playlist) << read.Error.toStdString();
+        EXPECT_TRUE(read.Entries.isEmpty());
+        QString why;
+        EXPECT_EQ(IsPlaylistContent(file, &why), c.playlist);
+        if (!c.playlist) {
+            EXPECT_EQ(read.Error, "It is not a playlist: no line of it can name a track.");
+            EXPECT_EQ(why, read.Error);
+        }
+    }
+
+    append("/music/kept.mp3");
+    DialogScript::QueueAnswer({dir.file("picture.m3u")});
+    files->Open();
+    EXPECT_EQ(shownTexts(), QStringList{"Open Playlist: The playlist " + dir.file("picture.m3u")
+                                        + " could not be read.\r\nIt is not a playlist: no line of it can name a track."});
+    EXPECT_EQ(paths(), QStringList{"/music/kept.mp3"});
+    EXPECT_EQ(state.PlaylistFile, "");
+}
+
+TEST_F(PlaylistFilesTest, AMillionShortLinesAreReadInMemoryOfTheEntriesKept)
+{
+    // One-letter lines name no track here: each is told, none is kept. The reading runs in a
+    // process of its own, which reports how far its memory grew.
+    const QString list = dir.file("letters.m3u");
+    QByteArray letters;
+    letters.reserve(2'000'000);
+    for (int i = 0; i < 1'000'000; ++i) {
+        letters += char('a' + i % 26);
+        letters += '\n';
+    }
+    test::WriteAll(list, letters);
+    QProcess child;
+    // Under AddressSanitizer freed memory waits in a quarantine before it is used again: without
+    // one, the high-water mark tells what the reading holds.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QStringList asan = environment.value("ASAN_OPTIONS").split(':', Qt::SkipEmptyParts);
+    asan << "quarantine_size_mb=0" << "thread_local_quarantine_size_kb=0";
+    environment.insert("ASAN_OPTIONS", asan.join(':'));
+    child.setProcessEnvironment(environment);
+    child.start(SONGDECK_PLAYLIST_CHILD, {list});
+    ASSERT_TRUE(child.waitForFinished(300000)) << child.errorString().toStdString();
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    const QStringList words = QString::fromLatin1(child.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(words.size(), 4);
+    EXPECT_EQ(words[0].toInt(), 0);          // entries kept
+    EXPECT_EQ(words[1].toInt(), 1'000'000);  // problems told
+    const qint64 grownKb = words[3].toLongLong() - words[2].toLongLong();
+    // Held whole, the file and its lines took some 285 times its 2 MB.
+    EXPECT_LT(grownKb, 64 * 1024) << "the reading grew by " << grownKb << " kB";
 }
 
 TEST_F(PlaylistFilesTest, ALongListIsCheckedInFileOrder)

@@ -56,11 +56,64 @@ TEST(PlaylistFormat, InfoFieldsOfOlderFilesAndOddLines)
         {"A | B | C | 01:00 | extra | more", {"A", "B", "C", "01:00"}},  // further fields ignored
         {"A|B | C | D | E", {"A|B", "C", "D", "E"}},                    // a "|" without blanks is text
         {"", {"", "", "", ""}},
+        // Empty fields, also where two separators share a blank.
+        {"Artist | | Title | 03:00", {"Artist", "", "Title", "03:00"}},
+        {"Artist |  | Title | 03:00", {"Artist", "", "Title", "03:00"}},  // as the writer writes it
+        {" | | | ", {"", "", "", ""}},
+        {"A || B | | T | 1", {"A | B", "", "T", "1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.info.toStdString());
         EXPECT_EQ(SplitInfoFields(c.info), c.fields);
     }
+    const ParsedPlaylist read = ParsePlaylist("#ZELM3U\r\n#ZELINF:Artist | | Title | 03:00\r\n/m/a.mp3\r\n", "/m");
+    ASSERT_EQ(read.Entries.size(), 1);
+    EXPECT_EQ(read.Entries[0].Album, "");
+    EXPECT_EQ(read.Entries[0].Title, "Title");
+}
+
+TEST(PlaylistFormat, ReadingInSmallBlocksGivesWhatReadingWholeGives)
+{
+    // Line ends of every kind, a byte-order mark, an info line, a stream with its "#EXTINF:" line,
+    // and lines that can name no file: a control character, and one longer than any line kept.
+    const QByteArray tooLong(MaxPlaylistLineBytes + 1, 'x');
+    const QByteArray own = "\xEF\xBB\xBF#ZELM3U\r\n#ZELINF:A | B | C | 01:00\r\n/m/a.mp3\r"
+                           "#EXTINF:-1,Radio\nhttp://radio.example/live\r\n#ZELINF:D | E | F | 02:00\n/m/\x01.mp3\n"
+                           "#ZELINF:G | H | I | 03:00\r\n/m/b.mp3";
+    const QByteArray plain = "a.mp3\r\r\n" + tooLong + "\nb.mp3\r\n\x02\x03\nc.mp3\r";
+    const auto summary = [](const ParsedPlaylist& p) {
+        QStringList out{QString::number(int(p.Format))};
+        for (const PlaylistFileEntry& e : p.Entries)
+            out << (e.HasInfo ? e.Path + "|" + e.Artist + "|" + e.Album + "|" + e.Title + "|" + e.Time : e.Path);
+        for (const QStringList& stream : p.Streams)
+            out << stream.join("+");
+        return out;
+    };
+    for (const QByteArray& bytes : {own, plain}) {
+        const ParsedPlaylist whole = ParsePlaylist(bytes, "/m");
+        for (const qsizetype step : {qsizetype(1), qsizetype(2), qsizetype(7)}) {
+            SCOPED_TRACE(step);
+            ParsedPlaylist blocks;
+            PlaylistParser parser("/m", [&](PlaylistFileEntry&& e) { blocks.Entries.append(std::move(e)); });
+            for (qsizetype at = 0; at < bytes.size(); at += step)
+                parser.Feed(QByteArrayView(bytes).sliced(at, std::min(step, bytes.size() - at)));
+            parser.Finish();
+            blocks.Format = parser.Format();
+            blocks.Streams = parser.TakeStreams();
+            EXPECT_EQ(summary(blocks), summary(whole));
+            EXPECT_FALSE(parser.IsNotAPlaylist());
+        }
+    }
+    EXPECT_EQ(summary(ParsePlaylist(own, "/m")),
+              (QStringList{"0", "/m/a.mp3|A|B|C|01:00", "/m/b.mp3|G|H|I|03:00",
+                           "#EXTINF:-1,Radio+http://radio.example/live"}));
+    EXPECT_EQ(summary(ParsePlaylist(plain, "/m")), (QStringList{"2", "/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}));
+
+    // Nothing but lines that can name no file: no playlist.
+    PlaylistParser junk("/m", {});
+    junk.Feed(tooLong + "\n\x01\n");
+    junk.Finish();
+    EXPECT_TRUE(junk.IsNotAPlaylist());
 }
 
 TEST(PlaylistFormat, ReadsExtendedAndPlainListsWhateverTheirLineEnds)
@@ -120,6 +173,48 @@ TEST(PlaylistFormat, FixUtf8AccentsRepairsOnlyWhatLatin1Garbled)
         SCOPED_TRACE(c.in.toStdString());
         EXPECT_EQ(FixUtf8Accents(c.in), c.out);
     }
+}
+
+TEST(PlaylistFormat, PathsAreReadWithDotFoldersResolved)
+{
+    const struct {
+        const char* line;
+        const char* path;
+    } cases[] = {
+        {"/music/./Alpha One.mp3", "/music/Alpha One.mp3"},
+        {"/music/old/../Alpha One.mp3", "/music/Alpha One.mp3"},
+        {"./Alpha One.mp3", "/lists/Alpha One.mp3"},
+        {"../music/Alpha One.mp3", "/music/Alpha One.mp3"},
+        {"sub//x.mp3", "/lists/sub/x.mp3"},
+        {"file:///music/./a/../with%20blank.mp3", "/music/with blank.mp3"},
+        {"C:\\Music\\..\\x.mp3", "C:\\Music\\..\\x.mp3"},  // a Windows path stays as written
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResolvePlaylistPath(c.line, "/lists"), c.path) << c.line;
+        const ParsedPlaylist own = ParsePlaylist(QByteArray("#ZELM3U\r\n#ZELINF:a | b | c | d\r\n") + c.line, "/lists");
+        ASSERT_EQ(own.Entries.size(), 1);
+        EXPECT_EQ(own.Entries[0].Path, c.path) << c.line;
+    }
+}
+
+TEST(PlaylistFormat, ALineBreakInAPathLeavesTheEntryOutOfTheFile)
+{
+    const QVector<PlaylistRow> rows = {
+        {"A", "B", "First", "01:00", "/m", "a.mp3"},
+        {"A", "B", "Broken", "01:00", "/m", "two\nlines.mp3"},
+        {"A", "B", "Return", "01:00", "/m", "cr\rhere.mp3"},
+        {"Line\nbreak", "B", "Last\r\n", "01:00", "/m", "z.mp3"},
+    };
+    const QStringList paths = {"/m/a.mp3", "/m/two\nlines.mp3", "/m/cr\rhere.mp3", "/m/z.mp3"};
+    QStringList leftOut;
+    const QByteArray bytes = OwnFormText(rows, paths, {}, &leftOut);
+    EXPECT_EQ(leftOut, (QStringList{"/m/two\nlines.mp3", "/m/cr\rhere.mp3"}));
+    EXPECT_EQ(lines(bytes), (QStringList{"#ZELM3U", "#ZELINF:A | B | First | 01:00", "/m/a.mp3",
+                                         "#ZELINF:Line break | B | Last   | 01:00", "/m/z.mp3", ""}));
+    const ParsedPlaylist read = ParsePlaylist(bytes, "/m");
+    ASSERT_EQ(read.Entries.size(), 2);
+    EXPECT_EQ(read.Entries[1].Path, "/m/z.mp3");
+    EXPECT_EQ(read.Entries[1].Artist, "Line break");
 }
 
 TEST(PlaylistFormat, StreamAndWindowsLines)

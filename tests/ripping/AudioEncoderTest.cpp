@@ -219,3 +219,70 @@ TEST(AudioEncoder, WmaListsFollowTheInstalledEncoders)
 }
 
 }  // namespace
+
+// The encoded file is written under a temporary name beside the target (and an MP3 file once more
+// behind its tag): every kind takes the longest names.
+TEST(AudioEncoder, EveryKindTakesTheLongestNames)
+{
+    ScratchDir dir;
+    AudioTags tags;
+    tags.Artist = "Artist";
+    tags.Title = "Title";
+    const struct {
+        const char* what;
+        EncoderSettings settings;
+        const char* extension;
+    } kinds[] = {{"MP3", Mp3(false, 128), "mp3"}, {"WAV", Wav(44100, 16, 2), "wav"}, {"WMA", Wma(0), "wma"}};
+    for (const auto& kind : kinds) {
+        if (QLatin1String(kind.extension) == QLatin1String("wma") && !WmaEncoderAvailable())
+            continue;
+        for (const QString& name : test::LongTrackNames()) {
+            SCOPED_TRACE(std::string(kind.what) + " " + name.toStdString());
+            const QString target = dir.file(name.chopped(3) + kind.extension);
+            QString error;
+            EXPECT_TRUE(EncodeTone(kind.settings, target, 0.5, tags, &error)) << error.toStdString();
+            EXPECT_GT(QFileInfo(target).size(), 1000);
+            EXPECT_TRUE(test::StrayFiles(dir.path()).isEmpty());
+        }
+    }
+}
+
+// A file that cannot grow (as on a full disk) fails every kind with the system's reason, the MP3
+// file's tag step included.
+TEST(AudioEncoder, AFailedWriteSaysWhy)
+{
+    ScratchDir dir;
+    AudioTags tags;
+    tags.Artist = "Artist";
+    tags.Title = "Title";
+    const QString bare = dir.file("bare.mp3");
+    ASSERT_TRUE(EncodeTone(Mp3(false, 128), bare, 1.0));
+    const qint64 audio = QFileInfo(bare).size();
+    const struct {
+        const char* what;
+        EncoderSettings settings;
+        const char* name;
+        qint64 limit;
+        QString expected;
+    } cases[] = {
+        {"WAV", Wav(44100, 16, 2), "x.wav", 20'000, "Writing " + dir.file("x.wav") + " failed: File too large"},
+        {"MP3 audio", Mp3(false, 128), "x.mp3", 4'000, "Writing " + dir.file("x.mp3") + " failed: File too large"},
+        {"MP3 tag", Mp3(false, 128), "y.mp3", audio + 20,
+         "The tag of " + dir.file("y.mp3") + " cannot be written: Writing the new copy of the track in " + dir.path()
+             + " failed: File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int code = test::WithFileSizeLimit(c.limit, [&] {
+            QString error;
+            const bool failed = !EncodeTone(c.settings, dir.file(c.name), 1.0, tags, &error);
+            if (failed && error == c.expected)
+                return 0;
+            fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_FALSE(QFile::exists(dir.file(c.name)));
+        EXPECT_TRUE(test::StrayFiles(dir.path()).isEmpty());
+    }
+}

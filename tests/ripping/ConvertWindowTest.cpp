@@ -55,7 +55,7 @@ protected:
     frmConvert& open(int mode)
     {
         if (!holder)
-            holder.reset(new frmConvert(g));
+            holder.reset(new frmConvert(g, jobs));
         holder.get()->OpenAs(mode);
         QApplication::processEvents();
         return *holder.get();
@@ -113,6 +113,7 @@ protected:
     ScratchDir dir;
     platform::SettingsStore store{dir.file("Songdeck.ini")};
     Global g{store};
+    library::JobGate jobs;
     platform::LoadedWindow<frmConvert> holder;
 };
 
@@ -274,12 +275,49 @@ TEST_F(ConvertWindow, TheOverwriteQuestionBothWays)
     EXPECT_EQ(q.text, "Target file:\r\n" + existing + "\r\nallready exists!\r\nDo you want to overwrite this file?");
     EXPECT_EQ(q.buttons, MsgButtons::YesNo);
     EXPECT_EQ(q.icon, MsgIcon::Exclamation);
+    EXPECT_EQ(q.defaultButton, platform::MsgDefault::Second);
     EXPECT_EQ(ReadAll(existing), "old");
 
     MessageScript::QueueAnswer(MsgAnswer::Yes);
     convert();
     EXPECT_EQ(MessageScript::Shown().size(), 2);
     EXPECT_EQ(test::ProbeAudio(existing).codec, "mp3");
+    EXPECT_TRUE(test::StrayFiles(source()).isEmpty());
+}
+
+TEST_F(ConvertWindow, TheLongestNamesAreConvertedBothWays)
+{
+    SONGDECK_REQUIRE_TOOLS("lame", "sox");
+    for (const QString& name : test::LongTrackNames())  // lame's helper files would not fit such names
+        ASSERT_TRUE(QFile::rename(mp3(source(), "short.mp3", QString(), 1.0), source() + "/" + name));
+    const auto namesWith = [](const char* extension) {
+        QStringList names;
+        for (const QString& name : test::LongTrackNames())
+            names << name.chopped(3) + extension;
+        names.sort();
+        return names;
+    };
+    const auto listed = [](const QString& folder) {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+
+    open(0);  // MP3 to WAV, by way of a scratch copy without the tag
+    pickFolder(source());
+    pickTarget(target());
+    convert();
+    EXPECT_EQ(listed(target()), namesWith("wav"));
+
+    const QString back = dir.file("back");
+    QDir().mkpath(back);
+    open(1);  // WAV to MP3, tagged behind the encoded audio
+    pickFolder(target());
+    pickTarget(back);
+    convert();
+    EXPECT_EQ(listed(back), namesWith("mp3"));
+    for (const QString& t : texts())
+        EXPECT_FALSE(t.startsWith("Error")) << t.toStdString();
     EXPECT_TRUE(test::StrayFiles(source()).isEmpty());
 }
 

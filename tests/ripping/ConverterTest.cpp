@@ -30,10 +30,12 @@ TEST(ConvertAudioFile, ReadsOnlyWhatTheFileNameSays)
     ScratchDir dir;
     const QString wav = test::MakeWav(dir.path(), "real.wav", 0.5);
     ASSERT_FALSE(wav.isEmpty());
-    // A WAV file under an MP3 name, and a list that would make the reader open another file.
+    // A WAV file under an MP3 name, a list that would make the reader open another file, and a
+    // FIFO the reader would wait on for ever.
     QFile::copy(wav, dir.file("not really.mp3"));
     test::WriteAll(dir.file("list.wav"), "ffconcat version 1.0\nfile '" + wav.toUtf8() + "'\n");
-    for (const char* name : {"not really.mp3", "list.wav"}) {
+    test::Fifo fifo(dir.file("fifo.wav"));
+    for (const char* name : {"not really.mp3", "list.wav", "fifo.wav"}) {
         const std::atomic<bool> stop{false};
         const ConvertResult r = ConvertAudioFile(WavJob(dir.file(name), dir.file("out.wav")), stop, {});
         EXPECT_EQ(r.outcome, ConvertResult::Outcome::Failed) << name;
@@ -42,6 +44,7 @@ TEST(ConvertAudioFile, ReadsOnlyWhatTheFileNameSays)
         EXPECT_FALSE(QFile::exists(dir.file("out.wav")));
     }
     EXPECT_TRUE(test::StrayFiles(dir.path()).isEmpty());
+    EXPECT_FALSE(fifo.Tripped());
 }
 
 TEST(ConvertAudioFile, AStopLeavesNothingBehind)

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
+#include <sys/socket.h>
 
 namespace songdeck::test {
 
@@ -16,6 +17,8 @@ class FakeCddbServer {
 public:
     QByteArray Banner = "201 fake CDDBP server v1.5PL0 ready at Mon Jan 1 00:00:00 2024\r\n";
     std::function<QByteArray(const QByteArray& line)> Respond;
+    // When it returns true for a line, the connection is reset (not closed) right after the reply.
+    std::function<bool(const QByteArray& line)> ResetAfter;
     QList<QByteArray> Received;
 
     FakeCddbServer()
@@ -30,6 +33,13 @@ public:
                         const QByteArray reply = Respond ? Respond(line) : QByteArray();
                         if (!reply.isEmpty())
                             s->write(reply);
+                        if (ResetAfter && ResetAfter(line)) {
+                            s->flush();
+                            const linger now{1, 0};  // a close that sends RST
+                            ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+                            s->abort();
+                            return;
+                        }
                         if (line == "quit")
                             s->disconnectFromHost();
                     }

@@ -189,6 +189,22 @@ TEST_F(LookupTest, ServerThatHangsUpOrIsNotThere)
     ExpectOneError(CddbConnectFailed);
 }
 
+TEST_F(LookupTest, ServerThatResetsTheConnectionRightAfterTheEntryStillGivesIt)
+{
+    // The "quit" that follows the entry meets a reset connection: the entry arrived whole, so it
+    // is the one outcome, without an error.
+    server.Respond = Knows("200 rock 0a0b0c03 Some Artist / Some Album\r\n", PlainEntry);
+    server.ResetAfter = [](const QByteArray& line) { return line.startsWith("cddb read"); };
+    ASSERT_TRUE(Lookup());
+    QTest::qWait(200);
+    EXPECT_EQ(errors.count(), 0) << errors.value(0).value(1).toString().toStdString();
+    EXPECT_EQ(finished.count(), 1);
+    ASSERT_EQ(titles.count(), 1);
+    EXPECT_EQ(titles[0][0].toString(), "Some Album");
+    EXPECT_EQ(tracks.count(), 2);
+    EXPECT_FALSE(db.IsLookingUp());
+}
+
 TEST_F(LookupTest, QueryWithoutADiscAndCloseDuringALookup)
 {
     db.Close();

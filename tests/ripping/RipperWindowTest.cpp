@@ -5,16 +5,21 @@
 #include "CdFixtures.h"
 #include "FakeCddbServer.h"
 #include "common/Global.h"
+#include "library/FileOrganiser.h"
 #include "library/LibraryDatabase.h"
+#include "library/LibraryText.h"
 #include "library/NamingPatterns.h"
+#include "library/TrackImport.h"
 #include "library/TrackLibrary.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramLog.h"
 #include "ripping/Cddb.h"
 #include "ripping/EncoderSink.h"
 #include "ripping/frmRipper.h"
 #include "search/Searches.h"
+#include "support/LibraryFixtures.h"
 #include "support/Mp3Fixtures.h"
 #include "support/TestEnv.h"
 #include "tagedit/TagEditState.h"
@@ -234,6 +239,25 @@ TEST_F(RipperWindow, LoadShowsTheDrivesAndTheRipTargetAndReadsADiscWhenItsDriveI
     EXPECT_EQ(unloads, 1);
 }
 
+TEST_F(RipperWindow, ADriveLibcdioCannotReadGivesTheRippersMessageAndItsWordsGoToTheLog)
+{
+    // A device that answers no CD command: libcdio complains, and the ripper says what it says
+    // for a drive without a readable disc. Its own handler would print to the terminal, and end
+    // the program on an error.
+    const QString log = dir.file("Songdeck.log");
+    platform::SetProgramLogPath(log);
+    drives = {"/dev/null"};
+    window->Form_Load();
+    window->Combo_CD_Drives->setCurrentIndex(0);
+    window->Combo_CD_Drives_Click();
+    QCoreApplication::processEvents();
+    platform::SetProgramLogPath({});
+    EXPECT_EQ(messages(), QStringList{"Drive / CD Error: No or bad CD in CD-rom Drive or CD-rom Drive not ready."});
+    EXPECT_EQ(window->RowCount(), 0);
+    EXPECT_FALSE(state.RipperBusy);
+    EXPECT_TRUE(ReadAll(log).startsWith("libcdio warning: ")) << ReadAll(log).toStdString();
+}
+
 TEST_F(RipperWindow, RowsCarryTheDiscsOwnTrackNumbers)
 {
     struct Case {
@@ -357,6 +381,10 @@ TEST_F(RipperWindow, RipToMp3FolderNamesByThePatternAndTagsBothVersions)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(checks(), (QStringList{"-", "-"}));
     expectAtRest();
+    // "Rip all tracks" says what the rows show: none is left to rip. Its click checks them all.
+    EXPECT_FALSE(window->Check_RipAll->isChecked());
+    window->Check_RipAll->click();
+    EXPECT_EQ(checks(), (QStringList{"x", "x"}));
 
     const QString first = folder + "/Band - Record - 01 - First.mp3";
     const auto tag = Mutagen(first);
@@ -459,14 +487,126 @@ TEST_F(RipperWindow, RipToLibraryPlacesTagsAndEntersEachTrackOnce)
     EXPECT_FALSE(searchState.SearchArraysDirty);
     EXPECT_TRUE(QFile::exists(g.LibraryFolder + "/sf3.scf"));
 
-    // Ripped again over its own files: asked, replaced, and the rows rewritten, not added.
+    // Ripped again over its own files: asked (No the default, the files named as library
+    // tracks), replaced, and the rows rewritten, not added.
+    platform::MessageScript::QueueAnswer(MsgAnswer::Yes);
+    platform::MessageScript::QueueAnswer(MsgAnswer::Yes);
     window->Check_RipAll->setChecked(false);
     window->Check_RipAll->setChecked(true);
     window->CommandRip->click();
-    EXPECT_EQ(messages().size(), 2);
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages()[1], "Confirm replacement: " + folder + "/Band - Record - 02 - Second.mp3"
+                                 + " exists.\n\rDo you want to replace this file?\n\r\n\r"
+                                   "This file is another track of the library: Band - Second.");
+    EXPECT_EQ(platform::MessageScript::Shown()[0].defaultButton, platform::MsgDefault::Second);
     EXPECT_EQ(lib.List().Count(), 2);
     EXPECT_EQ(lib.Database().RowCount(), 2);
     EXPECT_EQ(lib.List().Row(1).ID, 2);
+}
+
+TEST_F(RipperWindow, RipsTheLongestNamesIntoTheLibrary)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    openLibrary();
+    g.Rip.RipAs = 0;
+    g.Rip.RipMp3ToLibrary = true;
+    patterns.FileName[0].FileNameDetailOn = {false, false, false, true, false, false};  // the title alone
+    readDisc(disc.CuePath);
+    setDisc();
+    const QStringList titles = {QString(300, 'a'), LongTrackNames()[1].chopped(4)};
+    for (int i = 0; i < 2; ++i) {
+        window->SelectRow(i);
+        window->TextTrackTitle->setText(titles[i]);
+        window->CommandApplyTitle->click();
+    }
+    window->CommandRip->click();
+    // Only the note that the ID3v1.1 tag cannot hold the Japanese title.
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith("Tag v1.1: ")) << messages()[0].toStdString();
+    expectAtRest();
+
+    const QString folder = g.LibraryFolder + "/B/Band/Record";
+    QStringList names = LongTrackNames();
+    names.sort();
+    EXPECT_EQ(files(folder), names);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Mutagen(folder + "/" + LongTrackNames()[i])["TIT2"], titles[i]);
+    ASSERT_EQ(lib.List().Count(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(names.contains(lib.List().Row(i).FileName));
+}
+
+// Names made from hostile tags and disc texts (leading and trailing dots, device names, blanks):
+// whatever the program rips, imports, renames and relocates, a fresh scan of the library finds.
+TEST_F(RipperWindow, NamesTheProgramMakesAreFoundAgainByAFreshScan)
+{
+    openLibrary();
+    g.Rip.RipAs = 0;
+    g.Rip.RipMp3ToLibrary = true;
+    readDisc(disc.CuePath);
+    window->LabelArtist->setText(".38 Special");
+    window->LabelAlbum->setText("...And Justice for All");
+    const QStringList titles = {"CON", ".hidden"};
+    for (int i = 0; i < 2; ++i) {
+        window->SelectRow(i);
+        window->TextTrackTitle->setText(titles[i]);
+        window->CommandApplyTitle->click();
+    }
+    window->CommandRip->click();
+    ASSERT_EQ(lib.List().Count(), 2) << messages().join("\n").toStdString();
+
+    // Imported from outside, then renamed and relocated where they lie in the library.
+    library::FileOrganiser files(lib, g, engine, patterns);
+    library::TrackImporter importer(lib, files, g, engine);
+    const QString outside = dir.path() + "/outside";
+    WriteTrack(outside + "/1.mp3", Song("R.E.M.", "Automatic...", "6", "Drive"));
+    WriteTrack(outside + "/2.mp3", Song(".hidden band", "nul", "1", "aux"));
+    QStringList failures;
+    importer.ImportFolderScan(outside, false, failures);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+    for (const auto& [name, song] : {std::pair{"in/3.mp3", Song("", "...", "2", " .Lead")},
+                                     std::pair{"in/4.mp3", Song("Prn", ". .", "3", "COM1.")}}) {
+        const QString path = WriteTrack(g.LibraryFolder + "/" + name, song);
+        engine.ReadTagV2(path);
+        ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path)), 0);
+    }
+    lib.SelectRow(0);
+    files.Rename(library::CommandScope::All);
+    files.Relocate(library::CommandScope::All);
+    ASSERT_EQ(lib.List().Count(), 6);
+
+    QStringList listed;
+    for (int i = 0; i < lib.List().Count(); ++i) {
+        listed << lib.List().Row(i).Path();
+        for (const QString& level : lib.List().Row(i).Path().mid(g.LibraryFolder.size() + 1).split('/')) {
+            EXPECT_FALSE(level.startsWith('.') || level.startsWith(' ') || level.endsWith('.') || level.endsWith(' '))
+                << level.toStdString();
+        }
+    }
+    listed.sort();
+    EXPECT_TRUE(listed.contains(g.LibraryFolder + "/R/R.E.M/Automatic/R.E.M. - Automatic... - 06 - Drive.mp3"))
+        << listed.join("\n").toStdString();
+
+    // A new library over the same folder.
+    platform::SettingsStore freshStore{dir.file("Fresh.ini")};
+    Global fresh{freshStore};
+    fresh.DataFolder = g.DataFolder;
+    fresh.CoverCacheFolder = g.CoverCacheFolder;
+    fresh.LibraryFolder = g.LibraryFolder;
+    fresh.LibraryDatabasePath = dir.file("fresh.mdb");
+    tagengine::Id3Module freshEngine{fresh.DataFolder, fresh.TagOption};
+    library::TrackLibrary again{fresh, freshEngine, nullptr};
+    again.SetTemplatePath(QStringLiteral(SONGDECK_TEMPLATE));
+    QString error;
+    ASSERT_TRUE(library::LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, fresh.LibraryDatabasePath, &error));
+    ASSERT_TRUE(again.OpenLibraryConnection(&error)) << error.toStdString();
+    const library::ScanReport report = again.DirectoryScan(fresh.LibraryFolder);
+    EXPECT_TRUE(report.Problems.isEmpty()) << report.Problems.join("\n").toStdString();
+    QStringList found;
+    for (int i = 0; i < again.List().Count(); ++i)
+        found << again.List().Row(i).Path();
+    found.sort();
+    EXPECT_EQ(found, listed);
 }
 
 TEST_F(RipperWindow, RipToLibraryWithoutAnOpenLibrarySaysSo)
@@ -658,6 +798,22 @@ TEST_F(RipperLookup, FailuresAreShownAndLeaveTheFieldsAsTheyWere)
         EXPECT_EQ(window->RowValues(0).Title, "Title 1");
         EXPECT_FALSE(state.RipperBusy);
     }
+}
+
+TEST_F(RipperLookup, ReadingTheDiscAgainEndsTheLookupsCaption)
+{
+    server.Banner.clear();  // a server that never answers: the lookup would wait its time
+    window->cFreeDB1->TimeoutMs = 1500;
+    readDisc(disc.CuePath);
+    QSignalSpy status(window->cFreeDB1, &cFreeDB::Status);
+    window->CommandInfo->click();
+    ASSERT_TRUE(status.count() > 0 || status.wait(3000));
+    ASSERT_TRUE(window->windowTitle().startsWith("CD Ripper - "));
+    window->CommandRefresh->click();
+    EXPECT_EQ(window->windowTitle(), "CD Ripper");
+    QTest::qWait(2000);  // nothing of the abandoned lookup comes back
+    EXPECT_EQ(window->windowTitle(), "CD Ripper");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
 TEST_F(RipperLookup, NoLookupWithoutADiscIdOrAConnection)

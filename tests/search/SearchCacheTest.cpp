@@ -47,13 +47,15 @@ TEST_F(SearchCacheTest, AddingKeepsTheFirstSpellingAndSkipsOnlyEmptyValues)
     EXPECT_EQ(state.SearchArtistCount(), 3);
     EXPECT_EQ(state.SearchArtists.Value(1), "ABBA");
 
-    // The library offers values only while the lists are being built.
-    searches.OfferAddedTrack("X", "Y", "Z");
-    EXPECT_EQ(state.SearchAlbumCount(), 0);
-    EXPECT_FALSE(state.SearchArraysDirty);
-    state.BuildSearchArrays = true;
-    searches.OfferAddedTrack("X", "Y", "Z");
+    // The library feeds the lists through the same operations, with the same rule.
+    library::SearchFeed& feed = searches;
+    feed.AddSearchAlbum("Y");
+    feed.AddSearchAlbum("y");
+    feed.AddSearchTitle("Z");
     EXPECT_EQ(state.SearchAlbumCount(), 1);
+    EXPECT_EQ(state.SearchTitleCount(), 1);
+    EXPECT_FALSE(state.SearchArraysDirty);
+    feed.SetSearchArraysDirty();
     EXPECT_TRUE(state.SearchArraysDirty);
 }
 

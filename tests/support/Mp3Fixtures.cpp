@@ -311,6 +311,41 @@ QByteArray UnsynchronisedTag(const QList<Id3Frame>& frames, UnsyncLayout layout,
     return QByteArray("ID3\x03\x00\x80", 6) + Syncsafe(quint32(body.size())) + body;
 }
 
+QByteArray Frame4Bytes(const Id3Frame& f)
+{
+    return f.id.left(4) + Syncsafe(f.declaredSize.value_or(quint32(f.body.size()))) + char(f.flags1)
+           + char(f.flags2) + f.body;
+}
+
+QByteArray Id3v24Tag(const Id3v24Spec& shape)
+{
+    quint8 flags = shape.flags;
+    QByteArray body = shape.extendedHeader;
+    if (!shape.extendedHeader.isEmpty())
+        flags |= 0x40;
+    for (const Id3Frame& f : shape.frames)
+        body += Frame4Bytes(f);
+    body += QByteArray(shape.padding, '\0');
+    const QByteArray head = QByteArray("\x04\x00", 2) + char(flags) + Syncsafe(quint32(body.size()));
+    QByteArray out = "ID3" + head + body;
+    if (flags & 0x10)
+        out += "3DI" + head;
+    return out;
+}
+
+QByteArray Id3v22Tag(const QList<Id3Frame>& frames, quint8 flags, int padding)
+{
+    QByteArray body;
+    for (const Id3Frame& f : frames) {
+        const quint32 size = f.declaredSize.value_or(quint32(f.body.size()));
+        body += f.id.left(3) + BigEndian(size).right(3) + f.body;
+    }
+    if (flags & 0x80)
+        body = Unsynchronise(body);
+    body += QByteArray(padding, '\0');
+    return QByteArray("ID3\x02\x00", 5) + char(flags) + Syncsafe(quint32(body.size())) + body;
+}
+
 // ---- ID3v1.1 trailers ---------------------------------------------------------------------------
 
 QByteArray Id3v1Trailer(const Id3v1Spec& s)

@@ -117,6 +117,25 @@ enum class UnsyncLayout { WholeTag, PerFrame };
 // frames.
 QByteArray UnsynchronisedTag(const QList<Id3Frame>& frames, UnsyncLayout layout, int padding = 0);
 
+// ---- ID3v2.4 and ID3v2.2 tags ------------------------------------------------------------------
+
+// A version 4 frame: syncsafe size (declaredSize when set), the two flag bytes as given
+// (flags1 status, flags2 format); the body as it is to be stored.
+QByteArray Frame4Bytes(const Id3Frame& frame);
+
+struct Id3v24Spec {
+    QList<Id3Frame> frames;       // stored with Frame4Bytes
+    quint8 flags = 0;             // 0x80 unsynchronised, 0x40 extended header, 0x10 footer
+    QByteArray extendedHeader;    // put after the header as it is (flag 0x40 is set with it)
+    int padding = 0;              // zero bytes after the last frame
+};
+// A version 4 tag, with its footer ("3DI" and the header's other bytes) when flag 0x10 is set.
+QByteArray Id3v24Tag(const Id3v24Spec& shape);
+
+// A version 2 tag of three-letter frames (the first three characters of each ID, 3-byte sizes,
+// no flags). With flag 0x80 the frames are unsynchronised as one block.
+QByteArray Id3v22Tag(const QList<Id3Frame>& frames, quint8 flags = 0, int padding = 0);
+
 // ---- ID3v1.1 trailers ---------------------------------------------------------------------------
 
 struct Id3v1Spec {
@@ -191,10 +210,11 @@ std::optional<ProbeInfo> Ffprobe(const QString& file, QString* error = nullptr);
 
 }  // namespace songdeck::test
 
-// Skips the current test when a tool is missing.
-#define SONGDECK_REQUIRE_TOOLS(...)                                                         \
-    do {                                                                                    \
-        const QStringList songdeckMissing_ = ::songdeck::test::MissingTools({__VA_ARGS__}); \
-        if (!songdeckMissing_.isEmpty())                                                    \
-            GTEST_SKIP() << "missing: " << songdeckMissing_.join(", ").toStdString();       \
+// Fails the current test when a tool is missing: a machine without one must be noticed, not
+// pass by skipping (scripts/packages.txt installs every tool the tests use).
+#define SONGDECK_REQUIRE_TOOLS(...)                                                               \
+    do {                                                                                          \
+        const QStringList songdeckMissing_ = ::songdeck::test::MissingTools({__VA_ARGS__});       \
+        if (!songdeckMissing_.isEmpty())                                                          \
+            GTEST_FAIL() << "missing tools: " << songdeckMissing_.join(", ").toStdString();       \
     } while (false)

@@ -3,8 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <iterator>
+#include <mutex>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace songdeck::test {
@@ -59,9 +69,21 @@ void WriteAll(const QString& path, const QByteArray& data)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-QString SourceDir() { return QStringLiteral(SONGDECK_TESTS_DIR); }
+QStringList FolderEntries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    names.sort();
+    return names;
+}
 
-bool HaveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
+bool SameFileSystem(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev;
+}
+
+QString SourceDir() { return QStringLiteral(SONGDECK_TESTS_DIR); }
 
 int AsOtherUser(const std::function<int()>& work)
 {
@@ -79,5 +101,70 @@ int AsOtherUser(const std::function<int()>& work)
         return -1;
     return WEXITSTATUS(status);
 }
+
+int WithFileSizeLimit(qint64 maxBytes, const std::function<int()>& work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+        const struct rlimit limit {rlim_t(maxBytes), rlim_t(maxBytes)};
+        ::_exit(::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? work() : 2);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+QStringList LongTrackNames()
+{
+    static const char32_t Japanese[] = U"日本の歌と夜明けの音楽";
+    QString japanese;
+    constexpr int Count = int(std::size(Japanese)) - 1;  // without the terminating zero
+    for (int i = 0; japanese.size() < 81; ++i)
+        japanese += QString::fromUcs4(&Japanese[i % Count], 1);
+    return {QString(251, QLatin1Char('a')) + QStringLiteral(".mp3"), japanese + QStringLiteral(".mp3")};
+}
+
+struct Fifo::Watch {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ended = false;
+    std::atomic<bool> tripped{false};
+    std::thread thread;
+};
+
+Fifo::Fifo(const QString& path) : path_(path), watch_(std::make_unique<Watch>())
+{
+    if (::mkfifo(QFile::encodeName(path).constData(), 0666) != 0)
+        throw std::runtime_error("mkfifo failed: " + path.toStdString());
+    Watch* w = watch_.get();
+    const QByteArray name = QFile::encodeName(path);
+    w->thread = std::thread([w, name] {
+        std::unique_lock lock(w->mutex);
+        if (w->done.wait_for(lock, std::chrono::milliseconds(DeadlineMs), [w] { return w->ended; }))
+            return;
+        // Someone waits on the FIFO: a reader and a writer at once let every blocked open return.
+        w->tripped = true;
+        const int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK);
+        w->done.wait_for(lock, std::chrono::milliseconds(200), [w] { return w->ended; });
+        if (fd >= 0)
+            ::close(fd);
+    });
+}
+
+Fifo::~Fifo()
+{
+    {
+        std::lock_guard lock(watch_->mutex);
+        watch_->ended = true;
+    }
+    watch_->done.notify_all();
+    watch_->thread.join();
+}
+
+bool Fifo::Tripped() const { return watch_->tripped; }
 
 }  // namespace songdeck::test

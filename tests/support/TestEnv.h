@@ -3,6 +3,7 @@
 // file utilities.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -35,15 +36,44 @@ private:
 
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& data);
+// Every entry of a folder, hidden ones included, in name order.
+QStringList FolderEntries(const QString& folder);
+// True when both paths exist on one file system (a move between them is a rename).
+bool SameFileSystem(const QString& a, const QString& b);
 
 // The source folder of the tests (for tests/data).
 QString SourceDir();
 
-// True when a program can be found on PATH.
-bool HaveProgram(const QString& name);
-
 // Runs work in a child process as an unprivileged user (root ignores permissions) and returns
 // its result, or -1 when the child could not run.
 int AsOtherUser(const std::function<int()>& work);
+
+// Runs work in a child process in which no file may grow beyond maxBytes (a write past it fails
+// with "File too large", as a full disk fails it with its own error) and returns its result, or
+// -1 when the child could not run.
+int WithFileSizeLimit(qint64 maxBytes, const std::function<int()>& work);
+
+// The longest track names the program meets, each ending in ".mp3": 255 bytes of ASCII, the most
+// a name may hold, and 85 Japanese characters (three bytes each in UTF-8).
+QStringList LongTrackNames();
+
+// A FIFO made by a test where a file is expected. Code that opened it blocking would wait for
+// ever; after Deadline a watchdog opens it itself, which lets such an open return, and the test
+// sees Tripped() and fails instead of hanging.
+class Fifo {
+public:
+    static constexpr int DeadlineMs = 20000;
+    explicit Fifo(const QString& path);
+    ~Fifo();
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+    const QString& path() const { return path_; }
+    bool Tripped() const;
+
+private:
+    struct Watch;
+    QString path_;
+    std::unique_ptr<Watch> watch_;
+};
 
 }  // namespace songdeck::test

@@ -316,7 +316,8 @@ TEST_F(TaggerTest, AFailedWriteLeavesTheTrackAsItWasAndSaysSo)
     tagger.TakeTrack(FolderTrack(empty));
     EXPECT_EQ(tagger.Write(Fields("A", "B", "C"), FtTagVersions::V2Only), FtWriteResult::Failed);
     EXPECT_EQ(Titles(MessageScript::Shown()), QStringList{"Tag update error"});
-    EXPECT_EQ(MessageScript::Shown()[0].text, "An error occured whilst trying updating Tag3v2, changes are discarded");
+    EXPECT_EQ(MessageScript::Shown()[0].text, "An error occured whilst trying updating Tag3v2, changes are discarded\n"
+                                                  + empty + ": no MPEG audio was found in it.");
     EXPECT_TRUE(ReadAll(empty).isEmpty());
     EXPECT_FALSE(reported);
 
@@ -334,7 +335,12 @@ TEST_F(TaggerTest, AFailedWriteLeavesTheTrackAsItWasAndSaysSo)
         MessageScript::Start();
         if (tagger.Write(Fields("A", "B", "C"), FtTagVersions::Both) != FtWriteResult::Failed || reported)
             return 1;
-        return Titles(MessageScript::Shown()) == QStringList{" Error", "Tag Save Failure", "Tag update error"} ? 0 : 3;
+        if (Titles(MessageScript::Shown()) != QStringList{" Error", "Tag Save Failure", "Tag update error"})
+            return 3;
+        // The box names the cause: the folder takes no new file.
+        return MessageScript::Shown()[2].text.endsWith("No file can be written in " + folder + ": Permission denied")
+                   ? 0
+                   : 4;
     });
     ::chmod(QFile::encodeName(folder), 0755);
     EXPECT_EQ(code, 0);

@@ -4,13 +4,18 @@
 #include "TaggingFixture.h"
 
 #include "common/SharedTables.h"
+#include "ripping/RipTracks.h"
+#include "tagedit/TagPanelEditor.h"
+#include "tagedit/TagRun.h"
 #include "tagedit/frmGenre.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace songdeck;
@@ -247,8 +252,8 @@ TEST_F(TaggingFixture, AReadOnlyAndAVanishedTrackAreReportedAndTheRunGoesOn)
         if (boxes.size() != 1 || boxes[0].title != "Tag update error")
             return 4;
         const QString text = boxes[0].text;
-        if (!text.startsWith("2 of 4 tracks") || !text.contains(path(UntaggedName) + ": read-only")
-            || !text.contains(path(ClosingName) + ": not found"))
+        if (!text.startsWith("2 of 4 tracks") || !text.contains(path(UntaggedName) + ": The track is read-only")
+            || !text.contains(path(ClosingName) + ": File not found"))
             return 5;
         if (ui.unlocks != ui.locks)
             return 6;
@@ -260,6 +265,84 @@ TEST_F(TaggingFixture, AReadOnlyAndAVanishedTrackAreReportedAndTheRunGoesOn)
     EXPECT_EQ(FrameText(MutagenFrames(path(TaggedName)), "TALB"), "Run Album");
     EXPECT_EQ(FrameText(MutagenFrames(path(V1OnlyName)), "TALB"), "Run Album");
     EXPECT_EQ(MutagenV1(path(V1OnlyName)).value("TALB"), "Run Album");
+}
+
+TEST_F(TaggingFixture, ARunNamesEachFailedTrackInTheWordsOfItsFailure)
+{
+    using tagedit::TagFailure;
+    const QString a = "/music/Artist/Album/01 Song.mp3";
+    const struct {
+        TagFailure why;
+        const char* title;  // of the box of a one-track run
+        QString text;
+        QString entry;  // the track's entry in the box of a longer run
+    } cases[] = {
+        {TagFailure::Missing, "File not found", a, a + ": File not found"},
+        {TagFailure::ReadOnly, "Tag update error", "The track is read-only, so nothing was written to it:\n" + a,
+         a + ": The track is read-only, so nothing was written to it."},
+        {TagFailure::TagV1, "Tag Save Failure", "MP3 tag v1.1 could not been saved",
+         a + ": MP3 tag v1.1 could not been saved"},
+        {TagFailure::TagV2, "Tag update error", "An error occured whilst trying updating Tag3v2, changes are discarded",
+         a + ": An error occured whilst trying updating Tag3v2, changes are discarded"},
+        {TagFailure::AlbumTagV2, "Tag update error",
+         "An error occured whilst trying updating Tag3v2.\n\rTrack: 01 Song.mp3\n\rChanges are discarded.",
+         "An error occured whilst trying updating Tag3v2.\n\rTrack: 01 Song.mp3\n\rChanges are discarded."},
+        {TagFailure::Database, "Library update error",
+         "The tag of " + a + " was written, but the library database could not be updated.",
+         a + ": The tag was written, but the library database could not be updated."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        MessageScript::Start();
+        {
+            tagedit::TagRun run(ui, rows, "One", 1, false);
+            run.Next("01 Song.mp3");
+            run.Failed(a, c.why);
+        }
+        ASSERT_EQ(MessageScript::Shown().size(), 1);
+        EXPECT_EQ(MessageScript::Shown()[0].title, c.title);
+        EXPECT_EQ(MessageScript::Shown()[0].text, c.text);
+
+        MessageScript::Start();
+        {
+            tagedit::TagRun run(ui, rows, "Two", 2, true);
+            run.Next("01 Song.mp3");
+            run.Failed(a, c.why);
+            run.Next("02 Song.mp3");
+        }
+        ASSERT_EQ(MessageScript::Shown().size(), 1);
+        EXPECT_EQ(MessageScript::Shown()[0].title, "Tag update error");
+        EXPECT_EQ(MessageScript::Shown()[0].text,
+                  "1 of 2 tracks could not be tagged as asked; the others were written.\n\n" + c.entry);
+    }
+}
+
+TEST_F(TaggingFixture, AWriteThatFailsNamesItsCauseInTheRunsReport)
+{
+    // A track its user may change in a folder that takes no new file: the rewrite cannot be
+    // made, and the report says why rather than only that it failed.
+    makeLibrary();
+    const QString folder = root + "/Loose";
+    for (const QString& f : {dir.path(), root})
+        ::chmod(QFile::encodeName(f), 0777);
+    ::chmod(QFile::encodeName(path(UntaggedName)), 0666);
+    ::chmod(QFile::encodeName(folder), 0555);
+    const QByteArray before = ReadAll(path(UntaggedName));
+    const int code = AsOtherUser([&] {
+        MessageScript::Start();
+        if (!tagger.QuickRetag({rowOf(UntaggedName)}).isEmpty())
+            return 1;
+        const QList<platform::MessageRecord> boxes = MessageScript::Shown();
+        if (boxes.size() != 1 || boxes[0].title != "Tag update error")
+            return 2;
+        return boxes[0].text == "An error occured whilst trying updating Tag3v2, changes are discarded\nNo file can "
+                                "be written in " + folder + ": Permission denied"
+                   ? 0
+                   : 3;
+    });
+    ::chmod(QFile::encodeName(folder), 0755);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadAll(path(UntaggedName)), before);
 }
 
 TEST_F(TaggingFixture, QuickRetagWritesEachTrackAgainFromItsOwnValues)
@@ -396,4 +479,124 @@ TEST_F(TaggingFixture, WritingAnAlbumKeepsEachTracksOwnCommentUnlessOneIsGiven)
         EXPECT_EQ(Picture(frames), CoverJpeg(40, 5));  // the cover stays
     }
     EXPECT_EQ(row(UntaggedName).VA, "Yes");
+}
+
+TEST_F(TaggingFixture, ARowTakesTheValuesOfItsWriteWhateverTheEngineHoldsAfterIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(tagedit::LibraryTagger&, int row)> write;
+        QString artist;  // what the row and the file hold afterwards
+        QString title;
+    };
+    const Case cases[] = {
+        {"quick retag", [](tagedit::LibraryTagger& t, int row) { t.QuickRetag({row}); }, "Artist One", "Opening"},
+        {"tag selection",
+         [](tagedit::LibraryTagger& t, int row) { t.TagSelectionValue(TagField::Artist, "Menu Artist", {row}); },
+         "Menu Artist", "Opening"},
+        {"album",
+         [this](tagedit::LibraryTagger& t, int row) {
+             tagedit::AlbumWrite album;
+             tagedit::AlbumEntry e;
+             e.ListRow = row;
+             e.ID = lib.List().Row(row).ID;
+             e.Folder = lib.List().Row(row).Folder;
+             e.FileName = lib.List().Row(row).FileName;
+             e.Title = "Album Title";
+             e.Track = "01";
+             album.Entries.append(e);
+             album.Artist = "Album Artist";
+             album.Album = "First";
+             t.WriteAlbumTags(album, ui);
+         },
+         "Album Artist", "Album Title"},
+    };
+    makeLibrary();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Another job reads its own track into the engine while the writer lets the window run.
+        QTimer::singleShot(0, [this] {
+            engine.Tag2Info.Artist = "Ripped Artist";
+            engine.Tag2Info.Title = "Ripped Title";
+        });
+        c.write(tagger, rowOf(TaggedName));
+        EXPECT_EQ(FrameText(MutagenFrames(path(TaggedName)), "TPE1"), c.artist);
+        EXPECT_EQ(row(TaggedName).Artist, c.artist);
+        EXPECT_EQ(row(TaggedName).Title, c.title);
+        EXPECT_EQ(tableRow(TaggedName), row(TaggedName));
+    }
+}
+
+// Every tag writer writes the new file beside the track before it takes the track's place: that
+// temporary file fits beside the longest names a track may have.
+TEST_F(TaggingFixture, EveryTagWriterTakesTheLongestNames)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    openNewLibrary(root);
+    const QString folder = root + "/Long";
+    QDir().mkpath(folder);
+    const QStringList names = LongTrackNames();
+    for (const QString& name : names)
+        WriteAll(folder + "/" + name, CbrStream(FrameSpec{}, 20));
+    lib.DirectoryScan(folder);
+    ASSERT_EQ(lib.List().Count(), 2);
+    MessageScript::Stop();
+    MessageScript::Start();
+
+    tagedit::TagPanelEditor editor(engine, g, state, rows, lib.Jobs());
+    const struct Road {
+        const char* what;
+        std::function<bool(const QString& name)> write;
+        const char* artist = "Written";  // what the track's tag holds afterwards
+    } roads[] = {
+        {"Write",
+         [&](const QString& name) {
+             const tagedit::ShownTrack shown = editor.ShowTrack(path(name), rowOf(name) + 1, row(name).ID);
+             tagedit::Tag2Panel panel = shown.Tag2;
+             panel.Artist = "Written";
+             return editor.WriteTag2(panel).Result == tagedit::TagPanelEditor::Outcome::Written;
+         }},
+        {"album",
+         [&](const QString& name) {
+             tagedit::AlbumWrite album;
+             tagedit::AlbumEntry e;
+             e.ListRow = rowOf(name);
+             e.ID = row(name).ID;
+             e.Title = "Song";
+             e.Track = "01";
+             e.Folder = folder;
+             e.FileName = name;
+             album.Entries.append(e);
+             album.Artist = "Written";
+             album.Album = "Long";
+             return tagger.WriteAlbumTags(album, ui).size() == 1;
+         }},
+        {"Tag Selection",
+         [&](const QString& name) {
+             return tagger.TagSelectionValue(TagField::Artist, "Written", {rowOf(name)}).size() == 1;
+         }},
+        {"Quick Retag", [&](const QString& name) { return tagger.QuickRetag({rowOf(name)}).size() == 1; },
+         "Unknown Artist"},
+        {"ripper tagging",
+         [&](const QString& name) {
+             ripping::DiscFields disc;
+             disc.Artist = "Written";
+             disc.Album = "Long";
+             return ripping::TagRippedFile(engine, disc, {1, "", "Song", "00:01"}, path(name)).TagV2;
+         }},
+    };
+    for (const Road& road : roads) {
+        for (const QString& name : names) {
+            SCOPED_TRACE(std::string(road.what) + " " + name.toStdString());
+            WriteAll(path(name), CbrStream(FrameSpec{}, 20));  // untagged again
+            EXPECT_TRUE(road.write(name));
+            EXPECT_EQ(FrameText(MutagenFrames(path(name)), "TPE1"), road.artist);
+            EXPECT_TRUE(MessageScript::Shown().isEmpty()) << MessageScript::Shown().value(0).text.toStdString();
+            QStringList listed = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            QStringList expected = names;
+            listed.sort();
+            expected.sort();
+            EXPECT_EQ(listed, expected) << "no temporary file is left";
+        }
+    }
 }

@@ -3,6 +3,8 @@
 #include "TaggingFixture.h"
 
 #include "common/SharedTables.h"
+#include "library/CoverPicture.h"
+#include "platform/ElidedLabel.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/SuperTagging.h"
 
@@ -247,7 +249,7 @@ TEST_F(AlbumDialog, TheCoverComesFromATrackOrFromAPicture)
     window.ComboCover->setCurrentIndex(3);
     window.ComboCover_Click();
     EXPECT_FALSE(window.AlbumUseCover);
-    EXPECT_EQ(window.TagCover->pixmap().toImage(), tagedit::DefaultCoverPicture().toImage());
+    EXPECT_EQ(window.TagCover->pixmap().toImage(), library::DefaultCoverPicture().toImage());
 
     // Browse: ".jpeg" is ignored, ".JPG" taken; choosing "Browse Cover" again shows it again.
     window.ComboCover->setCurrentIndex(0);

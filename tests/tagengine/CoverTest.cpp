@@ -94,13 +94,13 @@ TEST_F(EngineTest, CoverExtractionPicksTheFirstFrontCover)
     }
 }
 
-TEST_F(EngineTest, NoCoverWithoutAVersion3TagOrFile)
+TEST_F(EngineTest, NoCoverWithoutAReadableTagOrFile)
 {
     const QString target = dir.file("cover.jpg");
-    test::Id3TagSpec v4;
-    v4.version = 4;
-    v4.frames = {ApicFrame(test::SamplePicture())};
-    EXPECT_FALSE(m.ExtractCover(Put("v4.mp3", test::Id3v2Tag(v4) + SomeAudio()), target));
+    test::Id3TagSpec v5;
+    v5.version = 5;
+    v5.frames = {ApicFrame(test::SamplePicture())};
+    EXPECT_FALSE(m.ExtractCover(Put("v5.mp3", test::Id3v2Tag(v5) + SomeAudio()), target));
     EXPECT_FALSE(m.ExtractCover(Put("none.mp3", SomeAudio()), target));
     EXPECT_FALSE(m.ExtractCover(dir.file("missing.mp3"), target));
     EXPECT_FALSE(QFile::exists(dir.file("missing.mp3")));
@@ -119,8 +119,12 @@ TEST_F(EngineTest, UnsynchronisedTagGivesThePlainPicture)
         QByteArray plain;
     };
     const Case cases[] = {
-        {QByteArray("\xFF\x00\xD8", 3), QByteArray("\xFF\xD8", 2)},
         {QByteArray("\xFF\x00\x00", 3), QByteArray("\xFF\x00", 2)},
+        {QByteArray("\xFF\x00\xE0", 3), QByteArray("\xFF\xE0", 2)},
+        // Stuffing puts a zero after 0xFF only before 0x00 or 0xE0 and up: these bytes were never
+        // stuffed, so they are the picture's own.
+        {QByteArray("\xFF\x00\xD8", 3), QByteArray("\xFF\x00\xD8", 3)},
+        {QByteArray("\xFF\x00\x00\xFF\xE1", 5), QByteArray("\xFF\x00\x00\xFF\xE1", 5)},
         {test::Unsynchronise(test::SamplePicture()), test::SamplePicture()},
         {QByteArray("\xD8\xFF", 2), QByteArray("\xD8\xFF", 2)},
     };

@@ -160,7 +160,8 @@ TEST_F(EngineTest, ExtendedHeaderIsSkipped)
 
 TEST_F(EngineTest, PlayTimeComesFromTheAudioWhenTheLengthIsNoUse)
 {
-    // 4167 frames of 576 samples at 8000 Hz: 300.024 seconds.
+    // 4167 frames of 576 samples at 8000 Hz: 300.024 seconds, timed to the millisecond as the
+    // writers time the audio.
     test::FrameSpec slow;
     slow.version = test::MpegVersion::V25;
     slow.bitrateKbps = 8;
@@ -169,24 +170,24 @@ TEST_F(EngineTest, PlayTimeComesFromTheAudioWhenTheLengthIsNoUse)
     for (const QString& length : {QString("0"), QString(""), QString("abcd"), QString("12x4567")}) {
         m.ReadTagV2(Put("t.mp3", test::Id3v2Tag({TextFrame("TLEN", length), TextFrame("TFRM", "4167")}) + audio));
         EXPECT_EQ(m.Tag2Info.Time, "05:00") << length.toStdString();
-        EXPECT_EQ(m.Tag2Info.Milliseconds, "300000") << length.toStdString();
+        EXPECT_EQ(m.Tag2Info.Milliseconds, "300024") << length.toStdString();
     }
 }
 
-TEST_F(EngineTest, FileWithoutVersion3TagResetsTheRecord)
+TEST_F(EngineTest, FileWithoutReadableTagResetsTheRecord)
 {
     const QString tagged = Put("a.mp3", test::Id3v2Tag({TextFrame("TPE1", "Abba"), TextFrame("TIT2", "SOS"),
                                                          TextFrame("TLEN", "215000"), TextFrame("TFRM", "8232"),
                                                          TextFrame("TCON", "Pop"), TextFrame("TPE2", "Yes")})
                                               + SomeAudio());
-    Id3TagSpec v4;
-    v4.version = 4;
-    v4.frames = {TextFrame("TPE1", "Other")};
+    Id3TagSpec v5;
+    v5.version = 5;
+    v5.frames = {TextFrame("TPE1", "Other")};
     const QByteArray v2Header("ID3\x02\x00\x00\x00\x00\x00\x10", 10);
     const std::pair<const char*, QByteArray> others[] = {
         {"no tag", SomeAudio()},
-        {"version 4 tag", test::Id3v2Tag(v4) + SomeAudio()},
-        {"version 2 tag", v2Header + QByteArray(16, 'x') + SomeAudio()},
+        {"version 5 tag", test::Id3v2Tag(v5) + SomeAudio()},
+        {"version 2 tag without frames", v2Header + QByteArray(16, 'x') + SomeAudio()},
         {"empty file", QByteArray()},
     };
     for (const auto& [name, data] : others) {

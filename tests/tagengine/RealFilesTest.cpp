@@ -172,9 +172,8 @@ save_args.update(v1=2)
     }
 }
 
-// A version 2.4 tag with a picture is no tag for this system: the defaults, and the audio is
-// still found behind it.
-TEST_F(EngineTest, MutagenVersion4TagIsSearchedThrough)
+// A version 2.4 tag is read, and the audio begins right after it, whatever its picture holds.
+TEST_F(EngineTest, MutagenVersion4TagIsReadAndTheAudioFollowsIt)
 {
     SONGDECK_REQUIRE_TOOLS("sox", "lame", "mutagen", "ffprobe");
     QString error;
@@ -195,8 +194,12 @@ TEST_F(EngineTest, MutagenVersion4TagIsSearchedThrough)
         << error.toStdString();
     m.Tag2Info.Artist = "previous";
     m.ReadTagV2(file);
-    EXPECT_EQ(m.Tag2Info.Artist, "Unknown Artist");
-    EXPECT_EQ(m.AudioStart(file), 1);
+    EXPECT_EQ(m.Tag2Info.Artist, "Abba");
+    const QByteArray head = test::ReadAll(file).left(10);
+    EXPECT_EQ(m.AudioStart(file),
+              11 + ((uchar(head[6]) << 21) | (uchar(head[7]) << 14) | (uchar(head[8]) << 7) | uchar(head[9])));
+    MpegInfo info;
+    EXPECT_EQ(m.GetMpegInfo(file, info, 1), m.AudioStart(file));
     EXPECT_EQ(m.CountFrames(file), frames);
     EXPECT_EQ(m.CountFrames(file), probe->packets + 1);
 }

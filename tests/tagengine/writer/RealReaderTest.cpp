@@ -19,9 +19,7 @@ protected:
     void SetUp() override
     {
         WriterTest::SetUp();
-        const QStringList missing = MissingTools({"lame", "sox", "ffmpeg", "ffprobe", "mutagen"});
-        if (!missing.isEmpty())
-            GTEST_SKIP() << "missing: " << missing.join(", ").toStdString();
+        SONGDECK_REQUIRE_TOOLS("lame", "sox", "ffmpeg", "ffprobe", "mutagen");
         QString error;
         AudioSpec shape;
         shape.seconds = 2;

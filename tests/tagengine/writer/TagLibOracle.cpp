@@ -8,6 +8,8 @@
 #include <id3v2tag.h>
 #include <mpegfile.h>
 #include <privateframe.h>
+#include <synchronizedlyricsframe.h>
+#include <unsynchronizedlyricsframe.h>
 
 namespace songdeck::test {
 namespace {
@@ -48,6 +50,12 @@ std::optional<TagLibTag> ReadTagWithTagLib(const QString& path)
         } else if (auto* priv = dynamic_cast<TagLib::ID3v2::PrivateFrame*>(frame)) {
             f.owner = ToQString(priv->owner());
             f.data = ToBytes(priv->data());
+        } else if (auto* synced = dynamic_cast<TagLib::ID3v2::SynchronizedLyricsFrame*>(frame)) {
+            for (const auto& entry : synced->synchedText())
+                f.lyrics.append({ToQString(entry.text), quint32(entry.time)});
+        } else if (auto* unsynced = dynamic_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame)) {
+            f.text = ToQString(unsynced->text());
+            f.language = ToBytes(unsynced->language());
         } else {
             f.text = ToQString(frame->toString());
         }

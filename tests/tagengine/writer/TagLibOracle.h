@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace songdeck::test {
 
@@ -16,6 +17,7 @@ struct TagLibFrame {
     QString owner;        // PRIV
     int pictureType = -1; // APIC
     QByteArray data;      // APIC picture, PRIV data
+    QList<std::pair<QString, quint32>> lyrics;  // SYLT: each text with its time stamp
 };
 
 struct TagLibTag {

@@ -101,6 +101,22 @@ TEST(TrackFileSwap, ReplacesOnlyWithACompleteFileAndNeverLeavesATemporaryOne)
     }
 }
 
+TEST(TrackFileSwap, TheLongestNamesAreReplaced)
+{
+    ScratchDir dir;
+    for (const QString& name : LongTrackNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString track = dir.file(name);
+        WriteAll(track, "old");
+        QString error;
+        EXPECT_TRUE(ReplaceTrackFile(track, [](auto&, auto& temp) { return WriteFile(temp, "new"); }, &error))
+            << error.toStdString();
+        EXPECT_EQ(ReadAll(track), "new");
+        QFile::remove(track);
+    }
+    EXPECT_TRUE(Entries(dir.path()).isEmpty());
+}
+
 TEST(TrackFileSwap, ReplacesTheFileBehindALinkAndKeepsTheLink)
 {
     ScratchDir dir;
@@ -143,7 +159,10 @@ TEST_F(FailedWrite, ReadOnlyFolderLeavesTheTrackAsItWas)
     const int code = InChild([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             return 2;
-        return module.WriteTagV2InPlace(roTrack) ? 1 : 0;
+        if (module.WriteTagV2InPlace(roTrack))
+            return 1;
+        // The cause, with the folder that refused the new file.
+        return module.LastWriteFailure == "No file can be written in " + folder + ": Permission denied" ? 0 : 3;
     });
     ::chmod(QFile::encodeName(folder), 0755);
     EXPECT_EQ(code, 0);
@@ -151,21 +170,20 @@ TEST_F(FailedWrite, ReadOnlyFolderLeavesTheTrackAsItWas)
     EXPECT_EQ(Entries(folder), QStringList{"track.mp3"});
 }
 
-TEST_F(FailedWrite, FullFileSystemLeavesTheTrackAsItWasAndNamesTheStep)
+TEST_F(FailedWrite, FullFileSystemLeavesTheTrackAsItWasAndNamesTheCause)
 {
-    // The file-size limit stands in for a full disk: writing past it fails like a full one.
+    // The file-size limit stands in for a full disk: writing past it fails like a full one, and
+    // the box tells the system's reason, whatever step met it.
     const QByteArray big = SamplePicture(20000);
     const struct {
         const char* name;
         QByteArray oldTag;
         bool newCover;
-        QString title;
     } cases[] = {
-        {"audio", Id3v2Tag({TextFrame("TPE1", "Old")}), false, "Error 22: Copy Audio & appendices to NewFileName"},
-        {"carried frame", Id3v2Tag({ApicFrame(big, 4)}), false, "Error 18: Copy Cover from FileName to NewFileName"},
-        {"listed frame", Id3v2Tag({TextFrame("TCOM", QString(big.size(), 'x'))}), false,
-         "Error 19: Copy other tags from FileName to NewFileName"},
-        {"new cover", {}, true, "Error 14: Write Tagv2_Cover to NewFileName"},
+        {"audio", Id3v2Tag({TextFrame("TPE1", "Old")}), false},
+        {"carried frame", Id3v2Tag({ApicFrame(big, 4)}), false},
+        {"listed frame", Id3v2Tag({TextFrame("TCOM", QString(big.size(), 'x'))}), false},
+        {"new cover", {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +202,12 @@ TEST_F(FailedWrite, FullFileSystemLeavesTheTrackAsItWasAndNamesTheStep)
             const auto shown = platform::MessageScript::Shown();
             if (written || shown.size() != 1)
                 return 1;
-            return shown[0].title == c.title ? 0 : 3;
+            const QString cause = "Writing the new copy of the track in " + dir.path() + " failed: File too large";
+            if (shown[0].title != "File error" || !shown[0].text.contains("\n\r" + cause + "\n\r")) {
+                fprintf(stderr, "%s: %s\n", qPrintable(shown[0].title), qPrintable(shown[0].text));
+                return 3;
+            }
+            return module.LastWriteFailure == cause ? 0 : 4;
         });
         EXPECT_EQ(code, 0);
         EXPECT_EQ(ReadAll(track), original);

@@ -80,6 +80,45 @@ tagengine::TagOptionArray FactoryTagOptions()
 
 QByteArray Latin1Body(const QByteArray& text) { return QByteArray(1, '\0') + text; }
 
+const char* VariantName(Variant v)
+{
+    return v == Variant::NewTag ? "WriteTagV2" : v == Variant::Keep ? "RewriteTagV2KeepPictures" : "WriteTagV2Ft";
+}
+
+bool WriterTest::ReadAndWriteInPlace(Variant v)
+{
+    module.Tag2Info = {};
+    module.ReadTagV2(track);
+    const tagengine::Tag2Record& t = module.Tag2Info;
+    tagengine::FtTagRecord& f = module.FtTagInfo;
+    f = {};
+    f.Artist = t.Artist;
+    f.Album = t.Album;
+    f.Title = t.Title;
+    f.Track = t.Track;
+    f.Year = t.Year;
+    f.VA = t.VA == "Yes" ? "Various Artists" : "";
+    f.Genre = t.Genre;
+    f.Comment = t.Comment;
+    f.CommOld = module.CommText;
+    f.CommLanguage = module.CommLanguage;
+    f.CommDescription = module.CommDescription;
+    f.CoverChoice = 1;
+    switch (v) {
+    case Variant::NewTag: return module.WriteTagV2InPlace(track);
+    case Variant::Keep: return module.RewriteTagV2KeepPicturesInPlace(track);
+    case Variant::Ft: return module.WriteTagV2FtInPlace(track);
+    }
+    return false;
+}
+
+QByteArray WriterTest::ExtractedCover()
+{
+    const QString target = dir.file("extracted.jpg");
+    QFile::remove(target);
+    return module.ExtractCover(track, target) ? ReadAll(target) : QByteArray();
+}
+
 void WriterTest::SetUp()
 {
     QDir().mkpath(dataFolder);

@@ -40,6 +40,10 @@ tagengine::TagOptionArray FactoryTagOptions();
 // Latin-1 text frame body as the writers write it: encoding 0, no terminator.
 QByteArray Latin1Body(const QByteArray& text);
 
+// The three writers: WriteTagV2, RewriteTagV2KeepPictures and WriteTagV2Ft.
+enum class Variant { NewTag, Keep, Ft };
+const char* VariantName(Variant v);
+
 class WriterTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -51,6 +55,11 @@ protected:
     void FillTag2Info();
     // Writes a picture file and returns its path.
     QString MakePicture(const QString& name, const QByteArray& bytes);
+    // Reads the track as the editors do (the file-name tagger's record from the same values, the
+    // file's own cover kept) and writes it in place with the variant's writer.
+    bool ReadAndWriteInPlace(Variant v);
+    // The front cover ExtractCover finds in the track; empty without one.
+    QByteArray ExtractedCover();
 
     ScratchDir dir;
     QString dataFolder = dir.path() + "/data/";

@@ -14,8 +14,6 @@ namespace {
 using platform::MessageScript::Shown;
 using tagengine::Id3Module;
 
-enum class Variant { NewTag, Keep, Ft };
-
 const QByteArray ApicHead("\0image/jpeg\0\x03\0", 14);
 
 QByteArray Utf16Le(const QString& s) { return EncodeText(s, TextEnc::Utf16Le); }
@@ -315,10 +313,14 @@ TEST_F(Writers, EmptyValuesGiveAnEmptyTagAndAnEmptyPictureAFrameOfFourteenBytes)
     EXPECT_EQ(ParseFile(newFile).body("APIC"), ApicHead);
 }
 
-TEST_F(Writers, FailuresAreReportedByStepOnlyByTheFullWriter)
+TEST_F(Writers, FailuresAreReportedByTheirCauseOnlyByTheFullWriter)
 {
     const QString eol = "\n\r";
-    const QString expectedText =
+    const auto fileFailure = [&](const QString& cause) {
+        return "The ID3v2 tag could not be written to the current track; the track is unchanged." + eol + eol + cause
+               + eol + eol + "Filename: track.mp3" + eol + "Location: " + dir.path();
+    };
+    const QString badTag =
         "An error occured whilst writing ID3v2 Tags to the current track." + eol + eol
         + "Please write an e-mail to support@songdeck.example.org" + eol
         + "and report the error code number in the title of this messagebox." + eol
@@ -330,21 +332,30 @@ TEST_F(Writers, FailuresAreReportedByStepOnlyByTheFullWriter)
         std::function<void()> setup;
         bool everyWriter;  // the full writer shows the box, the others fail silently
         QString title;
+        std::function<QString()> cause;  // the file system's failure; none for bad tag data
     } cases[] = {
-        {"new file cannot be deleted",
-         [&] {
-             QDir().mkpath(newFile + "/inside");
-         },
-         true, "Error 1: Open file 'FileName'"},
-        {"new file cannot be created", [&] { newFile = dir.file("missing/new.mp3"); }, true,
-         "Error 2: Open file 'NewFileName'"},
-        {"new file is the track itself", [&] { newFile = track; }, true, "Error 1: Open file 'FileName'"},
+        {"new file cannot be deleted", [&] { QDir().mkpath(newFile + "/inside"); }, true, "File error",
+         [&] { return newFile + " stands where the new copy of the track is to be written."; }},
+        {"new file cannot be created", [&] { newFile = dir.file("missing/new.mp3"); }, true, "File error",
+         [&] { return "No file can be written in " + dir.file("missing") + ": No such file or directory"; }},
+        {"new file is the track itself", [&] { newFile = track; }, true, "File error",
+         [&] { return track + " stands where the new copy of the track is to be written."; }},
         {"cover file missing",
          [&] {
              module.Tag2Info.NewCover = true;
              module.Tag2Info.NewCoverFile = dir.file("gone.jpg");
          },
-         false, "Error 14: Write Tagv2_Cover to NewFileName"},
+         false, "File error",
+         [&] { return "The picture " + dir.file("gone.jpg") + " cannot be read: No such file or directory"; }},
+        {"cover too large for a tag",
+         [&] {
+             QFile huge(dir.file("huge.jpg"));
+             ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(huge.resize(qint64(0x10000000)));  // sparse: no disk space taken
+             module.Tag2Info.NewCover = true;
+             module.Tag2Info.NewCoverFile = huge.fileName();
+         },
+         false, "Error 14: Write Tagv2_Cover to NewFileName", nullptr},
     };
     for (const auto& c : cases) {
         for (Variant v : {Variant::NewTag, Variant::Keep, Variant::Ft}) {
@@ -362,6 +373,7 @@ TEST_F(Writers, FailuresAreReportedByStepOnlyByTheFullWriter)
             c.setup();
             EXPECT_FALSE(Write(v));
             EXPECT_EQ(ReadAll(track), audio);
+            EXPECT_EQ(module.LastWriteFailure, c.cause ? c.cause() : "The tag data of " + track + " could not be written (error 14).");
             const auto shown = Shown();
             if (v != Variant::NewTag) {
                 EXPECT_TRUE(shown.isEmpty());
@@ -369,11 +381,12 @@ TEST_F(Writers, FailuresAreReportedByStepOnlyByTheFullWriter)
             }
             ASSERT_EQ(shown.size(), 1);
             EXPECT_EQ(shown[0].title, c.title);
-            EXPECT_EQ(shown[0].text, expectedText);
+            EXPECT_EQ(shown[0].text, c.cause ? fileFailure(c.cause()) : badTag);
             EXPECT_EQ(shown[0].icon, platform::MsgIcon::Critical);
             EXPECT_EQ(shown[0].buttons, platform::MsgButtons::Ok);
         }
     }
+    QFile::remove(dir.file("huge.jpg"));
 }
 
 TEST_F(Writers, CoverRulesOfTheFullAndTheFileNameWriter)
@@ -560,8 +573,9 @@ TEST_F(Writers, RewritingAnUnchangedTrackKeepsItsLengthAndFrameCount)
         {"VBR with a frame count only", Id3v2Tag({TextFrame("TFRM", "41")}) + vbr, "1071", "41", "1071"},
         {"CBR without a tag", cbr, "2612", "100", "2612"},
         {"CBR with a length only", Id3v2Tag({TextFrame("TLEN", "2600")}) + cbr, "2600", "100", "2612"},
-        // Not a number: the reader times the audio in whole seconds.
-        {"CBR with a length that is no number", Id3v2Tag({TextFrame("TLEN", "abcd")}) + cbr, "2000", "100", "2612"},
+        // Not a number: the reader times the audio to the millisecond, as every writer does.
+        {"CBR with a length that is no number", Id3v2Tag({TextFrame("TLEN", "abcd")}) + cbr, "2612", "100", "2612"},
+        {"CBR with a length too short", Id3v2Tag({TextFrame("TLEN", "0")}) + cbr, "2612", "100", "2612"},
     };
     for (const auto& c : cases) {
         for (Variant v : {Variant::NewTag, Variant::Keep, Variant::Ft}) {

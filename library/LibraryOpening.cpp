@@ -19,6 +19,12 @@ const QString DatabaseName = QStringLiteral("Songdeck.mdb");
 const QString LoadReport = QStringLiteral("Library load report");
 const QString ScanReportTitle = QStringLiteral("MP3-scan report");
 
+// What the user is told when the library database at path failed as db says.
+QString databaseProblem(const QString& path, const LibraryDatabase& db)
+{
+    return LibraryDatabase::CauseText(db.LastFailure(), path) + QStringLiteral("\r\n") + db.LastError();
+}
+
 }  // namespace
 
 QString TrackLibrary::withProblems(const QString& text, const QStringList& problems)
@@ -74,21 +80,21 @@ void TrackLibrary::forgetLibrary()
         host_->RequestMenuUpdate();
 }
 
-bool TrackLibrary::loadRows(JobLock& lock)
+bool TrackLibrary::loadRows(QString& problem)
 {
-    list_.Clear();
+    // The list keeps its rows until the new ones have been read whole.
     CloseLibraryConnection();
-    QString error;
-    if (!OpenLibraryConnection(&error)) {
-        lock.Release();
-        MessageBox(QStringLiteral("The library database %1 cannot be opened.\r\n%2").arg(g_.LibraryDatabasePath, error),
-                   MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
-        forgetLibrary();
+    bool loaded = OpenLibraryConnection();
+    if (loaded) {
+        if (search_)
+            search_->LoadSearchCache(ChangeStamp());
+        loaded = LoadLibraryRows();
+    }
+    if (!loaded) {
+        problem = databaseProblem(g_.LibraryDatabasePath, db_);
+        CloseLibraryConnection();
         return false;
     }
-    if (search_)
-        search_->LoadSearchCache(ChangeStamp());
-    LoadLibraryRows();
     g_.LibraryTrackCount = list_.Count();
     saveSearchCacheIfBuilding();
     if (search_)
@@ -102,9 +108,9 @@ bool TrackLibrary::loadRows(JobLock& lock)
 
 void TrackLibrary::LoadLibrary()
 {
-    if (busy_)
+    const JobGate::Job job = jobs_.Start(QStringLiteral("loading the library"));
+    if (!job)
         return;
-    BusyScope busy(busy_);
     platform::SettingsStore::Batch settings(g_.Store);  // one write of the settings file
     const qint64 expected = g_.LibraryTrackCount;
     JobUi& u = ui();
@@ -115,8 +121,13 @@ void TrackLibrary::LoadLibrary()
     u.ShowProgress(true);
     u.ProcessEvents();
 
-    if (!loadRows(lock))
-        return;  // forgotten for this run; the stored choice stays for the next start
+    QString problem;
+    if (!loadRows(problem)) {
+        forgetLibrary();  // for this run; the stored choice stays for the next start
+        lock.Release();
+        MessageBox(problem, MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
+        return;
+    }
     if (host_)
         host_->RequestMenuUpdate();
     lock.Release();
@@ -133,9 +144,11 @@ void TrackLibrary::LoadLibrary()
 
 void TrackLibrary::OpenLibraryFolder(const QString& folder)
 {
-    if (busy_ || folder.isEmpty() || folder == g_.LibraryFolder)
+    if (folder.isEmpty() || folder == g_.LibraryFolder)
         return;
-    BusyScope busy(busy_);
+    const JobGate::Job job = jobs_.Start(QStringLiteral("opening a library"));
+    if (!job)
+        return;
     // A new library's section takes some sixty values: the settings file is written once.
     platform::SettingsStore::Batch settings(g_.Store);
     JobLock lock(ui());
@@ -155,14 +168,12 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     // The open library stays as it is until the chosen one is known to be usable.
     {
         LibraryDatabase probe;
-        QString error;
-        if (!probe.Open(g_.LibraryDatabasePath, &error)) {
-            const QString path = g_.LibraryDatabasePath;
+        if (!probe.Open(g_.LibraryDatabasePath)) {
+            const QString problem = databaseProblem(g_.LibraryDatabasePath, probe);
             g_.LibraryDatabasePath = previous.databasePath;
             g_.CurrentOptionIndex = previous.optionIndex;
             g_.CurrentOptionSection = previous.optionSection;
-            MessageBox(QStringLiteral("%1 is not a library database this program can open.\r\n%2").arg(path, error),
-                       MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
+            MessageBox(problem, MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
             return;
         }
     }
@@ -177,8 +188,17 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     u.ShowProgress(true);
     u.ProcessEvents();
 
-    if (!loadRows(lock))  // it opened a moment ago; only a vanished file fails here
+    QString problem;
+    if (!loadRows(problem)) {  // its rows cannot be read: the library that was open stays
+        g_.Store.Set(Folders, LibraryKey, previous.folder);
+        if (previous.folder.isEmpty())
+            forgetLibrary();
+        else
+            reopenPrevious(previous);
+        lock.Release();
+        MessageBox(problem, MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
         return;
+    }
     lock.Release();
     u.ShowProgressBar(true);
     Sort_MP3_List();
@@ -206,9 +226,8 @@ void TrackLibrary::createNew(const QString& folder, const Previous& previous, Jo
         return;
     }
     CloseLibraryConnection();
-    if (!OpenLibraryConnection(&error)) {
-        MessageBox(QStringLiteral("The library database %1 cannot be opened.\r\n%2").arg(path, error), MsgButtons::Ok,
-                   ScanReportTitle, MsgIcon::Exclamation);
+    if (!OpenLibraryConnection()) {
+        MessageBox(databaseProblem(path, db_), MsgButtons::Ok, ScanReportTitle, MsgIcon::Exclamation);
         LibraryDatabase::RemoveFiles(path);
         restorePrevious(previous);
         return;
@@ -259,6 +278,11 @@ void TrackLibrary::restorePrevious(const Previous& previous)
         forgetLibrary();
         return;
     }
+    reopenPrevious(previous);
+}
+
+void TrackLibrary::reopenPrevious(const Previous& previous)
+{
     g_.LibraryTrackCount = previous.trackCount;
     g_.LibraryDatabasePath = previous.databasePath;
     g_.LibraryFolder = GetFolderPart(previous.databasePath);
@@ -272,7 +296,7 @@ void TrackLibrary::restorePrevious(const Previous& previous)
         if (search_->BuildSearchArrays()) {
             // The list still holds the library's rows: they give the values a stale cache lacked.
             for (int i = 0; i < list_.Count(); ++i)
-                search_->OfferLoadedRow(list_.Row(i).Artist, list_.Row(i).Album, list_.Row(i).Title);
+                feedSearch(list_.Row(i), false);
             saveSearchCacheIfBuilding();
         }
         search_->FilterSearchLevel1();
@@ -281,10 +305,11 @@ void TrackLibrary::restorePrevious(const Previous& previous)
         host_->RequestMenuUpdate();
 }
 
-void TrackLibrary::ClearLibrary()
+bool TrackLibrary::ClearLibrary()
 {
-    if (busy_)
-        return;
+    // A running job may be working on this library (a rip enters its tracks).
+    if (!jobs_.Free())
+        return false;
     CloseLibraryConnection();
     g_.LibraryFolder.clear();
     g_.LibraryTrackCount = 0;
@@ -296,6 +321,7 @@ void TrackLibrary::ClearLibrary()
         host_->RequestMenuUpdate();
         host_->FocusList();
     }
+    return true;
 }
 
 }  // namespace songdeck::library

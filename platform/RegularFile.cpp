@@ -1,0 +1,88 @@
+#include "platform/RegularFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace songdeck::platform {
+
+QString NotAFileReason() { return QStringLiteral("It is not a file."); }
+
+bool IsRegularFile(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int OpenRegularFile(const QString& path, int flags, unsigned mode)
+{
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    // Something that stands there and is no file is not even opened: opening a device can have
+    // effects of its own.
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            errno = ENODEV;
+            return -1;
+        }
+    } else if (!(flags & O_CREAT)) {
+        return -1;  // nothing there (errno says why)
+    }
+    // What stands there may change in between: the open itself never waits, and the type of what
+    // was opened decides.
+    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, mode_t(mode));
+    if (fd < 0) {
+        if (errno == ENXIO)  // a FIFO opened for writing while nobody reads it
+            errno = ENODEV;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ENODEV;
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+bool OpenRegularFile(QFile& file, QIODevice::OpenMode mode, QString* error)
+{
+    const bool read = mode.testFlag(QIODevice::ReadOnly);
+    const bool write = mode.testFlag(QIODevice::WriteOnly) || mode.testFlag(QIODevice::Append);
+    int flags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    if (write) {
+        if (mode.testFlag(QIODevice::NewOnly))
+            flags |= O_CREAT | O_EXCL;
+        else if (!mode.testFlag(QIODevice::ExistingOnly))
+            flags |= O_CREAT;
+        if (mode.testFlag(QIODevice::Append))
+            flags |= O_APPEND;
+        // As QFile does: writing alone replaces the content unless it appends or also reads.
+        else if (mode.testFlag(QIODevice::Truncate) || (!read && !mode.testFlag(QIODevice::NewOnly)))
+            flags |= O_TRUNC;
+    }
+    const int fd = OpenRegularFile(file.fileName(), flags);
+    if (fd < 0) {
+        if (error)
+            *error = errno == ENODEV ? NotAFileReason() : QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const QIODevice::OpenMode kept = mode & ~(QIODevice::NewOnly | QIODevice::ExistingOnly | QIODevice::Truncate);
+    if (!file.open(fd, kept, QFileDevice::AutoCloseHandle)) {
+        if (error)
+            *error = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace songdeck::platform

@@ -1,0 +1,28 @@
+#pragma once
+// Opening a user's file without ever waiting on it. A path may name a FIFO (or a socket or a
+// device) where a file is expected: a plain open of a FIFO waits for a writer, which may never
+// come, and the program would hang for good. These opens never wait and take nothing but a
+// regular file (a symbolic link is followed). Every reader of a user's file goes through them.
+#include <QFile>
+#include <QString>
+
+namespace songdeck::platform {
+
+// The reason given for a path that names something other than a regular file.
+QString NotAFileReason();
+
+// True when path names a regular file.
+bool IsRegularFile(const QString& path);
+
+// ::open of path with flags (O_CREAT and its mode allowed), refused unless it is a regular file:
+// the open itself never waits. The descriptor (close-on-exec, blocking as usual) or -1 with errno
+// set; a path that names something else gives -1 with errno ENODEV (see NotAFileReason).
+int OpenRegularFile(const QString& path, int flags, unsigned mode = 0666);
+
+// The same for a QFile: opens file.fileName() in mode (ReadOnly, WriteOnly, ReadWrite, Append,
+// Truncate, NewOnly, ExistingOnly, Unbuffered and Text as QFile::open takes them). False with the
+// reason in *error when it cannot be opened or is not a regular file. Opened, the QFile holds the
+// descriptor and no longer knows its name: keep the path where it is needed.
+bool OpenRegularFile(QFile& file, QIODevice::OpenMode mode, QString* error = nullptr);
+
+}  // namespace songdeck::platform

@@ -1,0 +1,213 @@
+// Opening a library whose database cannot be used: damaged pages, a full disk. The user is told
+// why, naming the file; the library that was open stays open; nothing is left beside the file.
+#include "LibraryFixture.h"
+
+#include "support/FailingDisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace songdeck;
+using namespace songdeck::test;
+using library::LibraryDatabase;
+using library::LibraryRow;
+namespace MessageScript = platform::MessageScript;
+using Fault = FailingDisk::Fault;
+
+namespace {
+
+class LibraryOpeningTest : public LibraryFixture {
+protected:
+    // A library of three tracks, opened through Library > Open (its tree scanned).
+    void openFirstLibrary()
+    {
+        first = dir.path() + "/First";
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+            WriteTrack(first + "/" + QLatin1String(name));
+        lib.OpenLibraryFolder(first);
+        ASSERT_EQ(g.LibraryFolder, first);
+        ASSERT_EQ(lib.List().Count(), 3);
+        firstSection = g.CurrentOptionSection;
+        MessageScript::Stop();
+        MessageScript::Start();
+    }
+    // A library database of rows tracks in folder, closed (so written whole into its file).
+    QString storeLibrary(const QString& folder, int rows)
+    {
+        QDir().mkpath(folder);
+        const QString path = folder + "/Songdeck.mdb";
+        QString error;
+        EXPECT_TRUE(LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, path, &error)) << error.toStdString();
+        LibraryDatabase db;
+        EXPECT_TRUE(db.Open(path, &error)) << error.toStdString();
+        LibraryDatabase::Batch batch(db);
+        for (int i = 1; i <= rows; ++i) {
+            LibraryRow r;
+            r.ID = i;
+            r.Artist = QString("Artist %1").arg(i / 12);
+            r.Album = QString("Album %1").arg(i / 12);
+            r.Title = QString("A title long enough to fill the pages, number %1").arg(i);
+            r.Folder = folder + "/" + r.Album;
+            r.FileName = QString("%1.mp3").arg(i);
+            r.LastChanged = "2020-01-01T00:00:00Z";
+            r.FileLength = "4096";
+            EXPECT_TRUE(db.Insert(r));
+        }
+        return path;
+    }
+    // The first library is open, its rows and settings as before.
+    void expectFirstLibraryOpen()
+    {
+        EXPECT_EQ(g.LibraryFolder, first);
+        EXPECT_EQ(g.LibraryDatabasePath, first + "/Songdeck.mdb");
+        EXPECT_EQ(g.CurrentOptionSection, firstSection);
+        EXPECT_EQ(g.LibraryTrackCount, 3);
+        EXPECT_EQ(store.Get("Folders", "Library", ""), first);
+        EXPECT_TRUE(lib.LibraryOpen());
+        EXPECT_EQ(lib.Database().Path(), first + "/Songdeck.mdb");
+        EXPECT_EQ(listNames(), QStringList({"a.mp3", "b.mp3", "c.mp3"}));
+        EXPECT_EQ(lib.Database().RowCount(), 3);
+    }
+    // The one box shown since the last look: a warning whose text begins with start.
+    void expectWarning(const QString& start)
+    {
+        const QList<platform::MessageRecord> shown = MessageScript::Shown();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].icon, platform::MsgIcon::Exclamation);
+        EXPECT_EQ(shown[0].title, "Library load report");
+        EXPECT_TRUE(shown[0].text.startsWith(start)) << shown[0].text.toStdString();
+        MessageScript::Stop();
+        MessageScript::Start();
+    }
+    // Start-up reopening the library of folder, as the last one used.
+    void reopenAtStartUp(const QString& folder)
+    {
+        lib.ClearLibrary();
+        g.LibraryFolder = folder;
+        g.LibraryDatabasePath = folder + "/Songdeck.mdb";
+        g.LibraryTrackCount = 120;
+        store.Set("Folders", "Library", folder);
+        lib.LoadLibrary();
+    }
+
+    QString first, firstSection;
+};
+
+// Everything in folder, by name.
+QStringList filesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// Overwrites every page of the database but the first (the file's header and table list).
+void damagePages(const QString& path)
+{
+    QByteArray bytes = ReadAll(path);
+    const int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
+    ASSERT_GT(bytes.size(), 4 * pageSize);
+    for (qsizetype i = pageSize; i < bytes.size(); ++i)
+        bytes[i] = char(i * 37 + 11);
+    WriteAll(path, bytes);
+}
+
+}  // namespace
+
+TEST_F(LibraryOpeningTest, ALibraryWithDamagedPagesIsRefusedAndTheOpenOneStays)
+{
+    openFirstLibrary();
+    const QString damaged = dir.path() + "/Damaged";
+    const QString path = storeLibrary(damaged, 120);
+    damagePages(path);
+    const QByteArray bytes = ReadAll(path);
+
+    lib.OpenLibraryFolder(damaged);
+    expectWarning("The library database " + path + " is damaged: its tracks cannot be read.");
+    expectFirstLibraryOpen();
+    const QString added = WriteTrack(first + "/d.mp3");  // and it takes new tracks
+    engine.ReadTagV2(added);
+    EXPECT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, added), false), 0) << lib.RowError().toStdString();
+    EXPECT_EQ(ui.locks, ui.unlocks);
+    EXPECT_FALSE(ui.progressShown);
+    EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_EQ(filesIn(damaged), QStringList({"Songdeck.mdb"}));  // no search cache either
+
+    // Reopened at start-up: the same words, and no library is open for this run.
+    reopenAtStartUp(damaged);
+    expectWarning("The library database " + path + " is damaged: its tracks cannot be read.");
+    EXPECT_FALSE(lib.LibraryOpen());
+    EXPECT_EQ(g.LibraryFolder, "");
+    EXPECT_EQ(lib.List().Count(), 0);
+    EXPECT_EQ(ReadAll(path), bytes);
+}
+
+TEST_F(LibraryOpeningTest, AFullDiskIsSaidAsSuchAndLeavesNothingBesideTheFile)
+{
+    openFirstLibrary();
+    const QString full = dir.path() + "/Full";
+    const QString path = storeLibrary(full, 5);
+
+    // A database that a crash left with committed rows in its write-ahead file keeps that file.
+    const QString crashed = dir.path() + "/Crashed";
+    const QString crashedPath = storeLibrary(crashed, 5);
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "crashing");
+        writer.setDatabaseName(crashedPath);
+        ASSERT_TRUE(writer.open());
+        QSqlQuery q(writer);
+        ASSERT_TRUE(q.exec("PRAGMA journal_mode=WAL"));
+        ASSERT_TRUE(q.exec("DELETE FROM MP3_Library WHERE ID > 2"));
+        // what the disk holds when the program is killed now
+        QDir().mkpath(crashed + "/copy");
+        for (const char* suffix : {"", "-wal"})
+            ASSERT_TRUE(QFile::copy(crashedPath + suffix, crashed + "/copy/Songdeck.mdb" + suffix));
+        q.finish();
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase("crashing");
+    LibraryDatabase::RemoveFiles(crashedPath);
+    for (const char* suffix : {"", "-wal"})
+        ASSERT_TRUE(QFile::rename(crashed + "/copy/Songdeck.mdb" + suffix, crashedPath + suffix));
+    const QByteArray wal = ReadAll(crashedPath + "-wal");
+    ASSERT_FALSE(wal.isEmpty());
+
+    disk.Set(Fault::Full);
+    struct Case {
+        QString folder;
+        QStringList beside;  // the files of the folder afterwards
+    };
+    const Case cases[] = {
+        {full, {"Songdeck.mdb"}},
+        {crashed, {"Songdeck.mdb", "Songdeck.mdb-wal", "copy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const QString database = c.folder + "/Songdeck.mdb";
+        lib.OpenLibraryFolder(c.folder);
+        // Said as what it is: a disk that takes nothing (a full one, when it is).
+        const QString said = MessageScript::Shown().value(0).text;
+        EXPECT_FALSE(said.contains("not a library database")) << said.toStdString();
+        EXPECT_TRUE(said.startsWith(LibraryDatabase::CauseText(LibraryDatabase::Failure::DiskFull, database))
+                    || said.startsWith(LibraryDatabase::CauseText(LibraryDatabase::Failure::NotWritable, database)))
+            << said.toStdString();
+        expectWarning("The library database " + database + " cannot be written");
+        EXPECT_EQ(filesIn(c.folder), c.beside);
+        expectFirstLibraryOpen();
+    }
+    EXPECT_EQ(ReadAll(crashedPath + "-wal"), wal);
+
+    // Start-up on the full disk.
+    reopenAtStartUp(full);
+    expectWarning("The library database " + path + " cannot be written");
+    EXPECT_FALSE(lib.LibraryOpen());
+    EXPECT_EQ(filesIn(full), QStringList({"Songdeck.mdb"}));
+
+    // With room again, the crashed library opens with what it had committed.
+    disk.Set(Fault::None);
+    lib.OpenLibraryFolder(crashed);
+    EXPECT_TRUE(lib.LibraryOpen());
+    EXPECT_EQ(lib.List().Count(), 2);
+}

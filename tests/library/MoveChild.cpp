@@ -1,0 +1,71 @@
+// Rename All or Relocate All in a process of its own, for the test that kills them part-way:
+//     library_move_child <library folder> rename|relocate <run>
+// It opens the library (settling what an earlier kill left), loads its rows and runs the command
+// over every row, with the patterns set by the run's number so that every file has somewhere to
+// go. It writes "ready" before the command and "item" as each row comes up, "done" at the end.
+#include "common/Global.h"
+#include "library/FileOrganiser.h"
+#include "library/NamingPatterns.h"
+#include "library/TrackLibrary.h"
+#include "platform/MessageBox.h"
+#include "platform/SettingsStore.h"
+#include "tagengine/Id3Module.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+struct TellingUi : songdeck::library::QuietJobUi {
+    void SetItem(const QString&) override
+    {
+        std::printf("item\n");
+        std::fflush(stdout);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 4)
+        return 2;
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const bool relocate = QByteArray(argv[2]) == "relocate";
+    const int run = QByteArray(argv[3]).toInt();
+    QTemporaryDir home;
+    songdeck::platform::SettingsStore store(home.filePath("Songdeck.ini"));
+    songdeck::Global g(store);
+    g.DataFolder = home.path() + "/";
+    g.CoverCacheFolder = g.DataFolder;
+    g.LibraryFolder = folder;
+    g.LibraryDatabasePath = folder + "/Songdeck.mdb";
+    songdeck::tagengine::Id3Module engine(g.DataFolder, g.TagOption);
+    songdeck::library::TrackLibrary library(g, engine);
+    TellingUi ui;
+    library.SetJobUi(&ui);
+    if (!library.OpenLibraryConnection())
+        return 1;
+    library.LoadLibraryRows();
+    g.LibraryTrackCount = library.List().Count();
+
+    songdeck::library::NamingPatterns patterns;
+    patterns.FileName[0].SeparatorIndex = run % 2 == 0 ? 4 : 5;
+    patterns.ArtistInitialFolder = run % 2 == 0;
+    songdeck::library::FileOrganiser files(library, g, engine, patterns);
+    files.SetJobUi(&ui);
+    songdeck::platform::MessageCapture quiet;  // a box would wait for an answer
+    library.SelectRow(0);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    if (relocate)
+        files.Relocate(songdeck::library::CommandScope::All);
+    else
+        files.Rename(songdeck::library::CommandScope::All);
+    std::printf("done\n");
+    std::fflush(stdout);
+    return 0;
+}

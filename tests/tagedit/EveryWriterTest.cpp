@@ -1,0 +1,155 @@
+// What holds for every tag writer of the editors alike (the ID3v2.3 panel's Write, Tag Selection,
+// Quick Retag, the album write and the file-name tagger): one play time for one file, and a tag
+// the engine cannot read is never replaced.
+#include "TaggingFixture.h"
+
+#include "tagedit/FilenameTagger.h"
+#include "tagedit/TagPanelEditor.h"
+
+#include <functional>
+
+using namespace songdeck;
+using namespace songdeck::test;
+namespace MessageScript = platform::MessageScript;
+
+namespace {
+
+class EveryWriter : public TaggingFixture {
+protected:
+    struct Writer {
+        const char* name;
+        // Writes the tagged track, with the year where the writer takes one; true when written.
+        std::function<bool(EveryWriter&, const QString& year)> write;
+    };
+
+    static bool PanelWrite(EveryWriter& f, const QString& year)
+    {
+        tagedit::TagPanelEditor editor(f.engine, f.g, f.state, f.rows, f.lib.Jobs());
+        tagedit::Tag2Panel panel =
+            editor.ShowTrack(f.path(TaggedName), f.rowOf(TaggedName) + 1, f.row(TaggedName).ID).Tag2;
+        panel.Year = year;
+        return editor.WriteTag2(panel).Result == tagedit::TagPanelEditor::Outcome::Written;
+    }
+
+    static bool SelectionWrite(EveryWriter& f, const QString& year)
+    {
+        return !f.tagger.TagSelectionValue(tagedit::TagField::Year, year, {f.rowOf(TaggedName)}).isEmpty();
+    }
+
+    static bool QuickRetag(EveryWriter& f, const QString&)
+    {
+        return !f.tagger.QuickRetag({f.rowOf(TaggedName)}, {}, {}).isEmpty();
+    }
+
+    static bool AlbumWrite(EveryWriter& f, const QString& year)
+    {
+        const library::LibraryRow& r = f.row(TaggedName);
+        tagedit::AlbumEntry e;
+        e.ListRow = f.rowOf(TaggedName);
+        e.ID = r.ID;
+        e.Artist = r.Artist;
+        e.Title = r.Title;
+        e.Track = "01";
+        e.Folder = r.Folder;
+        e.FileName = r.FileName;
+        tagedit::AlbumWrite album;
+        album.Entries = {e};
+        album.Artist = r.Artist;
+        album.Album = r.Album;
+        album.Year = year;
+        album.Genre = "Rock";
+        album.GenreIndex = 17;
+        return !f.tagger.WriteAlbumTags(album, f.ui).isEmpty();
+    }
+
+    static bool FileNameWrite(EveryWriter& f, const QString& year)
+    {
+        tagedit::FilenameTagger tagger(f.engine, f.g.DataFolder);
+        const QString file = f.path(TaggedName);
+        tagger.TakeTrack({file, QFileInfo(file).path(), QFileInfo(file).fileName(), false, 0});
+        tagedit::FtFields fields;
+        fields.Artist = "Artist One";
+        fields.Album = "First";
+        fields.Title = "Opening";
+        fields.Year = year;
+        fields.Genre = "Rock";
+        fields.GenrePosition = 17;
+        return tagger.Write(fields, tagedit::FtTagVersions::Both) == tagedit::FtWriteResult::Written;
+    }
+
+    static const std::vector<Writer>& Writers()
+    {
+        static const std::vector<Writer> all = {
+            {"ID3v2.3 panel", PanelWrite},          {"Tag Selection", SelectionWrite},
+            {"Quick Retag", QuickRetag},            {"album", AlbumWrite},
+            {"file-name tagger", FileNameWrite},
+        };
+        return all;
+    }
+};
+
+}  // namespace
+
+// Every writer times the audio the same way, to the millisecond, whatever TLEN the file had, and
+// writing the same file twice writes the same TLEN and TFRM.
+TEST_F(EveryWriter, TimesTheAudioTheSameWayToTheMillisecond)
+{
+    makeLibrary();
+    const QByteArray audio = CbrStream(FrameSpec{}, 40);  // 40 frames of 1152 samples at 44100 Hz: 1044.9 ms
+    const QList<Id3Frame> own = {TextFrame("TPE1", "Artist One"), TextFrame("TALB", "First"),
+                                 TextFrame("TIT2", "Opening")};
+    const struct {
+        const char* name;
+        QByteArray file;
+    } files[] = {
+        {"no TLEN", Id3v2Tag(own) + audio},
+        {"TLEN that is no number", Id3v2Tag(own + QList<Id3Frame>{TextFrame("TLEN", "abcd")}) + audio},
+        {"TLEN too short", Id3v2Tag(own + QList<Id3Frame>{TextFrame("TLEN", "0")}) + audio},
+    };
+    for (const auto& f : files) {
+        for (const Writer& w : Writers()) {
+            SCOPED_TRACE(std::string(f.name) + ", " + w.name);
+            WriteAll(path(TaggedName), f.file);
+            for (const QString& year : {QString("1999"), QString("2000")}) {
+                ASSERT_TRUE(w.write(*this, year)) << year.toStdString();
+                const auto frames = MutagenFrames(path(TaggedName));
+                EXPECT_EQ(FrameText(frames, "TLEN"), "1044") << year.toStdString();
+                EXPECT_EQ(FrameText(frames, "TFRM"), "40") << year.toStdString();
+            }
+            EXPECT_EQ(row(TaggedName).Time, "00:01");
+            EXPECT_TRUE(MessageScript::Shown().isEmpty());
+        }
+    }
+}
+
+// A track whose ID3v2 tag is of another major version (or whose header is broken) keeps that tag
+// and its ID3v1.1 trailer: every writer leaves the file as it is and says why.
+TEST_F(EveryWriter, LeavesATagItCannotReadAsItIs)
+{
+    makeLibrary();
+    const QByteArray future = QByteArray("ID3\x05\x00\x00\x00\x00\x00\x14", 10)
+                              + FrameBytes(TextFrame("TPE1", "Kept")) + QByteArray(6, '\0');
+    const QByteArray file = future + CbrStream(FrameSpec{}, 40) + SampleId3v1Trailer();
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.name);
+        WriteAll(path(TaggedName), file);
+        MessageScript::Start();
+        EXPECT_FALSE(w.write(*this, "1999"));
+        EXPECT_EQ(ReadAll(path(TaggedName)), file);
+        const auto shown = MessageScript::Shown();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].title, "Unreadable Tag");
+        EXPECT_TRUE(shown[0].text.contains(path(TaggedName))) << shown[0].text.toStdString();
+    }
+
+    // In a run of several tracks it is one line of the end report; the others are written.
+    WriteAll(path(TaggedName), file);
+    MessageScript::Start();
+    const QStringList written = tagger.QuickRetag({rowOf(TaggedName), rowOf(ClosingName)}, {}, {});
+    EXPECT_EQ(written, QStringList{path(ClosingName)});
+    EXPECT_EQ(ReadAll(path(TaggedName)), file);
+    const auto shown = MessageScript::Shown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.contains(path(TaggedName) + ": its ID3v2 tag cannot be read, nothing was written"))
+        << shown[0].text.toStdString();
+}
