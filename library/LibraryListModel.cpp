@@ -419,13 +419,20 @@ void LibraryListModel::SortFolderOrder()
     });
     std::vector<int> order;
     order.reserve(n);
-    std::vector<std::u16string> nameKeys(n);
+    // The file names' keys live for one folder at a time: keys for the whole list at once would
+    // add a good part of the list's own memory to a load's peak.
+    std::vector<std::u16string> nameKeys;
+    std::vector<int> byName;
     for (int g : groups) {
-        std::vector<int>& rows = members[g];
+        const std::vector<int>& rows = members[g];
+        nameKeys.clear();
         for (int r : rows)
-            nameKeys[r] = NaturalSortKey(entries_[r].Row.FileName);
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return nameKeys[a] < nameKeys[b]; });
-        order.insert(order.end(), rows.begin(), rows.end());
+            nameKeys.push_back(NaturalSortKey(entries_[r].Row.FileName));
+        byName.resize(rows.size());
+        std::iota(byName.begin(), byName.end(), 0);
+        std::stable_sort(byName.begin(), byName.end(), [&](int a, int b) { return nameKeys[a] < nameKeys[b]; });
+        for (int k : byName)
+            order.push_back(rows[k]);
     }
     applyOrder(order);
     sorted_ = true;

@@ -25,6 +25,11 @@ struct PlaylistRow {
     friend bool operator==(const PlaylistRow&, const PlaylistRow&) = default;
 };
 
+}  // namespace songdeck::playback
+// Texts only: a growing list of rows moves them as bytes.
+Q_DECLARE_TYPEINFO(songdeck::playback::PlaylistRow, Q_RELOCATABLE_TYPE);
+namespace songdeck::playback {
+
 enum PlaylistColumn { PlColArtist, PlColAlbum, PlColTitle, PlColTime, PlColFolder, PlColFileName,
                       PlaylistColumnCount };
 

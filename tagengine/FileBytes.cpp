@@ -4,20 +4,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace songdeck::tagengine {
 
 FileBytes::FileBytes(const QString& path)
 {
-    fd_ = platform::OpenRegularFile(path, O_RDONLY);
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+    qint64 size = 0;
+    fd_ = platform::OpenRegularFileToRead(path, &size);
+    if (fd_ < 0)
         return;
     open_ = true;
-    size_ = std::max<qint64>(qint64(st.st_size), 0);
+    size_ = std::max<qint64>(size, 0);
 }
 
 FileBytes::~FileBytes()
