@@ -68,7 +68,7 @@ void SearchPanel::Build(QWidget* searchBox, Searches& searches, const std::funct
     auto at = [&](QWidget* w, double left, double top, double width, double height) {
         w->setGeometry(place(QRectF(left, top, width, height)));
     };
-    const QColor level(128, 128, 255), levelText(0, 0, 192), box(0, 192, 192), count(192, 192, 192);
+    const QColor levelColour(128, 128, 255), levelText(0, 0, 192), box(0, 192, 192), count(192, 192, 192);
     colour(searchBox, QPalette::Window, QColor(0, 192, 192));
 
     Label32 = named(new QLabel(QStringLiteral("Find..."), searchBox), QStringLiteral("Label32"));
@@ -100,7 +100,7 @@ void SearchPanel::Build(QWidget* searchBox, Searches& searches, const std::funct
     auto option = [&](QWidget* parent, const QString& name, const QString& caption, double left, double width) {
         auto* o = named(new QRadioButton(caption, parent), name);
         bold(o, 8.25);
-        colour(o, QPalette::Window, level);
+        colour(o, QPalette::Window, levelColour);
         colour(o, QPalette::WindowText, levelText);
         at(o, left, 0, width, 255);
         return o;

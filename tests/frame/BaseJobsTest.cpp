@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(EachWhileEachOther, JobPairs,
                                            JobPair{Kind::Rip, Kind::Convert, "ConversionDuringRip"},
                                            JobPair{Kind::Convert, Kind::Rip, "RipDuringConversion"},
                                            JobPair{Kind::Convert, Kind::TagWrite, "QuickRetagDuringConversion"}),
-                         [](const ::testing::TestParamInfo<JobPair>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<JobPair>& p) { return std::string(p.param.name); });
 
 TEST_F(OneJob, EveryWindowRefusesEveryJobWhileOneRuns)
 {

@@ -16,7 +16,7 @@
 #include <QTreeView>
 
 // Readable rectangles in failure messages.
-void PrintTo(const QRect& r, std::ostream* os)
+static void PrintTo(const QRect& r, std::ostream* os)
 {
     *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
 }

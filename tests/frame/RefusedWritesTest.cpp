@@ -220,9 +220,9 @@ std::vector<Case> everyWriter()
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, RefusedWrites, ::testing::ValuesIn(everyWriter()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name)
-                                    + (info.param.how == FailingDisk::Fault::ReadOnly ? "ReadOnly" : "DiskFull");
+                         [](const ::testing::TestParamInfo<Case>& p) {
+                             return std::string(p.param.name)
+                                    + (p.param.how == FailingDisk::Fault::ReadOnly ? "ReadOnly" : "DiskFull");
                          });
 
 }  // namespace

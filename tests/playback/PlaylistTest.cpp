@@ -15,7 +15,7 @@ using namespace songdeck;
 using namespace songdeck::playback;
 
 namespace songdeck::playback {
-void PrintTo(const PlaylistRow& r, std::ostream* os)
+static void PrintTo(const PlaylistRow& r, std::ostream* os)
 {
     *os << QStringList{r.Artist, r.Album, r.Title, r.Time, r.Folder, r.FileName}.join(" | ").toStdString();
 }

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "My Own"},
         FieldCase{"VariousOn", TagField::VA, "On", "TPE2", "Yes", nullptr, nullptr, library::ColVA, "Yes"},
         FieldCase{"Cover", TagField::Cover, "", nullptr, nullptr, nullptr, nullptr, -1, nullptr}),
-    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.name); });
 
 TEST_F(TaggingFixture, AValueBothTagsHoldAlreadyWritesNothing)
 {

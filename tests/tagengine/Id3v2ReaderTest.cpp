@@ -18,20 +18,20 @@ using test::TextFrame;
 QString Field(const Tag2Record& r, const std::string& name)
 {
     static const std::map<std::string, std::function<QString(const Tag2Record&)>> fields = {
-        {"Artist", [](auto& r) { return r.Artist; }},
-        {"Album", [](auto& r) { return r.Album; }},
-        {"Track", [](auto& r) { return r.Track; }},
-        {"Title", [](auto& r) { return r.Title; }},
-        {"Time", [](auto& r) { return r.Time; }},
-        {"Milliseconds", [](auto& r) { return r.Milliseconds; }},
-        {"Year", [](auto& r) { return r.Year; }},
-        {"Genre", [](auto& r) { return r.Genre; }},
-        {"GenreIndex", [](auto& r) { return QString::number(r.GenreIndex); }},
-        {"VA", [](auto& r) { return r.VA; }},
-        {"Comment", [](auto& r) { return r.Comment; }},
-        {"Frames", [](auto& r) { return r.Frames; }},
-        {"CoverFlag", [](auto& r) { return QString(r.CoverFlag ? "True" : "False"); }},
-        {"NewCover", [](auto& r) { return QString(r.NewCover ? "True" : "False"); }},
+        {"Artist", [](auto& t) { return t.Artist; }},
+        {"Album", [](auto& t) { return t.Album; }},
+        {"Track", [](auto& t) { return t.Track; }},
+        {"Title", [](auto& t) { return t.Title; }},
+        {"Time", [](auto& t) { return t.Time; }},
+        {"Milliseconds", [](auto& t) { return t.Milliseconds; }},
+        {"Year", [](auto& t) { return t.Year; }},
+        {"Genre", [](auto& t) { return t.Genre; }},
+        {"GenreIndex", [](auto& t) { return QString::number(t.GenreIndex); }},
+        {"VA", [](auto& t) { return t.VA; }},
+        {"Comment", [](auto& t) { return t.Comment; }},
+        {"Frames", [](auto& t) { return t.Frames; }},
+        {"CoverFlag", [](auto& t) { return QString(t.CoverFlag ? "True" : "False"); }},
+        {"NewCover", [](auto& t) { return QString(t.NewCover ? "True" : "False"); }},
     };
     return fields.at(name)(r);
 }
