@@ -31,11 +31,11 @@ private:
     QString path_;
 };
 
-// The length of the generated audio: SONGDECK_BENCH_SECONDS, or 60 seconds.
-inline int BenchSeconds()
+// The length of the generated audio: SONGDECK_BENCH_SECONDS, or the program's own default.
+inline int BenchSeconds(int byDefault = 60)
 {
     const int seconds = qEnvironmentVariableIntValue("SONGDECK_BENCH_SECONDS");
-    return seconds > 0 ? seconds : 60;
+    return seconds > 0 ? seconds : byDefault;
 }
 
 }  // namespace songdeck::bench

@@ -8,8 +8,11 @@
 //                         work alone
 //
 // An MP3 source is converted as the converter window converts it: its tag is read and a copy
-// without the tag is what the component reads. The sources are SONGDECK_BENCH_SECONDS (60 by
-// default) of a tone; SONGDECK_BENCH_DIR keeps them for a look afterwards.
+// without the tag is what the component reads. The sources are SONGDECK_BENCH_SECONDS (20
+// minutes by default) of a tone; SONGDECK_BENCH_DIR keeps them for a look afterwards. A shorter
+// source times mostly the start of the ffmpeg command (half a second on a busy machine) instead
+// of the conversion: at 20 minutes even decoding MP3 to WAV, the quickest direction, is work
+// for well over a second.
 #include "BenchFiles.h"
 #include "platform/TemporaryFiles.h"
 #include "ripping/AudioEncoder.h"
@@ -40,7 +43,7 @@ struct Sources {
 
     Sources()
     {
-        const double seconds = bench::BenchSeconds();
+        const double seconds = bench::BenchSeconds(20 * 60);
         const QString tone = QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds);
         wav = QDir(folder).filePath("source.wav");
         wma = QDir(folder).filePath("source.wma");

@@ -1,4 +1,8 @@
 // A library of 100,000 rows in the main window's list:
+//   BM_OpenFirst100k  the program started with the library as the last one used, in a fresh
+//                     process each time: from the main window shown to the list loaded (options,
+//                     sort) and its first row shown in the panels; peak_rss_mb is the whole
+//                     process's high-water mark of resident memory with the library open
 //   BM_Open100k   LoadLibrary: the database opened, the search cache read, every row loaded into
 //                 the list (a view attached) with its album thumbnail, the list sorted into
 //                 folder order; rss_mb is the memory the loaded library takes
@@ -7,7 +11,9 @@
 //                 first row: the longest search
 // The library (8,000 albums of 12 or 13 tracks by 2,000 artists, a cached thumbnail per album) is
 // made once in the temporary folder, or in SONGDECK_BENCH_DIR when that names a folder.
+#include "BenchChild.h"
 #include "BenchMain.h"
+#include "BenchWindow.h"
 #include <QApplication>
 #include "common/Global.h"
 #include "library/TrackLibrary.h"
@@ -18,7 +24,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
@@ -135,6 +143,73 @@ struct Run {
     }
 };
 
+// The child of BM_OpenFirst100k: the program's start-up in home, timed from the main window's
+// first Show to the first row shown and painted, which is when the load report appears over it
+// (a real box lets the window paint before it waits for the user).
+int OpenFirstChild(const QStringList& arguments)
+{
+    struct ShowWatch : QObject {
+        QElapsedTimer shown;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && !shown.isValid() && qobject_cast<QMainWindow*>(object))
+                shown.start();
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    double seconds = 0;
+    songdeck::platform::SetMessagePresenter([&](const songdeck::platform::MessageRecord& box) {
+        if (box.title == "Library load report" && seconds == 0 && watch.shown.isValid()) {
+            QCoreApplication::processEvents();
+            seconds = double(watch.shown.nsecsElapsed()) / 1e9;
+        }
+        return songdeck::platform::MsgAnswer::Ok;
+    });
+    songdeck::bench::StartedWindow started(arguments.value(0));
+    if (seconds == 0 || started.ctx.Library.List().Count() != Rows || started.ctx.Library.SelectedRow() != 0)
+        qFatal("the library did not open with its first row shown");
+    songdeck::bench::ReportToParent(seconds);
+    return 0;
+}
+
+void BM_OpenFirst100k(benchmark::State& state)
+{
+    Library& lib = TheLibrary();
+    // The home of the started program: the library is the last one used, its section holds its
+    // count, and the cover cache is the library's.
+    const QString home = lib.folder + "/home";
+    QDir().mkpath(home + "/.config/Songdeck");
+    QDir().mkpath(home + "/.local/share/Songdeck");
+    QFile::link(lib.folder + "/Cover", home + "/.local/share/Songdeck/Cover");
+    {
+        QFile::remove(home + "/.config/Songdeck/Songdeck.ini");
+        songdeck::platform::SettingsStore settings(home + "/.config/Songdeck/Songdeck.ini");
+        settings.Set("Folders", "Startup", "1");
+        settings.Set("Folders", "Library", lib.folder);
+        settings.Set("RegSection", "Count", "1");
+        settings.Set("MP3Options01", "MP3LibFolder", lib.folder);
+        settings.Set("MP3Options01", "MP3inLib", QString::number(Rows));
+    }
+    // Once untimed: it writes the search cache and the media framework's plugin list.
+    songdeck::bench::ChildFigures f = songdeck::bench::RunChild("open-first", {home});
+    if (!f.Ok) {
+        state.SkipWithError(f.Error.toStdString().c_str());
+        return;
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        f = songdeck::bench::RunChild("open-first", {home});
+        if (!f.Ok) {
+            state.SkipWithError(f.Error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(f.Seconds);
+        peak = std::max(peak, f.PeakMb);
+    }
+    state.counters["peak_rss_mb"] = peak;
+}
+
 void BM_Open100k(benchmark::State& state)
 {
     songdeck::platform::MessageScript::Start();  // the load report
@@ -178,6 +253,7 @@ void BM_Find100k(benchmark::State& state)
     songdeck::platform::MessageScript::Stop();
 }
 
+BENCHMARK(BM_OpenFirst100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Open100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Sort100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Find100k)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
@@ -187,5 +263,11 @@ BENCHMARK(BM_Find100k)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QString child;
+    QStringList arguments;
+    if (songdeck::bench::IsChild(argc, argv, &child, &arguments)) {
+        QApplication app(argc, argv);
+        return OpenFirstChild(arguments);
+    }
     return songdeck::bench::RunBenchmarks<QApplication>(argc, argv);
 }

@@ -1,10 +1,11 @@
 // Scanning a folder tree into a new library, next to the cost floor of reading the start of every
 // file (where its tag lies):
-//   BM_HeadRead   the first 256 KiB of every file, one after the other
+//   BM_HeadRead   the first 64 KiB of every file, on as many threads as the scan reads with
 //   BM_Scan       DirectoryScan into a new library: walk, IsMpegAudio, ReadTagV2, database rows,
 //                 list rows and album thumbnails (a fresh thumbnail cache each time)
-// BM_Scan reports files_per_s and ratio_to_head_read (its time per scan over the head read's,
-// measured in the same run with a warm cache). The tree (2,000 files of 3 minutes at 64 kbit/s in
+// BM_Scan reports files_per_s and ratio_to_head_read: its time per scan over the head read's,
+// the head read measured in the same run, with a warm cache, beside each scan (the best of three
+// reads just before it), so that both meet the same load of the machine. The tree (2,000 files of 3 minutes at 64 kbit/s in
 // album folders of 12 tracks, each album with its own 500x500 JPEG cover) is made once in the
 // temporary folder, or in SONGDECK_BENCH_DIR when that names a folder, so that it can be reused.
 #include "BenchMain.h"
@@ -21,8 +22,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -34,7 +38,7 @@ constexpr int TracksPerAlbum = 12;
 constexpr int AlbumsPerArtist = 4;
 constexpr int Seconds = 180;
 constexpr int Kbps = 64;
-constexpr qint64 HeadBytes = 256 * 1024;
+constexpr qint64 HeadBytes = 64 * 1024;
 
 struct Tree {
     std::unique_ptr<QTemporaryDir> temporary;
@@ -87,18 +91,36 @@ struct Tree {
         }
     }
 
-    // Reads the first 256 KiB of every file; returns the seconds it took.
+    // Reads the first 64 KiB of every file on the scan's number of threads, each taking the
+    // next file; returns the seconds it took.
     double HeadRead() const
     {
-        QByteArray buffer(HeadBytes, '\0');
+        const int threads = songdeck::library::ScanReader::ThreadCount(files.size());
+        std::atomic<qsizetype> next{0};
         QElapsedTimer t;
         t.start();
-        for (const QString& name : files) {
-            QFile f(name);
-            if (!f.open(QIODevice::ReadOnly) || f.read(buffer.data(), HeadBytes) != HeadBytes)
-                qFatal("cannot read a benchmark file");
+        std::vector<std::thread> readers;
+        for (int i = 0; i < threads; ++i) {
+            readers.emplace_back([&] {
+                QByteArray buffer(HeadBytes, '\0');
+                for (qsizetype k = next++; k < files.size(); k = next++) {
+                    QFile f(files[k]);
+                    if (!f.open(QIODevice::ReadOnly) || f.read(buffer.data(), HeadBytes) != HeadBytes)
+                        qFatal("cannot read a benchmark file");
+                }
+            });
         }
+        for (std::thread& r : readers)
+            r.join();
         return t.nsecsElapsed() / 1e9;
+    }
+
+    double BestHeadRead() const
+    {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i)
+            best = std::min(best, HeadRead());
+        return best;
     }
 };
 
@@ -125,9 +147,7 @@ void BM_Scan(benchmark::State& state)
 {
     Tree& tree = TheTree();
     tree.HeadRead();
-    double head = 1e9;
-    for (int i = 0; i < 3; ++i)
-        head = std::min(head, tree.HeadRead());
+    double heads = 0;
 
     songdeck::platform::SettingsStore store(tree.work + "/Songdeck.ini");
     songdeck::Global g(store);
@@ -151,6 +171,7 @@ void BM_Scan(benchmark::State& state)
         if (!library.OpenLibraryConnection(&error))
             state.SkipWithError(error.toUtf8().constData());
 
+        heads += tree.BestHeadRead();
         QElapsedTimer t;
         t.start();
         const auto report = library.DirectoryScan(tree.root);
@@ -164,8 +185,8 @@ void BM_Scan(benchmark::State& state)
     }
     LibraryDatabase::RemoveFiles(db);
     state.counters["files_per_s"] = FileCount / (scans / state.iterations());
-    state.counters["ratio_to_head_read"] = scans / state.iterations() / head;
-    state.counters["head_read_ms"] = head * 1000;
+    state.counters["ratio_to_head_read"] = scans / heads;
+    state.counters["head_read_ms"] = heads / double(state.iterations()) * 1000;
 }
 
 BENCHMARK(BM_HeadRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

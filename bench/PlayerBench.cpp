@@ -4,8 +4,11 @@
 //                       (file check, lyrics, graph, preroll, cover).
 //   BM_Append100k       100,000 entries appended to a playlist shown in a list view; the
 //                       counters give a deletion from that list and a switch of random order.
-//   BM_CpuWhilePlaying  the main window with its 200 ms timer while a track plays: CPU time over
-//                       wall time of the whole process, in percent of one core.
+//   BM_CpuWhilePlaying  the main window with its 200 ms timer while a track plays, beside a bare
+//                       "gst-launch-1.0 playbin" of the same file to the same sink, over the same
+//                       seconds (the argument, 30): cpu_percent is the CPU time of the whole
+//                       process over wall time, playbin_cpu_percent the bare player's, and
+//                       ratio_to_playbin the first over the second.
 // The audio goes to SONGDECK_AUDIO_SINK, "fakesink sync=true" when it is not set (real decoding
 // and timing without a sound card).
 #include "BenchWindow.h"
@@ -20,6 +23,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDirIterator>
+#include <QProcess>
+#include <QUrl>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -158,6 +164,19 @@ double CpuSeconds()
            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The CPU time of every thread of another process so far, in seconds (nanoseconds counted).
+double ProcessCpuSeconds(qint64 pid)
+{
+    double total = 0;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile stat(tasks.next() + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return total;
+}
+
 void BM_CpuWhilePlaying(benchmark::State& st)
 {
     bench::StartedWindow started(Scratch().filePath("home"));
@@ -166,20 +185,38 @@ void BM_CpuWhilePlaying(benchmark::State& st)
     w.Add_Entree_To_PlayList(Track());
     ctx.Player.PlayListCurrent = 1;
     w.Play_Track_Click();
-    Wait(1000);  // past the start
+    // The bare player: the same file to the same sink, with nothing around it.
+    QProcess bare;
+    bare.start(QStringLiteral("gst-launch-1.0"),
+               {QStringLiteral("-q"), QStringLiteral("playbin"), QStringLiteral("uri=") + QUrl::fromLocalFile(Track()).toString(),
+                QStringLiteral("audio-sink=") + qEnvironmentVariable("SONGDECK_AUDIO_SINK")});
+    if (!bare.waitForStarted()) {
+        st.SkipWithError("gst-launch-1.0 cannot be started (package gstreamer1.0-tools)");
+        return;
+    }
+    Wait(1000);  // both past their start
     double cpu = 0;
+    double bareCpu = 0;
     for (auto _ : st) {
         const double before = CpuSeconds();
+        const double bareBefore = ProcessCpuSeconds(bare.processId());
         QElapsedTimer clock;
         clock.start();
         Wait(int(st.range(0)) * 1000);
-        cpu = (CpuSeconds() - before) / (double(clock.nsecsElapsed()) / 1e9) * 100;
+        const double wall = double(clock.nsecsElapsed()) / 1e9;
+        cpu = (CpuSeconds() - before) / wall * 100;
+        bareCpu = (ProcessCpuSeconds(bare.processId()) - bareBefore) / wall * 100;
     }
+    const bool barePlayed = bare.state() == QProcess::Running;
+    bare.kill();
+    bare.waitForFinished();
     st.counters["cpu_percent"] = cpu;
-    st.counters["playing"] = ctx.Player.IsPlaying ? 1 : 0;
+    st.counters["playbin_cpu_percent"] = bareCpu;
+    st.counters["ratio_to_playbin"] = bareCpu > 0 ? cpu / bareCpu : 0;
+    st.counters["playing"] = ctx.Player.IsPlaying && barePlayed ? 1 : 0;
     w.Stop_Track_Click();
 }
-BENCHMARK(BM_CpuWhilePlaying)->Arg(5)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CpuWhilePlaying)->Arg(30)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

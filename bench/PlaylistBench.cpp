@@ -6,6 +6,13 @@
 //   BM_Open100k           Open of an own-form file whose entries all exist (hard links to one
 //                         lame-made track): reading, the check of every file (exists, MPEG 1
 //                         Layer III), the entries and rows appended, and the first track started.
+//   BM_OpenFirst100k      the same Open as the first one of a fresh process (a child run per
+//                         iteration), as a user meets it after starting the program.
+//   BM_OpenPlainM3u100k   Open of a plain list of the same 100,000 paths, first in a fresh process:
+//                         the checks, the first track started, and every row built from its
+//                         file's tag.
+#include "BenchChild.h"
+#include "BenchFiles.h"
 #include "BenchMain.h"
 #include "PlayerRig.h"
 #include "common/Global.h"
@@ -23,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -38,10 +46,16 @@ namespace test = songdeck::test;
 
 constexpr int Count = 100000;
 
-QTemporaryDir& Scratch()
+// The benchmark's files: a temporary folder, or SONGDECK_BENCH_DIR's "Playlist" to keep them.
+QDir Scratch()
 {
-    static QTemporaryDir dir;
-    return dir;
+    static const bench::BenchFolder folder;
+    static const QString path = [] {
+        const QString p = folder.path() + QStringLiteral("/Playlist");
+        QDir().mkpath(p);
+        return p;
+    }();
+    return QDir(path);
 }
 
 // A player with its panel and lists, and the playlist file commands, as the main window has them.
@@ -51,7 +65,7 @@ struct Rig : bench::PlayerRig {
     QAction exportItem;
     std::unique_ptr<PlaylistFiles> files;
 
-    Rig() : PlayerRig(Scratch().path())
+    explicit Rig(const QString& scratch = Scratch().path()) : PlayerRig(scratch)
     {
         files = std::make_unique<PlaylistFiles>(*player, state, engine, g,
                                                 PlaylistFileWindowParts{&window, shield, playlist, &menu, &exportItem});
@@ -105,35 +119,91 @@ void BM_Save100k(benchmark::State& st)
 }
 BENCHMARK(BM_Save100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-void BM_Open100k(benchmark::State& st)
+// One real track and 100,000 names for it (four copies: a file takes some 65,000 links at most),
+// and the two playlists of those names; made once in a run.
+struct Playlists {
+    QString own;    // the own form, with rows
+    QString plain;  // one path a line
+};
+
+const Playlists& TheLists()
 {
-    // One real track and 100,000 names for it (four copies: a file takes some 65,000 links at most).
-    const QString folder = Scratch().filePath("tracks");
-    QDir().mkpath(folder);
-    test::AudioSpec shape;
-    shape.seconds = 1;
-    QString error;
-    const QString track = test::MakeMp3(folder, "track.mp3", shape, &error);
-    if (track.isEmpty())
-        qFatal("cannot make the track: %s", qPrintable(error));
-    auto linkPath = [&folder](int i) { return folder + QStringLiteral("/Track %1.mp3").arg(i, 6, 10, QLatin1Char('0')); };
-    QList<QByteArray> sources;
-    for (int k = 0; k < 4; ++k) {
-        const QString copy = folder + QStringLiteral("/copy%1.mp3").arg(k);
-        QFile::copy(track, copy);
-        sources << QFile::encodeName(copy);
-    }
-    for (int i = 0; i < Count; ++i) {
-        if (::link(sources[i % 4].constData(), QFile::encodeName(linkPath(i)).constData()) != 0)
-            qFatal("cannot link the track");
-    }
-    const QString file = Scratch().filePath("open.m3u");
-    {
+    static const Playlists lists = [] {
+        const QString folder = Scratch().filePath("tracks");
+        QDir().mkpath(folder);
+        test::AudioSpec shape;
+        shape.seconds = 1;
+        QString error;
+        const QString track = test::MakeMp3(folder, "track.mp3", shape, &error);
+        if (track.isEmpty())
+            qFatal("cannot make the track: %s", qPrintable(error));
+        auto linkPath = [&folder](int i) {
+            return folder + QStringLiteral("/Track %1.mp3").arg(i, 6, 10, QLatin1Char('0'));
+        };
+        QList<QByteArray> sources;
+        for (int k = 0; k < 4; ++k) {
+            const QString copy = folder + QStringLiteral("/copy%1.mp3").arg(k);
+            QFile::remove(copy);
+            QFile::copy(track, copy);
+            sources << QFile::encodeName(copy);
+        }
+        QByteArray plain;
+        for (int i = 0; i < Count; ++i) {
+            const QByteArray path = QFile::encodeName(linkPath(i));
+            ::unlink(path.constData());  // a kept folder holds the names of an earlier run
+            if (::link(sources[i % 4].constData(), path.constData()) != 0)
+                qFatal("cannot link the track");
+            plain += path + "\r\n";
+        }
+        Playlists made{Scratch().filePath("open.m3u"), Scratch().filePath("plain.m3u")};
         Rig rig;
         rig.fill(linkPath);
-        rig.files->WritePlaylist(file);
-    }
+        rig.files->WritePlaylist(made.own);
+        QFile out(made.plain);
+        if (!out.open(QIODevice::WriteOnly) || out.write(plain) != plain.size())
+            qFatal("cannot write the plain playlist");
+        return made;
+    }();
+    return lists;
+}
 
+// The child of the first-Open figures: Open of the playlist file in a new process.
+int OpenFirstChild(const QStringList& arguments)
+{
+    Rig rig(arguments.value(0));
+    platform::DialogScript::QueueAnswer({arguments.value(1)});
+    QElapsedTimer clock;
+    clock.start();
+    rig.files->Open();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (!rig.state.IsPlaying || rig.state.PlayListCount != Count || rig.rows.rowCount() != Count)
+        qFatal("the playlist did not open whole with its first track playing");
+    bench::ReportToParent(seconds);
+    return 0;
+}
+
+void OpenFirst(benchmark::State& st, const QString& file)
+{
+    for (auto _ : st) {
+        const bench::ChildFigures f = bench::RunChild("open-first", {Scratch().path(), file});
+        if (!f.Ok) {
+            st.SkipWithError(f.Error.toStdString().c_str());
+            return;
+        }
+        st.SetIterationTime(f.Seconds);
+    }
+    st.counters["entries"] = Count;
+}
+
+void BM_OpenFirst100k(benchmark::State& st) { OpenFirst(st, TheLists().own); }
+BENCHMARK(BM_OpenFirst100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_OpenPlainM3u100k(benchmark::State& st) { OpenFirst(st, TheLists().plain); }
+BENCHMARK(BM_OpenPlainM3u100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_Open100k(benchmark::State& st)
+{
+    const QString file = TheLists().own;
     Rig rig;
     int entries = 0;
     for (auto _ : st) {
@@ -161,5 +231,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     songdeck::platform::MessageScript::Start();  // no box waits for an answer
     songdeck::platform::DialogScript::Start();
+    QString child;
+    QStringList arguments;
+    if (songdeck::bench::IsChild(argc, argv, &child, &arguments)) {
+        QApplication app(argc, argv);
+        return OpenFirstChild(arguments);
+    }
     return songdeck::bench::RunBenchmarks<QApplication>(argc, argv);
 }

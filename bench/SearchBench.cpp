@@ -113,10 +113,14 @@ struct Fixture {
     }
 };
 
+// Made at first use and dropped before the application object goes: its views are widgets.
+std::unique_ptr<Fixture> theFixture;
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    if (!theFixture)
+        theFixture = std::make_unique<Fixture>();
+    return *theFixture;
 }
 
 void BM_Keypress100k(benchmark::State& state)
@@ -197,5 +201,5 @@ BENCHMARK(BM_FirstShow100k)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iter
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return songdeck::bench::RunBenchmarks<QApplication>(argc, argv);
+    return songdeck::bench::RunBenchmarks<QApplication>(argc, argv, [] { theFixture.reset(); });
 }

@@ -431,7 +431,9 @@ bool Base::Form_Load()
         close();
         return false;
     }
-    // The instance lock is held until the process ends.
+    // The instance lock is held until the process ends. What start-up stores is written to the
+    // settings file once, at its end.
+    platform::SettingsStore::Batch settings(g_.Store);
 
     if (!EstablishFolders(g_, log_, QCoreApplication::applicationDirPath(),
                           QDateTime::currentDateTime())) {

@@ -887,6 +887,7 @@ void Options::Tab_Details_Click()
 
 void Options::CommandOK_Click()
 {
+    platform::SettingsStore::Batch settings(g_.Store);  // the five groups in one write
     AcceptRenameOptions();
     library::SaveFilenamePatterns(patterns_, g_);
     AcceptRelocateOptions();

@@ -1,6 +1,7 @@
 #include "library/FolderScan.h"
 
 #include "library/LibraryText.h"
+#include "library/OrderedReads.h"
 #include "library/Thumbnails.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
@@ -149,23 +150,15 @@ void WalkMp3Folders(const QString& root, bool recurse, const std::function<void(
 }
 
 struct ScanReader::Shared {
-    const QStringList paths;  // read by every reader: never detached
-    ThumbnailCache& thumbnails;
-    std::vector<ScannedTrack> results;
-    std::vector<char> ready;
-    std::mutex mutex;
-    std::condition_variable changed;
-    int next = 0;   // the next file a reader takes
-    int taken = 0;  // the results taken so far
-    bool stop = false;
-    std::vector<std::thread> threads;
-
     Shared(QStringList p, ThumbnailCache& t, bool m, std::function<void(const QString&)> a)
         : paths(std::move(p)), thumbnails(t), mpegOnly(m), afterRead(std::move(a))
     {
     }
+    const QStringList paths;  // read by every reader: never detached
+    ThumbnailCache& thumbnails;
     const bool mpegOnly;
     const std::function<void(const QString&)> afterRead;
+    std::unique_ptr<OrderedReads<ScannedTrack>> reads;
 
     static ScannedTrack unreadable(const QString& problem)
     {
@@ -222,30 +215,6 @@ struct ScanReader::Shared {
             t.problem = path + QStringLiteral(": ") + capture.Lines().join(QStringLiteral("; "));
         return t;
     }
-
-    void run()
-    {
-        const QString noDataFolder;  // readers write no scratch files of the engine's
-        const TagOptionArray options = FactoryTagOptions;
-        tagengine::Id3Module engine(noDataFolder, options);
-        for (;;) {
-            int i = 0;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= paths.size() || next - taken < ReadAhead; });
-                if (stop || next >= paths.size())
-                    return;
-                i = next++;
-            }
-            ScannedTrack t = read(engine, paths.at(i), i);
-            {
-                std::lock_guard lock(mutex);
-                results[i] = std::move(t);
-                ready[i] = 1;
-            }
-            changed.notify_all();
-        }
-    }
 };
 
 ScanReader::ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads, bool mpegOnly,
@@ -253,43 +222,21 @@ ScanReader::ScanReader(QStringList paths, ThumbnailCache& thumbnails, int thread
     : shared_(std::make_unique<Shared>(std::move(paths), thumbnails, mpegOnly, std::move(afterRead)))
 {
     Shared& s = *shared_;
-    s.results.resize(s.paths.size());
-    s.ready.assign(s.paths.size(), 0);
-    if (threads <= 0)
-        threads = std::clamp(QThread::idealThreadCount(), 1, 8);
-    threads = std::min<qsizetype>(threads, s.paths.size() / 4 + 1);
-    for (int i = 0; i < threads; ++i)
-        s.threads.emplace_back([&s] { s.run(); });
+    const auto makeReader = [&s]() -> OrderedReads<ScannedTrack>::Reader {
+        // readers write no scratch files of the engine's
+        auto engine = std::make_shared<tagengine::Id3Module>(QString(), FactoryTagOptions);
+        return [&s, engine](int i) { return s.read(*engine, s.paths.at(i), i); };
+    };
+    s.reads = std::make_unique<OrderedReads<ScannedTrack>>(int(s.paths.size()), makeReader, threads, ReadAhead);
 }
 
-ScanReader::~ScanReader()
+int ScanReader::ThreadCount(qsizetype files, int threads)
 {
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->stop = true;
-    }
-    shared_->changed.notify_all();
-    for (std::thread& t : shared_->threads)
-        t.join();
+    return OrderedReads<ScannedTrack>::ThreadCount(files, threads);
 }
 
-ScannedTrack ScanReader::Take(int i, const std::function<void()>& idle)
-{
-    Shared& s = *shared_;
-    for (;;) {
-        {
-            std::unique_lock lock(s.mutex);
-            if (s.changed.wait_for(lock, std::chrono::milliseconds(10), [&] { return s.ready[i] != 0; })) {
-                ScannedTrack t = std::move(s.results[i]);
-                s.results[i] = ScannedTrack{};
-                s.taken = std::max(s.taken, i + 1);
-                lock.unlock();
-                s.changed.notify_all();
-                return t;
-            }
-        }
-        idle();
-    }
-}
+ScanReader::~ScanReader() = default;
+
+ScannedTrack ScanReader::Take(int i, const std::function<void()>& idle) { return shared_->reads->Take(i, idle); }
 
 }  // namespace songdeck::library

@@ -54,6 +54,8 @@ public:
     ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads = 0, bool mpegOnly = true,
                std::function<void(const QString& path)> afterRead = {});
     ~ScanReader();  // stops the readers and waits for them
+    // The number of reader threads for that many files (threads 0: one a core, at most eight).
+    static int ThreadCount(qsizetype files, int threads = 0);
     ScanReader(const ScanReader&) = delete;
     ScanReader& operator=(const ScanReader&) = delete;
 

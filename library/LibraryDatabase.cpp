@@ -10,12 +10,14 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QVariant>
 #include <atomic>
 #include <limits>
+#include <sqlite3.h>
 #include <utility>
 
 namespace songdeck::library {
@@ -382,30 +384,69 @@ bool LibraryDatabase::Delete(qint64 id)
     return true;
 }
 
+QString LibraryRow::* const LibraryDatabase::TextFields[RowTexts::Count] = {
+    &LibraryRow::Artist, &LibraryRow::Album, &LibraryRow::Track,    &LibraryRow::Title,
+    &LibraryRow::Time,   &LibraryRow::Year,  &LibraryRow::Genre,    &LibraryRow::VA,
+    &LibraryRow::Folder, &LibraryRow::FileName, &LibraryRow::LastChanged, &LibraryRow::FileLength};
+
 bool LibraryDatabase::ReadAll(const std::function<void(LibraryRow&)>& onRow)
+{
+    LibraryRow r;
+    return ReadAllTexts([&](const RowTexts& t) {
+        for (int i = 0; i < RowTexts::Count; ++i)
+            r.*TextFields[i] = t.Text[i].isNull() ? QString() : QString::fromUtf8(t.Text[i]);
+        r.ID = t.ID;
+        onRow(r);
+    });
+}
+
+bool LibraryDatabase::ReadAllTexts(const std::function<void(const RowTexts&)>& onRow)
 {
     if (!open_)
         return false;
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1, ID FROM MP3_Library ORDER BY ID").arg(columnList()))) {
-        noteFailure(q.lastError(), nullptr);
+    // Straight through SQLite on the connection's own handle: the texts arrive as the UTF-8
+    // bytes the file holds, with no value boxed or converted on the way, so that a large library
+    // loads at the speed of its file.
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3* sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(handle.constData())
+                          : nullptr;
+    if (!sqlite) {
+        lastError_ = QStringLiteral("read: the database connection has no SQLite handle");
+        failure_ = Failure::Other;
         return false;
     }
-    LibraryRow r;
-    QString* fields[] = {&r.Artist, &r.Album,  &r.Track,  &r.Title,    &r.Time,        &r.Year,
-                         &r.Genre,  &r.VA,     &r.Folder, &r.FileName, &r.LastChanged, &r.FileLength};
-    while (q.next()) {
-        for (int i = 0; i < 12; ++i)
-            *fields[i] = q.value(i).toString();
-        r.ID = q.value(12).toLongLong();
-        onRow(r);
+    // SQLite's own words and code, judged as a failed statement of Qt's would be.
+    const auto failed = [&] {
+        noteFailure(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
+                              QString::number(sqlite3_extended_errcode(sqlite))),
+                    nullptr);
+        return false;
+    };
+    const QByteArray sql = QStringLiteral("SELECT %1, ID FROM MP3_Library ORDER BY ID").arg(columnList()).toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(sqlite, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return failed();
     }
-    // A damaged page ends the walk like the last row does; only the error tells them apart.
-    if (q.lastError().isValid()) {
-        noteFailure(q.lastError(), nullptr);
+    RowTexts t;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < RowTexts::Count; ++i) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+            t.Text[i] = text ? QByteArrayView(text, sqlite3_column_bytes(statement, i)) : QByteArrayView();
+        }
+        t.ID = sqlite3_column_int64(statement, RowTexts::Count);
+        onRow(t);
+    }
+    // A damaged page ends the walk like the last row does; only the step's answer tells them apart.
+    if (step != SQLITE_DONE) {
+        failed();  // the error is read before the statement goes
+        sqlite3_finalize(statement);
         return false;
     }
+    sqlite3_finalize(statement);
     return true;
 }
 

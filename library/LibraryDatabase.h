@@ -4,6 +4,7 @@
 // triggers keep. Every value goes in as a bound parameter. Used on one thread only.
 #include "library/LibraryRow.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -65,6 +66,18 @@ public:
     // Every row in ID order, handed to onRow one by one. False when the table could not be read
     // to its end (the rows handed over so far are then not all there is).
     bool ReadAll(const std::function<void(LibraryRow&)>& onRow);
+    // The same rows as SQLite holds their texts: the twelve text columns as UTF-8 bytes, in the
+    // order of LibraryRow's texts (artist, album, track, title, time, year, genre, VA, folder,
+    // file name, last changed, file length). The bytes are valid only during the call; a loader
+    // that sees the same bytes as the row before can keep the text it made then.
+    struct RowTexts {
+        static constexpr int Count = 12;
+        QByteArrayView Text[Count];
+        qint64 ID = 0;
+    };
+    bool ReadAllTexts(const std::function<void(const RowTexts&)>& onRow);
+    // Where a RowTexts text goes in a LibraryRow.
+    static QString LibraryRow::* const TextFields[RowTexts::Count];
     qint64 RowCount();
 
     // Names the state of the table: it changes with every insert, update and delete. "" when

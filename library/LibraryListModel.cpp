@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <numeric>
 
 namespace songdeck::library {
@@ -324,16 +326,66 @@ void LibraryListModel::applyOrder(const std::vector<int>& order)
     for (const QModelIndex& i : from)
         to.append(index(newPosition[i.row()], i.column()));
     changePersistentIndexList(from, to);
-    QVector<Entry> sortedEntries;
-    sortedEntries.reserve(entries_.size());
-    for (int old : order)
-        sortedEntries.append(std::move(entries_[old]));
-    entries_ = std::move(sortedEntries);
+    // The rows move in place, one cycle of the permutation after the other: a second copy of
+    // a large list would double the memory the list takes for a moment.
+    std::vector<char> placed(order.size(), 0);
+    for (int start = 0; start < int(order.size()); ++start) {
+        if (placed[start] || order[start] == start)
+            continue;
+        Entry held = std::move(entries_[start]);
+        int at = start;
+        while (order[at] != start) {
+            entries_[at] = std::move(entries_[order[at]]);
+            placed[at] = 1;
+            at = order[at];
+        }
+        entries_[at] = std::move(held);
+        placed[at] = 1;
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+namespace {
+
+// Folders in the list's order: by their text's order, folders that differ only in letter case
+// apart.
+bool folderBefore(const QString& a, const QString& b)
+{
+    if (const int c = NaturalCompare(a, b))
+        return c < 0;
+    return a < b;
+}
+
+}  // namespace
+
+bool LibraryListModel::inFolderOrder() const
+{
+    for (int i = 1; i < entries_.size(); ++i) {
+        const LibraryRow& a = entries_[i - 1].Row;
+        const LibraryRow& b = entries_[i].Row;
+        if (a.Folder.constData() == b.Folder.constData() || a.Folder == b.Folder) {
+            if (NaturalCompare(a.FileName, b.FileName) > 0)
+                return false;
+        } else if (!folderBefore(a.Folder, b.Folder)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void LibraryListModel::SortFolderOrder()
 {
+    // A list loaded in the order the scan added its rows is mostly in this order already: then
+    // no row moves.
+    if (inFolderOrder()) {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        sorted_ = true;
+        sortColumn_ = ColFolder;
+        sortOrder_ = Qt::AscendingOrder;
+        emit sorted(sortColumn_, sortOrder_);
+        return;
+    }
     // Rows come in runs of one folder: group them by folder, order the folders, then the file
     // names inside each folder.
     const int n = int(entries_.size());
@@ -367,13 +419,20 @@ void LibraryListModel::SortFolderOrder()
     });
     std::vector<int> order;
     order.reserve(n);
-    std::vector<std::u16string> nameKeys(n);
+    // The file names' keys live for one folder at a time: keys for the whole list at once would
+    // add a good part of the list's own memory to a load's peak.
+    std::vector<std::u16string> nameKeys;
+    std::vector<int> byName;
     for (int g : groups) {
-        std::vector<int>& rows = members[g];
+        const std::vector<int>& rows = members[g];
+        nameKeys.clear();
         for (int r : rows)
-            nameKeys[r] = NaturalSortKey(entries_[r].Row.FileName);
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return nameKeys[a] < nameKeys[b]; });
-        order.insert(order.end(), rows.begin(), rows.end());
+            nameKeys.push_back(NaturalSortKey(entries_[r].Row.FileName));
+        byName.resize(rows.size());
+        std::iota(byName.begin(), byName.end(), 0);
+        std::stable_sort(byName.begin(), byName.end(), [&](int a, int b) { return nameKeys[a] < nameKeys[b]; });
+        for (int k : byName)
+            order.push_back(rows[k]);
     }
     applyOrder(order);
     sorted_ = true;
@@ -409,24 +468,63 @@ void LibraryListModel::SortByColumn(int column, Qt::SortOrder order)
     emit sorted(sortColumn_, sortOrder_);
 }
 
+namespace {
+
+// The sub-items a search by sub-item compares, in their order; bit k of subItemsOfSize stands
+// for subItems[k].
+QString LibraryRow::* const subItems[] = {
+    &LibraryRow::Artist, &LibraryRow::Album, &LibraryRow::Track,  &LibraryRow::Title,
+    &LibraryRow::Time,   &LibraryRow::Year,  &LibraryRow::Genre,  &LibraryRow::VA,
+    &LibraryRow::Folder, &LibraryRow::LastChanged, &LibraryRow::FileLength};
+constexpr int SubItemCount = int(std::size(subItems));
+
+// The sub-items of a row that have size letters: only they can equal a text of that size. Read
+// from the row itself, without a look at any text's letters.
+unsigned subItemsOfSize(const LibraryRow& r, qsizetype size)
+{
+    return unsigned(r.Artist.size() == size) | unsigned(r.Album.size() == size) << 1
+           | unsigned(r.Track.size() == size) << 2 | unsigned(r.Title.size() == size) << 3
+           | unsigned(r.Time.size() == size) << 4 | unsigned(r.Year.size() == size) << 5
+           | unsigned(r.Genre.size() == size) << 6 | unsigned(r.VA.size() == size) << 7
+           | unsigned(r.Folder.size() == size) << 8 | unsigned(r.LastChanged.size() == size) << 9
+           | unsigned(r.FileLength.size() == size) << 10;
+}
+
+}  // namespace
+
 int LibraryListModel::Find(const QString& text, bool inSubItems, int from) const
 {
     // The ID column holds numbers: compared as numbers, without making a text per row.
     bool isNumber = false;
     const qint64 wantedId = text.toLongLong(&isNumber);
     isNumber = isNumber && QString::number(wantedId) == text;
-    for (int i = std::max(from, 0); i < entries_.size(); ++i) {
+    // Rows share one text object for each repeated value (an album's artist, album, folder, ...):
+    // the object last found unequal in a sub-item is passed over without a look at its letters,
+    // so a long search reads the letters of little more than the texts each row has alone. The
+    // letters of those (the title, the file name) are asked for a few rows ahead.
+    constexpr int Ahead = 16;
+    const QChar* unequal[SubItemCount] = {};
+    const qsizetype size = text.size();
+    const int n = int(entries_.size());
+    for (int i = std::max(from, 0); i < n; ++i) {
+        if (i + Ahead < n) {
+            const LibraryRow& ahead = entries_[i + Ahead].Row;
+            __builtin_prefetch(inSubItems ? ahead.Title.constData() : ahead.FileName.constData());
+        }
         const LibraryRow& r = entries_[i].Row;
         if (!inSubItems) {
-            if (EqualIgnoringCase(r.FileName, text))
+            if (r.FileName.size() == size && EqualIgnoringCase(r.FileName, text))
                 return i;
             continue;
         }
-        const QString* subItems[] = {&r.Artist, &r.Album, &r.Track, &r.Title, &r.Time, &r.Year,
-                                     &r.Genre,  &r.VA,    &r.Folder, &r.LastChanged, &r.FileLength};
-        for (const QString* s : subItems) {
-            if (EqualIgnoringCase(*s, text))
+        for (unsigned candidates = subItemsOfSize(r, size); candidates != 0; candidates &= candidates - 1) {
+            const int k = std::countr_zero(candidates);
+            const QString& s = r.*subItems[k];
+            if (s.constData() == unequal[k])
+                continue;
+            if (EqualIgnoringCase(s, text))
                 return i;
+            unequal[k] = s.constData();
         }
         if (isNumber && r.ID == wantedId)
             return i;

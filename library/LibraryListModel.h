@@ -82,6 +82,7 @@ signals:
     void sorted(int column, Qt::SortOrder order);
 
 private:
+    bool inFolderOrder() const;  // the rows stand in SortFolderOrder's order
     // Reorders the rows: order[i] is the old position of the row that goes to position i.
     void applyOrder(const std::vector<int>& order);
 

@@ -111,6 +111,7 @@ void TrackLibrary::LoadLibrary()
     const JobGate::Job job = jobs_.Start(QStringLiteral("loading the library"));
     if (!job)
         return;
+    platform::SettingsStore::Batch settings(g_.Store);  // one write of the settings file
     const qint64 expected = g_.LibraryTrackCount;
     JobUi& u = ui();
     JobLock lock(u);
@@ -148,6 +149,8 @@ void TrackLibrary::OpenLibraryFolder(const QString& folder)
     const JobGate::Job job = jobs_.Start(QStringLiteral("opening a library"));
     if (!job)
         return;
+    // A new library's section takes some sixty values: the settings file is written once.
+    platform::SettingsStore::Batch settings(g_.Store);
     JobLock lock(ui());
     const Previous previous{g_.LibraryFolder, g_.LibraryDatabasePath, g_.LibraryTrackCount, g_.CurrentOptionIndex,
                             g_.CurrentOptionSection};

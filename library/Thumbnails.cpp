@@ -5,6 +5,7 @@
 #include "platform/Helpers.h"
 #include "tagengine/Id3Module.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QImageReader>
@@ -80,10 +81,27 @@ ThumbnailCache::KeyState& ThumbnailCache::known(int id)
 {
     KeyState& s = states_[id];
     if (!s.known) {
-        s.stamp = StatFile(BitmapPath(s.key)).LastChanged;
+        s.stamp = BitmapStamp(s.key);
         s.known = true;
     }
     return s;
+}
+
+QString ThumbnailCache::BitmapStamp(const QString& key) const
+{
+    return folder_.isEmpty() ? QString() : StatFile(BitmapPath(key)).LastChanged;
+}
+
+void ThumbnailCache::KnowBitmap(const QString& key, const QString& stamp)
+{
+    if (folder_.isEmpty())
+        return;
+    QMutexLocker lock(&mutex_);
+    KeyState& s = states_[idOf(key)];
+    if (!s.known) {
+        s.stamp = stamp;
+        s.known = true;
+    }
 }
 
 QString ThumbnailCache::Key(int id) const
@@ -94,17 +112,14 @@ QString ThumbnailCache::Key(int id) const
 
 QImage ThumbnailCache::MakeImage(tagengine::Id3Module& engine, const QString& trackPath) const
 {
-    const QString dir = folder();
-    if (dir.isEmpty())
+    if (folder().isEmpty())
         return {};
-    QTemporaryFile scratch(dir + QStringLiteral("cover-XXXXXX.jpg"));  // removed when it goes
-    if (!scratch.open())
+    QByteArray jpeg = engine.FrontCover(trackPath);
+    if (jpeg.isNull())
         return {};
-    const QString name = scratch.fileName();
-    scratch.close();
-    if (!engine.ExtractCover(trackPath, name))
-        return {};
-    QImageReader reader(name);
+    QBuffer bytes(&jpeg);
+    bytes.open(QIODevice::ReadOnly);
+    QImageReader reader(&bytes);
     reader.setScaledSize(QSize(Size, Size));  // a JPEG is decoded at a fraction of its size
     QImage image = reader.read();
     if (!image.isNull() && image.size() != QSize(Size, Size))
@@ -165,7 +180,7 @@ bool ThumbnailCache::Claim(const QString& key, const QString& lastChanged, int r
         return false;
     // An earlier row of the album that is being read or gave a picture serves this row too.
     for (auto it = s.attempts.cbegin(); it != s.attempts.cend() && it.key() < row; ++it) {
-        if (!it->done || !it->image.isNull())
+        if (!it->done || it->saved)
             return false;
     }
     s.attempts.insert(row, Attempt{});
@@ -174,10 +189,17 @@ bool ThumbnailCache::Claim(const QString& key, const QString& lastChanged, int r
 
 void ThumbnailCache::Finish(const QString& key, int row, const QImage& image)
 {
+    // Saved by the reader: writing a bitmap is file work the scan's window thread need not wait for.
+    int id = 0;
+    {
+        QMutexLocker lock(&mutex_);
+        id = idOf(key);
+    }
+    const bool saved = !image.isNull() && save(id, image);
     QMutexLocker lock(&mutex_);
-    Attempt& a = states_[idOf(key)].attempts[row];
+    Attempt& a = states_[id].attempts[row];
     a.done = true;
-    a.image = image;
+    a.saved = saved;
 }
 
 int ThumbnailCache::IconForScannedRow(tagengine::Id3Module& engine, const QString& key, const QString& lastChanged,
@@ -186,34 +208,25 @@ int ThumbnailCache::IconForScannedRow(tagengine::Id3Module& engine, const QStrin
     if (folder_.isEmpty())
         return Tags;
     for (;;) {
-        int id = 0;
-        QImage image;
-        bool attempted = false;
-        {
-            QMutexLocker lock(&mutex_);
-            id = idOf(key);
-            KeyState& s = known(id);
-            if (!s.stamp.isEmpty() && s.stamp >= lastChanged)
-                return id;
-            const auto it = s.attempts.constFind(row);
-            if (it != s.attempts.constEnd()) {
-                if (!it->done) {  // its reader is decoding the cover right now
-                    lock.unlock();
-                    idle();
-                    QThread::msleep(1);
-                    continue;
-                }
-                attempted = true;
-                image = it->image;
-                s.attempts.remove(row);
-            }
-        }
-        if (!attempted)  // no reader tried this row: decided here, as for a loaded row
-            return IconForRow(engine, key, lastChanged, trackPath, Extract::Always);
-        if (save(id, image))
-            return id;
         QMutexLocker lock(&mutex_);
-        return states_[id].stamp.isEmpty() ? Tags : id;
+        const int id = idOf(key);
+        KeyState& s = known(id);
+        if (!s.stamp.isEmpty() && s.stamp >= lastChanged)
+            return id;
+        const auto it = s.attempts.constFind(row);
+        if (it == s.attempts.constEnd()) {  // no reader tried this row: decided here, as for a loaded row
+            lock.unlock();
+            return IconForRow(engine, key, lastChanged, trackPath, Extract::Always);
+        }
+        if (!it->done) {  // its reader is decoding the cover right now
+            lock.unlock();
+            idle();
+            QThread::msleep(1);
+            continue;
+        }
+        const bool saved = it->saved;
+        s.attempts.remove(row);
+        return saved || !s.stamp.isEmpty() ? id : Tags;
     }
 }
 

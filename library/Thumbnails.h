@@ -33,6 +33,12 @@ public:
     // and made unique with a hash).
     QString BitmapPath(const QString& key) const;
 
+    // The last-changed text of the key's bitmap on disk, "" when there is none (any thread).
+    QString BitmapStamp(const QString& key) const;
+    // What BitmapStamp found, taken by a loader that looked on another thread; a key looked at
+    // before keeps what was found then.
+    void KnowBitmap(const QString& key, const QString& stamp);
+
     enum class Extract { Never, IfTrackExists, Always };
     // The icon of a row, decided on the GUI thread: the key's bitmap when it is at least as new
     // as the row's file (lastChanged); otherwise a thumbnail made from the track's front cover
@@ -44,11 +50,11 @@ public:
     // Whether the reader of the scan's file number row should make its album's thumbnail: the
     // key has no bitmap as new as the track, and no earlier file of the album is being read for
     // one or gave one. A reader that claims must Finish, with the image it made (a null image
-    // when the track has no usable cover).
+    // when the track has no usable cover), which Finish saves as the key's bitmap there and then.
     bool Claim(const QString& key, const QString& lastChanged, int row);
     void Finish(const QString& key, int row, const QImage& image);
     // The track's front cover decoded at thumbnail size; a null image when it has none or it
-    // cannot be decoded. Uses a scratch file of its own in the cache folder, removed afterwards.
+    // cannot be decoded (or there is no cache folder).
     QImage MakeImage(tagengine::Id3Module& engine, const QString& trackPath) const;
     // The icon of the scan's file number row on the GUI thread, decided as IconForRow decides
     // it, but with the picture its reader made (idle runs while the reader is still at it).
@@ -65,7 +71,7 @@ public:
 private:
     struct Attempt {
         bool done = false;
-        QImage image;
+        bool saved = false;  // the reader's picture is the key's bitmap now
     };
     struct KeyState {
         QString key;

@@ -5,13 +5,19 @@
 #include "library/LibraryText.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
+#include "platform/HugePages.h"
 #include "tagengine/Id3Module.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
+#include <algorithm>
+#include <deque>
+#include <future>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace songdeck::library {
 namespace {
@@ -440,56 +446,153 @@ void TrackLibrary::showTableRows()
         SelectRow(0);
 }
 
+
+namespace {
+
+using Texts = LibraryDatabase::RowTexts;
+
+// The texts of a block of table rows as SQLite gave them, one after the other.
+struct RowBlock {
+    QByteArray bytes;
+    std::vector<qsizetype> ends;  // where each text ends, Texts::Count a row
+    std::vector<char> nulls;      // 1 for a NULL text
+    std::vector<qint64> ids;
+
+    int Rows() const { return int(ids.size()); }
+    void Add(const Texts& t)
+    {
+        for (const QByteArrayView text : t.Text) {
+            bytes.append(text);
+            ends.push_back(bytes.size());
+            nulls.push_back(text.isNull() ? 1 : 0);
+        }
+        ids.push_back(t.ID);
+    }
+    QByteArrayView Text(int row, int column) const
+    {
+        const size_t k = size_t(row) * Texts::Count + size_t(column);
+        const qsizetype begin = k == 0 ? 0 : ends[k - 1];
+        return nulls[k] ? QByteArrayView() : QByteArrayView(bytes).sliced(begin, ends[k] - begin);
+    }
+};
+
+// The list rows of a block, and for each row that begins an album (of the block) the album's
+// thumbnail key with its bitmap's last-changed text ("" when it has none).
+struct MadeBlock {
+    QVector<LibraryListModel::Entry> entries;
+    std::vector<QString> keys;
+    std::vector<QString> stamps;
+};
+
+bool sameAlbum(const LibraryRow& a, const LibraryRow& b)
+{
+    return a.Artist == b.Artist && a.Album == b.Album && a.VA == b.VA;
+}
+
+// Rows repeat their artists, albums, folders and other short texts, mostly row after row: a text
+// with the same bytes as the row before is that row's text, and of the columns that repeat
+// across the library (all but the title and the file's own texts) one copy of each value is
+// kept.
+MadeBlock makeRows(const RowBlock& block, const ThumbnailCache& thumbnails)
+{
+    static constexpr bool Repeats[Texts::Count] = {true, true, true, false, true, true,
+                                                   true, true, true, false, false, false};
+    MadeBlock made;
+    made.keys.resize(size_t(block.Rows()));
+    made.stamps.resize(size_t(block.Rows()));
+    QVector<LibraryListModel::Entry>& entries = made.entries;
+    entries.resize(block.Rows());
+    QHash<QString, QString> shared;
+    for (int row = 0; row < block.Rows(); ++row) {
+        LibraryRow& r = entries[row].Row;
+        for (int c = 0; c < Texts::Count; ++c) {
+            QString LibraryRow::*const field = LibraryDatabase::TextFields[c];
+            const QByteArrayView bytes = block.Text(row, c);
+            if (row > 0) {
+                const QByteArrayView before = block.Text(row - 1, c);
+                if (bytes.isNull() == before.isNull() && bytes == before) {
+                    r.*field = entries[row - 1].Row.*field;
+                    continue;
+                }
+            }
+            QString text = bytes.isNull() ? QString() : QString::fromUtf8(bytes);
+            if (Repeats[c]) {
+                const auto it = shared.constFind(text);
+                if (it != shared.constEnd())
+                    text = it.value();
+                else
+                    shared.insert(text, text);
+            }
+            r.*field = std::move(text);
+        }
+        r.ID = block.ids[size_t(row)];
+        if (row == 0 || !sameAlbum(r, entries[row - 1].Row)) {
+            made.keys[size_t(row)] = CoverKey(r.Artist, r.Album, r.VA);
+            made.stamps[size_t(row)] = thumbnails.BitmapStamp(made.keys[size_t(row)]);
+        }
+    }
+    return made;
+}
+
+}  // namespace
+
 bool TrackLibrary::LoadLibraryRows()
 {
-    QVector<LibraryListModel::Entry> entries;
+    using Entry = LibraryListModel::Entry;
+    QVector<Entry> entries;
     entries.reserve(db_.RowCount());
-    // Rows repeat their artists, albums, folders and other short texts, mostly row after row:
-    // one copy of each is kept.
-    QHash<QString, QString> texts;
-    LibraryRow previous;
-    auto share = [&texts](QString& s, const QString& before) {
-        if (s == before) {
-            s = before;
-            return;
-        }
-        const auto it = texts.constFind(s);
-        if (it != texts.constEnd())
-            s = it.value();
-        else
-            texts.insert(s, s);
-    };
+    platform::PreferHugePages(entries.constData(), size_t(entries.capacity()) * sizeof(Entry));
+    // The table is read on this thread, while helper threads make the rows' texts a block at a
+    // time: that is most of a load's work (and, where fresh memory is dear, its page faults,
+    // which threads take side by side). The blocks' rows join the list here, in order.
+    constexpr int BlockRows = 1024;
+    const size_t helpers = size_t(std::clamp(QThread::idealThreadCount(), 1, 4));
+    std::deque<std::future<MadeBlock>> made;
+    RowBlock block;
     // Rows of one album follow each other: their key and thumbnail are looked up once.
     QString key;
     int icon = ThumbnailCache::Tags;
     QString iconStamp;  // the newest row the icon was found current for
     JobUi& u = ui();
-    const bool whole = db_.ReadAll([&](LibraryRow& r) {
-        feedSearch(r, false);
-        share(r.Artist, previous.Artist);
-        share(r.Album, previous.Album);
-        share(r.Track, previous.Track);
-        share(r.Time, previous.Time);
-        share(r.Year, previous.Year);
-        share(r.Genre, previous.Genre);
-        share(r.VA, previous.VA);
-        share(r.Folder, previous.Folder);
-        const bool sameAlbum = !entries.isEmpty() && r.Artist == previous.Artist && r.Album == previous.Album
-                               && r.VA == previous.VA;
-        if (!sameAlbum) {
-            key = CoverKey(r.Artist, r.Album, r.VA);
-            iconStamp.clear();
+    const auto takeBlock = [&] {
+        MadeBlock rows = made.front().get();
+        made.pop_front();
+        for (int i = 0; i < rows.entries.size(); ++i) {
+            Entry& e = rows.entries[i];
+            const LibraryRow& r = e.Row;
+            feedSearch(r, false);
+            const bool albumGoesOn = !entries.isEmpty() && sameAlbum(r, entries.constLast().Row);
+            if (!albumGoesOn) {
+                key = rows.keys[size_t(i)];
+                thumbnails_.KnowBitmap(key, rows.stamps[size_t(i)]);
+                iconStamp.clear();
+            }
+            if (!albumGoesOn || icon == ThumbnailCache::Tags || r.LastChanged > iconStamp) {
+                icon = thumbnails_.IconForRow(engine_, key, r.LastChanged, r.Path(),
+                                              ThumbnailCache::Extract::IfTrackExists);
+                iconStamp = r.LastChanged;
+            }
+            e.Icon = icon;
+            entries.append(std::move(e));
+            if (entries.size() % 512 == 0)
+                u.ProcessEvents();
         }
-        if (!sameAlbum || icon == ThumbnailCache::Tags || r.LastChanged > iconStamp) {
-            icon = thumbnails_.IconForRow(engine_, key, r.LastChanged, r.Path(),
-                                          ThumbnailCache::Extract::IfTrackExists);
-            iconStamp = r.LastChanged;
-        }
-        entries.append({r, icon});
-        previous = r;
-        if (entries.size() % 512 == 0)
-            u.ProcessEvents();
+    };
+    const auto sendBlock = [&] {
+        made.push_back(std::async(std::launch::async, [b = std::move(block), this] { return makeRows(b, thumbnails_); }));
+        block = RowBlock();
+        if (made.size() > helpers)
+            takeBlock();
+    };
+    const bool whole = db_.ReadAllTexts([&](const Texts& t) {
+        block.Add(t);
+        if (block.Rows() == BlockRows)
+            sendBlock();
     });
+    if (block.Rows() > 0)
+        sendBlock();
+    while (!made.empty())
+        takeBlock();
     if (!whole)
         return false;
     list_.SetRows(std::move(entries));

@@ -16,7 +16,10 @@ bool IsRegularFile(const QString& path)
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int OpenRegularFile(const QString& path, int flags, unsigned mode)
+namespace {
+
+// The open of OpenRegularFile, its descriptor left non-blocking; st holds what was opened.
+int openRegular(const QString& path, int flags, unsigned mode, struct stat& st)
 {
     if (path.isEmpty()) {
         errno = ENOENT;
@@ -25,7 +28,6 @@ int OpenRegularFile(const QString& path, int flags, unsigned mode)
     const QByteArray name = QFile::encodeName(path);
     // Something that stands there and is no file is not even opened: opening a device can have
     // effects of its own.
-    struct stat st {};
     if (::stat(name.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
             errno = ENODEV;
@@ -47,9 +49,29 @@ int OpenRegularFile(const QString& path, int flags, unsigned mode)
         errno = ENODEV;
         return -1;
     }
+    return fd;
+}
+
+}  // namespace
+
+int OpenRegularFile(const QString& path, int flags, unsigned mode)
+{
+    struct stat st {};
+    const int fd = openRegular(path, flags, mode, st);
+    if (fd < 0)
+        return -1;
     const int status = ::fcntl(fd, F_GETFL);
     if (status != -1)
         ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+int OpenRegularFileToRead(const QString& path, qint64* size)
+{
+    struct stat st {};
+    const int fd = openRegular(path, O_RDONLY, 0, st);
+    if (fd >= 0 && size)
+        *size = qint64(st.st_size);
     return fd;
 }
 

@@ -19,6 +19,11 @@ bool IsRegularFile(const QString& path);
 // set; a path that names something else gives -1 with errno ENODEV (see NotAFileReason).
 int OpenRegularFile(const QString& path, int flags, unsigned mode = 0666);
 
+// The same open for reading, as a reader of many files wants it: the file's size comes in *size
+// (no look of the caller's own), and the descriptor stays non-blocking, which a regular file's
+// reads do not heed, so that no two calls are spent making it blocking again.
+int OpenRegularFileToRead(const QString& path, qint64* size);
+
 // The same for a QFile: opens file.fileName() in mode (ReadOnly, WriteOnly, ReadWrite, Append,
 // Truncate, NewOnly, ExistingOnly, Unbuffered and Text as QFile::open takes them). False with the
 // reason in *error when it cannot be opened or is not a regular file. Opened, the QFile holds the

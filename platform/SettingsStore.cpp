@@ -1,5 +1,6 @@
 #include "platform/SettingsStore.h"
 
+#include <QEvent>
 #include <QSettings>
 #include <QStandardPaths>
 #include <climits>
@@ -24,11 +25,27 @@ QString toText(const QVariant& v, bool* ok)
 
 }  // namespace
 
+// QSettings writes changed values by itself at the next event round; inside a batch that round
+// is held back, so that a batch whose work processes events still writes the file once.
+class SettingsStore::Holder : public QObject {
+public:
+    explicit Holder(const int& batches) : batches_(batches) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return batches_ > 0 && event->type() == QEvent::UpdateRequest;
+    }
+
+private:
+    const int& batches_;
+};
+
 SettingsStore::SettingsStore() : SettingsStore(DefaultPath()) {}
 
 SettingsStore::SettingsStore(const QString& iniPath)
-    : path_(iniPath), settings_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+    : path_(iniPath), settings_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)),
+      holder_(std::make_unique<Holder>(batches_))
 {
+    settings_->installEventFilter(holder_.get());
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -88,7 +105,22 @@ void SettingsStore::Set(const QString& section, const QString& key, const QStrin
     if (k.isEmpty())
         k = key;
     settings_->setValue(group + QLatin1Char('/') + k, value);
-    settings_->sync();  // another process (or a later start) reads the file
+    if (batches_ > 0)
+        unwritten_ = true;
+    else
+        settings_->sync();  // another process (or a later start) reads the file
+}
+
+SettingsStore::Batch::Batch(SettingsStore& store) : store_(store) { ++store_.batches_; }
+
+SettingsStore::Batch::~Batch() { store_.endBatch(); }
+
+void SettingsStore::endBatch()
+{
+    if (--batches_ > 0 || !unwritten_)
+        return;
+    unwritten_ = false;
+    settings_->sync();
 }
 
 int SettingsStore::GetInt(const QString& section, const QString& key, int defaultValue, int min,

@@ -6,6 +6,11 @@
 // written as "TAG2" is found when "Tag2" is read; a write replaces a value under the spelling
 // already stored. Booleans are "True"/"False", numbers plain decimal text. A missing, empty,
 // unreadable or garbled file reads as the defaults; nothing is ever reported to the caller.
+//
+// Every write reaches the file before Set returns, unless a Batch is alive: then the values
+// change in memory (reads see them at once) and the file is written once, when the last Batch
+// ends. The file is always replaced whole (written beside it, synced, renamed over it), so a
+// crash leaves either the values from before the batch or those after it.
 #include <QString>
 #include <QStringList>
 #include <climits>
@@ -48,12 +53,31 @@ public:
     // The section names as stored.
     QStringList Sections() const;
 
+    // Gathers the writes of one user action into one write of the file. Nested batches join the
+    // outer one; events processed meanwhile write nothing.
+    class Batch {
+    public:
+        explicit Batch(SettingsStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SettingsStore& store_;
+    };
+
 private:
+    class Holder;
+    void endBatch();
+
     QString storedSection(const QString& section) const;
     QString storedKey(const QString& storedSection, const QString& key) const;
 
     QString path_;
+    int batches_ = 0;
+    bool unwritten_ = false;  // values set inside a batch that the file does not hold yet
     std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<Holder> holder_;  // keeps QSettings from writing on its own inside a batch
 };
 
 }  // namespace songdeck::platform

@@ -11,9 +11,12 @@ class EventPacer {
 public:
     explicit EventPacer(int intervalMs = 50) : interval_(intervalMs) {}
 
+    // Whether the next Pump runs the pending events.
+    bool Due() const { return !timer_.isValid() || timer_.elapsed() >= interval_; }
+
     void Pump()
     {
-        if (timer_.isValid() && timer_.elapsed() < interval_)
+        if (!Due())
             return;
         QCoreApplication::processEvents();
         timer_.start();

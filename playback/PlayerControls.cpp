@@ -117,6 +117,10 @@ void PlayerControls::Build(QWidget* frame)
 
     song = readOnlyText("song");
     Timer_Text = readOnlyText("Timer_Text");
+    // The marquee moves five times a second and the clock once: each repaints its own box and
+    // nothing beneath it (the panel's frame was drawn again with every move).
+    for (QLineEdit* text : {song, Timer_Text})
+        text->setAttribute(Qt::WA_OpaquePaintEvent);
     Timer_Text->setAlignment(Qt::AlignCenter);
     Timer_Text->setFixedWidth(Timer_Text->fontMetrics().horizontalAdvance(QStringLiteral("000:00/000:00")) + 12);
 

@@ -2,6 +2,7 @@
 
 #include "common/Global.h"
 #include "common/TagOptions.h"
+#include "library/OrderedReads.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/FileMoves.h"
@@ -21,6 +22,9 @@
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -189,6 +193,9 @@ void acceptEntries(PlaylistRead& r, const QVector<PlaylistFileEntry>& entries, t
                 addProblem(r, e.Info + QStringLiteral(" contains invalid '\\' character."));
             a.HasRow = true;
             a.Row = {e.Artist, e.Album, e.Title, e.Time, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
+            // Entries of one folder mostly follow each other: they share its text.
+            if (!r.Entries.isEmpty() && r.Entries.constLast().Row.Folder == a.Row.Folder)
+                a.Row.Folder = r.Entries.constLast().Row.Folder;
             if (e.WindowsPath)
                 addProblem(r, windowsPathWarning(e.Line));
         }
@@ -347,16 +354,17 @@ void showReadProblems(const QString& file, const PlaylistRead& read)
     }
 }
 
-// The accepted own-form entries with their rows, in one insertion.
-void appendWithRows(Playlist& list, const QVector<AcceptedEntry>& entries)
+// The accepted own-form entries with their rows, in one insertion; the rows are taken out of
+// the entries.
+void appendWithRows(Playlist& list, QVector<AcceptedEntry>& entries)
 {
     QVector<PlaylistRow> rows;
     rows.reserve(entries.size());
-    for (const AcceptedEntry& e : entries) {
+    for (AcceptedEntry& e : entries) {
         list.AddTrackToArray(e.Path);
-        rows.append(e.Row);
+        rows.append(std::move(e.Row));
     }
-    list.Model().AppendRows(rows);
+    list.Model().AppendRows(std::move(rows));
 }
 
 }  // namespace
@@ -374,7 +382,7 @@ void PlaylistFiles::Open()
     s_.PlaylistFileName = GetFileNamePart(path);
     rememberFolder(path);
 
-    const PlaylistRead read = ReadPlaylistEntries(path, engine_, true);
+    PlaylistRead read = ReadPlaylistEntries(path, engine_, true);
     const bool rowsNow = read.Format == PlaylistFormat::Own;
     if (rowsNow) {
         appendWithRows(player_.List(), read.Entries);
@@ -385,19 +393,47 @@ void PlaylistFiles::Open()
     s_.PlaylistStreams = read.Streams;
     showReadProblems(path, read);
 
+    // Plain lists: the rows come from each file's own tag, read on reader threads in entry order
+    // while the first track starts and plays.
+    const QStringList plainPaths = rowsNow ? QStringList() : s_.PlayListPaths.mid(0, s_.PlayListCount);
+    std::unique_ptr<library::OrderedReads<PlaylistRow>> tags;
+    if (!plainPaths.isEmpty()) {
+        tags = std::make_unique<library::OrderedReads<PlaylistRow>>(
+            int(plainPaths.size()), [&plainPaths]() -> library::OrderedReads<PlaylistRow>::Reader {
+                auto engine = std::make_shared<tagengine::Id3Module>(QString(), FactoryTagOptions);
+                return [engine, &plainPaths](int i) { return PlaylistRowFromTag(*engine, plainPaths[i]); };
+            });
+    }
     if (s_.PlayListCount > 0) {
         s_.PlayListCurrent = 1;
         player_.Play();
         QCoreApplication::processEvents();
     }
     if (!rowsNow) {
-        // Plain lists: the rows come from each file's own tag, while the first track plays.
         PlaylistModel& model = player_.List().Model();
+        // The rows join the list in batches, each just before events run.
+        QVector<PlaylistRow> batch;
         EventPacer pacer;
-        for (int i = 1; i <= s_.PlayListCount && model.rowCount() == i - 1; ++i) {
-            model.AppendRow(PlaylistRowFromTag(engine_, s_.PlayListPaths[i - 1]));
+        const auto pump = [&] {
+            if (!pacer.Due())
+                return;
+            model.AppendRows(std::exchange(batch, {}));
             pacer.Pump();
+        };
+        for (int i = 1; i <= s_.PlayListCount && model.rowCount() + batch.size() == i - 1; ++i) {
+            std::optional<PlaylistRow> tag;
+            if (i <= plainPaths.size())
+                tag = tags->Take(i - 1, pump);
+            // Events ran meanwhile: the entry may be gone, or another one may stand there now,
+            // which is read here as it is.
+            if (i > s_.PlayListCount || model.rowCount() + batch.size() != i - 1)
+                break;
+            const QString entry = s_.PlayListPaths[i - 1];
+            batch.append(tag && entry == plainPaths[i - 1] ? std::move(*tag) : PlaylistRowFromTag(engine_, entry));
+            pump();
         }
+        model.AppendRows(std::move(batch));
+        tags.reset();
         // The playing entry started before its row existed: select it now and take its texts.
         const int playing = player_.List().CurrentEntry();
         if (s_.IsPlaying && !s_.LibraryPlayMode && model.HasRow(playing)
@@ -425,7 +461,7 @@ void PlaylistFiles::Merge()
     if (path.isEmpty())
         return;
     beginLoading(true);
-    const PlaylistRead read = ReadPlaylistEntries(path, engine_, false);
+    PlaylistRead read = ReadPlaylistEntries(path, engine_, false);
     if (read.Format == PlaylistFormat::Own) {
         appendWithRows(player_.List(), read.Entries);
     } else {

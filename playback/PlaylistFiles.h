@@ -40,6 +40,10 @@ struct AcceptedEntry {
     PlaylistRow Row;
 };
 
+}  // namespace songdeck::playback
+Q_DECLARE_TYPEINFO(songdeck::playback::AcceptedEntry, Q_RELOCATABLE_TYPE);
+namespace songdeck::playback {
+
 struct PlaylistRead {
     bool Readable = true;      // the file could be read
     QString Error;             // why not

@@ -75,13 +75,16 @@ void PlaylistModel::AppendRow(const PlaylistRow& row)
     endInsertRows();
 }
 
-void PlaylistModel::AppendRows(const QVector<PlaylistRow>& rows)
+void PlaylistModel::AppendRows(QVector<PlaylistRow> rows)
 {
     if (rows.isEmpty())
         return;
     const int at = int(rows_.size());
     beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
-    rows_.append(rows);
+    if (rows_.isEmpty())
+        rows_ = std::move(rows);  // a large list's rows are not copied once more
+    else
+        rows_.append(std::move(rows));
     endInsertRows();
 }
 

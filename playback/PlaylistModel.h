@@ -25,6 +25,11 @@ struct PlaylistRow {
     friend bool operator==(const PlaylistRow&, const PlaylistRow&) = default;
 };
 
+}  // namespace songdeck::playback
+// Texts only: a growing list of rows moves them as bytes.
+Q_DECLARE_TYPEINFO(songdeck::playback::PlaylistRow, Q_RELOCATABLE_TYPE);
+namespace songdeck::playback {
+
 enum PlaylistColumn { PlColArtist, PlColAlbum, PlColTitle, PlColTime, PlColFolder, PlColFileName,
                       PlaylistColumnCount };
 
@@ -45,7 +50,7 @@ public:
     const PlaylistRow& Row(int index) const { return rows_[index - 1]; }
     bool HasRow(int index) const { return index >= 1 && index <= rows_.size(); }
     void AppendRow(const PlaylistRow& row);
-    void AppendRows(const QVector<PlaylistRow>& rows);  // one insertion for all of them
+    void AppendRows(QVector<PlaylistRow> rows);  // one insertion for all of them
     void SetRow(int index, const PlaylistRow& row);
     void RemoveRowAt(int index);
     void ClearRows();

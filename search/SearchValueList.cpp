@@ -8,8 +8,19 @@
 
 namespace songdeck::search {
 
+void SearchValueList::complete() const
+{
+    if (!later_)
+        return;
+    const auto fill = std::move(later_);
+    later_ = nullptr;
+    values_.reserve(laterCount_);
+    fill(values_);
+}
+
 void SearchValueList::completeKeys() const
 {
+    complete();
     keys_.reserve(values_.size());
     for (qsizetype i = keys_.size(); i < values_.size(); ++i)
         keys_.append(SearchKey(values_[i]));
@@ -36,13 +47,25 @@ bool SearchValueList::Add(const QString& value)
 
 void SearchValueList::AddUnchecked(const QString& value)
 {
+    complete();
     values_.append(value);
     order_.clear();
     ++revision_;
 }
 
+void SearchValueList::SetLater(qsizetype count, std::function<void(QStringList&)> fill)
+{
+    Clear();
+    if (count > 0 && fill) {
+        later_ = std::move(fill);
+        laterCount_ = count;
+    }
+}
+
 void SearchValueList::Clear()
 {
+    later_ = nullptr;
+    laterCount_ = 0;
     values_.clear();
     keys_.clear();
     keySet_.clear();
@@ -53,6 +76,7 @@ void SearchValueList::Clear()
 
 const QString& SearchValueList::Key(int i) const
 {
+    complete();
     if (keys_.size() < values_.size())
         completeKeys();
     return keys_[i - 1];
@@ -60,6 +84,7 @@ const QString& SearchValueList::Key(int i) const
 
 const QVector<int>& SearchValueList::SortedOrder() const
 {
+    complete();
     if (order_.size() == values_.size())
         return order_;
     // The "C" locale has no alphabet of its own: it would order by character codes, putting

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace songdeck::search {
 
@@ -20,11 +21,19 @@ public:
     bool Add(const QString& value);
     // Appends the value with no test at all (the cache reader).
     void AddUnchecked(const QString& value);
+    // Replaces the values by count values that are made when first asked for: fill appends
+    // them, in order, to an empty list. A list read from its cache file is often never looked at
+    // in a run (the titles of a large library are many), so its values wait in the file's text.
+    void SetLater(qsizetype count, std::function<void(QStringList&)> fill);
     void Clear();
-    int Count() const { return int(values_.size()); }
+    int Count() const { return int(later_ ? laterCount_ : values_.size()); }
     // Value i, 1-based.
-    const QString& Value(int i) const { return values_[i - 1]; }
-    const QStringList& Values() const { return values_; }
+    const QString& Value(int i) const { return Values()[i - 1]; }
+    const QStringList& Values() const
+    {
+        complete();
+        return values_;
+    }
 
     // The search key of value i, 1-based.
     const QString& Key(int i) const;
@@ -35,9 +44,12 @@ public:
     quint64 Revision() const { return revision_; }
 
 private:
+    void complete() const;  // makes the values SetLater promised
     void completeKeys() const;
 
-    QStringList values_;
+    mutable QStringList values_;
+    mutable std::function<void(QStringList&)> later_;
+    qsizetype laterCount_ = 0;
     quint64 revision_ = 0;
     // keys_[i] is the key of values_[i] for i below keys_.size(); keySet_ holds the first
     // keySetCount_ of them. Made when first needed, since a list read from its cache file is

@@ -48,13 +48,13 @@ QString unescaped(const QString& line)
 // Calls line(bytes) for each line of a file: a line ends at a CR, and the byte after the CR (its
 // LF) is dropped; text after the last CR is no line.
 template <class Line>
-void forEachLine(const QByteArray& data, Line&& line)
+void forEachLine(QByteArrayView data, Line&& line)
 {
     qsizetype start = 0;
     for (qsizetype i = 0; i < data.size(); ++i) {
         if (data[i] != '\r')
             continue;
-        line(QByteArrayView(data).sliced(start, i - start));
+        line(data.sliced(start, i - start));
         ++i;  // the LF
         start = i + 1;
     }
@@ -73,22 +73,39 @@ QByteArray EncodeSearchCache(const QString& stamp, const QStringList& values)
     return out;
 }
 
-QStringList DecodeSearchCache(const QByteArray& data, const QString& stamp)
+namespace {
+
+// Where the values of a cache file written at stamp begin, and how many there are; -1 for a
+// stale file or one not in this form.
+qsizetype valuesStart(const QByteArray& data, const QString& stamp, qsizetype* count)
 {
-    QStringList values;
-    const QByteArray header = Magic + stamp.toUtf8();
-    bool first = true, current = false;
-    forEachLine(data, [&](QByteArrayView line) {
-        if (first) {
-            first = false;
-            current = !stamp.isEmpty() && QByteArray::fromRawData(line.data(), line.size()) == header;
-            return;
-        }
-        if (!current)
-            return;
+    *count = 0;
+    const qsizetype firstEnd = data.indexOf('\r');
+    if (stamp.isEmpty() || firstEnd < 0 || QByteArrayView(data).first(firstEnd) != Magic + stamp.toUtf8())
+        return -1;
+    const qsizetype start = firstEnd + 2;
+    if (start < data.size())
+        forEachLine(QByteArrayView(data).sliced(start), [count](QByteArrayView) { ++*count; });
+    return start;
+}
+
+void decodeValues(QByteArrayView lines, QStringList& values)
+{
+    forEachLine(lines, [&values](QByteArrayView line) {
         const QString value = QString::fromUtf8(line);
         values.append(value.contains(QLatin1Char('\\')) ? unescaped(value) : value);
     });
+}
+
+}  // namespace
+
+QStringList DecodeSearchCache(const QByteArray& data, const QString& stamp)
+{
+    QStringList values;
+    qsizetype count = 0;
+    const qsizetype start = valuesStart(data, stamp, &count);
+    if (count > 0)
+        decodeValues(QByteArrayView(data).sliced(start), values);
     return values;
 }
 
@@ -116,9 +133,13 @@ void Searches::LoadSearchCache(const QString& stamp)
         QFile file(cachePath(i));
         if (!platform::OpenRegularFile(file, QIODevice::ReadOnly))
             return;  // a missing file ends the reading; what was read stays
-        lists[i]->Clear();
-        for (const QString& v : DecodeSearchCache(file.readAll(), stamp))
-            lists[i]->AddUnchecked(v);
+        // The values are made from the file's text when the search first needs them.
+        const QByteArray data = file.readAll();
+        qsizetype count = 0;
+        const qsizetype start = valuesStart(data, stamp, &count);
+        lists[i]->SetLater(count, [data, start](QStringList& values) {
+            decodeValues(QByteArrayView(data).sliced(start), values);
+        });
         *ok[i] = lists[i]->Count() > 0;
         if (!*ok[i]) {  // a file without values: the lists read before go too
             for (int k = 0; k < i; ++k) {

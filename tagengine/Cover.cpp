@@ -28,19 +28,26 @@ bool ReplaceContent(const QString& path, const QByteArray& data)
     return out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
 }
 
-}  // namespace
-
-bool WriteFrontCover(Bytes apicBody, bool unsynchronised, const QString& target)
+// The JPEG of an APIC frame's body when it is a front cover; a null array otherwise. Unless it
+// was unsynchronised, the array points into apicBody.
+QByteArray frontCoverJpeg(Bytes apicBody, bool unsynchronised)
 {
     const ApicHead head = ReadApicHead(apicBody);
     if (!head.HasType || (head.Mime != "image/jpeg" && head.Mime != "image/jpg")
         || head.PictureType != PictureTypeFrontCover || !head.HasPicture)
-        return false;
+        return {};
     const Bytes picture = apicBody.subspan(head.PictureOffset);
     if (unsynchronised)
-        return WriteWhole(target, RemoveUnsync(picture));
-    return WriteWhole(target, QByteArray::fromRawData(reinterpret_cast<const char*>(picture.data()),
-                                                      qsizetype(picture.size())));
+        return RemoveUnsync(picture);
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(picture.data()), qsizetype(picture.size()));
+}
+
+}  // namespace
+
+bool WriteFrontCover(Bytes apicBody, bool unsynchronised, const QString& target)
+{
+    const QByteArray picture = frontCoverJpeg(apicBody, unsynchronised);
+    return !picture.isNull() && WriteWhole(target, picture);
 }
 
 bool Id3Module::ReadApicToFile(const QString& FileName, qint64 Pos, const QString& Target)
@@ -53,17 +60,27 @@ bool Id3Module::ReadApicToFile(const QString& FileName, qint64 Pos, const QStrin
 
 bool Id3Module::ExtractCover(const QString& FileName, const QString& Target)
 {
+    const QByteArray picture = FrontCover(FileName);
+    return !picture.isNull() && WriteWhole(Target, picture);
+}
+
+QByteArray Id3Module::FrontCover(const QString& FileName)
+{
     FileBytes file(FileName);
     if (!file.isOpen())
-        return false;
+        return {};
     const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
-    bool found = false;
+    QByteArray picture;
     WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
-        if (Id3v2FrameHeader.Id == "APIC")
-            found = WriteFrontCover(body, false, Target);
-        return !found;
+        if (Id3v2FrameHeader.Id != "APIC")
+            return true;
+        picture = frontCoverJpeg(body, false);
+        // Its own copy, made here: a body freed of unsynchronisation lives only during the walk.
+        if (!picture.isNull())
+            picture.detach();
+        return picture.isNull();
     });
-    return found;
+    return picture;
 }
 
 void Id3Module::RemoveUnsyncFile(const QString& FileName)

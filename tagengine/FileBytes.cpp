@@ -3,14 +3,25 @@
 #include "platform/RegularFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace songdeck::tagengine {
 
-FileBytes::FileBytes(const QString& path) : file_(path)
+FileBytes::FileBytes(const QString& path)
 {
-    open_ = platform::OpenRegularFile(file_, QIODevice::ReadOnly | QIODevice::Unbuffered);
-    if (open_)
-        size_ = std::max<qint64>(file_.size(), 0);
+    qint64 size = 0;
+    fd_ = platform::OpenRegularFileToRead(path, &size);
+    if (fd_ < 0)
+        return;
+    open_ = true;
+    size_ = std::max<qint64>(size, 0);
+}
+
+FileBytes::~FileBytes()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 std::span<const uchar> FileBytes::read(qint64 offset, qint64 length)
@@ -22,20 +33,24 @@ std::span<const uchar> FileBytes::read(qint64 offset, qint64 length)
     // Still in the last block read?
     if (offset >= bufferOffset_ && offset + length <= bufferOffset_ + buffer_.size())
         return {data + (offset - bufferOffset_), static_cast<std::size_t>(length)};
-    buffer_.resize(length);
+    // A short read takes a little more: the look at a tag's header is then followed by the tag
+    // itself, or the first frame after a small tag, without another call.
+    constexpr qint64 LeastRead = 8192;
+    const qint64 wanted = std::min(std::max(length, LeastRead), size_ - offset);
+    buffer_.resize(wanted);
     qint64 got = 0;
-    if (file_.seek(offset)) {
-        while (got < length) {
-            const qint64 n = file_.read(buffer_.data() + got, qint64(buffer_.size()) - got);
-            if (n <= 0)
-                break;
-            got += n;
-        }
+    while (got < wanted) {
+        const ssize_t n = ::pread(fd_, buffer_.data() + got, size_t(wanted - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
     }
     buffer_.resize(got);
     bufferOffset_ = offset;
     data = reinterpret_cast<const uchar*>(buffer_.constData());
-    return {data, static_cast<std::size_t>(got)};
+    return {data, static_cast<std::size_t>(std::min(got, length))};
 }
 
 }  // namespace songdeck::tagengine

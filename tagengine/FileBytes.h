@@ -1,9 +1,10 @@
 #pragma once
 // Read-only access to a file for the engine's readers: ranges of bytes read on demand, so that
 // reading a tag reads the tag and counting frames streams through the file in large blocks.
-// Opening never creates a missing file, and never waits: only a regular file is opened.
+// Opening never creates a missing file, and never waits: only a regular file is opened. A reader
+// looks at many files (a scan, a playlist's checks), so a file costs the few system calls it needs:
+// the regular-file open, one look at its size, a positioned read a range and a close.
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <span>
 
@@ -12,6 +13,9 @@ namespace songdeck::tagengine {
 class FileBytes {
 public:
     explicit FileBytes(const QString& path);
+    ~FileBytes();
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
 
     bool isOpen() const { return open_; }
     qint64 size() const { return size_; }
@@ -21,7 +25,7 @@ public:
     std::span<const uchar> read(qint64 offset, qint64 length);
 
 private:
-    QFile file_;
+    int fd_ = -1;
     bool open_ = false;
     qint64 size_ = 0;
     QByteArray buffer_;

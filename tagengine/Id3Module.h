@@ -74,6 +74,8 @@ public:
     // ---- Cover pictures and unsynchronisation ----------------------------------------------
     bool ReadApicToFile(const QString& FileName, qint64 Pos, const QString& Target);
     bool ExtractCover(const QString& FileName, const QString& Target);
+    // The JPEG ExtractCover would write, in memory; empty when the file has none.
+    QByteArray FrontCover(const QString& FileName);
     void RemoveUnsyncFile(const QString& FileName);
     bool ApplyUnsyncFile(const QString& FileName);
 

@@ -160,9 +160,12 @@ qint64 FindFirstFrame(FileBytes& file, qint64 start)
     if (size - 24 >= start + Step + 1)
         lastStep += (size - 24 - start - 1) / Step * Step;
     const qint64 scanEnd = std::min(lastStep + Step, size - 3);  // a header needs 4 bytes
-    for (qint64 base = start; base < scanEnd; base += Chunk) {
-        const Window w{file.read(base, Chunk + LookAhead), base, size};
-        const qint64 end = std::min({base + Chunk, scanEnd, base + qint64(w.bytes.size()) - 3});
+    // The first frame mostly stands right where the search starts: a small first window finds it
+    // there without reading a quarter of a megabyte of audio.
+    qint64 chunk = Step;
+    for (qint64 base = start; base < scanEnd; base += chunk, chunk = Chunk) {
+        const Window w{file.read(base, chunk + LookAhead), base, size};
+        const qint64 end = std::min({base + chunk, scanEnd, base + qint64(w.bytes.size()) - 3});
         for (qint64 p = base; p < end; ++p) {
             const void* hit = std::memchr(w.at(p), 0xFF, std::size_t(end - p));
             if (!hit)

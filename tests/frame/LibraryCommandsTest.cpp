@@ -22,6 +22,9 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace songdeck;
 using namespace songdeck::frame;
 namespace MessageScript = platform::MessageScript;
@@ -121,6 +124,63 @@ TEST_F(LibraryCommands, OpeningAFolderWithoutALibraryScansItIntoANewOne)
     EXPECT_TRUE(w.MenusNeedUpdate);
     w.Main_Timer_Timer();
     EXPECT_TRUE(w.MenuItem("mnu_Library_Clear")->isEnabled());
+}
+
+// How many times a file of the folder is put in place (a complete file linked or renamed onto its
+// name) while the watch lives.
+class ReplacementCount {
+public:
+    ReplacementCount(const QString& folder, const QString& name) : name_(QFile::encodeName(name))
+    {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO) < 0)
+            ADD_FAILURE() << "cannot watch " << folder.toStdString();
+    }
+    ~ReplacementCount() { ::close(fd_); }
+    int Count()
+    {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                return count_;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len > 0 && name_ == e->name)
+                    ++count_;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+
+private:
+    int fd_ = -1;
+    QByteArray name_;
+    int count_ = 0;
+};
+
+TEST_F(LibraryCommands, OpeningANewLibraryOfFourAlbumsWritesTheSettingsFileOnce)
+{
+    start();
+    const QString root = home.path() + "/Music";
+    for (int i = 0; i < 48; ++i) {
+        test::TrackSpec s;
+        s.artist = QString("Artist %1").arg(i / 24);
+        s.album = QString("Album %1").arg(i / 12);
+        s.title = QString("Song %1").arg(i);
+        s.track = QString::number(i % 12 + 1);
+        test::WriteTrack(QString("%1/%2/%3/%4.mp3").arg(root, s.artist, s.album, s.title), s);
+    }
+    const QFileInfo settings(SettingsStore::DefaultPath());
+    QDir().mkpath(settings.absolutePath());
+    ReplacementCount writes(settings.absolutePath(), settings.fileName());
+    open(root);
+    ASSERT_EQ(ctx->Library.List().Count(), 48);
+    EXPECT_EQ(writes.Count(), 1);
+    // The one write holds the whole new section.
+    SettingsStore store(SettingsStore::DefaultPath());
+    EXPECT_EQ(store.Get("Folders", "Library", ""), root);
+    EXPECT_EQ(store.Get("MP3Options01", "MP3inLib", ""), "48");
 }
 
 TEST_F(LibraryCommands, ClearThenOpenAgainAndRestartShowTheSameRows)

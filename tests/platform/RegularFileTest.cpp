@@ -41,6 +41,13 @@ TEST(RegularFile, OnlyARegularFileIsOpenedAndNothingEverWaits)
                 EXPECT_EQ(errno, ENODEV);
             }
         }
+        qint64 size = -1;
+        const int reader = OpenRegularFileToRead(c.path, &size);
+        EXPECT_EQ(reader >= 0, c.file);
+        if (reader >= 0) {
+            EXPECT_EQ(size, 5);
+            ::close(reader);
+        }
         QFile file(c.path);
         QString error;
         EXPECT_EQ(OpenRegularFile(file, QIODevice::ReadOnly, &error), c.file);

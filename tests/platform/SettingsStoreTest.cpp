@@ -1,9 +1,11 @@
 #include "platform/SettingsStore.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using songdeck::platform::SettingsStore;
 using songdeck::test::ReadAll;
@@ -121,4 +123,43 @@ TEST(SettingsStore, AMissingEmptyUnreadableOrGarbledFileGivesTheDefaults)
                 << path.toStdString();
         }
     }
+}
+
+TEST(SettingsStore, ABatchWritesTheFileOnceWhenTheLastOneEnds)
+{
+    ScratchDir dir;
+    const QString path = dir.file("Songdeck.ini");
+    SettingsStore store(path);
+    store.Set("Folders", "Library", "/before");
+    // Every write replaces the file with a new one: its inode tells whether it was written.
+    const auto inode = [&path] {
+        struct stat s {};
+        return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    {
+        SettingsStore::Batch batch(store);
+        store.Set("Folders", "Library", "/music");
+        {
+            SettingsStore::Batch inner(store);
+            store.SetInt("MP3Options01", "MP3inLib", 48);
+        }
+        store.SetBool("folders", "LIBRARY", true);  // the same key under another spelling
+        QCoreApplication::processEvents();           // an event round writes nothing either
+        EXPECT_EQ(store.Get("Folders", "Library", ""), "True");
+        EXPECT_EQ(store.GetInt("MP3Options01", "MP3inLib", 0), 48);
+        EXPECT_EQ(inode(), before);
+        EXPECT_EQ(SettingsStore(freshCopy(dir, path)).Get("Folders", "Library", ""), "/before");
+    }
+    EXPECT_NE(inode(), before);
+    SettingsStore written(freshCopy(dir, path));
+    EXPECT_EQ(written.Get("Folders", "Library", ""), "True");
+    EXPECT_EQ(written.GetInt("MP3Options01", "MP3inLib", 0), 48);
+
+    // A batch without writes leaves the file alone; after it, writes reach the file at once.
+    const ino_t last = inode();
+    { SettingsStore::Batch idle(store); }
+    EXPECT_EQ(inode(), last);
+    store.Set("View", "Tag1", "False");
+    EXPECT_NE(inode(), last);
 }

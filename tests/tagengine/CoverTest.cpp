@@ -79,6 +79,10 @@ TEST_F(EngineTest, CoverExtractionPicksTheFirstFrontCover)
         if (c.extracted) {
             EXPECT_EQ(test::ReadAll(target), c.picture) << c.name;
         }
+        // The same picture in memory, for callers that only decode it.
+        const QByteArray inMemory = m.FrontCover(file);
+        EXPECT_EQ(inMemory.isNull(), !c.extracted) << c.name;
+        EXPECT_EQ(inMemory, c.picture) << c.name;
 
         test::WriteAll(target, QByteArray(5000, 'x'));
         m.Tag2Info.CoverExtractFile = target;
