@@ -11,9 +11,15 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolButton>
 #include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace songdeck::playback {
 namespace {
@@ -54,6 +60,68 @@ QPixmap speaker(bool crossed)
         p.drawArc(QRectF(14, 5, 17, 22), -60 * 16, 120 * 16);
     }
     return picture;
+}
+
+// The application's style, except that a line edit's panel is drawn from a picture made once for
+// its size, state and colours. The marquee moves five times a second and the clock once: the
+// style's shaded, rounded frame cost most of each of those repaints, and it never changes while
+// a track plays. The picture is composed as the style draws it, so the box looks the same.
+class PanelPictureStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (element != PE_PanelLineEdit || !frame || !painter || !painter->device() || option->rect.isEmpty()) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const qreal ratio = painter->device()->devicePixelRatio();
+        const Key key{option->rect.size(), ratio, int(option->state), option->palette.cacheKey(),
+                      frame->lineWidth, frame->midLineWidth, int(frame->features), int(option->direction)};
+        auto it = std::find_if(pictures_.begin(), pictures_.end(), [&](const auto& p) { return p.first == key; });
+        if (it == pictures_.end()) {
+            if (pictures_.size() >= 8)  // a few boxes in a few states: keep the newest
+                pictures_.erase(pictures_.begin());
+            QPixmap picture(option->rect.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QStyleOptionFrame at(*frame);
+            at.rect = QRect(QPoint(0, 0), option->rect.size());
+            QPainter p(&picture);
+            QProxyStyle::drawPrimitive(element, &at, &p, widget);
+            p.end();
+            pictures_.emplace_back(key, picture);
+            it = std::prev(pictures_.end());
+        }
+        painter->drawPixmap(option->rect.topLeft(), it->second);
+    }
+
+private:
+    struct Key {
+        QSize size;
+        qreal ratio;
+        int state;
+        qint64 palette;
+        int lineWidth;
+        int midLineWidth;
+        int features;
+        int direction;
+        bool operator==(const Key&) const = default;
+    };
+    mutable std::vector<std::pair<Key, QPixmap>> pictures_;
+};
+
+// One for the run: a widget does not own the style it is given, and the two boxes share it.
+QStyle* panelPictureStyle()
+{
+    static QStyle* const style = [] {
+        QStyle* base = QStyleFactory::create(QApplication::style()->name());
+        return base ? static_cast<QStyle*>(new PanelPictureStyle(base)) : nullptr;  // the proxy owns base
+    }();
+    return style;
 }
 
 QLabel* hiddenPicture(const char* name, const QPixmap& picture, QWidget* parent)
@@ -118,9 +186,13 @@ void PlayerControls::Build(QWidget* frame)
     song = readOnlyText("song");
     Timer_Text = readOnlyText("Timer_Text");
     // The marquee moves five times a second and the clock once: each repaints its own box and
-    // nothing beneath it (the panel's frame was drawn again with every move).
-    for (QLineEdit* text : {song, Timer_Text})
+    // nothing beneath it (the panel's frame was drawn again with every move), and takes its
+    // frame from a kept picture.
+    for (QLineEdit* text : {song, Timer_Text}) {
         text->setAttribute(Qt::WA_OpaquePaintEvent);
+        if (QStyle* style = panelPictureStyle())
+            text->setStyle(style);
+    }
     Timer_Text->setAlignment(Qt::AlignCenter);
     Timer_Text->setFixedWidth(Timer_Text->fontMetrics().horizontalAdvance(QStringLiteral("000:00/000:00")) + 12);
 

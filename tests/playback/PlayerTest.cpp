@@ -11,6 +11,7 @@
 #include "support/TestEnv.h"
 #include "tagengine/Id3Module.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -20,9 +21,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace songdeck;
@@ -556,3 +560,72 @@ TEST_F(PlayerTest, AWavEntryPlaysFromItsOwnFileWithoutLyricsOrCover)
 }
 
 }  // namespace
+
+namespace {
+
+// The box as a plain line edit of the application's style draws it, on white.
+QImage drawn(QLineEdit* box)
+{
+    QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q))});
+        }
+    return most;
+}
+
+}  // namespace
+
+// The marquee and the clock draw their frames from a kept picture: in every size, state and
+// colour they still look as a plain box of the style does.
+TEST_F(PlayerTest, TheMarqueeAndClockBoxesLookAsPlainBoxesInEveryState)
+{
+    QPalette red = QApplication::palette();
+    red.setColor(QPalette::Base, Qt::red);
+    red.setColor(QPalette::Window, Qt::yellow);
+    const struct {
+        const char* what;
+        QSize size;
+        bool enabled;
+        bool redPalette;
+    } cases[] = {
+        {"as laid out", {}, true, false},
+        {"wider", {420, 26}, true, false},
+        {"narrow and tall", {90, 40}, true, false},
+        {"disabled", {420, 26}, false, false},
+        {"other colours", {420, 26}, true, true},
+        {"back as laid out", {}, true, false},
+    };
+    for (QLineEdit* box : {c().song, c().Timer_Text}) {
+        const QSize laidOut = box->size();
+        box->setText("0:01/3:00");  // short enough for every size: a longer text scrolls as it was shown before
+        for (const auto& k : cases) {
+            SCOPED_TRACE(box->objectName().toStdString() + ": " + k.what);
+            if (box == c().song)  // the clock keeps its fixed width
+                box->resize(k.size.isValid() ? k.size : laidOut);
+            box->setEnabled(k.enabled);
+            box->setPalette(k.redPalette ? red : QApplication::palette());
+            drawn(box);  // the first drawing makes the picture, the second uses it
+            QLineEdit plain(&window);  // in the same window, so in the same active state
+            plain.setReadOnly(true);
+            plain.setAlignment(box->alignment());
+            plain.setPalette(box->palette());
+            plain.setEnabled(k.enabled);
+            plain.setText(box->text());
+            plain.resize(box->size());
+            EXPECT_LE(largestDifference(drawn(box), drawn(&plain)), 2);
+        }
+    }
+}
