@@ -2,7 +2,6 @@
 
 #include "common/Global.h"
 #include "common/TagOptions.h"
-#include "library/OrderedReads.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/FileMoves.h"
@@ -11,6 +10,7 @@
 #include "platform/SafeFile.h"
 #include "playback/EventPacer.h"
 #include "playback/Player.h"
+#include "tagengine/FileBytes.h"
 #include "tagengine/Id3Module.h"
 
 #include <QAbstractItemView>
@@ -22,7 +22,10 @@
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <thread>
@@ -87,59 +90,173 @@ enum class Check : quint8 { Missing, NotAFile, Accepted, Skipped };
 struct CheckedEntry {
     QString Path;
     Check Result = Check::Missing;
+    std::optional<PlaylistRow> Row;  // an accepted entry's row: from its info line, or from the file's tag
 };
 
-// One entry's file, as the line names it or after the accent repair.
-CheckedEntry checkEntry(const QString& given, tagengine::Id3Module& engine)
+// Whether the file at path is taken, and its row from its tag when withRow: one open for both.
+bool checkFile(const QString& path, tagengine::Id3Module& engine, bool withRow, CheckedEntry& out)
 {
-    if (engine.IsMpeg1Layer3(given))
-        return {given, Check::Accepted};
-    QString path = given;
-    if (!FileExists(path)) {
-        path = FixUtf8Accents(path);
-        if (!FileExists(path))
-            return {path, Check::Missing};
-    }
-    if (!platform::IsRegularFile(path))  // a folder, or a FIFO no reader could have waited on
-        return {path, Check::NotAFile};
-    return {path, engine.IsMpeg1Layer3(path) ? Check::Accepted : Check::Skipped};
+    tagengine::FileBytes file(path);
+    if (!engine.IsMpeg1Layer3(file))
+        return false;
+    if (withRow)
+        out.Row = PlaylistRowFromTag(engine, file, path);
+    return true;
 }
 
-// Every entry's file checked. A long list is shared among threads (each with an engine of its
-// own, as the engine asks): a check opens and reads each file, which is what a large playlist
-// costs. The calling thread takes its share too and keeps the windows responsive meanwhile.
-QVector<CheckedEntry> checkEntries(const QVector<PlaylistFileEntry>& entries, tagengine::Id3Module& engine)
+// One entry's file, as the line names it or after the accent repair; withRow also reads the row
+// of an accepted entry from its tag (a plain list's rows come from the files).
+CheckedEntry checkEntry(const QString& given, tagengine::Id3Module& engine, bool withRow)
 {
-    constexpr qsizetype Chunk = 256;
-    const qsizetype n = entries.size();
-    QVector<CheckedEntry> checked(n);
-    std::atomic<qsizetype> next{0};
-    auto work = [&](tagengine::Id3Module& e, EventPacer* pacer) {
+    CheckedEntry c;
+    if (checkFile(given, engine, withRow, c)) {
+        c.Path = given;
+        c.Result = Check::Accepted;
+        return c;
+    }
+    c.Path = given;
+    if (!FileExists(c.Path)) {
+        c.Path = FixUtf8Accents(c.Path);
+        if (!FileExists(c.Path))
+            return c;
+    }
+    if (!platform::IsRegularFile(c.Path)) {  // a folder, or a FIFO no reader could have waited on
+        c.Result = Check::NotAFile;
+        return c;
+    }
+    c.Result = checkFile(c.Path, engine, withRow, c) ? Check::Accepted : Check::Skipped;
+    return c;
+}
+
+// Checks batches of entries on helper threads (each with an engine of its own, as the engine
+// asks) while the calling thread reads the file on: one batch is checked while the next one is
+// parsed. A check opens and reads each file, which is what a large playlist costs. The calling
+// thread takes its share of a batch when it waits for it, and keeps the windows responsive
+// meanwhile. Helpers start with the first batch long enough to share.
+class EntryChecks {
+public:
+    explicit EntryChecks(tagengine::Id3Module& engine) : engine_(engine) {}
+    ~EntryChecks()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+    EntryChecks(const EntryChecks&) = delete;
+    EntryChecks& operator=(const EntryChecks&) = delete;
+
+    bool Busy() const { return busy_; }
+
+    // Starts the checks of entries; the batch started before must have been finished.
+    void Start(QVector<PlaylistFileEntry>&& entries)
+    {
+        if (threads_.empty() && entries.size() > Chunk) {
+            const int helpers = qBound(0, QThread::idealThreadCount() - 1, 7);
+            threads_.reserve(size_t(helpers));
+            for (int t = 0; t < helpers; ++t)
+                threads_.emplace_back([this] { help(); });
+        }
+        {
+            std::unique_lock lock(mutex_);
+            finished_.wait(lock, [this] { return active_ == 0; });  // no helper still looks at the last one
+            entries_ = std::move(entries);
+            checked_ = QVector<CheckedEntry>(entries_.size());
+            next_ = 0;
+            done_ = 0;
+            ++generation_;
+        }
+        busy_ = true;
+        wake_.notify_all();
+    }
+
+    // Waits for the batch started last, taking part in its checks, and hands it over.
+    void Finish(QVector<PlaylistFileEntry>& entries, QVector<CheckedEntry>& checked)
+    {
+        EventPacer pacer;
+        work(engine_, &pacer);
+        std::unique_lock lock(mutex_);
+        while (done_ < entries_.size() || active_ > 0) {
+            if (finished_.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::timeout) {
+                lock.unlock();
+                pacer.Pump();
+                lock.lock();
+            }
+        }
+        entries = std::move(entries_);
+        checked = std::move(checked_);
+        entries_ = {};
+        checked_ = {};
+        busy_ = false;
+    }
+
+private:
+    static constexpr qsizetype Chunk = 256;
+
+    // Checks chunks of the current batch until none is left.
+    void work(tagengine::Id3Module& engine, EventPacer* pacer)
+    {
+        const qsizetype n = entries_.size();
+        const PlaylistFileEntry* in = entries_.constData();
+        CheckedEntry* out = checked_.data();
         for (;;) {
-            const qsizetype from = next.fetch_add(Chunk);
+            const qsizetype from = next_.fetch_add(Chunk);
             if (from >= n)
                 return;
-            for (qsizetype i = from; i < qMin(n, from + Chunk); ++i)
-                checked[i] = checkEntry(entries[i].Path, e);
+            const qsizetype to = qMin(n, from + Chunk);
+            for (qsizetype i = from; i < to; ++i) {
+                const PlaylistFileEntry& e = in[i];
+                out[i] = checkEntry(e.Path, engine, !e.HasInfo);
+                CheckedEntry& c = out[i];
+                if (e.HasInfo && c.Result == Check::Accepted)  // the row from the info line
+                    c.Row = PlaylistRow{e.Artist, e.Album, e.Title, e.Time, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
+            }
+            if (done_.fetch_add(to - from) + (to - from) == n)
+                finished_.notify_all();
             if (pacer)
                 pacer->Pump();
         }
-    };
-    const int helpers = n > Chunk ? qBound(0, QThread::idealThreadCount() - 1, 7) : 0;
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(helpers));
-    for (int t = 0; t < helpers; ++t) {
-        threads.emplace_back([&work] {
-            tagengine::Id3Module own(QString(), FactoryTagOptions);
-            work(own, nullptr);
-        });
     }
-    EventPacer pacer;
-    work(engine, &pacer);
-    for (std::thread& t : threads)
-        t.join();
-    return checked;
-}
+
+    void help()
+    {
+        tagengine::Id3Module own(QString(), FactoryTagOptions);
+        quint64 seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                if (stop_)
+                    return;
+                seen = generation_;
+                ++active_;  // the batch stays in place until this helper is out of it
+            }
+            work(own, nullptr);
+            {
+                std::lock_guard lock(mutex_);
+                --active_;
+            }
+            finished_.notify_all();
+        }
+    }
+
+    tagengine::Id3Module& engine_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;      // a batch started, or the end
+    std::condition_variable finished_;  // a batch's last check done, or a helper out of it
+    QVector<PlaylistFileEntry> entries_;
+    QVector<CheckedEntry> checked_;
+    std::atomic<qsizetype> next_{0};
+    std::atomic<qsizetype> done_{0};
+    quint64 generation_ = 0;
+    int active_ = 0;
+    bool stop_ = false;
+    bool busy_ = false;
+};
 
 }  // namespace
 
@@ -166,14 +283,13 @@ void addProblem(PlaylistRead& r, const QString& problem)
         ++r.ProblemsLeftOut;
 }
 
-// The entries of one batch checked on disk and the accepted ones taken.
-void acceptEntries(PlaylistRead& r, const QVector<PlaylistFileEntry>& entries, tagengine::Id3Module& engine,
+// The accepted entries of one checked batch taken.
+void acceptEntries(PlaylistRead& r, const QVector<PlaylistFileEntry>& entries, QVector<CheckedEntry>& checked,
                    bool warnPlainPaths)
 {
-    const QVector<CheckedEntry> checked = checkEntries(entries, engine);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const PlaylistFileEntry& e = entries[i];
-        const CheckedEntry& c = checked[i];
+        CheckedEntry& c = checked[i];
         if (!e.HasInfo && warnPlainPaths && e.WindowsPath)
             addProblem(r, windowsPathWarning(e.Line));
         if (c.Result == Check::Missing) {
@@ -187,12 +303,15 @@ void acceptEntries(PlaylistRead& r, const QVector<PlaylistFileEntry>& entries, t
         if (c.Result == Check::Skipped)
             continue;
         AcceptedEntry a;
-        a.Path = c.Path;
+        a.Path = std::move(c.Path);
+        if (c.Row) {
+            a.HasRow = e.HasInfo;
+            a.RowFromTag = !e.HasInfo;
+            a.Row = std::move(*c.Row);
+        }
         if (e.HasInfo) {
             if (e.InfoHasBackslash)
                 addProblem(r, e.Info + QStringLiteral(" contains invalid '\\' character."));
-            a.HasRow = true;
-            a.Row = {e.Artist, e.Album, e.Title, e.Time, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
             // Entries of one folder mostly follow each other: they share its text.
             if (!r.Entries.isEmpty() && r.Entries.constLast().Row.Folder == a.Row.Folder)
                 a.Row.Folder = r.Entries.constLast().Row.Folder;
@@ -216,12 +335,23 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
     }
     // The file is read a block at a time and its entries are checked in batches, so that what
     // the reading holds grows with the entries it keeps, not with the file.
+    // A full batch is checked while the next one is parsed.
+    EntryChecks checks(engine);
+    const auto takeChecked = [&] {
+        if (!checks.Busy())
+            return;
+        QVector<PlaylistFileEntry> entries;
+        QVector<CheckedEntry> checked;
+        checks.Finish(entries, checked);
+        acceptEntries(r, entries, checked, warnPlainPaths);
+    };
     QVector<PlaylistFileEntry> batch;
     PlaylistParser parser(QFileInfo(file).absolutePath(), [&](PlaylistFileEntry&& e) {
         batch.append(std::move(e));
         if (batch.size() >= EntryBatch) {
-            acceptEntries(r, batch, engine, warnPlainPaths);
-            batch.clear();
+            takeChecked();
+            checks.Start(std::exchange(batch, {}));
+            batch.reserve(EntryBatch);
         }
     });
     const auto notAPlaylist = [&r] {
@@ -231,7 +361,9 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
         return r;
     };
     qint64 read = 0;
+    EventPacer pacer;
     for (;;) {
+        pacer.Pump();
         const QByteArray block = f.read(ReadBlock);
         if (block.isEmpty())
             break;
@@ -243,7 +375,11 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
     parser.Finish();
     if (parser.IsNotAPlaylist())
         return notAPlaylist();
-    acceptEntries(r, batch, engine, warnPlainPaths);
+    takeChecked();
+    if (!batch.isEmpty()) {
+        checks.Start(std::move(batch));
+        takeChecked();
+    }
     r.Format = parser.Format();
     r.Streams = parser.TakeStreams();
     return r;
@@ -393,16 +529,18 @@ void PlaylistFiles::Open()
     s_.PlaylistStreams = read.Streams;
     showReadProblems(path, read);
 
-    // Plain lists: the rows come from each file's own tag, read on reader threads in entry order
-    // while the first track starts and plays.
-    const QStringList plainPaths = rowsNow ? QStringList() : s_.PlayListPaths.mid(0, s_.PlayListCount);
-    std::unique_ptr<library::OrderedReads<PlaylistRow>> tags;
-    if (!plainPaths.isEmpty()) {
-        tags = std::make_unique<library::OrderedReads<PlaylistRow>>(
-            int(plainPaths.size()), [&plainPaths]() -> library::OrderedReads<PlaylistRow>::Reader {
-                auto engine = std::make_shared<tagengine::Id3Module>(QString(), FactoryTagOptions);
-                return [engine, &plainPaths](int i) { return PlaylistRowFromTag(*engine, plainPaths[i]); };
-            });
+    // Plain lists: the rows come from each file's own tag, read at its check (on the checking
+    // threads, in the same open); they join the list while the first track plays.
+    QStringList plainPaths;
+    QVector<PlaylistRow> plainRows;
+    if (!rowsNow) {
+        plainPaths.reserve(read.Entries.size());
+        plainRows.reserve(read.Entries.size());
+        for (AcceptedEntry& e : read.Entries) {
+            plainPaths.append(e.Path);
+            plainRows.append(std::move(e.Row));
+        }
+        read.Entries.clear();
     }
     if (s_.PlayListCount > 0) {
         s_.PlayListCurrent = 1;
@@ -421,19 +559,14 @@ void PlaylistFiles::Open()
             pacer.Pump();
         };
         for (int i = 1; i <= s_.PlayListCount && model.rowCount() + batch.size() == i - 1; ++i) {
-            std::optional<PlaylistRow> tag;
-            if (i <= plainPaths.size())
-                tag = tags->Take(i - 1, pump);
             // Events ran meanwhile: the entry may be gone, or another one may stand there now,
             // which is read here as it is.
-            if (i > s_.PlayListCount || model.rowCount() + batch.size() != i - 1)
-                break;
-            const QString entry = s_.PlayListPaths[i - 1];
-            batch.append(tag && entry == plainPaths[i - 1] ? std::move(*tag) : PlaylistRowFromTag(engine_, entry));
+            const QString& entry = s_.PlayListPaths.at(i - 1);
+            batch.append(i <= plainPaths.size() && entry == plainPaths[i - 1] ? std::move(plainRows[i - 1])
+                                                                             : PlaylistRowFromTag(engine_, entry));
             pump();
         }
         model.AppendRows(std::move(batch));
-        tags.reset();
         // The playing entry started before its row existed: select it now and take its texts.
         const int playing = player_.List().CurrentEntry();
         if (s_.IsPlaying && !s_.LibraryPlayMode && model.HasRow(playing)
@@ -467,7 +600,10 @@ void PlaylistFiles::Merge()
     } else {
         EventPacer pacer;
         for (const AcceptedEntry& e : read.Entries) {
-            player_.Add_Entree_To_PlayList(e.Path);
+            if (e.RowFromTag)
+                player_.List().Append(e.Path, e.Row);
+            else
+                player_.Add_Entree_To_PlayList(e.Path);
             pacer.Pump();
         }
     }

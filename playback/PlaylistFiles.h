@@ -36,7 +36,8 @@ struct PlayerState;
 // An entry of a playlist file that passed the checks on disk.
 struct AcceptedEntry {
     QString Path;
-    bool HasRow = false;  // own form: the row comes from the info line
+    bool HasRow = false;      // own form: the row comes from the info line
+    bool RowFromTag = false;  // other lists: the row was read from the file's tag at its check
     PlaylistRow Row;
 };
 

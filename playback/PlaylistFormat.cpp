@@ -38,6 +38,29 @@ QString unescapeValue(QStringView field)
     return value;
 }
 
+// An absolute path that cleaning would leave as it is (no "//", "." or ".." part, no "/" at
+// its end): the usual path line, which need not be copied and rebuilt.
+bool isCleanAbsolute(const QString& path)
+{
+    const qsizetype n = path.size();
+    if (n > 1 && path[n - 1] == QLatin1Char('/'))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (path[i] != QLatin1Char('/'))
+            continue;
+        // the part after this "/": empty, "." or ".."
+        qsizetype end = i + 1;
+        while (end < n && path[end] != QLatin1Char('/'))
+            ++end;
+        const qsizetype part = end - i - 1;
+        if ((part == 0 && end < n) || (part == 1 && path[i + 1] == QLatin1Char('.'))
+            || (part == 2 && path[i + 1] == QLatin1Char('.') && path[i + 2] == QLatin1Char('.')))
+            return false;
+        i = end - 1;
+    }
+    return true;
+}
+
 bool isExtInf(const QString& line) { return line.startsWith(QLatin1String("#EXTINF:")); }
 
 }  // namespace
@@ -150,7 +173,7 @@ QString ResolvePlaylistPath(const QString& line, const QString& folder)
     if (drive)
         return line;  // a Windows path stays as it is: it names no file here
     if (line.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(line);
+        return isCleanAbsolute(line) ? line : QDir::cleanPath(line);
     return QDir::cleanPath(AddBackslash(folder) + line);
 }
 

@@ -45,6 +45,10 @@ struct PlaylistFileEntry {
     QString Line;                   // the path line as read
 };
 
+}  // namespace songdeck::playback
+Q_DECLARE_TYPEINFO(songdeck::playback::PlaylistFileEntry, Q_RELOCATABLE_TYPE);
+namespace songdeck::playback {
+
 struct ParsedPlaylist {
     PlaylistFormat Format = PlaylistFormat::Plain;
     QVector<PlaylistFileEntry> Entries;

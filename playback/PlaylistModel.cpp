@@ -2,6 +2,7 @@
 
 #include "library/LibraryRow.h"
 #include "platform/Helpers.h"
+#include "tagengine/FileBytes.h"
 #include "tagengine/Id3Module.h"
 
 namespace songdeck::playback {
@@ -123,10 +124,16 @@ PlaylistRow PlaylistRowFromLibrary(const QAbstractItemModel& library, int row)
 
 PlaylistRow PlaylistRowFromTag(tagengine::Id3Module& engine, const QString& path)
 {
+    tagengine::FileBytes file(path);
+    return PlaylistRowFromTag(engine, file, path);
+}
+
+PlaylistRow PlaylistRowFromTag(tagengine::Id3Module& engine, tagengine::FileBytes& file, const QString& path)
+{
     engine.Tag2Info.CoverExtractFile.clear();
-    engine.ReadTagV2(path);
+    engine.ReadTagV2(file);
     if (engine.Tag2Info.Time.isEmpty())
-        engine.Tag2Info.Time = tagengine::Id3Module::FormatTime(engine.GetDurationSeconds(path));
+        engine.Tag2Info.Time = tagengine::Id3Module::FormatTime(engine.GetDurationSeconds(file));
     const auto& t = engine.Tag2Info;
     return {t.Artist, t.Album, t.Title, t.Time, GetFolderPart(path), GetFileNamePart(path)};
 }

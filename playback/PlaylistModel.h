@@ -8,7 +8,10 @@
 
 class QAbstractItemModel;
 
-namespace songdeck::tagengine { class Id3Module; }
+namespace songdeck::tagengine {
+class FileBytes;
+class Id3Module;
+}  // namespace songdeck::tagengine
 
 namespace songdeck::playback {
 
@@ -68,5 +71,7 @@ PlaylistRow PlaylistRowFromLibrary(const QAbstractItemModel& library, int row);
 // The row for a file from its own ID3v2.3 tag (read into the engine's Tag2Info, without cover
 // extraction); the time comes from the audio when the tag has none.
 PlaylistRow PlaylistRowFromTag(tagengine::Id3Module& engine, const QString& path);
+// The same from the file already open as file.
+PlaylistRow PlaylistRowFromTag(tagengine::Id3Module& engine, tagengine::FileBytes& file, const QString& path);
 
 }  // namespace songdeck::playback

@@ -21,6 +21,8 @@ QT_FORWARD_DECLARE_CLASS(QIODevice)
 
 namespace songdeck::tagengine {
 
+class FileBytes;
+
 class Id3Module {
 public:
     // dataFolder: the program's scratch folder (with trailing "/"); tagOption: the live switches.
@@ -96,6 +98,11 @@ public:
     qint64 GetDurationSeconds(const QString& FileName);
     bool IsMpegAudio(const QString& FileName);
     bool IsMpeg1Layer3(const QString& FileName);
+    // The same three on a file already open, so that a reader that checks a file, reads its tag
+    // and times it opens the file once.
+    bool IsMpeg1Layer3(FileBytes& File);
+    void ReadTagV2(FileBytes& File);
+    qint64 GetDurationSeconds(FileBytes& File);
     static bool InRange(quint8 X, quint8 Lo, quint8 Hi) { return Lo <= X && X <= Hi; }
     bool StripToAudio(const QString& FileName, const QString& NewFileName);
     // 1-based position of the first byte after the stated length of the file's ID3v2 tag of any

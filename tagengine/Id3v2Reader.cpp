@@ -179,6 +179,11 @@ QString Id3Module::FormatTime(qint64 Seconds)
 void Id3Module::ReadTagV2(const QString& FileName)
 {
     FileBytes file(FileName);
+    ReadTagV2(file);
+}
+
+void Id3Module::ReadTagV2(FileBytes& file)
+{
     const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
     const QString coverFile = Tag2Info.CoverExtractFile;
     TagTexts t;

@@ -177,8 +177,10 @@ double Id3Module::GetSecondsPerFrame(const QString& FileName)
 qint64 Id3Module::GetDurationSeconds(const QString& FileName)
 {
     FileBytes file(FileName);
-    return AudioDurationSeconds(file);
+    return GetDurationSeconds(file);
 }
+
+qint64 Id3Module::GetDurationSeconds(FileBytes& File) { return AudioDurationSeconds(File); }
 
 bool Id3Module::IsMpegAudio(const QString& FileName)
 {
@@ -189,7 +191,12 @@ bool Id3Module::IsMpegAudio(const QString& FileName)
 bool Id3Module::IsMpeg1Layer3(const QString& FileName)
 {
     FileBytes file(FileName);
-    const FirstFrame f = FindAudio(file);
+    return IsMpeg1Layer3(file);
+}
+
+bool Id3Module::IsMpeg1Layer3(FileBytes& File)
+{
+    const FirstFrame f = FindAudio(File);
     return f.offset >= 0 && f.header.Version == 1 && f.header.Layer == 3;
 }
 

@@ -188,6 +188,14 @@ TEST(PlaylistFormat, PathsAreReadWithDotFoldersResolved)
         {"sub//x.mp3", "/lists/sub/x.mp3"},
         {"file:///music/./a/../with%20blank.mp3", "/music/with blank.mp3"},
         {"C:\\Music\\..\\x.mp3", "C:\\Music\\..\\x.mp3"},  // a Windows path stays as written
+        // absolute paths: the clean ones stand as written, every other one is cleaned
+        {"/music/a.mp3", "/music/a.mp3"},
+        {"/music/.hidden/..x.mp3", "/music/.hidden/..x.mp3"},
+        {"/music//a.mp3", "/music/a.mp3"},
+        {"//music/a.mp3", "/music/a.mp3"},
+        {"/music/a/..", "/music"},
+        {"/music/a/.", "/music/a"},
+        {"/music/a/", "/music/a"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ResolvePlaylistPath(c.line, "/lists"), c.path) << c.line;
