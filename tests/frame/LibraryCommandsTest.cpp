@@ -286,16 +286,17 @@ TEST_F(LibraryCommands, TheProgressPanelStaysReadableShowsOneTrackAndEndsOnTheLa
     w.resize(1280, 760);
     w.show();
     // Three folders of different sizes, one of a single track: enough for the scan to let the
-    // window handle its events many times.
+    // window handle its events many times (it does so at most every 30 ms, and a few hundred
+    // small tracks are scanned sooner than that on a quiet machine).
     const QString root = home.path() + "/Music";
     const QStringList folders = {root + "/Alpha", root + "/Beta", root + "/Gamma"};
-    const int sizes[] = {300, 1, 320};
+    const int sizes[] = {1500, 1, 1600};
     for (int f = 0; f < 3; ++f) {
         for (int t = 1; t <= sizes[f]; ++t) {
             test::TrackSpec s;
             s.title = QString("%1 %2").arg(f).arg(t);
             s.frames = 2;
-            test::WriteTrack(QString("%1/f%2 t%3.mp3").arg(folders[f]).arg(f).arg(t, 3, 10, QChar('0')), s);
+            test::WriteTrack(QString("%1/f%2 t%3.mp3").arg(folders[f]).arg(f).arg(t, 4, 10, QChar('0')), s);
         }
     }
 
@@ -337,14 +338,14 @@ TEST_F(LibraryCommands, TheProgressPanelStaysReadableShowsOneTrackAndEndsOnTheLa
     });
     open(root);
     sample.stop();
-    ASSERT_EQ(lastBox().text, "621 MP3 track(s) found in the selected tree.");
+    ASSERT_EQ(lastBox().text, "3101 MP3 track(s) found in the selected tree.");
     EXPECT_GT(rounds, 0);
     EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join('\n').toStdString();
     EXPECT_TRUE(lockedAtReport);
     EXPECT_EQ(phaseAtReport, "Reading Folder: " + root + "/Gamma");
-    EXPECT_EQ(itemAtReport, "Checking Track 320 from 320: f2 t320.mp3");
-    EXPECT_EQ(valueAtReport, 319);
-    EXPECT_EQ(maximumAtReport, 319);
+    EXPECT_EQ(itemAtReport, "Checking Track 1600 from 1600: f2 t1600.mp3");
+    EXPECT_EQ(valueAtReport, 1599);
+    EXPECT_EQ(maximumAtReport, 1599);
 
     // Locked, the panel looks as it does unlocked: its lines are not greyed.
     w.ShowProgress(true);
