@@ -75,7 +75,8 @@ inline ChildFigures RunChild(const QString& name, const QStringList& arguments, 
     }
     if (!f.Ok || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         f.Ok = false;
-        f.Error = QStringLiteral("the child failed: ") + QString::fromLocal8Bit(child.readAllStandardError().right(2000));
+        f.Error =
+            QStringLiteral("the child failed: ") + QString::fromLocal8Bit(child.readAllStandardError().right(2000));
     }
     return f;
 }

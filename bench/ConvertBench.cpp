@@ -20,10 +20,10 @@
 #include "support/Mp3Fixtures.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
@@ -50,9 +50,13 @@ struct Sources {
         test::AudioSpec shape;
         shape.seconds = seconds;
         mp3 = test::MakeMp3(folder, "source.mp3", shape, &error);
-        if (!test::RunTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", tone, "-ac", "2", "-c:a", "pcm_s16le", wav}, &error)
-            || !test::RunTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", tone, "-ac", "2", "-c:a", "wmav2",
-                                         "-b:a", "128k", wma}, &error))
+        if (!test::RunTool("ffmpeg",
+                           {"-v", "error", "-y", "-f", "lavfi", "-i", tone, "-ac", "2", "-c:a", "pcm_s16le", wav},
+                           &error)
+            || !test::RunTool(
+                "ffmpeg",
+                {"-v", "error", "-y", "-f", "lavfi", "-i", tone, "-ac", "2", "-c:a", "wmav2", "-b:a", "128k", wma},
+                &error))
             mp3.clear();
     }
 };
@@ -135,7 +139,9 @@ void BM_Convert(benchmark::State& state)
 
         start = Clock::now();
         QString error;
-        if (!test::RunTool("ffmpeg", QStringList{"-v", "error", "-y", "-i", input} + d.ffmpegCodec + QStringList{theirs}, &error)) {
+        if (!test::RunTool("ffmpeg",
+                           QStringList{"-v", "error", "-y", "-i", input} + d.ffmpegCodec + QStringList{theirs},
+                           &error)) {
             state.SkipWithError(("ffmpeg failed: " + error).toStdString().c_str());
             return;
         }

@@ -10,10 +10,10 @@
 #include "tagedit/FilenameWords.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -32,12 +32,14 @@ struct Folder {
     Folder()
     {
         QDir().mkpath(data);
-        const QByteArray track = test::Id3v2Tag({test::TextFrame("TPE1", "Artist"), test::TextFrame("TIT2", "Title"),
-                                                 test::CommFrame("Comment"), test::ApicFrame(test::SamplePicture(30000))},
-                                                1024)
-                                 + test::CbrStream(test::FrameSpec{}, 20);
+        const QByteArray track =
+            test::Id3v2Tag({test::TextFrame("TPE1", "Artist"), test::TextFrame("TIT2", "Title"),
+                            test::CommFrame("Comment"), test::ApicFrame(test::SamplePicture(30000))},
+                           1024)
+            + test::CbrStream(test::FrameSpec{}, 20);
         for (int i = 0; i < FileCount; ++i) {
-            const QString name = QString("%1 - Some Artist - Some Album - Title Number %1.mp3").arg(i, 4, 10, QChar('0'));
+            const QString name =
+                QString("%1 - Some Artist - Some Album - Title Number %1.mp3").arg(i, 4, 10, QChar('0'));
             QFile out(path + "/" + name);
             if (!out.open(QIODevice::WriteOnly) || out.write(track) != track.size())
                 qFatal("cannot write the benchmark files");

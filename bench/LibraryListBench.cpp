@@ -11,10 +11,10 @@
 //                 first row: the longest search
 // The library (8,000 albums of 12 or 13 tracks by 2,000 artists, a cached thumbnail per album) is
 // made once in the temporary folder, or in SONGDECK_BENCH_DIR when that names a folder.
+#include <QApplication>
 #include "BenchChild.h"
 #include "BenchMain.h"
 #include "BenchWindow.h"
-#include <QApplication>
 #include "common/Global.h"
 #include "library/TrackLibrary.h"
 #include "platform/MessageBox.h"
@@ -22,16 +22,16 @@
 #include "search/Searches.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <benchmark/benchmark.h>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -213,7 +213,10 @@ void BM_OpenFirst100k(benchmark::State& state)
 void BM_Open100k(benchmark::State& state)
 {
     songdeck::platform::MessageScript::Start();  // the load report
-    { Run warmUp; warmUp.Load(); }               // writes the search cache once
+    {
+        Run warmUp;
+        warmUp.Load();
+    }  // writes the search cache once
     double grown = 0;
     for (auto _ : state) {
         const double before = residentMegabytes();

@@ -8,8 +8,8 @@
 // reads just before it), so that both meet the same load of the machine. The tree (2,000 files of 3 minutes at 64 kbit/s in
 // album folders of 12 tracks, each album with its own 500x500 JPEG cover) is made once in the
 // temporary folder, or in SONGDECK_BENCH_DIR when that names a folder, so that it can be reused.
-#include "BenchMain.h"
 #include <QApplication>
+#include "BenchMain.h"
 #include "common/Global.h"
 #include "library/TrackLibrary.h"
 #include "platform/SettingsStore.h"
@@ -17,13 +17,13 @@
 #include "support/Mp3Fixtures.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
-#include <benchmark/benchmark.h>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -42,8 +42,8 @@ constexpr qint64 HeadBytes = 64 * 1024;
 
 struct Tree {
     std::unique_ptr<QTemporaryDir> temporary;
-    QString root;   // the music
-    QString work;   // library database, settings and thumbnail cache of the runs
+    QString root;  // the music
+    QString work;  // library database, settings and thumbnail cache of the runs
     QStringList files;
 
     Tree()
@@ -66,23 +66,25 @@ struct Tree {
             const int artist = album / AlbumsPerArtist;
             const int track = i % TracksPerAlbum + 1;
             const QString file = QString("%1/Artist %2/Album %3/%4 Song %5.mp3")
-                                     .arg(root).arg(artist, 3, 10, QChar('0')).arg(album, 3, 10, QChar('0'))
-                                     .arg(track, 2, 10, QChar('0')).arg(i);
+                                     .arg(root)
+                                     .arg(artist, 3, 10, QChar('0'))
+                                     .arg(album, 3, 10, QChar('0'))
+                                     .arg(track, 2, 10, QChar('0'))
+                                     .arg(i);
             files << file;
             if (QFile::exists(file))
                 continue;
             if (track == 1)
                 cover = test::CoverJpeg(500, album + 1);
-            const QList<test::Id3Frame> tags = {
-                test::TextFrame("TPE1", QString("Artist %1").arg(artist)),
-                test::TextFrame("TALB", QString("Album %1").arg(album)),
-                test::TextFrame("TIT2", QString("Song %1").arg(i)),
-                test::TextFrame("TRCK", QString::number(track)),
-                test::TextFrame("TYER", "2004"),
-                test::TextFrame("TCON", "Rock"),
-                test::TextFrame("TLEN", QString::number(Seconds * 1000)),
-                test::CommFrame("Comment"),
-                test::ApicFrame(cover)};
+            const QList<test::Id3Frame> tags = {test::TextFrame("TPE1", QString("Artist %1").arg(artist)),
+                                                test::TextFrame("TALB", QString("Album %1").arg(album)),
+                                                test::TextFrame("TIT2", QString("Song %1").arg(i)),
+                                                test::TextFrame("TRCK", QString::number(track)),
+                                                test::TextFrame("TYER", "2004"),
+                                                test::TextFrame("TCON", "Rock"),
+                                                test::TextFrame("TLEN", QString::number(Seconds * 1000)),
+                                                test::CommFrame("Comment"),
+                                                test::ApicFrame(cover)};
             QDir().mkpath(QFileInfo(file).path());
             QFile out(file);
             const QByteArray data = test::Id3v2Tag(tags, 1024) + audio;

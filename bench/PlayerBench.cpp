@@ -12,30 +12,30 @@
 // The audio goes to SONGDECK_AUDIO_SINK, "fakesink sync=true" when it is not set (real decoding
 // and timing without a sound card).
 #include "BenchWindow.h"
+#include "PlayerRig.h"
 #include "frame/AppContext.h"
 #include "frame/Base.h"
-#include "PlayerRig.h"
 #include "platform/Helpers.h"
 #include "playback/Player.h"
 #include "playback/PlaylistModel.h"
 #include "support/Mp3Fixtures.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QBuffer>
-#include <QDirIterator>
-#include <QProcess>
-#include <QUrl>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QEventLoop>
 #include <QTimer>
 #include <QTreeView>
-#include <benchmark/benchmark.h>
+#include <QUrl>
 
 #include <sys/resource.h>
 
@@ -80,8 +80,9 @@ const QString& Track()
         const QByteArray audio = f.readAll();
         f.close();
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(test::Id3v2Tag({test::TextFrame("TPE1", "Artist"), test::TextFrame("TIT2", "Title"),
-                                test::ApicFrame(jpeg)}) + audio);
+        f.write(
+            test::Id3v2Tag({test::TextFrame("TPE1", "Artist"), test::TextFrame("TIT2", "Title"), test::ApicFrame(jpeg)})
+            + audio);
         return mp3;
     }();
     return path;
@@ -96,8 +97,8 @@ void BM_PlayToRunning(benchmark::State& st)
 {
     Rig rig;
     const QString track = Track();
-    rig.player->List().Append(track, {"Artist", "Album", "Title", "03:00", GetFolderPart(track),
-                                      GetFileNamePart(track)});
+    rig.player->List().Append(track,
+                              {"Artist", "Album", "Title", "03:00", GetFolderPart(track), GetFileNamePart(track)});
     for (auto _ : st) {
         rig.state.PlayListCurrent = 1;
         QElapsedTimer clock;
@@ -122,9 +123,8 @@ void BM_Append100k(benchmark::State& st)
     QVector<PlaylistRow> rows;
     for (int i = 0; i < Count; ++i) {
         paths << QStringLiteral("/music/Artist %1/Album/%2 Title.mp3").arg(i / 12).arg(i);
-        rows.append({QStringLiteral("Artist %1").arg(i / 12), "Album", QStringLiteral("%1 Title").arg(i),
-                     "03:30", QStringLiteral("/music/Artist %1/Album").arg(i / 12),
-                     QStringLiteral("%1 Title.mp3").arg(i)});
+        rows.append({QStringLiteral("Artist %1").arg(i / 12), "Album", QStringLiteral("%1 Title").arg(i), "03:30",
+                     QStringLiteral("/music/Artist %1/Album").arg(i / 12), QStringLiteral("%1 Title.mp3").arg(i)});
     }
     double deleteUs = 0;
     double switchUs = 0;
@@ -160,8 +160,7 @@ double CpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The CPU time of every thread of another process so far, in seconds (nanoseconds counted).
@@ -188,7 +187,8 @@ void BM_CpuWhilePlaying(benchmark::State& st)
     // The bare player: the same file to the same sink, with nothing around it.
     QProcess bare;
     bare.start(QStringLiteral("gst-launch-1.0"),
-               {QStringLiteral("-q"), QStringLiteral("playbin"), QStringLiteral("uri=") + QUrl::fromLocalFile(Track()).toString(),
+               {QStringLiteral("-q"), QStringLiteral("playbin"),
+                QStringLiteral("uri=") + QUrl::fromLocalFile(Track()).toString(),
                 QStringLiteral("audio-sink=") + qEnvironmentVariable("SONGDECK_AUDIO_SINK")});
     if (!bare.waitForStarted()) {
         st.SkipWithError("gst-launch-1.0 cannot be started (package gstreamer1.0-tools)");

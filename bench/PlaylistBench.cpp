@@ -26,15 +26,15 @@
 #include "support/Mp3Fixtures.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
@@ -77,9 +77,10 @@ struct Rig : bench::PlayerRig {
         for (int i = 0; i < Count; ++i) {
             const int t = i % 10 == 9 ? i / 3 : i;
             const QString path = pathOf(i);
-            player->List().Append(path, {QStringLiteral("Artist %1").arg(t / 12), QStringLiteral("Album %1").arg(t / 12),
-                                         QStringLiteral("Title %1 of the album").arg(t), "03:30", GetFolderPart(path),
-                                         GetFileNamePart(path)});
+            player->List().Append(
+                path,
+                {QStringLiteral("Artist %1").arg(t / 12), QStringLiteral("Album %1").arg(t / 12),
+                 QStringLiteral("Title %1 of the album").arg(t), "03:30", GetFolderPart(path), GetFileNamePart(path)});
         }
         QCoreApplication::processEvents();
     }
@@ -195,10 +196,16 @@ void OpenFirst(benchmark::State& st, const QString& file)
     st.counters["entries"] = Count;
 }
 
-void BM_OpenFirst100k(benchmark::State& st) { OpenFirst(st, TheLists().own); }
+void BM_OpenFirst100k(benchmark::State& st)
+{
+    OpenFirst(st, TheLists().own);
+}
 BENCHMARK(BM_OpenFirst100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void BM_OpenPlainM3u100k(benchmark::State& st) { OpenFirst(st, TheLists().plain); }
+void BM_OpenPlainM3u100k(benchmark::State& st)
+{
+    OpenFirst(st, TheLists().plain);
+}
 BENCHMARK(BM_OpenPlainM3u100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_Open100k(benchmark::State& st)

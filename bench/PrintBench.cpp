@@ -14,6 +14,7 @@
 #include "support/Mp3Fixtures.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -84,10 +84,10 @@ struct Library {
                 r.FileName = QString("%1.mp3").arg(t, 2, 10, QChar('0'));
                 rows << r;
             }
-            const QByteArray tag = test::Id3v2Tag({test::TextFrame("TPE1", rows.back().Artist),
-                                                    test::TextFrame("TALB", album), test::TextFrame("TRCK", "1"),
-                                                    test::ApicFrame(covers[a % CoverKinds])},
-                                                   256);
+            const QByteArray tag =
+                test::Id3v2Tag({test::TextFrame("TPE1", rows.back().Artist), test::TextFrame("TALB", album),
+                                test::TextFrame("TRCK", "1"), test::ApicFrame(covers[a % CoverKinds])},
+                               256);
             QFile out(folder + "/01.mp3");
             if (!out.open(QIODevice::WriteOnly) || out.write(tag + audio) != tag.size() + audio.size())
                 qFatal("cannot write the benchmark library");
@@ -139,7 +139,8 @@ void BM_AllAlbums2000(benchmark::State& state)
     }
     platform::PrintDialogScript::Stop();
     state.counters["pages"] = PageCount(pdf);
-    state.counters["albums_per_s"] = benchmark::Counter(double(AlbumCount) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["albums_per_s"] =
+        benchmark::Counter(double(AlbumCount) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["pdf_mb"] = QFile(pdf).size() / 1e6;
     const auto [pictures, width] = Pictures(pdf);
     state.counters["pictures"] = pictures;

@@ -7,9 +7,9 @@
 // measured in the same run (warm cache). The tree (20,000 tiny files of two MPEG frames in album
 // folders of 12 tracks, 4 albums per artist) is made once in the temporary folder, or in
 // SONGDECK_BENCH_DIR when that names a folder, so that it can be reused.
+#include <QApplication>
 #include "BenchLibrary.h"
 #include "BenchMain.h"
-#include <QApplication>
 #include "common/Global.h"
 #include "library/TrackLibrary.h"
 #include "platform/MessageBox.h"
@@ -17,6 +17,7 @@
 #include "support/LibraryFixtures.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,7 +25,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
@@ -72,8 +72,11 @@ struct Rig {
         for (int i = 0; i < FileCount; ++i) {
             const int album = i / TracksPerAlbum;
             const QString file = QString("%1/Artist %2/Album %3/%4 Song %5.mp3")
-                                     .arg(root).arg(album / AlbumsPerArtist, 4, 10, QChar('0')).arg(album, 4, 10, QChar('0'))
-                                     .arg(i % TracksPerAlbum + 1, 2, 10, QChar('0')).arg(i);
+                                     .arg(root)
+                                     .arg(album / AlbumsPerArtist, 4, 10, QChar('0'))
+                                     .arg(album, 4, 10, QChar('0'))
+                                     .arg(i % TracksPerAlbum + 1, 2, 10, QChar('0'))
+                                     .arg(i);
             files << file;
             if (!QFile::exists(file) && test::WriteTrack(file, specFor(i, QString("Song %1").arg(i))).isEmpty())
                 qFatal("cannot write the benchmark files");
@@ -114,7 +117,8 @@ struct Rig {
         ++round;
         for (int k = 0; k < Changed; ++k) {
             const int i = k * (FileCount / Changed) + 7;
-            test::WriteTrack(files[i], specFor(i, QString("Song %1, take %2%3").arg(i).arg(round).arg(QString(round % 2, 'x'))));
+            test::WriteTrack(files[i],
+                             specFor(i, QString("Song %1, take %2%3").arg(i).arg(round).arg(QString(round % 2, 'x'))));
         }
     }
 };

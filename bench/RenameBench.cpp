@@ -7,9 +7,9 @@
 // Both report files_per_s. The per-file cost is the tag read, one rename and the row updates;
 // the table is written in few transactions. Files are small (their audio does not matter here)
 // and live in a temporary folder.
+#include <QApplication>
 #include "BenchLibrary.h"
 #include "BenchMain.h"
-#include <QApplication>
 #include "common/Global.h"
 #include "library/FileOrganiser.h"
 #include "library/TrackLibrary.h"
@@ -17,20 +17,20 @@
 #include "support/LibraryFixtures.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
 
 namespace {
 
 namespace test = songdeck::test;
+using songdeck::library::CommandScope;
 using songdeck::library::FileOrganiser;
 using songdeck::library::LibraryDatabase;
-using songdeck::library::CommandScope;
 
 constexpr int FileCount = 2000;
 constexpr int TracksPerAlbum = 12;
@@ -61,8 +61,8 @@ struct Library {
                 s.title = QString("Song %1").arg(i);
                 s.track = QString::number(i % TracksPerAlbum + 1);
                 s.frames = 4;
-                const QString path = test::WriteTrack(
-                    QString("%1/A/%2/%3/%4.mp3").arg(root, s.artist, s.album).arg(i), s);
+                const QString path =
+                    test::WriteTrack(QString("%1/A/%2/%3/%4.mp3").arg(root, s.artist, s.album).arg(i), s);
                 open.Enter(path);
                 batch.Step();
             }
@@ -78,8 +78,7 @@ Library& TheLibrary()
     return library;
 }
 
-void run(benchmark::State& state, CommandScope rows, const std::function<void(Library&)>& alternate,
-         bool relocate)
+void run(benchmark::State& state, CommandScope rows, const std::function<void(Library&)>& alternate, bool relocate)
 {
     Library& l = TheLibrary();
     double total = 0;
@@ -103,7 +102,8 @@ void run(benchmark::State& state, CommandScope rows, const std::function<void(Li
 
 void BM_RenameAll(benchmark::State& state)
 {
-    run(state, CommandScope::All,
+    run(
+        state, CommandScope::All,
         [](Library& l) {
             int& separator = l.patterns.FileName[0].SeparatorIndex;
             separator = separator == 5 ? 4 : 5;
@@ -117,8 +117,9 @@ void BM_RenameAll(benchmark::State& state)
 
 void BM_RelocateAll(benchmark::State& state)
 {
-    run(state, CommandScope::All,
-        [](Library& l) { l.patterns.ArtistInitialFolder = !l.patterns.ArtistInitialFolder; }, true);
+    run(
+        state, CommandScope::All, [](Library& l) { l.patterns.ArtistInitialFolder = !l.patterns.ArtistInitialFolder; },
+        true);
     Library& l = TheLibrary();
     if (!QFile::exists(l.library->List().Row(FileCount - 1).Path()))
         state.SkipWithError("a row names no file");

@@ -24,17 +24,17 @@
 #include "tagedit/TrackRows.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <numeric>
-#include <unistd.h>
 
 namespace {
 
@@ -70,11 +70,12 @@ struct Library {
     {
         // One tag (with a small cover, kept by every re-tag) and one frame repeated to 5 MB.
         const test::FrameSpec shape;
-        const QByteArray tag = test::Id3v2Tag({test::TextFrame("TPE1", "Artist"), test::TextFrame("TALB", "Album"),
-                                               test::TextFrame("TIT2", "Title"), test::TextFrame("TRCK", "1"),
-                                               test::CommFrame("Comment"), test::ApicFrame(test::CoverJpeg(200, 1))},
-                                              512);
-        const QByteArray bytes = tag + test::CbrStream(shape, int((TrackBytes - tag.size()) / test::MpegFrameLength(shape)));
+        const QByteArray tag = test::Id3v2Tag(
+            {test::TextFrame("TPE1", "Artist"), test::TextFrame("TALB", "Album"), test::TextFrame("TIT2", "Title"),
+             test::TextFrame("TRCK", "1"), test::CommFrame("Comment"), test::ApicFrame(test::CoverJpeg(200, 1))},
+            512);
+        const QByteArray bytes =
+            tag + test::CbrStream(shape, int((TrackBytes - tag.size()) / test::MpegFrameLength(shape)));
         songdeck::library::TrackLibrary::RowBatch batch(*library);
         LibraryDatabase::Batch table(library->Database());
         for (int i = 0; i < TrackCount(); ++i) {

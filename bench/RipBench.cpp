@@ -14,11 +14,11 @@
 #include "support/CueImages.h"
 #include "support/Mp3Fixtures.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QtEndian>
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 
@@ -76,7 +76,7 @@ Disc& TheDisc()
 struct Setting {
     const char* name;
     bool vbr;
-    int kbps;        // the constant bitrate, or the highest VBR bitrate
+    int kbps;  // the constant bitrate, or the highest VBR bitrate
     int vbrQuality;
     QStringList lameArgs;
 };
@@ -133,7 +133,8 @@ void BM_RipToMp3(benchmark::State& state)
 
         start = Clock::now();
         QString error;
-        if (!test::RunTool("lame", QStringList{"--quiet", "--noreplaygain"} + s.lameArgs + QStringList{disc.wav, theirs},
+        if (!test::RunTool("lame",
+                           QStringList{"--quiet", "--noreplaygain"} + s.lameArgs + QStringList{disc.wav, theirs},
                            &error)) {
             state.SkipWithError(("lame failed: " + error).toStdString().c_str());
             return;
@@ -149,4 +150,7 @@ BENCHMARK(BM_RipToMp3)->DenseRange(0, 1)->UseManualTime()->Iterations(3)->Unit(b
 
 }  // namespace
 
-int main(int argc, char** argv) { return songdeck::bench::RunBenchmarks<QCoreApplication>(argc, argv); }
+int main(int argc, char** argv)
+{
+    return songdeck::bench::RunBenchmarks<QCoreApplication>(argc, argv);
+}

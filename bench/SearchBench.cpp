@@ -17,12 +17,12 @@
 #include "search/Searches.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QListView>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
@@ -36,8 +36,8 @@ constexpr int Albums = 40000;
 // A made-up name of a few capitalised words; one in ten in Greek, some with accents.
 QString name(QRandomGenerator& random, int words)
 {
-    static const char16_t* const latin[] = {u"ka", u"lo", u"mi", u"ra", u"to", u"ne", u"su", u"vé", u"dri",
-                                             u"an", u"el", u"or", u"bü", u"sta", u"qui", u"zen"};
+    static const char16_t* const latin[] = {u"ka",  u"lo", u"mi", u"ra", u"to", u"ne",  u"su",  u"vé",
+                                            u"dri", u"an", u"el", u"or", u"bü", u"sta", u"qui", u"zen"};
     static const char16_t* const greek[] = {u"κα", u"λο", u"μι", u"ρά", u"το", u"νε", u"σο", u"ξη"};
     const bool isGreek = random.bounded(10) == 0;
     QStringList parts;
@@ -127,8 +127,8 @@ void BM_Keypress100k(benchmark::State& state)
 {
     Fixture& f = fixture();
     f.searches.OptionSearchOn_Click(int(state.range(0)));
-    const QString texts[] = {QString(), QStringLiteral("k"), QString(), QStringLiteral("ka"), QString(),
-                             QStringLiteral("Σ")};
+    const QString texts[] = {QString(), QStringLiteral("k"), QString(), QStringLiteral("ka"),
+                             QString(), QStringLiteral("Σ")};
     int i = 0;
     qint64 shown = 0;
     for (auto _ : state) {

@@ -8,8 +8,8 @@
 #include "BenchMain.h"
 #include "library/LibraryListModel.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <QCoreApplication>
 #include <chrono>
 
 namespace {
@@ -64,4 +64,7 @@ BENCHMARK(BM_SortLongValue)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iter
 
 }  // namespace
 
-int main(int argc, char** argv) { return songdeck::bench::RunBenchmarks<QCoreApplication>(argc, argv); }
+int main(int argc, char** argv)
+{
+    return songdeck::bench::RunBenchmarks<QCoreApplication>(argc, argv);
+}

@@ -9,10 +9,10 @@
 #include "support/Mp3Fixtures.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -52,7 +52,8 @@ struct Folder {
                      test::TextFrame("TCON", "Rock"), test::CommFrame("Comment"), test::ApicFrame(cover)},
                     2048);
                 QFile out(file);
-                const QByteArray data = tag + audio + test::Id3v1Trailer({"Title", "Artist", "Album", "1999", "", 1, 17});
+                const QByteArray data =
+                    tag + audio + test::Id3v1Trailer({"Title", "Artist", "Album", "1999", "", 1, 17});
                 if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
                     qFatal("cannot write the benchmark files");
             }

@@ -9,16 +9,16 @@
 #include "support/Mp3Fixtures.h"
 #include "tagengine/Id3Module.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
@@ -38,10 +38,10 @@ struct Files {
     Files()
     {
         // An ID3v2.3 tag with a cover and frames to carry over, then about 10 MB of CBR audio.
-        const QByteArray tag = test::Id3v2Tag({test::TextFrame("TPE1", "Artist"), test::TextFrame("TIT2", "Title"),
-                                               test::ApicFrame(test::SamplePicture(60000)),
-                                               test::TextFrame("TXXX", "note")},
-                                              1024);
+        const QByteArray tag =
+            test::Id3v2Tag({test::TextFrame("TPE1", "Artist"), test::TextFrame("TIT2", "Title"),
+                            test::ApicFrame(test::SamplePicture(60000)), test::TextFrame("TXXX", "note")},
+                           1024);
         const test::FrameSpec shape;
         const QByteArray audio = test::CbrStream(shape, 10 * 1024 * 1024 / test::MpegFrameLength(shape));
         QFile f(track);
@@ -136,7 +136,8 @@ void BM_WriteTagV2InPlace(benchmark::State& state)
 
 void BM_WriteTagV2Unsynchronised(benchmark::State& state)
 {
-    RunWriter(state, [](Id3Module& module, const Files& f) { return module.WriteTagV2(f.track, f.copy); }, true);
+    RunWriter(
+        state, [](Id3Module& module, const Files& f) { return module.WriteTagV2(f.track, f.copy); }, true);
 }
 
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();

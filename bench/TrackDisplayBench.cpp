@@ -12,12 +12,12 @@
 #include "support/LibraryFixtures.h"
 #include "support/Mp3Fixtures.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -37,9 +37,12 @@ QString MakeTrack(bool timed)
 {
     const test::FrameSpec shape;
     const int frames = int(TrackBytes / test::MpegFrameLength(shape));
-    QList<test::Id3Frame> tag = {test::TextFrame("TPE1", "Some Artist"), test::TextFrame("TALB", "Some Album"),
-                                 test::TextFrame("TIT2", "Some Title"),  test::TextFrame("TRCK", "7"),
-                                 test::TextFrame("TYER", "2001"),        test::TextFrame("TCON", "Rock"),
+    QList<test::Id3Frame> tag = {test::TextFrame("TPE1", "Some Artist"),
+                                 test::TextFrame("TALB", "Some Album"),
+                                 test::TextFrame("TIT2", "Some Title"),
+                                 test::TextFrame("TRCK", "7"),
+                                 test::TextFrame("TYER", "2001"),
+                                 test::TextFrame("TCON", "Rock"),
                                  test::CommFrame("A comment")};
     if (timed) {
         tag.append(test::TextFrame("TLEN", QString::number(qint64(frames) * 1152 * 1000 / 44100)));

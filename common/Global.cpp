@@ -13,7 +13,10 @@ const QString LibFolderKey = QStringLiteral("MP3LibFolder");
 constexpr int MaxSectionCount = 32767;
 }  // namespace
 
-QString TagOptionKey(int i) { return QStringLiteral("TAG_") + TwoDigits(i); }
+QString TagOptionKey(int i)
+{
+    return QStringLiteral("TAG_") + TwoDigits(i);
+}
 
 QString OptionSectionName(int n)
 {
@@ -49,7 +52,10 @@ int Global::FindLibraryOptionSection() const
     return best;
 }
 
-void Global::BindLibraryOptionSection() { BindLibraryOptionSection(FindLibraryOptionSection()); }
+void Global::BindLibraryOptionSection()
+{
+    BindLibraryOptionSection(FindLibraryOptionSection());
+}
 
 void Global::BindLibraryOptionSection(int n)
 {
@@ -65,8 +71,7 @@ void Global::BindLibraryOptionSection(int n)
 
 void Global::LoadGeneralSettings()
 {
-    General.CoversFolder = Store.Get(Folders, QStringLiteral("Covers"),
-                                     GetSpecialFolderPath(FolderPictures));
+    General.CoversFolder = Store.Get(Folders, QStringLiteral("Covers"), GetSpecialFolderPath(FolderPictures));
     General.StartupMode = Store.GetInt(Folders, QStringLiteral("Startup"), 0, -32768, 32767);
     General.StartupLibraryFolder = Store.Get(Folders, QStringLiteral("Specific"), QString());
     General.ShowTagV1 = Store.GetBool(View, QStringLiteral("Tag1"), true);
@@ -91,10 +96,8 @@ bool Global::LoadTagOptions()
     if (LibraryFolder.isEmpty())
         return false;
     for (int i = 0; i < int(TagOption.size()); ++i) {
-        TagOption[i] = TagOptionAlwaysOn(i)
-                           ? true
-                           : Store.GetBool(CurrentOptionSection, TagOptionKey(i),
-                                           FactoryTagOptions[i]);
+        TagOption[i] =
+            TagOptionAlwaysOn(i) ? true : Store.GetBool(CurrentOptionSection, TagOptionKey(i), FactoryTagOptions[i]);
     }
     return true;
 }
@@ -109,17 +112,29 @@ void Global::SaveTagOptions()
     }
 }
 
-void Global::LoadRipSettings() { Rip.Load(Store, DefaultRipFolder(), !LibraryFolder.isEmpty()); }
+void Global::LoadRipSettings()
+{
+    Rip.Load(Store, DefaultRipFolder(), !LibraryFolder.isEmpty());
+}
 
 void Global::LoadLibraryTrackCount()
 {
     LibraryTrackCount = Store.GetInt(CurrentOptionSection, QStringLiteral("MP3inLib"), 0, 0);
 }
 
-void Global::SaveLibraryTrackCount() { Store.SetInt(CurrentOptionSection, QStringLiteral("MP3inLib"), LibraryTrackCount); }
+void Global::SaveLibraryTrackCount()
+{
+    Store.SetInt(CurrentOptionSection, QStringLiteral("MP3inLib"), LibraryTrackCount);
+}
 
-void Global::LoadRipToLibrary() { Rip.LoadRipToLibrary(Store, !LibraryFolder.isEmpty()); }
+void Global::LoadRipToLibrary()
+{
+    Rip.LoadRipToLibrary(Store, !LibraryFolder.isEmpty());
+}
 
-void Global::SaveRipSettings() { Rip.Save(Store, !LibraryFolder.isEmpty()); }
+void Global::SaveRipSettings()
+{
+    Rip.Save(Store, !LibraryFolder.isEmpty());
+}
 
 }  // namespace songdeck

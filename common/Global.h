@@ -2,9 +2,9 @@
 // The program's process-wide settings state and the operations that move settings between the
 // store and these variables. One instance lives in the application context; the windows get it
 // by reference.
-#include "platform/SettingsStore.h"
 #include "common/RipSettings.h"
 #include "common/TagOptions.h"
+#include "platform/SettingsStore.h"
 
 #include <QString>
 

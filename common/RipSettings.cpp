@@ -27,15 +27,15 @@ const QStringList& RipKindNames()
 
 const QStringList& Mp3BitrateNames()
 {
-    static const QStringList names = {"32", "40", "48", "56", "64", "80", "96", "112", "128",
-                                      "160", "192", "224", "256", "320"};
+    static const QStringList names = {"32",  "40",  "48",  "56",  "64",  "80",  "96",
+                                      "112", "128", "160", "192", "224", "256", "320"};
     return names;
 }
 
 const QStringList& Mp3VbrQualityNames()
 {
-    static const QStringList names = {"Very High", "Pretty High", "High", "Almost High", "Middle",
-                                      "Less then Middle", "Almost Low", "Pretty Low", "Ground"};
+    static const QStringList names = {"Very High",        "Pretty High", "High",       "Almost High", "Middle",
+                                      "Less then Middle", "Almost Low",  "Pretty Low", "Ground"};
     return names;
 }
 
@@ -57,10 +57,22 @@ const QStringList& WavChannelNames()
     return names;
 }
 
-int RipSettings::Mp3BitrateKbps() const { return NumberAt(Mp3BitrateNames(), RipMp3BitrateIndex, 8); }
-int RipSettings::Mp3MaxVbrBitrateKbps() const { return NumberAt(Mp3BitrateNames(), RipMp3MaxVbrIndex, 8); }
-int RipSettings::WavSampleRate() const { return NumberAt(WavRateNames(), RipWavRateIndex, 0); }
-int RipSettings::WavBits() const { return NumberAt(WavBitsNames(), RipWavBitsIndex, 1); }
+int RipSettings::Mp3BitrateKbps() const
+{
+    return NumberAt(Mp3BitrateNames(), RipMp3BitrateIndex, 8);
+}
+int RipSettings::Mp3MaxVbrBitrateKbps() const
+{
+    return NumberAt(Mp3BitrateNames(), RipMp3MaxVbrIndex, 8);
+}
+int RipSettings::WavSampleRate() const
+{
+    return NumberAt(WavRateNames(), RipWavRateIndex, 0);
+}
+int RipSettings::WavBits() const
+{
+    return NumberAt(WavBitsNames(), RipWavBitsIndex, 1);
+}
 int RipSettings::WavChannels() const
 {
     return RipWavChannelsIndex == 0 ? 1 : 2;  // anything but "Mono" is the default, stereo
@@ -85,9 +97,12 @@ QString RipSettings::RipTargetStatus() const
     case 0:
         return RipMp3ToLibrary ? QStringLiteral("Tracks will be ripped as MP3 to the current Library")
                                : QStringLiteral("Target Folder: ") + RipMp3Folder;
-    case 1: return QStringLiteral("Target Folder: ") + RipWavFolder;
-    case 2: return QStringLiteral("Target Folder: ") + RipWmaFolder;
-    default: return QString();  // an unknown kind leaves the status as it is
+    case 1:
+        return QStringLiteral("Target Folder: ") + RipWavFolder;
+    case 2:
+        return QStringLiteral("Target Folder: ") + RipWmaFolder;
+    default:
+        return QString();  // an unknown kind leaves the status as it is
     }
 }
 

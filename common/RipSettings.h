@@ -12,31 +12,31 @@
 namespace songdeck {
 
 // The lists of the Rip tab, positions counted from 0.
-const QStringList& RipKindNames();         // "MP3", "WAV", "WMA"
-const QStringList& Mp3BitrateNames();      // "32" .. "320" (kbit/s), 14 entries
-const QStringList& Mp3VbrQualityNames();   // "Very High" .. "Ground", 9 entries
-const QStringList& WavRateNames();         // "44100", "22050", "11025", "8000" (Hz)
-const QStringList& WavBitsNames();         // "8", "16"
-const QStringList& WavChannelNames();      // "Mono", "Stereo"
+const QStringList& RipKindNames();        // "MP3", "WAV", "WMA"
+const QStringList& Mp3BitrateNames();     // "32" .. "320" (kbit/s), 14 entries
+const QStringList& Mp3VbrQualityNames();  // "Very High" .. "Ground", 9 entries
+const QStringList& WavRateNames();        // "44100", "22050", "11025", "8000" (Hz)
+const QStringList& WavBitsNames();        // "8", "16"
+const QStringList& WavChannelNames();     // "Mono", "Stereo"
 
 // Where rips go until the user chooses a folder: the user's music folder (the home folder when the
 // desktop names none).
 QString DefaultRipFolder();
 
 struct RipSettings {
-    int RipAs = 0;                 // 0 MP3, 1 WAV, 2 WMA
-    int RipMp3BitrateIndex = 8;    // position in Mp3BitrateNames(); 8 is 128 kbit/s
+    int RipAs = 0;               // 0 MP3, 1 WAV, 2 WMA
+    int RipMp3BitrateIndex = 8;  // position in Mp3BitrateNames(); 8 is 128 kbit/s
     bool RipMp3Vbr = true;
     int RipMp3VbrQuality = 0;      // position in Mp3VbrQualityNames(); 0 is "Very High"
     int RipMp3MaxVbrIndex = 8;     // position in Mp3BitrateNames()
     bool RipMp3ToLibrary = false;  // MP3 rips go into the open library instead of RipMp3Folder
     QString RipMp3Folder;
-    int RipWavRateIndex = 0;       // position in WavRateNames(); 0 is 44100
-    int RipWavBitsIndex = 1;       // position in WavBitsNames(); 1 is 16
-    int RipWavChannelsIndex = 1;   // position in WavChannelNames(); 1 is stereo
+    int RipWavRateIndex = 0;      // position in WavRateNames(); 0 is 44100
+    int RipWavBitsIndex = 1;      // position in WavBitsNames(); 1 is 16
+    int RipWavChannelsIndex = 1;  // position in WavChannelNames(); 1 is stereo
     QString RipWavFolder;
-    int RipWmaCodecIndex = 0;      // position in the WMA codec list the encoders offer
-    int RipWmaFormatIndex = 0;     // position in that codec's format list
+    int RipWmaCodecIndex = 0;   // position in the WMA codec list the encoders offer
+    int RipWmaFormatIndex = 0;  // position in that codec's format list
     QString RipWmaFolder;
 
     // The numbers behind the positions. A position outside its list gives the list's default

@@ -32,23 +32,32 @@ constexpr int kbit(int version, int layer, int i)
         return 0;
     if (version == 3) {  // MPEG 1
         switch (layer) {
-        case 3: return 32 * i;
+        case 3:
+            return 32 * i;
         case 2:
-            if (i <= 3) return i == 1 ? 32 : i == 2 ? 48 : 56;
-            if (i <= 8) return 64 + 16 * (i - 4);
-            if (i <= 12) return 160 + 32 * (i - 9);
+            if (i <= 3)
+                return i == 1 ? 32 : i == 2 ? 48 : 56;
+            if (i <= 8)
+                return 64 + 16 * (i - 4);
+            if (i <= 12)
+                return 160 + 32 * (i - 9);
             return 320 + 64 * (i - 13);
         default:  // Layer III
-            if (i <= 4) return 32 + 8 * (i - 1);
-            if (i <= 8) return 64 + 16 * (i - 5);
-            if (i <= 12) return 128 + 32 * (i - 9);
+            if (i <= 4)
+                return 32 + 8 * (i - 1);
+            if (i <= 8)
+                return 64 + 16 * (i - 5);
+            if (i <= 12)
+                return 128 + 32 * (i - 9);
             return 256 + 64 * (i - 13);
         }
     }
     // MPEG 2 and 2.5
     if (layer == 3) {
-        if (i <= 3) return i == 1 ? 32 : i == 2 ? 48 : 56;
-        if (i <= 12) return 64 + 16 * (i - 4);
+        if (i <= 3)
+            return i == 1 ? 32 : i == 2 ? 48 : 56;
+        if (i <= 12)
+            return 64 + 16 * (i - 4);
         return 224 + 32 * (i - 13);
     }
     return i < 8 ? 8 * i : 64 + 16 * (i - 8);
@@ -88,6 +97,9 @@ QString SeparatorText(const QString& separatorName)
     return p < 0 ? separatorName : separatorName.left(p);
 }
 
-const BitrateTableType& BitrateTable() { return Bitrates; }
+const BitrateTableType& BitrateTable()
+{
+    return Bitrates;
+}
 
 }  // namespace songdeck

@@ -12,8 +12,8 @@
 #include "printing/PrintState.h"
 #include "ripping/RipperState.h"
 #include "search/SearchState.h"
-#include "tagedit/TagEditState.h"
 #include "search/Searches.h"
+#include "tagedit/TagEditState.h"
 #include "tagengine/Id3Module.h"
 
 #include <QCoreApplication>

@@ -1,17 +1,17 @@
 #include "frame/Base.h"
 
-#include "platform/CdDrives.h"
-#include "platform/GuiHelpers.h"
-#include "platform/Helpers.h"
+#include "common/SharedTables.h"
 #include "frame/ColumnIcons.h"
 #include "frame/MainLayout.h"
 #include "frame/Options.h"
-#include "common/SharedTables.h"
 #include "frame/Startup.h"
+#include "platform/CdDrives.h"
+#include "platform/GuiHelpers.h"
+#include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLog.h"
-#include "playback/Player.h"
 #include "playback/LibraryToPlaylist.h"
+#include "playback/Player.h"
 #include "playback/PlaylistFiles.h"
 #include "playback/frmPlayCover.h"
 #include "tagedit/FilenameTag.h"
@@ -62,112 +62,142 @@ const MenuEntry Separator{"-"};
 std::vector<MenuEntry> menuBarEntries()
 {
     return {
-        {"mnu_library", "&Library", nullptr, {
-            {"mnu_Library_Open", "&Open...", "Ctrl+O"},
-            {"mnu_Library_Refresh", "&Refresh", "Ctrl+R"},
-            {"mnu_Library_Sort", "&Sort", "Ctrl+S"},
-            {"mnu_Library_Clear", "&Clear", "Ctrl+C"},
-            Separator,
-            {"mnu_Library_Find", "&Find...", "Ctrl+F"},
-            Separator,
-            {"mnu_Library_Print", "&Print", nullptr, {
-                {"mnu_Library_Print_CurrentAlbum", "&Current Album"},
-                {"mnu_Library_Print_CurrentArtistAlbums", "Current Ar&tist's Albums"},
-                {"mnu_Library_Print_ArtistAlbums", "All '&Artist' Albums"},
-                {"mnu_Library_Print_VariousArtistsAlbums", "All '&Various Artists' Albums"},
-                {"mnu_Library_Print_All", "A&ll Albums"}}},
-            Separator,
-            {"mnu_Library_Exit", "E&xit", "Ctrl+X"}}},
-        {"mnu_Tracks", "&Tracks", nullptr, {
-            {"mnu_Import", "&Import", nullptr, {
-                {"mnu_Import_Track", "&Track"},
-                {"mnu_Import_Folder", "&Folder"},
-                {"mnu_Import_Tree", "T&ree"}}},
-            {"mnu_Remove", "&Remove (from list)", nullptr, {
-                {"mnu_Remove_Track", "&Track"},
-                {"mnu_Remove_Album", "&Album"},
-                {"mnu_Remove_Selection", "&Selection"}}},
-            {"mnu_Copy", "&Copy", nullptr, {
-                {"mnu_Copy_Track", "&Track to..."},
-                {"mnu_Copy_Album", "&Album to..."},
-                {"mnu_Copy_Selection", "&Selection to..."}}},
-            Separator,
-            {"mnu_Erase", "&Erase", nullptr, {
-                {"mnu_Erase_Track", "&Track"},
-                {"mnu_Erase_Album", "&Album"},
-                {"mnu_Erase_Selection", "&Selection"}}},
-            Separator,
-            {"mnu_Library_Rename", "&Rename", nullptr, {
-                {"mnu_Library_Rename_Track", "&Track"},
-                {"mnu_Library_Rename_Album", "&Album"},
-                {"mnu_Library_Rename_Selection", "&Selection"},
-                {"mnu_Library_Rename_All", "A&ll"}}},
-            {"mnu_Library_Relocate", "Re&locate", nullptr, {
-                {"mnu_Library_Relocate_Track", "&Track"},
-                {"mnu_Library_Relocate_Album", "&Album"},
-                {"mnu_Library_Relocate_Selection", "&Selection"},
-                {"mnu_Library_Relocate_All", "A&ll"}}},
-            Separator,
-            {"mnu_Tag_Selection", "&Tag Selection", nullptr, {
-                {"mnu_Tag_Selection_Artist", "&Artist..."},
-                {"mnu_Tag_Selection_Album", "Al&bum..."},
-                {"mnu_Tag_Selection_Year", "&Year..."},
-                {"mnu_Tag_Selection_Genre", "&Genre..."},
-                {"mnu_Tag_Selection_VA_On", "Various Artists &On"},
-                {"mnu_Tag_Selection_VA_Off", "Various Artists O&ff"},
-                {"mnu_Tag_Selection_Cover", "&Cover Art..."}}},
-            {"mnu_Tag_QRetag", "&Quick Retag", nullptr, {
-                {"mnu_Tag_QRetag_Track", "&Track"},
-                {"mnu_Tag_QRetag_Selection", "&Selection"},
-                {"mnu_Tag_QRetag_All", "A&ll"}}}}},
-        {"mnu_convert", "&Convert", nullptr, {
-            {"mnu_convert_track_0", "MP3 to WAV..."},
-            {"mnu_convert_track_1", "WAV to MP3..."},
-            {"mnu_convert_track_2", "MP3 to WMA..."},
-            {"mnu_convert_track_3", "WMA to MP3..."},
-            {"mnu_convert_track_4", "WAV to WMA..."},
-            {"mnu_convert_track_5", "WMA to WAV..."}}},
-        {"mnu_PlayList", "&PlayList", nullptr, {
-            {"mnu_PlayList_Open", "&Open..."},
-            {"mnu_PlayList_Save", "&Save"},
-            {"mnu_PlayList_Save_As", "Save &As..."},
-            Separator,
-            {"mnu_PlayList_Merge", "&Merge..."},
-            {"mnu_Playlist_Duplicates", "Scan &Duplicates..."},
-            {"mnu_PlayList_Export", "&Export Tracks to..."},
-            Separator,
-            {"mnu_Playlist_Play", "&Play...", nullptr, {
-                {"mnu_Playlist_PlayTrack", "&Track"},
-                {"mnu_Playlist_PlayArtist", "&Artist"},
-                {"mnu_Playlist_PlayAlbum", "Al&bum"},
-                {"mnu_Playlist_PlaySelection", "&Selection"}}},
-            {"mnu_Library_AddPlaylist", "&Add...", nullptr, {
-                {"mnu_Library_AddPlaylist_Track", "&Track"},
-                {"mnu_Library_AddPlaylist_Artist", "A&rtist"},
-                {"mnu_Library_AddPlaylist_Album", "&Album"},
-                {"mnu_Library_AddPlaylist_Selection", "&Selection"}}},
-            Separator,
-            {"mnu_PlayList_DeleteTrack", "&Delete Track"},
-            {"mnu_PlayList_Clear", "&Clear PlayList"}}},
-        {"mnu_view", "&View", nullptr, {
-            {"mnu_view_lib_or_play_0", "&Library", nullptr, {}, true},
-            {"mnu_view_lib_or_play_1", "&Playlist", nullptr, {}, false},
-            Separator,
-            {"mnu_view_tag1", "ID3 Tag v&1.1", nullptr, {}, true},
-            {"mnu_view_tag2", "ID3 Tag v&2.3", nullptr, {}, true},
-            {"mnu_view_mpeg", "&MPEG info", nullptr, {}, true}}},
-        {"mnu_Extra", "&Extra", nullptr, {
-            {"mnu_Extra_Options", "&Options..."},
-            Separator,
-            {"mnu_Extra_Rip", "&CD Ripper..."},
-            Separator,
-            {"mnu_Extra_Filename_Tag", "&Filename Tagging..."}}},
-        {"mnu_help", "&Help", nullptr, {
-            {"mnu_Extra_Help", "&Contents...", "F1"},
-            Separator,
-            {"mnu_Extra_AboutMP3", "About MP&3..."},
-            {"mnu_Extra_AboutTag1", "About ID3 Tag v&1.1..."},
-            {"mnu_Extra_AboutTag2", "About ID3 Tag v&2.3..."}}},
+        {"mnu_library",
+         "&Library",
+         nullptr,
+         {{"mnu_Library_Open", "&Open...", "Ctrl+O"},
+          {"mnu_Library_Refresh", "&Refresh", "Ctrl+R"},
+          {"mnu_Library_Sort", "&Sort", "Ctrl+S"},
+          {"mnu_Library_Clear", "&Clear", "Ctrl+C"},
+          Separator,
+          {"mnu_Library_Find", "&Find...", "Ctrl+F"},
+          Separator,
+          {"mnu_Library_Print",
+           "&Print",
+           nullptr,
+           {{"mnu_Library_Print_CurrentAlbum", "&Current Album"},
+            {"mnu_Library_Print_CurrentArtistAlbums", "Current Ar&tist's Albums"},
+            {"mnu_Library_Print_ArtistAlbums", "All '&Artist' Albums"},
+            {"mnu_Library_Print_VariousArtistsAlbums", "All '&Various Artists' Albums"},
+            {"mnu_Library_Print_All", "A&ll Albums"}}},
+          Separator,
+          {"mnu_Library_Exit", "E&xit", "Ctrl+X"}}},
+        {"mnu_Tracks",
+         "&Tracks",
+         nullptr,
+         {{"mnu_Import",
+           "&Import",
+           nullptr,
+           {{"mnu_Import_Track", "&Track"}, {"mnu_Import_Folder", "&Folder"}, {"mnu_Import_Tree", "T&ree"}}},
+          {"mnu_Remove",
+           "&Remove (from list)",
+           nullptr,
+           {{"mnu_Remove_Track", "&Track"}, {"mnu_Remove_Album", "&Album"}, {"mnu_Remove_Selection", "&Selection"}}},
+          {"mnu_Copy",
+           "&Copy",
+           nullptr,
+           {{"mnu_Copy_Track", "&Track to..."},
+            {"mnu_Copy_Album", "&Album to..."},
+            {"mnu_Copy_Selection", "&Selection to..."}}},
+          Separator,
+          {"mnu_Erase",
+           "&Erase",
+           nullptr,
+           {{"mnu_Erase_Track", "&Track"}, {"mnu_Erase_Album", "&Album"}, {"mnu_Erase_Selection", "&Selection"}}},
+          Separator,
+          {"mnu_Library_Rename",
+           "&Rename",
+           nullptr,
+           {{"mnu_Library_Rename_Track", "&Track"},
+            {"mnu_Library_Rename_Album", "&Album"},
+            {"mnu_Library_Rename_Selection", "&Selection"},
+            {"mnu_Library_Rename_All", "A&ll"}}},
+          {"mnu_Library_Relocate",
+           "Re&locate",
+           nullptr,
+           {{"mnu_Library_Relocate_Track", "&Track"},
+            {"mnu_Library_Relocate_Album", "&Album"},
+            {"mnu_Library_Relocate_Selection", "&Selection"},
+            {"mnu_Library_Relocate_All", "A&ll"}}},
+          Separator,
+          {"mnu_Tag_Selection",
+           "&Tag Selection",
+           nullptr,
+           {{"mnu_Tag_Selection_Artist", "&Artist..."},
+            {"mnu_Tag_Selection_Album", "Al&bum..."},
+            {"mnu_Tag_Selection_Year", "&Year..."},
+            {"mnu_Tag_Selection_Genre", "&Genre..."},
+            {"mnu_Tag_Selection_VA_On", "Various Artists &On"},
+            {"mnu_Tag_Selection_VA_Off", "Various Artists O&ff"},
+            {"mnu_Tag_Selection_Cover", "&Cover Art..."}}},
+          {"mnu_Tag_QRetag",
+           "&Quick Retag",
+           nullptr,
+           {{"mnu_Tag_QRetag_Track", "&Track"},
+            {"mnu_Tag_QRetag_Selection", "&Selection"},
+            {"mnu_Tag_QRetag_All", "A&ll"}}}}},
+        {"mnu_convert",
+         "&Convert",
+         nullptr,
+         {{"mnu_convert_track_0", "MP3 to WAV..."},
+          {"mnu_convert_track_1", "WAV to MP3..."},
+          {"mnu_convert_track_2", "MP3 to WMA..."},
+          {"mnu_convert_track_3", "WMA to MP3..."},
+          {"mnu_convert_track_4", "WAV to WMA..."},
+          {"mnu_convert_track_5", "WMA to WAV..."}}},
+        {"mnu_PlayList",
+         "&PlayList",
+         nullptr,
+         {{"mnu_PlayList_Open", "&Open..."},
+          {"mnu_PlayList_Save", "&Save"},
+          {"mnu_PlayList_Save_As", "Save &As..."},
+          Separator,
+          {"mnu_PlayList_Merge", "&Merge..."},
+          {"mnu_Playlist_Duplicates", "Scan &Duplicates..."},
+          {"mnu_PlayList_Export", "&Export Tracks to..."},
+          Separator,
+          {"mnu_Playlist_Play",
+           "&Play...",
+           nullptr,
+           {{"mnu_Playlist_PlayTrack", "&Track"},
+            {"mnu_Playlist_PlayArtist", "&Artist"},
+            {"mnu_Playlist_PlayAlbum", "Al&bum"},
+            {"mnu_Playlist_PlaySelection", "&Selection"}}},
+          {"mnu_Library_AddPlaylist",
+           "&Add...",
+           nullptr,
+           {{"mnu_Library_AddPlaylist_Track", "&Track"},
+            {"mnu_Library_AddPlaylist_Artist", "A&rtist"},
+            {"mnu_Library_AddPlaylist_Album", "&Album"},
+            {"mnu_Library_AddPlaylist_Selection", "&Selection"}}},
+          Separator,
+          {"mnu_PlayList_DeleteTrack", "&Delete Track"},
+          {"mnu_PlayList_Clear", "&Clear PlayList"}}},
+        {"mnu_view",
+         "&View",
+         nullptr,
+         {{"mnu_view_lib_or_play_0", "&Library", nullptr, {}, true},
+          {"mnu_view_lib_or_play_1", "&Playlist", nullptr, {}, false},
+          Separator,
+          {"mnu_view_tag1", "ID3 Tag v&1.1", nullptr, {}, true},
+          {"mnu_view_tag2", "ID3 Tag v&2.3", nullptr, {}, true},
+          {"mnu_view_mpeg", "&MPEG info", nullptr, {}, true}}},
+        {"mnu_Extra",
+         "&Extra",
+         nullptr,
+         {{"mnu_Extra_Options", "&Options..."},
+          Separator,
+          {"mnu_Extra_Rip", "&CD Ripper..."},
+          Separator,
+          {"mnu_Extra_Filename_Tag", "&Filename Tagging..."}}},
+        {"mnu_help",
+         "&Help",
+         nullptr,
+         {{"mnu_Extra_Help", "&Contents...", "F1"},
+          Separator,
+          {"mnu_Extra_AboutMP3", "About MP&3..."},
+          {"mnu_Extra_AboutTag1", "About ID3 Tag v&1.1..."},
+          {"mnu_Extra_AboutTag2", "About ID3 Tag v&2.3..."}}},
     };
 }
 
@@ -200,8 +230,7 @@ void setColumns(QTreeView* view, std::initializer_list<Column> columns)
     for (const Column& c : columns) {
         model->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(c.text), Qt::DisplayRole);
         if (c.icon)
-            model->setHeaderData(i, Qt::Horizontal, ColumnIcon(QString::fromLatin1(c.icon)),
-                                 Qt::DecorationRole);
+            model->setHeaderData(i, Qt::Horizontal, ColumnIcon(QString::fromLatin1(c.icon)), Qt::DecorationRole);
         view->setColumnHidden(i, c.twips == 0);  // a hidden column still holds a value per row
         if (c.twips > 0)
             header->resizeSection(i, TwipsToPixels(c.twips, view->logicalDpiX()));
@@ -211,8 +240,7 @@ void setColumns(QTreeView* view, std::initializer_list<Column> columns)
 
 }  // namespace
 
-Base::Base(AppContext& context, QWidget* parent)
-    : QMainWindow(parent), ctx_(context), g_(context.global)
+Base::Base(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(context), g_(context.global)
 {
     setObjectName(QStringLiteral("Base"));
     setWindowTitle(QStringLiteral("Songdeck"));
@@ -235,29 +263,29 @@ Base::~Base() = default;
 
 void Base::buildMenus()
 {
-    std::function<void(QMenu*, const std::vector<MenuEntry>&)> fill =
-        [&](QMenu* menu, const std::vector<MenuEntry>& entries) {
-            for (const MenuEntry& e : entries) {
-                const QString name = QString::fromLatin1(e.name);
-                if (name == QLatin1String("-")) {
-                    menu->addSeparator();
-                } else if (!e.items.empty()) {
-                    QMenu* sub = named(menu->addMenu(QString::fromLatin1(e.caption)), name);
-                    sub->menuAction()->setObjectName(name);
-                    items_.insert(name, sub->menuAction());
-                    fill(sub, e.items);
-                } else {
-                    QAction* a = named(menu->addAction(QString::fromLatin1(e.caption)), name);
-                    if (e.shortcut)
-                        a->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
-                    if (name.startsWith(QLatin1String("mnu_view_"))) {
-                        a->setCheckable(true);
-                        a->setChecked(e.checked);
-                    }
-                    items_.insert(name, a);
+    std::function<void(QMenu*, const std::vector<MenuEntry>&)> fill = [&](QMenu* menu,
+                                                                          const std::vector<MenuEntry>& entries) {
+        for (const MenuEntry& e : entries) {
+            const QString name = QString::fromLatin1(e.name);
+            if (name == QLatin1String("-")) {
+                menu->addSeparator();
+            } else if (!e.items.empty()) {
+                QMenu* sub = named(menu->addMenu(QString::fromLatin1(e.caption)), name);
+                sub->menuAction()->setObjectName(name);
+                items_.insert(name, sub->menuAction());
+                fill(sub, e.items);
+            } else {
+                QAction* a = named(menu->addAction(QString::fromLatin1(e.caption)), name);
+                if (e.shortcut)
+                    a->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
+                if (name.startsWith(QLatin1String("mnu_view_"))) {
+                    a->setCheckable(true);
+                    a->setChecked(e.checked);
                 }
+                items_.insert(name, a);
             }
-        };
+        }
+    };
     for (const MenuEntry& top : menuBarEntries()) {
         const QString name = QString::fromLatin1(top.name);
         QMenu* menu = named(menuBar()->addMenu(QString::fromLatin1(top.caption)), name);
@@ -281,12 +309,12 @@ void Base::buildMenus()
     viewCommand("mnu_view_tag2", &Base::mnu_view_tag2_Click);
     viewCommand("mnu_view_mpeg", &Base::mnu_view_mpeg_Click);
     for (int i = 0; i < 2; ++i) {
-        connect(MenuItem(QStringLiteral("mnu_view_lib_or_play_%1").arg(i)), &QAction::triggered,
-                this, [this, i] { mnu_view_lib_or_play_Click(i); });
+        connect(MenuItem(QStringLiteral("mnu_view_lib_or_play_%1").arg(i)), &QAction::triggered, this,
+                [this, i] { mnu_view_lib_or_play_Click(i); });
     }
     for (int i = 0; i < 6; ++i) {
-        connect(MenuItem(QStringLiteral("mnu_convert_track_%1").arg(i)), &QAction::triggered,
-                this, [this, i] { mnu_convert_track_Click(i); });
+        connect(MenuItem(QStringLiteral("mnu_convert_track_%1").arg(i)), &QAction::triggered, this,
+                [this, i] { mnu_convert_track_Click(i); });
     }
     connect(MenuItem(QStringLiteral("mnu_Library_Exit")), &QAction::triggered, this,
             [this] { mnu_Library_Exit_Click(); });
@@ -376,13 +404,13 @@ void Base::buildPanels()
     QFont lineFont = FrameMPEG->font();
     lineFont.setPointSize(8);
     const std::pair<QLabel**, const char*> labels[] = {
-        {&labSize, "labSize"}, {&labLength, "labLength"}, {&LabFramesCount, "LabFramesCount"},
-        {&labBitRate, "labBitRate"}, {&LabFrameSize, "LabFrameSize"}, {&labLayer, "labLayer"},
-        {&labFreqChan, "labFreqChan"}, {&labChannels, "labChannels"}, {&LabTagSize, "LabTagSize"}};
+        {&labSize, "labSize"},         {&labLength, "labLength"},       {&LabFramesCount, "LabFramesCount"},
+        {&labBitRate, "labBitRate"},   {&LabFrameSize, "LabFrameSize"}, {&labLayer, "labLayer"},
+        {&labFreqChan, "labFreqChan"}, {&labChannels, "labChannels"},   {&LabTagSize, "LabTagSize"}};
     const tagengine::MpegDisplay bare;  // the captions the panel shows without a track
-    const QString captions[] = {bare.labSize, bare.labLength, bare.LabFramesCount,
-                                bare.labBitRate, bare.LabFrameSize, bare.labLayer,
-                                bare.labFreqChan, bare.labChannels, bare.LabTagSize};
+    const QString captions[] = {bare.labSize,     bare.labLength,    bare.LabFramesCount,
+                                bare.labBitRate,  bare.LabFrameSize, bare.labLayer,
+                                bare.labFreqChan, bare.labChannels,  bare.LabTagSize};
     int i = 0;
     for (auto [label, name] : labels) {
         *label = named(new QLabel(captions[i++]), QString::fromLatin1(name));
@@ -403,9 +431,15 @@ void Base::buildPanels()
     central->installEventFilter(this);
 }
 
-QAction* Base::MenuItem(const QString& name) const { return items_.value(name, nullptr); }
+QAction* Base::MenuItem(const QString& name) const
+{
+    return items_.value(name, nullptr);
+}
 
-QMenu* Base::TopMenu(const QString& name) const { return topMenus_.value(name, nullptr); }
+QMenu* Base::TopMenu(const QString& name) const
+{
+    return topMenus_.value(name, nullptr);
+}
 
 tagedit::SuperTagging* Base::SuperTaggingWindow()
 {
@@ -435,8 +469,7 @@ bool Base::Form_Load()
     // settings file once, at its end.
     platform::SettingsStore::Batch settings(g_.Store);
 
-    if (!EstablishFolders(g_, log_, QCoreApplication::applicationDirPath(),
-                          QDateTime::currentDateTime())) {
+    if (!EstablishFolders(g_, log_, QCoreApplication::applicationDirPath(), QDateTime::currentDateTime())) {
         MessageBox(QStringLiteral("The start-up log ") + g_.LogFilePath
                        + QStringLiteral(" cannot be created.\nSongdeck starts without it."),
                    MsgButtons::Ok, QStringLiteral("Start-up log"), MsgIcon::Exclamation);
@@ -549,21 +582,31 @@ bool Base::Form_Load()
 
 void Base::InitListViewColumns()
 {
-    setColumns(MP3_List,
-               {{"Filename", 7500, "File"}, {"Artist", 3800, "Artist"}, {"Album", 4000, "Album"},
-                {"Track", 1000, "Track"}, {"Title", 4000, "Title"}, {"Time", 1000, "Time"},
-                {"Year", 1000, "Year"}, {"Genre", 2000, "Genre"}, {"VA", 900, "VA"},
-                {"Folder", 8000, "Folder"}, {"ID", 0}, {"Last Changed", 0}, {"Filelength", 0}});
-    setColumns(Play_List,
-               {{"Artist", 3800, "Artist"}, {"Album", 4000, "Album"}, {"Title", 4000, "Title"},
-                {"Time", 1000, "Time"}, {"Folder", 0}, {"Filename", 0}});
+    setColumns(MP3_List, {{"Filename", 7500, "File"},
+                          {"Artist", 3800, "Artist"},
+                          {"Album", 4000, "Album"},
+                          {"Track", 1000, "Track"},
+                          {"Title", 4000, "Title"},
+                          {"Time", 1000, "Time"},
+                          {"Year", 1000, "Year"},
+                          {"Genre", 2000, "Genre"},
+                          {"VA", 900, "VA"},
+                          {"Folder", 8000, "Folder"},
+                          {"ID", 0},
+                          {"Last Changed", 0},
+                          {"Filelength", 0}});
+    setColumns(Play_List, {{"Artist", 3800, "Artist"},
+                           {"Album", 4000, "Album"},
+                           {"Title", 4000, "Title"},
+                           {"Time", 1000, "Time"},
+                           {"Folder", 0},
+                           {"Filename", 0}});
 }
 
 void Base::InitiateCombosAndArrays()
 {
     const QStringList& genres = GenreList();
-    QComboBox* genreBoxes[] = {Tag1_Combo_Genre, Tag2_Combo_Genre,
-                               FilenameTagWindow()->FT_Tag2_Combo_Genre,
+    QComboBox* genreBoxes[] = {Tag1_Combo_Genre, Tag2_Combo_Genre, FilenameTagWindow()->FT_Tag2_Combo_Genre,
                                SuperTaggingWindow()->Combo_Genre, frmGenreWindow()->Tag2_Combo_Genre};
     // A filled box would show its first entry; each stays empty until a value is set, so that an
     // untouched box is never read as genre 0 or the first separator.
@@ -584,15 +627,21 @@ void Base::setMainWindowEnabled(bool enabled)
 {
     for (const QString& name : topMenuOrder_)
         topMenus_.value(name)->menuAction()->setEnabled(enabled);
-    QWidget* const panels[] = {LibraryFrame, PlaylistFrame, Player_Frame, FrameTag1, FrameTag2,
-                               FrameMPEG, FrameSearch, FilenameTagWindow(), SearchBox};
+    QWidget* const panels[] = {LibraryFrame, PlaylistFrame, Player_Frame,        FrameTag1, FrameTag2,
+                               FrameMPEG,    FrameSearch,   FilenameTagWindow(), SearchBox};
     for (QWidget* w : panels)
         w->setEnabled(enabled);
 }
 
-void Base::DisableMainWindow() { setMainWindowEnabled(false); }
+void Base::DisableMainWindow()
+{
+    setMainWindowEnabled(false);
+}
 
-void Base::EnableMainWindow() { setMainWindowEnabled(true); }
+void Base::EnableMainWindow()
+{
+    setMainWindowEnabled(true);
+}
 
 void Base::UpdateMenuStates()
 {
@@ -600,19 +649,31 @@ void Base::UpdateMenuStates()
     const bool playlist = ctx_.Player.PlayListCount != 0;
     const std::pair<const char*, bool> rules[] = {
         {"mnu_Library_Open", true},
-        {"mnu_Library_Refresh", library}, {"mnu_Library_Sort", library},
-        {"mnu_Library_Clear", library}, {"mnu_Library_Print", library},
+        {"mnu_Library_Refresh", library},
+        {"mnu_Library_Sort", library},
+        {"mnu_Library_Clear", library},
+        {"mnu_Library_Print", library},
         {"mnu_Library_Exit", true},
-        {"mnu_Import", library}, {"mnu_Remove", library}, {"mnu_Copy", library},
-        {"mnu_Erase", library}, {"mnu_Library_Rename", library}, {"mnu_Library_Relocate", library},
-        {"mnu_Tag_Selection", library}, {"mnu_Tag_QRetag", library},
+        {"mnu_Import", library},
+        {"mnu_Remove", library},
+        {"mnu_Copy", library},
+        {"mnu_Erase", library},
+        {"mnu_Library_Rename", library},
+        {"mnu_Library_Relocate", library},
+        {"mnu_Tag_Selection", library},
+        {"mnu_Tag_QRetag", library},
         {"mnu_PlayList_Open", true},
-        {"mnu_PlayList_Save", playlist}, {"mnu_PlayList_Save_As", playlist},
-        {"mnu_PlayList_Merge", playlist}, {"mnu_PlayList_Export", playlist},
+        {"mnu_PlayList_Save", playlist},
+        {"mnu_PlayList_Save_As", playlist},
+        {"mnu_PlayList_Merge", playlist},
+        {"mnu_PlayList_Export", playlist},
         {"mnu_Playlist_Duplicates", playlist},
-        {"mnu_Playlist_Play", library}, {"mnu_Library_AddPlaylist", library},
-        {"mnu_PlayList_DeleteTrack", playlist}, {"mnu_PlayList_Clear", playlist},
-        {"mnu_view", true}, {"mnu_Extra_Options", true},
+        {"mnu_Playlist_Play", library},
+        {"mnu_Library_AddPlaylist", library},
+        {"mnu_PlayList_DeleteTrack", playlist},
+        {"mnu_PlayList_Clear", playlist},
+        {"mnu_view", true},
+        {"mnu_Extra_Options", true},
     };
     for (auto [name, enabled] : rules) {
         if (QAction* item = MenuItem(QString::fromLatin1(name)))
@@ -642,9 +703,9 @@ void Base::ShowMpegInfo(const QString& FileName)
 void Base::showMpegDisplay(const tagengine::MpegDisplay& d)
 {
     const std::pair<QLabel*, const QString*> texts[] = {
-        {labSize, &d.labSize},         {labLength, &d.labLength},     {LabFramesCount, &d.LabFramesCount},
+        {labSize, &d.labSize},         {labLength, &d.labLength},       {LabFramesCount, &d.LabFramesCount},
         {labBitRate, &d.labBitRate},   {LabFrameSize, &d.LabFrameSize}, {labLayer, &d.labLayer},
-        {labFreqChan, &d.labFreqChan}, {labChannels, &d.labChannels}, {LabTagSize, &d.LabTagSize}};
+        {labFreqChan, &d.labFreqChan}, {labChannels, &d.labChannels},   {LabTagSize, &d.LabTagSize}};
     for (auto [label, text] : texts)
         label->setText(*text);
 }
@@ -675,9 +736,18 @@ void Base::toggleView(const QString& item, QWidget* panel)
     Form_Resize();
 }
 
-void Base::mnu_view_tag1_Click() { toggleView(QStringLiteral("mnu_view_tag1"), FrameTag1); }
-void Base::mnu_view_tag2_Click() { toggleView(QStringLiteral("mnu_view_tag2"), FrameTag2); }
-void Base::mnu_view_mpeg_Click() { toggleView(QStringLiteral("mnu_view_mpeg"), FrameMPEG); }
+void Base::mnu_view_tag1_Click()
+{
+    toggleView(QStringLiteral("mnu_view_tag1"), FrameTag1);
+}
+void Base::mnu_view_tag2_Click()
+{
+    toggleView(QStringLiteral("mnu_view_tag2"), FrameTag2);
+}
+void Base::mnu_view_mpeg_Click()
+{
+    toggleView(QStringLiteral("mnu_view_mpeg"), FrameMPEG);
+}
 
 // The swap works only where the two lists share one place; the View menu's check marks stay.
 void Base::LibraryFrame_DblClick()
@@ -710,7 +780,7 @@ void Base::Form_Resize()
     QWidget* client = centralWidget();
     const double dpiX = logicalDpiX();
     const double dpiY = logicalDpiY();
-    const WindowShow state = isMinimized()                    ? WindowShow::Minimized
+    const WindowShow state = isMinimized()                     ? WindowShow::Minimized
                              : isMaximized() || isFullScreen() ? WindowShow::Maximized
                                                                : WindowShow::Normal;
     if (state == WindowShow::Normal) {
@@ -746,8 +816,7 @@ void Base::Form_Resize()
     }
     if (l.growClientTo) {
         const QSize before = client->size();
-        const QSize needed(TwipsToPixels(l.growClientTo->width(), dpiX),
-                           TwipsToPixels(l.growClientTo->height(), dpiY));
+        const QSize needed(TwipsToPixels(l.growClientTo->width(), dpiX), TwipsToPixels(l.growClientTo->height(), dpiY));
         resize(size() + (needed - before).expandedTo(QSize(0, 0)));
         if (client->size() != before)
             return;  // its own resize event laid the window out at the new size
@@ -825,8 +894,8 @@ void Base::mnu_Extra_Options_Click()
 
 void Base::Form_QueryUnload(bool& Cancel)
 {
-    const MsgAnswer answer = MessageBox(QStringLiteral("Do you really want to quit ?"),
-                                        MsgButtons::YesNo, QStringLiteral("Quit Songdeck"));
+    const MsgAnswer answer =
+        MessageBox(QStringLiteral("Do you really want to quit ?"), MsgButtons::YesNo, QStringLiteral("Quit Songdeck"));
     Cancel = answer != MsgAnswer::Yes;
     if (!Cancel)
         mnu_Library_Exit_Click();

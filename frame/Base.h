@@ -3,12 +3,12 @@
 // deferred menu refresh.
 #include "frame/AppContext.h"
 #include "frame/StartupLog.h"
-#include "platform/LoadedWindow.h"
 #include "library/FileOrganiser.h"
 #include "library/JobUi.h"
 #include "library/LibraryHost.h"
-#include "search/SearchPanel.h"
 #include "library/TrackImport.h"
+#include "platform/LoadedWindow.h"
+#include "search/SearchPanel.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -161,22 +161,24 @@ public:
     void mnu_Erase_Selection_Click();
     // The commands' work; the playlist follows the files it renames, moves and replaces.
     library::FileOrganiser& Files() { return *files_; }
+
 private:
     void connectFileCommands();  // once, from the constructor
     std::unique_ptr<library::FileOrganiser> files_;
-public:
 
+public:
     // ---- refresh and import (frame/BaseImport.cpp) ----
     void mnu_Library_Refresh_Click();
     void mnu_Import_Track_Click();
     void mnu_Import_Folder_Click();
     void mnu_Import_Tree_Click();
     library::TrackImporter& Importer() { return *importer_; }
+
 private:
     void connectImportCommands();  // once, from the constructor, after connectFileCommands
     std::unique_ptr<library::TrackImporter> importer_;
-public:
 
+public:
     // ---- tag editing panels and taggers (frame/BaseTagEdit.cpp) ----
     void connectTagEditCommands();  // once, from the constructor
     void mnu_Extra_Filename_Tag_Click();
@@ -201,22 +203,35 @@ public:
     void Load_Tag_Cover();
     void Load_New_Cover();
     // The fields' keys: select all on focus, Enter moves on, Track and Year take digits only.
-    void Tag1_Text_Artist_GotFocus();   void Tag1_Text_Artist_KeyPress(int& KeyAscii);
-    void Tag1_Text_Album_GotFocus();    void Tag1_Text_Album_KeyPress(int& KeyAscii);
-    void Tag1_Text_Track_GotFocus();    void Tag1_Text_Track_KeyPress(int& KeyAscii);
-    void Tag1_Text_Year_GotFocus();     void Tag1_Text_Year_KeyPress(int& KeyAscii);
-    void Tag1_Text_Title_GotFocus();    void Tag1_Text_Title_KeyPress(int& KeyAscii);
+    void Tag1_Text_Artist_GotFocus();
+    void Tag1_Text_Artist_KeyPress(int& KeyAscii);
+    void Tag1_Text_Album_GotFocus();
+    void Tag1_Text_Album_KeyPress(int& KeyAscii);
+    void Tag1_Text_Track_GotFocus();
+    void Tag1_Text_Track_KeyPress(int& KeyAscii);
+    void Tag1_Text_Year_GotFocus();
+    void Tag1_Text_Year_KeyPress(int& KeyAscii);
+    void Tag1_Text_Title_GotFocus();
+    void Tag1_Text_Title_KeyPress(int& KeyAscii);
     void Tag1_Combo_Genre_KeyPress(int& KeyAscii);
-    void Tag1_Text_Comment_GotFocus();  void Tag1_Text_Comment_KeyPress(int& KeyAscii);
-    void Tag2_Text_Artist_GotFocus();   void Tag2_Text_Artist_KeyPress(int& KeyAscii);
-    void Tag2_Text_Album_GotFocus();    void Tag2_Text_Album_KeyPress(int& KeyAscii);
-    void Tag2_Text_Track_GotFocus();    void Tag2_Text_Track_KeyPress(int& KeyAscii);
-    void Tag2_Text_Year_GotFocus();     void Tag2_Text_Year_KeyPress(int& KeyAscii);
+    void Tag1_Text_Comment_GotFocus();
+    void Tag1_Text_Comment_KeyPress(int& KeyAscii);
+    void Tag2_Text_Artist_GotFocus();
+    void Tag2_Text_Artist_KeyPress(int& KeyAscii);
+    void Tag2_Text_Album_GotFocus();
+    void Tag2_Text_Album_KeyPress(int& KeyAscii);
+    void Tag2_Text_Track_GotFocus();
+    void Tag2_Text_Track_KeyPress(int& KeyAscii);
+    void Tag2_Text_Year_GotFocus();
+    void Tag2_Text_Year_KeyPress(int& KeyAscii);
     void Tag2_Combo_VA_KeyPress(int& KeyAscii);
-    void Tag2_Text_Title_GotFocus();    void Tag2_Text_Title_KeyPress(int& KeyAscii);
-    void Tag2_Text_Genre_GotFocus();    void Tag2_Text_Genre_KeyPress(int& KeyAscii);
+    void Tag2_Text_Title_GotFocus();
+    void Tag2_Text_Title_KeyPress(int& KeyAscii);
+    void Tag2_Text_Genre_GotFocus();
+    void Tag2_Text_Genre_KeyPress(int& KeyAscii);
     void Tag2_Combo_Genre_KeyPress(int& KeyAscii);
-    void Tag2_Text_Comment_GotFocus();  void Tag2_Text_Comment_KeyPress(int& KeyAscii);
+    void Tag2_Text_Comment_GotFocus();
+    void Tag2_Text_Comment_KeyPress(int& KeyAscii);
     // The panels' controls (the genre lists and Tag2_Text_Time are with the other controls).
     QLineEdit* Tag1_Text_Artist = nullptr;
     QLineEdit* Tag1_Text_Album = nullptr;
@@ -258,6 +273,7 @@ public:
     void CommandSuperTag_Click();  // "Tag selection as Album..."
     void cmdAlbumTag_Click();      // "Tag Album..."
     tagedit::LibraryTagger& Tagger() { return *tagger_; }
+
 private:
     // After a tagger wrote tracks: the panels show the track they show again when it was one.
     void afterTagging(const QStringList& written);
@@ -273,8 +289,8 @@ private:
     tagedit::Tag2Panel tag2Panel() const;
     std::unique_ptr<tagedit::TrackRows> trackRows_;
     std::unique_ptr<tagedit::TagPanelEditor> tagPanels_;
-public:
 
+public:
     // ---- playlist and player (frame/BasePlayer.cpp) ----
     // The playlist's entries: appended from a library row, to the arrays only, or from the
     // file's own tag; selected, deleted and cleared.
@@ -320,8 +336,8 @@ private:
     void PlayLibraryTrack(const QString& path);
     void buildPlayerPanel();
     std::unique_ptr<playback::Player> player_;
-public:
 
+public:
     // ---- playlist files, cover window, duplicates (frame/BasePlaylist.cpp) ----
     void connectPlaylistCommands();  // once, from the constructor
     // Library to playlist: append ("&Add...") or play from an empty playlist ("&Play...").
@@ -344,12 +360,13 @@ public:
     void mnu_Playlist_Duplicates_Click();
     // The cover and lyrics window (one for the run; loaded and unloaded by its own commands).
     playback::frmPlayCover& PlayCoverWindow() { return *coverWindow_; }
+
 private:
     std::unique_ptr<playback::PlaylistFiles> playlistFiles_;
     std::unique_ptr<playback::LibraryToPlaylist> libraryToPlaylist_;
     std::unique_ptr<playback::frmPlayCover> coverWindow_;
-public:
 
+public:
     // ---- search (frame/BaseSearch.cpp) ----
     // The search panel's handlers; the search work is search::Searches', the controls are
     // search::SearchPanel's.
@@ -376,6 +393,7 @@ public:
     QPushButton* Command1 = nullptr;
     int SearchBoxGrabX = 0;
     int SearchBoxGrabY = 0;
+
 private:
     void buildSearchPanel();
     // Play and Add of the panel at search levels 1 to 3.
@@ -386,8 +404,8 @@ private:
     void AddSearchLevel2ToPlayList();
     void AddSearchLevel3ToPlayList();
     void playSearchMatches(int level, bool replace);
-public:
 
+public:
     // ---- printing (frame/BasePrint.cpp) ----
     void mnu_Library_Print_CurrentAlbum_Click();
     void mnu_Library_Print_CurrentArtistAlbums_Click();
@@ -404,7 +422,7 @@ public:
     // Extra > CD Ripper: loads the ripper window and shows it modeless, unless it unloaded itself
     // (no CD drive); the menu entry stays disabled while the window is loaded.
     void mnu_Extra_Rip_Click();
-    void ConnectRipMenu();  // once, from the constructor
+    void ConnectRipMenu();                                    // once, from the constructor
     platform::LoadedWindow<ripping::frmRipper> RipperWindow;  // the ripper, while loaded
 
     // ---- help and information windows (frame/BaseHelp.cpp) ----
@@ -474,7 +492,7 @@ private:
     QSize minimumWindowSize() const;  // the smallest normal window, menu bar included
     // The lock: the top menus, the main panels, the file-name tagging window and the search panel.
     void setMainWindowEnabled(bool enabled);
-    void setupLibrary();  // the library's model, signals and menu commands
+    void setupLibrary();                                    // the library's model, signals and menu commands
     void showMpegDisplay(const tagengine::MpegDisplay& d);  // the MPEG panel's texts
     QElapsedTimer jobEvents_;
 

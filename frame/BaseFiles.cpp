@@ -48,25 +48,77 @@ void Base::connectFileCommands()
         {"mnu_Erase_Selection", &Base::mnu_Erase_Selection_Click},
     };
     for (auto [name, handler] : commands)
-        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { (this->*handler)(); });
 }
 
-void Base::mnu_Library_Rename_Track_Click() { files_->Rename(CommandScope::Track); }
-void Base::mnu_Library_Rename_Album_Click() { files_->Rename(CommandScope::Album); }
-void Base::mnu_Library_Rename_Selection_Click() { files_->Rename(CommandScope::Selection); }
-void Base::mnu_Library_Rename_All_Click() { files_->Rename(CommandScope::All); }
-void Base::mnu_Library_Relocate_Track_Click() { files_->Relocate(CommandScope::Track); }
-void Base::mnu_Library_Relocate_Album_Click() { files_->Relocate(CommandScope::Album); }
-void Base::mnu_Library_Relocate_Selection_Click() { files_->Relocate(CommandScope::Selection); }
-void Base::mnu_Library_Relocate_All_Click() { files_->Relocate(CommandScope::All); }
-void Base::mnu_Remove_Track_Click() { files_->Remove(CommandScope::Track); }
-void Base::mnu_Remove_Album_Click() { files_->Remove(CommandScope::Album); }
-void Base::mnu_Remove_Selection_Click() { files_->Remove(CommandScope::Selection); }
-void Base::mnu_Copy_Track_Click() { files_->Copy(CommandScope::Track); }
-void Base::mnu_Copy_Album_Click() { files_->Copy(CommandScope::Album); }
-void Base::mnu_Copy_Selection_Click() { files_->Copy(CommandScope::Selection); }
-void Base::mnu_Erase_Track_Click() { files_->Erase(CommandScope::Track); }
-void Base::mnu_Erase_Album_Click() { files_->Erase(CommandScope::Album); }
-void Base::mnu_Erase_Selection_Click() { files_->Erase(CommandScope::Selection); }
+void Base::mnu_Library_Rename_Track_Click()
+{
+    files_->Rename(CommandScope::Track);
+}
+void Base::mnu_Library_Rename_Album_Click()
+{
+    files_->Rename(CommandScope::Album);
+}
+void Base::mnu_Library_Rename_Selection_Click()
+{
+    files_->Rename(CommandScope::Selection);
+}
+void Base::mnu_Library_Rename_All_Click()
+{
+    files_->Rename(CommandScope::All);
+}
+void Base::mnu_Library_Relocate_Track_Click()
+{
+    files_->Relocate(CommandScope::Track);
+}
+void Base::mnu_Library_Relocate_Album_Click()
+{
+    files_->Relocate(CommandScope::Album);
+}
+void Base::mnu_Library_Relocate_Selection_Click()
+{
+    files_->Relocate(CommandScope::Selection);
+}
+void Base::mnu_Library_Relocate_All_Click()
+{
+    files_->Relocate(CommandScope::All);
+}
+void Base::mnu_Remove_Track_Click()
+{
+    files_->Remove(CommandScope::Track);
+}
+void Base::mnu_Remove_Album_Click()
+{
+    files_->Remove(CommandScope::Album);
+}
+void Base::mnu_Remove_Selection_Click()
+{
+    files_->Remove(CommandScope::Selection);
+}
+void Base::mnu_Copy_Track_Click()
+{
+    files_->Copy(CommandScope::Track);
+}
+void Base::mnu_Copy_Album_Click()
+{
+    files_->Copy(CommandScope::Album);
+}
+void Base::mnu_Copy_Selection_Click()
+{
+    files_->Copy(CommandScope::Selection);
+}
+void Base::mnu_Erase_Track_Click()
+{
+    files_->Erase(CommandScope::Track);
+}
+void Base::mnu_Erase_Album_Click()
+{
+    files_->Erase(CommandScope::Album);
+}
+void Base::mnu_Erase_Selection_Click()
+{
+    files_->Erase(CommandScope::Selection);
+}
 
 }  // namespace songdeck::frame

@@ -55,8 +55,8 @@ void Base::mnu_Extra_Help_Click()
 {
     const QString page = HelpPagePath();
     if (!FileExists(page)) {
-        MessageBox(QStringLiteral("The help page ") + page + QStringLiteral(" is missing."),
-                   MsgButtons::Ok, QStringLiteral("Help Not Found"), MsgIcon::Exclamation);
+        MessageBox(QStringLiteral("The help page ") + page + QStringLiteral(" is missing."), MsgButtons::Ok,
+                   QStringLiteral("Help Not Found"), MsgIcon::Exclamation);
         return;
     }
     platform::OpenUrl(QUrl::fromLocalFile(page), this, [](platform::UrlOpen result) {
@@ -70,8 +70,17 @@ void Base::mnu_Extra_Help_Click()
     });
 }
 
-void Base::mnu_Extra_AboutMP3_Click() { showAbout(AboutTopic::Mp3, this); }
-void Base::mnu_Extra_AboutTag1_Click() { showAbout(AboutTopic::Tag1, this); }
-void Base::mnu_Extra_AboutTag2_Click() { showAbout(AboutTopic::Tag2, this); }
+void Base::mnu_Extra_AboutMP3_Click()
+{
+    showAbout(AboutTopic::Mp3, this);
+}
+void Base::mnu_Extra_AboutTag1_Click()
+{
+    showAbout(AboutTopic::Tag1, this);
+}
+void Base::mnu_Extra_AboutTag2_Click()
+{
+    showAbout(AboutTopic::Tag2, this);
+}
 
 }  // namespace songdeck::frame

@@ -22,10 +22,14 @@ void Base::connectImportCommands()
         {"mnu_Import_Tree", &Base::mnu_Import_Tree_Click},
     };
     for (auto [name, handler] : commands)
-        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { (this->*handler)(); });
 }
 
-void Base::mnu_Library_Refresh_Click() { ctx_.Library.RefreshLibrary(); }
+void Base::mnu_Library_Refresh_Click()
+{
+    ctx_.Library.RefreshLibrary();
+}
 
 // An import whose file or folder lies inside the library offers Refresh instead.
 void Base::mnu_Import_Track_Click()

@@ -50,14 +50,21 @@ void Base::setupLibrary()
         {"mnu_Library_Find", &Base::mnu_Library_Find_Click},
     };
     for (auto [name, handler] : commands)
-        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { (this->*handler)(); });
 }
 
 // ---- commands ----
 
-void Base::mnu_Library_Open_Click() { ctx_.Library.OpenLibraryFolder(platform::BrowseForFolder()); }
+void Base::mnu_Library_Open_Click()
+{
+    ctx_.Library.OpenLibraryFolder(platform::BrowseForFolder());
+}
 
-void Base::LoadLibrary() { ctx_.Library.LoadLibrary(); }
+void Base::LoadLibrary()
+{
+    ctx_.Library.LoadLibrary();
+}
 
 void Base::mnu_Library_Clear_Click()
 {
@@ -86,13 +93,22 @@ void Base::mnu_Library_Find_Click()
     SearchBox->raise();
 }
 
-void Base::MP3_List_ColumnClick(int column) { ctx_.Library.MP3_List_ColumnClick(column); }
+void Base::MP3_List_ColumnClick(int column)
+{
+    ctx_.Library.MP3_List_ColumnClick(column);
+}
 
 // ---- library::JobUi ----
 
-void Base::Lock() { DisableMainWindow(); }
+void Base::Lock()
+{
+    DisableMainWindow();
+}
 
-void Base::Unlock() { EnableMainWindow(); }
+void Base::Unlock()
+{
+    EnableMainWindow();
+}
 
 void Base::ShowProgress(bool visible)
 {
@@ -101,7 +117,10 @@ void Base::ShowProgress(bool visible)
         LibShield->raise();
 }
 
-void Base::ShowProgressBar(bool visible) { ProgressBar1->setVisible(visible); }
+void Base::ShowProgressBar(bool visible)
+{
+    ProgressBar1->setVisible(visible);
+}
 
 // The phase, the item and the bar always describe the same item: each takes what the job tells
 // it at once, and all three are painted together whenever the window paints (in the job's event
@@ -173,12 +192,24 @@ void Base::SetFactoryLibraryOptions()
     g_.OptionsLoading = false;
 }
 
-void Base::ShowSelectedTrack() { MP3_List_Click(); }
+void Base::ShowSelectedTrack()
+{
+    MP3_List_Click();
+}
 
-void Base::ScrollToRow(int row) { MP3_List->scrollTo(LibraryModel->index(row, 0)); }
+void Base::ScrollToRow(int row)
+{
+    MP3_List->scrollTo(LibraryModel->index(row, 0));
+}
 
-void Base::FocusList() { MP3_List->setFocus(); }
+void Base::FocusList()
+{
+    MP3_List->setFocus();
+}
 
-void Base::RequestMenuUpdate() { MenusNeedUpdate = true; }
+void Base::RequestMenuUpdate()
+{
+    MenusNeedUpdate = true;
+}
 
 }  // namespace songdeck::frame

@@ -29,8 +29,7 @@ void Base::buildPlayerPanel()
         FrameTag2->setEnabled(true);
     };
     parts.ShowLibraryRow = [this] { MP3_List_Click(); };
-    player_ = std::make_unique<playback::Player>(ctx_.Player, ctx_.Engine, g_, *PlaylistModel,
-                                                 std::move(parts));
+    player_ = std::make_unique<playback::Player>(ctx_.Player, ctx_.Engine, g_, *PlaylistModel, std::move(parts));
     PlayerPanel = &player_->Controls();
     playback::PlayerControls& c = *PlayerPanel;
     c.Build(Player_Frame);
@@ -91,10 +90,22 @@ bool Base::Add_To_PlayList(const QString& path, int libIndex)
     return player_->Add_To_PlayList(path, libIndex);
 }
 
-void Base::Add_Track_To_Array(const QString& path) { player_->Add_Track_To_Array(path); }
-void Base::Add_Entree_To_PlayList(const QString& path) { player_->Add_Entree_To_PlayList(path); }
-bool Base::PlayFind(int index) { return player_->PlayFind(index); }
-void Base::Playlist_Track_Delete(int index) { player_->Playlist_Track_Delete(index); }
+void Base::Add_Track_To_Array(const QString& path)
+{
+    player_->Add_Track_To_Array(path);
+}
+void Base::Add_Entree_To_PlayList(const QString& path)
+{
+    player_->Add_Entree_To_PlayList(path);
+}
+bool Base::PlayFind(int index)
+{
+    return player_->PlayFind(index);
+}
+void Base::Playlist_Track_Delete(int index)
+{
+    player_->Playlist_Track_Delete(index);
+}
 
 void Base::mnu_PlayList_DeleteTrack_Click()
 {
@@ -117,37 +128,115 @@ void Base::Play_List_KeyUp(int KeyCode, int Shift)
 
 // ---- transport ----
 
-void Base::Play_Track_Click() { player_->Play(); }
-void Base::Pause_Track_Click() { player_->Pause(); }
-void Base::Stop_Track_Click() { player_->Stop(); }
-void Base::Next_Track_Click() { player_->Next(); }
-void Base::Previous_Track_Click() { player_->Previous(); }
-void Base::PlayLibraryTrack(const QString& path) { player_->PlayLibraryTrack(path); }
-void Base::Load_Play_Cover(const QString& path) { player_->Load_Play_Cover(path); }
-void Base::MP3_List_MouseUp(Qt::MouseButton Button, int, int, int) { player_->LibraryListMouseUp(Button); }
-void Base::Play_List_DblClick() { player_->PlayListDblClick(); }
-void Base::song_DblClick() { player_->SongDblClick(); }
+void Base::Play_Track_Click()
+{
+    player_->Play();
+}
+void Base::Pause_Track_Click()
+{
+    player_->Pause();
+}
+void Base::Stop_Track_Click()
+{
+    player_->Stop();
+}
+void Base::Next_Track_Click()
+{
+    player_->Next();
+}
+void Base::Previous_Track_Click()
+{
+    player_->Previous();
+}
+void Base::PlayLibraryTrack(const QString& path)
+{
+    player_->PlayLibraryTrack(path);
+}
+void Base::Load_Play_Cover(const QString& path)
+{
+    player_->Load_Play_Cover(path);
+}
+void Base::MP3_List_MouseUp(Qt::MouseButton Button, int, int, int)
+{
+    player_->LibraryListMouseUp(Button);
+}
+void Base::Play_List_DblClick()
+{
+    player_->PlayListDblClick();
+}
+void Base::song_DblClick()
+{
+    player_->SongDblClick();
+}
 
 // ---- main timer ----
 
-void Base::ScrollSongTitle() { player_->ScrollSongTitle(); }
-void Base::UpdatePlayPosition() { player_->UpdatePlayPosition(); }
+void Base::ScrollSongTitle()
+{
+    player_->ScrollSongTitle();
+}
+void Base::UpdatePlayPosition()
+{
+    player_->UpdatePlayPosition();
+}
 
 // ---- panel controls ----
 
-void Base::Volume_Slider_Click() { player_->VolumeChanged(); }
-void Base::Volume_Slider_ValueChanged() { player_->VolumeChanged(); }
-void Base::Volume_Slider_MouseUp(int) { player_->FocusBack(); }
-void Base::Balance_Slider_Click() { player_->BalanceChanged(); }
-void Base::Balance_Slider_ValueChanged() { player_->BalanceChanged(); }
-void Base::Balance_Slider_MouseUp(int) { player_->FocusBack(); }
-void Base::mute_Click() { player_->MuteClicked(); }
-void Base::Time_Slider_MouseDown(int) { player_->TimeSliderPressed(); }
-void Base::Time_Slider_ValueChanged() { player_->TimeSliderValueChanged(); }
-void Base::Time_Slider_Click() { player_->TimeSliderSeek(); }
-void Base::Time_Slider_MouseUp(int) { player_->TimeSliderReleased(); }
-void Base::CheckRandom_Click() { player_->RandomClicked(); }
-void Base::CheckLoop_Click() { player_->LoopClicked(); }
-void Base::Cover_Play_DblClick() { player_->OpenCoverWindow(); }
+void Base::Volume_Slider_Click()
+{
+    player_->VolumeChanged();
+}
+void Base::Volume_Slider_ValueChanged()
+{
+    player_->VolumeChanged();
+}
+void Base::Volume_Slider_MouseUp(int)
+{
+    player_->FocusBack();
+}
+void Base::Balance_Slider_Click()
+{
+    player_->BalanceChanged();
+}
+void Base::Balance_Slider_ValueChanged()
+{
+    player_->BalanceChanged();
+}
+void Base::Balance_Slider_MouseUp(int)
+{
+    player_->FocusBack();
+}
+void Base::mute_Click()
+{
+    player_->MuteClicked();
+}
+void Base::Time_Slider_MouseDown(int)
+{
+    player_->TimeSliderPressed();
+}
+void Base::Time_Slider_ValueChanged()
+{
+    player_->TimeSliderValueChanged();
+}
+void Base::Time_Slider_Click()
+{
+    player_->TimeSliderSeek();
+}
+void Base::Time_Slider_MouseUp(int)
+{
+    player_->TimeSliderReleased();
+}
+void Base::CheckRandom_Click()
+{
+    player_->RandomClicked();
+}
+void Base::CheckLoop_Click()
+{
+    player_->LoopClicked();
+}
+void Base::Cover_Play_DblClick()
+{
+    player_->OpenCoverWindow();
+}
 
 }  // namespace songdeck::frame

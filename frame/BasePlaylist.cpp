@@ -33,8 +33,8 @@ void Base::connectPlaylistCommands()
     commands.Next = [this] { Next_Track_Click(); };
     commands.OpenPlaylist = [this] { mnu_PlayList_Open_Click(); };
     commands.Jobs = &ctx_.Jobs;
-    coverWindow_ = std::make_unique<playback::frmPlayCover>(ctx_.Player, *PlayerPanel, ctx_.Engine, g_,
-                                                            ctx_.TagEdit, std::move(commands));
+    coverWindow_ = std::make_unique<playback::frmPlayCover>(ctx_.Player, *PlayerPanel, ctx_.Engine, g_, ctx_.TagEdit,
+                                                            std::move(commands));
     player_->SetCoverWindow(coverWindow_.get());
 
     const std::pair<const char*, void (Base::*)()> items[] = {
@@ -54,7 +54,8 @@ void Base::connectPlaylistCommands()
         {"mnu_Playlist_Duplicates", &Base::mnu_Playlist_Duplicates_Click},
     };
     for (auto [name, handler] : items)
-        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { (this->*handler)(); });
     connect(MP3_List, &QTreeView::doubleClicked, this, [this] { MP3_List_DblClick(); });
 }
 
@@ -122,8 +123,14 @@ void Base::mnu_PlayList_Open_Click()
     MenusNeedUpdate = true;
 }
 
-void Base::mnu_PlayList_Save_Click() { playlistFiles_->Save(); }
-void Base::mnu_PlayList_Save_As_Click() { playlistFiles_->SaveAs(); }
+void Base::mnu_PlayList_Save_Click()
+{
+    playlistFiles_->Save();
+}
+void Base::mnu_PlayList_Save_As_Click()
+{
+    playlistFiles_->SaveAs();
+}
 
 void Base::mnu_PlayList_Merge_Click()
 {
@@ -131,7 +138,10 @@ void Base::mnu_PlayList_Merge_Click()
     MenusNeedUpdate = true;
 }
 
-void Base::mnu_PlayList_Export_Click() { playlistFiles_->Export(); }
+void Base::mnu_PlayList_Export_Click()
+{
+    playlistFiles_->Export();
+}
 
 // ---- duplicates ----
 

@@ -25,14 +25,30 @@ void Base::ConnectPrintMenu()
         {"mnu_Library_Print_All", &Base::mnu_Library_Print_All_Click},
     };
     for (auto [name, handler] : items)
-        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { (this->*handler)(); });
 }
 
-void Base::mnu_Library_Print_CurrentAlbum_Click() { PrintAlbumSheets(PrintJob::CurrentAlbum); }
-void Base::mnu_Library_Print_CurrentArtistAlbums_Click() { PrintAlbumSheets(PrintJob::CurrentArtistAlbums); }
-void Base::mnu_Library_Print_ArtistAlbums_Click() { PrintAlbumSheets(PrintJob::ArtistAlbums); }
-void Base::mnu_Library_Print_VariousArtistsAlbums_Click() { PrintAlbumSheets(PrintJob::VariousArtistsAlbums); }
-void Base::mnu_Library_Print_All_Click() { PrintAlbumSheets(PrintJob::AllAlbums); }
+void Base::mnu_Library_Print_CurrentAlbum_Click()
+{
+    PrintAlbumSheets(PrintJob::CurrentAlbum);
+}
+void Base::mnu_Library_Print_CurrentArtistAlbums_Click()
+{
+    PrintAlbumSheets(PrintJob::CurrentArtistAlbums);
+}
+void Base::mnu_Library_Print_ArtistAlbums_Click()
+{
+    PrintAlbumSheets(PrintJob::ArtistAlbums);
+}
+void Base::mnu_Library_Print_VariousArtistsAlbums_Click()
+{
+    PrintAlbumSheets(PrintJob::VariousArtistsAlbums);
+}
+void Base::mnu_Library_Print_All_Click()
+{
+    PrintAlbumSheets(PrintJob::AllAlbums);
+}
 
 void Base::PrintAlbumSheets(PrintJob job)
 {

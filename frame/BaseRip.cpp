@@ -44,5 +44,4 @@ void Base::mnu_Extra_Rip_Click()
     window->activateWindow();
 }
 
-
 }  // namespace songdeck::frame

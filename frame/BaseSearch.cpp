@@ -24,8 +24,8 @@ namespace {
 // The Button argument of the panel's mouse handlers: 1 left, 2 right, 4 middle, added up.
 int ButtonState(Qt::MouseButtons buttons)
 {
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
-           (buttons & Qt::MiddleButton ? 4 : 0);
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0)
+           | (buttons & Qt::MiddleButton ? 4 : 0);
 }
 
 // Entering a box selects its text, so that typing replaces it. A click places the cursor after
@@ -39,7 +39,10 @@ void selectWholeText(QLineEdit* box)
     });
 }
 
-QString pickedItem(const QListView* list) { return list->currentIndex().data().toString(); }
+QString pickedItem(const QListView* list)
+{
+    return list->currentIndex().data().toString();
+}
 
 }  // namespace
 
@@ -48,9 +51,8 @@ void Base::buildSearchPanel()
     search::Searches& searches = ctx_.Searches;
     searches.SetLibrary(&ctx_.Library);
     search::SearchPanel& c = SearchControls;
-    c.Build(SearchBox, searches, [this](const QRectF& twips) {
-        return TwipsToPixels(twips, logicalDpiX(), logicalDpiY());
-    });
+    c.Build(SearchBox, searches,
+            [this](const QRectF& twips) { return TwipsToPixels(twips, logicalDpiX(), logicalDpiY()); });
     FrameSearch = c.FrameSearch;
     Command1 = c.Command1;
 
@@ -75,7 +77,8 @@ void Base::buildSearchPanel()
                 OptionSearchOn2_Click(i);
         });
     void (Base::*const changes[])() = {&Base::TextSearch_Change, &Base::TextSearch2_Change, &Base::TextSearch3_Change};
-    void (Base::*const focus[])() = {&Base::TextSearch_GotFocus, &Base::TextSearch2_GotFocus, &Base::TextSearch3_GotFocus};
+    void (Base::*const focus[])() = {&Base::TextSearch_GotFocus, &Base::TextSearch2_GotFocus,
+                                     &Base::TextSearch3_GotFocus};
     void (Base::*const picks[])() = {&Base::ListSearchResult_Click, &Base::ListSearchResult2_Click,
                                      &Base::ListSearchResult3_Click};
     for (int level = 1; level <= 3; ++level) {
@@ -123,19 +126,52 @@ void Base::buildSearchPanel()
 
 // ---- options, boxes and lists ----
 
-void Base::OptionSearchOn_Click(int Index) { ctx_.Searches.OptionSearchOn_Click(Index); }
-void Base::OptionSearchOn2_Click(int Index) { ctx_.Searches.OptionSearchOn2_Click(Index); }
-void Base::TextSearch_Change() { ctx_.Searches.SetSearchText(1, SearchControls.TextSearch->text()); }
-void Base::TextSearch2_Change() { ctx_.Searches.SetSearchText(2, SearchControls.TextSearch2->text()); }
-void Base::TextSearch3_Change() { ctx_.Searches.SetSearchText(3, SearchControls.TextSearch3->text()); }
+void Base::OptionSearchOn_Click(int Index)
+{
+    ctx_.Searches.OptionSearchOn_Click(Index);
+}
+void Base::OptionSearchOn2_Click(int Index)
+{
+    ctx_.Searches.OptionSearchOn2_Click(Index);
+}
+void Base::TextSearch_Change()
+{
+    ctx_.Searches.SetSearchText(1, SearchControls.TextSearch->text());
+}
+void Base::TextSearch2_Change()
+{
+    ctx_.Searches.SetSearchText(2, SearchControls.TextSearch2->text());
+}
+void Base::TextSearch3_Change()
+{
+    ctx_.Searches.SetSearchText(3, SearchControls.TextSearch3->text());
+}
 
-void Base::TextSearch_GotFocus() { selectWholeText(SearchControls.TextSearch); }
-void Base::TextSearch2_GotFocus() { selectWholeText(SearchControls.TextSearch2); }
-void Base::TextSearch3_GotFocus() { selectWholeText(SearchControls.TextSearch3); }
+void Base::TextSearch_GotFocus()
+{
+    selectWholeText(SearchControls.TextSearch);
+}
+void Base::TextSearch2_GotFocus()
+{
+    selectWholeText(SearchControls.TextSearch2);
+}
+void Base::TextSearch3_GotFocus()
+{
+    selectWholeText(SearchControls.TextSearch3);
+}
 
-void Base::ListSearchResult_Click() { ctx_.Searches.ListSearchResult_Click(pickedItem(SearchControls.ListSearchResult)); }
-void Base::ListSearchResult2_Click() { ctx_.Searches.ListSearchResult2_Click(pickedItem(SearchControls.ListSearchResult2)); }
-void Base::ListSearchResult3_Click() { ctx_.Searches.ListSearchResult3_Click(pickedItem(SearchControls.ListSearchResult3)); }
+void Base::ListSearchResult_Click()
+{
+    ctx_.Searches.ListSearchResult_Click(pickedItem(SearchControls.ListSearchResult));
+}
+void Base::ListSearchResult2_Click()
+{
+    ctx_.Searches.ListSearchResult2_Click(pickedItem(SearchControls.ListSearchResult2));
+}
+void Base::ListSearchResult3_Click()
+{
+    ctx_.Searches.ListSearchResult3_Click(pickedItem(SearchControls.ListSearchResult3));
+}
 
 void Base::Command1_Click()
 {
@@ -161,12 +197,30 @@ void Base::CommandAdd_Click()
         (this->*members[level - 1])();
 }
 
-void Base::PlaySearchLevel1() { playSearchMatches(1, true); }
-void Base::PlaySearchLevel2() { playSearchMatches(2, true); }
-void Base::PlaySearchLevel3() { playSearchMatches(3, true); }
-void Base::AddSearchLevel1ToPlayList() { playSearchMatches(1, false); }
-void Base::AddSearchLevel2ToPlayList() { playSearchMatches(2, false); }
-void Base::AddSearchLevel3ToPlayList() { playSearchMatches(3, false); }
+void Base::PlaySearchLevel1()
+{
+    playSearchMatches(1, true);
+}
+void Base::PlaySearchLevel2()
+{
+    playSearchMatches(2, true);
+}
+void Base::PlaySearchLevel3()
+{
+    playSearchMatches(3, true);
+}
+void Base::AddSearchLevel1ToPlayList()
+{
+    playSearchMatches(1, false);
+}
+void Base::AddSearchLevel2ToPlayList()
+{
+    playSearchMatches(2, false);
+}
+void Base::AddSearchLevel3ToPlayList()
+{
+    playSearchMatches(3, false);
+}
 
 void Base::playSearchMatches(int level, bool replace)
 {

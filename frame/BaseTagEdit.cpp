@@ -2,13 +2,13 @@
 #include "frame/Base.h"
 
 #include "common/SharedTables.h"
+#include "library/CoverPicture.h"
 #include "library/LibraryRow.h"
 #include "platform/EventHook.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
 #include "playback/PlaylistModel.h"
-#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FieldKeys.h"
 #include "tagedit/FilenameTag.h"
@@ -75,7 +75,10 @@ QGridLayout* panelGrid(QWidget* panel)
     return grid;
 }
 
-QLabel* caption(const char* text) { return new QLabel(QString::fromLatin1(text)); }
+QLabel* caption(const char* text)
+{
+    return new QLabel(QString::fromLatin1(text));
+}
 
 }  // namespace
 
@@ -95,9 +98,9 @@ void Base::buildTagPanels()
 
     QGridLayout* g1 = panelGrid(FrameTag1);
     int row = 0;
-    const std::pair<const char*, QWidget*> rows1[] = {
-        {"Artist", Tag1_Text_Artist}, {"Album", Tag1_Text_Album}, {"Track", nullptr},
-        {"Title", Tag1_Text_Title},   {"Genre", Tag1_Combo_Genre}, {"Comment", Tag1_Text_Comment}};
+    const std::pair<const char*, QWidget*> rows1[] = {{"Artist", Tag1_Text_Artist}, {"Album", Tag1_Text_Album},
+                                                      {"Track", nullptr},           {"Title", Tag1_Text_Title},
+                                                      {"Genre", Tag1_Combo_Genre},  {"Comment", Tag1_Text_Comment}};
     for (auto [text, field] : rows1) {
         g1->addWidget(caption(text), row, 0);
         if (field) {
@@ -150,7 +153,8 @@ void Base::buildTagPanels()
 
     QGridLayout* g2 = panelGrid(FrameTag2);
     row = 0;
-    for (auto [text, field] : {std::pair<const char*, QWidget*>{"Artist", Tag2_Text_Artist}, {"Album", Tag2_Text_Album}}) {
+    for (auto [text, field] :
+         {std::pair<const char*, QWidget*>{"Artist", Tag2_Text_Artist}, {"Album", Tag2_Text_Album}}) {
         g2->addWidget(caption(text), row, 0);
         g2->addWidget(field, row++, 1, 1, 2);
     }
@@ -182,8 +186,9 @@ void Base::buildTagPanels()
     g2->addLayout(coverColumn, 0, 3, row + 1, 1);
     g2->setColumnStretch(1, 1);
 
-    QWidget* const order1[] = {Tag1_Text_Artist, Tag1_Text_Album, Tag1_Text_Track, Tag1_Text_Year, Tag1_Text_Title,
-                               Tag1_Combo_Genre, Tag1_Text_Comment, Command_Write_Tag1, CommandCopyTagv2};
+    QWidget* const order1[] = {Tag1_Text_Artist,  Tag1_Text_Album,    Tag1_Text_Track,
+                               Tag1_Text_Year,    Tag1_Text_Title,    Tag1_Combo_Genre,
+                               Tag1_Text_Comment, Command_Write_Tag1, CommandCopyTagv2};
     QWidget* const order2[] = {Tag2_Text_Artist, Tag2_Text_Album,   Tag2_Text_Track,    Tag2_Text_Year,
                                Tag2_Combo_VA,    Tag2_Text_Time,    Tag2_Text_Title,    Tag2_Text_Genre,
                                Tag2_Combo_Genre, Tag2_Text_Comment, Command_Write_Tag2, CommandCopyTagv1,
@@ -213,10 +218,11 @@ void Base::connectTagEditCommands()
         MP3_List_KeyUp(k->key(), platform::ShiftState(k->modifiers()));
     });
 
-    const std::pair<QPushButton*, void (Base::*)()> commands[] = {
-        {Command_Write_Tag2, &Base::Command_Write_Tag2_Click}, {CommandCover, &Base::CommandCover_Click},
-        {Command_Write_Tag1, &Base::Command_Write_Tag1_Click}, {CommandCopyTagv2, &Base::CommandCopyTagv2_Click},
-        {CommandCopyTagv1, &Base::CommandCopyTagv1_Click}};
+    const std::pair<QPushButton*, void (Base::*)()> commands[] = {{Command_Write_Tag2, &Base::Command_Write_Tag2_Click},
+                                                                  {CommandCover, &Base::CommandCover_Click},
+                                                                  {Command_Write_Tag1, &Base::Command_Write_Tag1_Click},
+                                                                  {CommandCopyTagv2, &Base::CommandCopyTagv2_Click},
+                                                                  {CommandCopyTagv1, &Base::CommandCopyTagv1_Click}};
     for (auto [b, handler] : commands)
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     connect(Tag2_Combo_Genre, &QComboBox::activated, this, [this] { Tag2_Combo_Genre_Click(); });
@@ -351,8 +357,8 @@ void Base::FillTag2Panel(const tagedit::Tag2Panel& panel, const QString& cover)
 
 void Base::clearTagPanels()
 {
-    FillTag1Panel(tagedit::Tag1Panel());  // every box empty, no genre chosen
-    tagedit::Tag2Panel empty;  // VA "No", no genre chosen
+    FillTag1Panel(tagedit::Tag1Panel());        // every box empty, no genre chosen
+    tagedit::Tag2Panel empty;                   // VA "No", no genre chosen
     empty.Comment = Tag2_Text_Comment->text();  // the comment box keeps its text
     FillTag2Panel(empty, QString());
     tagPanels_->ForgetShownTrack();
@@ -367,8 +373,9 @@ void Base::setTag2Genre(const tagedit::GenreChoice& genre)
 
 tagedit::Tag1Panel Base::tag1Panel() const
 {
-    return {Tag1_Text_Artist->text(), Tag1_Text_Album->text(), Tag1_Text_Track->text(), Tag1_Text_Year->text(),
-            Tag1_Text_Title->text(),  Tag1_Combo_Genre->currentIndex(), Tag1_Text_Comment->text()};
+    return {Tag1_Text_Artist->text(), Tag1_Text_Album->text(), Tag1_Text_Track->text(),
+            Tag1_Text_Year->text(),   Tag1_Text_Title->text(), Tag1_Combo_Genre->currentIndex(),
+            Tag1_Text_Comment->text()};
 }
 
 tagedit::Tag2Panel Base::tag2Panel() const
@@ -384,9 +391,15 @@ tagedit::Tag2Panel Base::tag2Panel() const
             Tag2_Text_Comment->text()};
 }
 
-void Base::Load_Tag_Cover() { Cover_Tag->setPixmap(tagedit::LoadCoverPicture(ctx_.Engine.Tag2Info.CoverExtractFile)); }
+void Base::Load_Tag_Cover()
+{
+    Cover_Tag->setPixmap(tagedit::LoadCoverPicture(ctx_.Engine.Tag2Info.CoverExtractFile));
+}
 
-void Base::Load_New_Cover() { Cover_Tag->setPixmap(tagedit::LoadCoverPicture(ctx_.Engine.Tag2Info.NewCoverFile)); }
+void Base::Load_New_Cover()
+{
+    Cover_Tag->setPixmap(tagedit::LoadCoverPicture(ctx_.Engine.Tag2Info.NewCoverFile));
+}
 
 // ---- the panels' commands ----
 
@@ -446,68 +459,138 @@ using tagedit::DigitsOnly;
 using tagedit::EnterMovesFocus;
 using tagedit::SelectAll;
 
-void Base::Tag1_Text_Artist_GotFocus() { SelectAll(Tag1_Text_Artist); }
-void Base::Tag1_Text_Artist_KeyPress(int& KeyAscii) { EnterMovesFocus(KeyAscii, Tag1_Text_Album); }
-void Base::Tag1_Text_Album_GotFocus() { SelectAll(Tag1_Text_Album); }
-void Base::Tag1_Text_Album_KeyPress(int& KeyAscii) { EnterMovesFocus(KeyAscii, Tag1_Text_Track); }
-void Base::Tag1_Text_Track_GotFocus() { SelectAll(Tag1_Text_Track); }
+void Base::Tag1_Text_Artist_GotFocus()
+{
+    SelectAll(Tag1_Text_Artist);
+}
+void Base::Tag1_Text_Artist_KeyPress(int& KeyAscii)
+{
+    EnterMovesFocus(KeyAscii, Tag1_Text_Album);
+}
+void Base::Tag1_Text_Album_GotFocus()
+{
+    SelectAll(Tag1_Text_Album);
+}
+void Base::Tag1_Text_Album_KeyPress(int& KeyAscii)
+{
+    EnterMovesFocus(KeyAscii, Tag1_Text_Track);
+}
+void Base::Tag1_Text_Track_GotFocus()
+{
+    SelectAll(Tag1_Text_Track);
+}
 void Base::Tag1_Text_Track_KeyPress(int& KeyAscii)
 {
     EnterMovesFocus(KeyAscii, Tag1_Text_Year);
     DigitsOnly(KeyAscii);
 }
-void Base::Tag1_Text_Year_GotFocus() { SelectAll(Tag1_Text_Year); }
+void Base::Tag1_Text_Year_GotFocus()
+{
+    SelectAll(Tag1_Text_Year);
+}
 void Base::Tag1_Text_Year_KeyPress(int& KeyAscii)
 {
     EnterMovesFocus(KeyAscii, Tag1_Text_Title);
     DigitsOnly(KeyAscii);
 }
-void Base::Tag1_Text_Title_GotFocus() { SelectAll(Tag1_Text_Title); }
-void Base::Tag1_Text_Title_KeyPress(int& KeyAscii) { EnterMovesFocus(KeyAscii, Tag1_Combo_Genre); }
-void Base::Tag1_Combo_Genre_KeyPress(int& KeyAscii) { EnterMovesFocus(KeyAscii, Tag1_Text_Comment); }
-void Base::Tag1_Text_Comment_GotFocus() { SelectAll(Tag1_Text_Comment); }
-void Base::Tag1_Text_Comment_KeyPress(int& KeyAscii) { EnterMovesFocus(KeyAscii, Command_Write_Tag1); }
+void Base::Tag1_Text_Title_GotFocus()
+{
+    SelectAll(Tag1_Text_Title);
+}
+void Base::Tag1_Text_Title_KeyPress(int& KeyAscii)
+{
+    EnterMovesFocus(KeyAscii, Tag1_Combo_Genre);
+}
+void Base::Tag1_Combo_Genre_KeyPress(int& KeyAscii)
+{
+    EnterMovesFocus(KeyAscii, Tag1_Text_Comment);
+}
+void Base::Tag1_Text_Comment_GotFocus()
+{
+    SelectAll(Tag1_Text_Comment);
+}
+void Base::Tag1_Text_Comment_KeyPress(int& KeyAscii)
+{
+    EnterMovesFocus(KeyAscii, Command_Write_Tag1);
+}
 
-void Base::Tag2_Text_Artist_GotFocus() { SelectAll(Tag2_Text_Artist); }
-void Base::Tag2_Text_Artist_KeyPress(int& KeyAscii) { EnterMovesFocus(KeyAscii, Tag2_Text_Album); }
-void Base::Tag2_Text_Album_GotFocus() { SelectAll(Tag2_Text_Album); }
-void Base::Tag2_Text_Album_KeyPress(int& KeyAscii) { EnterMovesFocus(KeyAscii, Tag2_Text_Track); }
-void Base::Tag2_Text_Track_GotFocus() { SelectAll(Tag2_Text_Track); }
+void Base::Tag2_Text_Artist_GotFocus()
+{
+    SelectAll(Tag2_Text_Artist);
+}
+void Base::Tag2_Text_Artist_KeyPress(int& KeyAscii)
+{
+    EnterMovesFocus(KeyAscii, Tag2_Text_Album);
+}
+void Base::Tag2_Text_Album_GotFocus()
+{
+    SelectAll(Tag2_Text_Album);
+}
+void Base::Tag2_Text_Album_KeyPress(int& KeyAscii)
+{
+    EnterMovesFocus(KeyAscii, Tag2_Text_Track);
+}
+void Base::Tag2_Text_Track_GotFocus()
+{
+    SelectAll(Tag2_Text_Track);
+}
 void Base::Tag2_Text_Track_KeyPress(int& KeyAscii)
 {
     EnterMovesFocus(KeyAscii, Tag2_Text_Year);
     DigitsOnly(KeyAscii);
 }
-void Base::Tag2_Text_Year_GotFocus() { SelectAll(Tag2_Text_Year); }
+void Base::Tag2_Text_Year_GotFocus()
+{
+    SelectAll(Tag2_Text_Year);
+}
 void Base::Tag2_Text_Year_KeyPress(int& KeyAscii)
 {
     EnterMovesFocus(KeyAscii, Tag2_Combo_VA);
     DigitsOnly(KeyAscii);
 }
-void Base::Tag2_Combo_VA_KeyPress(int& KeyAscii) { EnterMovesFocus(KeyAscii, Tag2_Text_Title); }
-void Base::Tag2_Text_Title_GotFocus() { SelectAll(Tag2_Text_Title); }
+void Base::Tag2_Combo_VA_KeyPress(int& KeyAscii)
+{
+    EnterMovesFocus(KeyAscii, Tag2_Text_Title);
+}
+void Base::Tag2_Text_Title_GotFocus()
+{
+    SelectAll(Tag2_Text_Title);
+}
 void Base::Tag2_Text_Title_KeyPress(int& KeyAscii)
 {
     EnterMovesFocus(KeyAscii, Tag2_Text_Genre->isEnabled() ? static_cast<QWidget*>(Tag2_Text_Genre) : Tag2_Combo_Genre);
 }
-void Base::Tag2_Text_Genre_GotFocus() { SelectAll(Tag2_Text_Genre); }
+void Base::Tag2_Text_Genre_GotFocus()
+{
+    SelectAll(Tag2_Text_Genre);
+}
 void Base::Tag2_Text_Genre_KeyPress(int& KeyAscii)
 {
-    EnterMovesFocus(KeyAscii, Tag2_Text_Genre->text().isEmpty() ? static_cast<QWidget*>(Tag2_Combo_Genre)
-                                                                 : Tag2_Text_Comment);
+    EnterMovesFocus(KeyAscii,
+                    Tag2_Text_Genre->text().isEmpty() ? static_cast<QWidget*>(Tag2_Combo_Genre) : Tag2_Text_Comment);
 }
 void Base::Tag2_Combo_Genre_KeyPress(int& KeyAscii)
 {
     const int position = Tag2_Combo_Genre->currentIndex();
-    QWidget* next = position < 0 ? nullptr : position == GenreUserDefined ? static_cast<QWidget*>(Tag2_Text_Genre)
-                                                                             : Tag2_Text_Comment;
+    QWidget* next = position < 0                   ? nullptr
+                    : position == GenreUserDefined ? static_cast<QWidget*>(Tag2_Text_Genre)
+                                                   : Tag2_Text_Comment;
     EnterMovesFocus(KeyAscii, next);
 }
-void Base::Tag2_Text_Comment_GotFocus() { SelectAll(Tag2_Text_Comment); }
-void Base::Tag2_Text_Comment_KeyPress(int& KeyAscii) { EnterMovesFocus(KeyAscii, Command_Write_Tag2); }
+void Base::Tag2_Text_Comment_GotFocus()
+{
+    SelectAll(Tag2_Text_Comment);
+}
+void Base::Tag2_Text_Comment_KeyPress(int& KeyAscii)
+{
+    EnterMovesFocus(KeyAscii, Command_Write_Tag2);
+}
 
 // ---- the taggers ----
 
-void Base::FilenameTagTrackWritten(const tagedit::WrittenTrack& Track) { trackRows_->TrackWritten(Track); }
+void Base::FilenameTagTrackWritten(const tagedit::WrittenTrack& Track)
+{
+    trackRows_->TrackWritten(Track);
+}
 
 }  // namespace songdeck::frame

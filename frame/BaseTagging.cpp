@@ -32,12 +32,16 @@ void Base::connectTaggingCommands()
         {"mnu_Tag_QRetag_All", &Base::mnu_Tag_QRetag_All_Click},
     };
     for (auto [name, handler] : items)
-        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { (this->*handler)(); });
     connect(CommandSuperTag, &QPushButton::clicked, this, [this] { CommandSuperTag_Click(); });
     connect(cmdAlbumTag, &QPushButton::clicked, this, [this] { cmdAlbumTag_Click(); });
 }
 
-std::vector<int> Base::CollectSelectedTracks() { return tagger_->CollectSelectedTracks(); }
+std::vector<int> Base::CollectSelectedTracks()
+{
+    return tagger_->CollectSelectedTracks();
+}
 
 void Base::afterTagging(const QStringList& written)
 {

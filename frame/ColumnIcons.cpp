@@ -4,7 +4,10 @@
 
 // The pictures are built into this static library; naming the resource keeps the linker from
 // dropping it.
-static void initColumnIconResources() { Q_INIT_RESOURCE(songdeck); }
+static void initColumnIconResources()
+{
+    Q_INIT_RESOURCE(songdeck);
+}
 
 namespace songdeck::frame {
 

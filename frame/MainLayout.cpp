@@ -17,9 +17,8 @@ struct StripRow {
 };
 constexpr StripRow StripRows[8] = {
     // index: tag1 | tag2 << 1 | mpeg << 2
-    {-1, -1, -1, 240},        {120, -1, -1, 4335},       {-1, 120, -1, 9225},
-    {120, 4320, -1, 13425},   {-1, -1, 120, 2655},       {120, -1, 4320, 6855},
-    {-1, 120, 9210, 11745},   {120, 4320, 13440, 15975},
+    {-1, -1, -1, 240},   {120, -1, -1, 4335},   {-1, 120, -1, 9225},    {120, 4320, -1, 13425},
+    {-1, -1, 120, 2655}, {120, -1, 4320, 6855}, {-1, 120, 9210, 11745}, {120, 4320, 13440, 15975},
 };
 
 // Lines of the progress panel: tops and heights inside it.
@@ -38,9 +37,15 @@ double centred(double room)
 
 }  // namespace
 
-double PixelsToTwips(double pixels, double dpi) { return pixels * TwipsPerInch / dpi; }
+double PixelsToTwips(double pixels, double dpi)
+{
+    return pixels * TwipsPerInch / dpi;
+}
 
-int TwipsToPixels(double twips, double dpi) { return int(std::lround(twips * dpi / TwipsPerInch)); }
+int TwipsToPixels(double twips, double dpi)
+{
+    return int(std::lround(twips * dpi / TwipsPerInch));
+}
 
 QRect TwipsToPixels(const QRectF& twips, double dpiX, double dpiY)
 {
@@ -135,15 +140,13 @@ MainLayout ComputeMainLayout(const MainLayoutInput& in)
     out.FramePlaylist = rect(PanelMargin, 240, out.PlaylistFrame.width() - 240, out.PlaylistFrame.height() - 315);
     const QRectF shield = out.FrameLibrary;  // LibShield covers the list
     const double boxWidth = shield.width() * 4 / 5;
-    out.ProgressBox = rect(shield.width() / 10, (shield.height() - ProgressBoxHeight) / 2, boxWidth,
-                           ProgressBoxHeight);
+    out.ProgressBox = rect(shield.width() / 10, (shield.height() - ProgressBoxHeight) / 2, boxWidth, ProgressBoxHeight);
     const double lineWidth = boxWidth * 4 / 5;
     const double lineLeft = boxWidth / 10;
     out.Label17 = rect(lineLeft, Label17Top, lineWidth, ProgressLineHeight);
     out.Label18 = rect(lineLeft, Label18Top, lineWidth, ProgressLineHeight);
     out.ProgressBar1 = rect(lineLeft, ProgressBar1Top, lineWidth, ProgressLineHeight);
-    out.SearchBox = rect(centred(W - SearchBoxWidth), centred(H - SearchBoxHeight), SearchBoxWidth,
-                         SearchBoxHeight);
+    out.SearchBox = rect(centred(W - SearchBoxWidth), centred(H - SearchBoxHeight), SearchBoxWidth, SearchBoxHeight);
 
     // View > MPEG info: a maximised window too small for the panels gives up the MPEG panel.
     if (in.state == WindowShow::Normal || (W >= MinimumWindowWidth && H >= MinimumWindowHeight))

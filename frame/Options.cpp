@@ -1,9 +1,9 @@
 #include "frame/Options.h"
 
+#include "common/SharedTables.h"
+#include "platform/FileDialogs.h"
 #include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
-#include "platform/FileDialogs.h"
-#include "common/SharedTables.h"
 #include "ripping/AudioEncoder.h"
 
 #include <QCheckBox>
@@ -11,10 +11,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -24,7 +24,6 @@
 
 namespace songdeck::frame {
 namespace {
-
 
 template <typename T>
 T* named(T* widget, const QString& name)
@@ -70,13 +69,10 @@ const RipList FixedRipLists[] = {
 
 }  // namespace
 
-Options::Options(Global& global, library::NamingPatterns& patterns, ripping::RipperState& ripper,
-                 QWidget* parent)
+Options::Options(Global& global, library::NamingPatterns& patterns, ripping::RipperState& ripper, QWidget* parent)
     : QDialog(parent), g_(global), patterns_(patterns), ripper_(ripper)
 {
-    WmaCodecList = [] {
-        return ripping::WmaEncoderAvailable() ? ripping::ListWmaCodecs() : QStringList();
-    };
+    WmaCodecList = [] { return ripping::WmaEncoderAvailable() ? ripping::ListWmaCodecs() : QStringList(); };
     WmaFormatList = ripping::ListWmaFormats;
 
     setObjectName(QStringLiteral("Options"));
@@ -85,10 +81,9 @@ Options::Options(Global& global, library::NamingPatterns& patterns, ripping::Rip
     resize(10725 / TwipsPerPixel, 6345 / TwipsPerPixel);
 
     Tab_Details = named(new QTabWidget(this), QStringLiteral("Tab_Details"));
-    const char* const captions[5] = {"Re&name Options", "Re&locate Options",
-                                     "&ID3 Tag v2.3 Options", "&General Options", "&Rip Options"};
-    QWidget* pages[5] = {buildRenamePage(), buildRelocatePage(), buildTagPage(),
-                         buildGeneralPage(), buildRipPage()};
+    const char* const captions[5] = {"Re&name Options", "Re&locate Options", "&ID3 Tag v2.3 Options",
+                                     "&General Options", "&Rip Options"};
+    QWidget* pages[5] = {buildRenamePage(), buildRelocatePage(), buildTagPage(), buildGeneralPage(), buildRipPage()};
     for (int i = 0; i < 5; ++i) {
         OptionTab[i] = named(pages[i], indexed("OptionTab", i));
         Tab_Details->addTab(OptionTab[i], QString::fromLatin1(captions[i]));
@@ -112,22 +107,22 @@ Options::Options(Global& global, library::NamingPatterns& patterns, ripping::Rip
 
 QWidget* Options::buildRenamePage()
 {
-    return buildPatternPage(0, QStringLiteral("Label1"),
-                            QStringLiteral("Select the details you want to include in the filename. "
-                                           "Click 'Move Up' or 'Move Down' buttons to arrange the "
-                                           "detail order."),
-                            {QStringLiteral("'Artist' album tracks"),
-                             QStringLiteral("'Various Artists' album tracks")});
+    return buildPatternPage(
+        0, QStringLiteral("Label1"),
+        QStringLiteral("Select the details you want to include in the filename. "
+                       "Click 'Move Up' or 'Move Down' buttons to arrange the "
+                       "detail order."),
+        {QStringLiteral("'Artist' album tracks"), QStringLiteral("'Various Artists' album tracks")});
 }
 
 QWidget* Options::buildRelocatePage()
 {
-    return buildPatternPage(2, QStringLiteral("Label4"),
-                            QStringLiteral("Select the subfolders you want to include in the path. "
-                                           "Click 'Move Up' or 'Move Down' buttons to arrange the "
-                                           "detail order."),
-                            {QStringLiteral("'Artist' album folders"),
-                             QStringLiteral("'Various Artists' album folders")});
+    return buildPatternPage(
+        2, QStringLiteral("Label4"),
+        QStringLiteral("Select the subfolders you want to include in the path. "
+                       "Click 'Move Up' or 'Move Down' buttons to arrange the "
+                       "detail order."),
+        {QStringLiteral("'Artist' album folders"), QStringLiteral("'Various Artists' album folders")});
 }
 
 // A pattern tab: its help text above the frames of lists firstList and firstList + 1.
@@ -186,9 +181,9 @@ QWidget* Options::buildPatternFrame(int Index, const QString& caption)
         layout->addWidget(new QLabel(QStringLiteral("Separator:")), 4, 0);
         layout->addWidget(Combo_Separator[Index], 4, 1, 1, 2);
     } else if (Index == 2) {
-        CheckPrefix = named(new QCheckBox(QStringLiteral(
-                                "&Include 1st char from  'Artist' as subfolder (0-9, A, B, ...)")),
-                            QStringLiteral("CheckPrefix"));
+        CheckPrefix =
+            named(new QCheckBox(QStringLiteral("&Include 1st char from  'Artist' as subfolder (0-9, A, B, ...)")),
+                  QStringLiteral("CheckPrefix"));
         CheckPrefix->setChecked(true);
         connect(CheckPrefix, &QCheckBox::toggled, this, [this] { CheckPrefix_Click(); });
         layout->addWidget(CheckPrefix, 4, 0, 1, 3);
@@ -196,9 +191,9 @@ QWidget* Options::buildPatternFrame(int Index, const QString& caption)
 
     Label_Preview[Index] = named(new QLabel, indexed("Label_Preview", Index));
     Label_Preview[Index]->setFrameShape(QFrame::StyledPanel);
-    Label_Preview[Index]->setText(
-        Index < 2 ? library::FileNamePreview(library::FactoryFileNamePattern(Index))
-                  : library::FolderPreview(library::FactoryFolderPattern(Index - 2), Index, true));
+    Label_Preview[Index]->setText(Index < 2
+                                      ? library::FileNamePreview(library::FactoryFileNamePattern(Index))
+                                      : library::FolderPreview(library::FactoryFolderPattern(Index - 2), Index, true));
     layout->addWidget(new QLabel(QStringLiteral("Preview:")), 5, 0);
     layout->addWidget(Label_Preview[Index], 5, 1, 1, 2);
     layout->setColumnStretch(1, 1);
@@ -207,10 +202,21 @@ QWidget* Options::buildPatternFrame(int Index, const QString& caption)
 
 QWidget* Options::buildTagPage()
 {
-    static const char* const captions[15] = {
-        "Artist", "Title", "Album", "Tracknumber", "Year", "Genre", "'Various Artists' Flag",
-        "Comment", "Cover Picture", "Number of Audio Frames", "Time", "Discard other Pictures",
-        "Discard any tag that is not listed here", "Synced Lyrics", "Unsynchronisation"};
+    static const char* const captions[15] = {"Artist",
+                                             "Title",
+                                             "Album",
+                                             "Tracknumber",
+                                             "Year",
+                                             "Genre",
+                                             "'Various Artists' Flag",
+                                             "Comment",
+                                             "Cover Picture",
+                                             "Number of Audio Frames",
+                                             "Time",
+                                             "Discard other Pictures",
+                                             "Discard any tag that is not listed here",
+                                             "Synced Lyrics",
+                                             "Unsynchronisation"};
     for (int i = 0; i < 15; ++i) {
         Check1[i] = named(new QCheckBox(QString::fromLatin1(captions[i])), indexed("Check1", i));
         Check1[i]->setChecked(FactoryTagOptions[i]);
@@ -255,14 +261,12 @@ QWidget* Options::buildGeneralPage()
     art->addLayout(artRow);
     layout->addLayout(art, 0, 0, 1, 3);
 
-    auto* startup = new QGroupBox(
-        QStringLiteral("On next program start, if command line library was omitted:"));
+    auto* startup = new QGroupBox(QStringLiteral("On next program start, if command line library was omitted:"));
     auto* s = new QGridLayout(startup);
-    const char* const startupCaptions[3] = {"Do nothing", "Load last used library",
-                                            "Load specific library"};
+    const char* const startupCaptions[3] = {"Do nothing", "Load last used library", "Load specific library"};
     for (int i = 0; i < 3; ++i) {
-        optStartupLib[i] = named(new QRadioButton(QString::fromLatin1(startupCaptions[i])),
-                                 indexed("optStartupLib", i));
+        optStartupLib[i] =
+            named(new QRadioButton(QString::fromLatin1(startupCaptions[i])), indexed("optStartupLib", i));
         s->addWidget(optStartupLib[i], i, 0, 1, 3);
         // Turning an option on raises its click, also when done by code (as the settings do).
         connect(optStartupLib[i], &QRadioButton::toggled, this, [this, i](bool on) {
@@ -289,8 +293,8 @@ QWidget* Options::buildGeneralPage()
     t->addWidget(chkTagv2);
     layout->addWidget(tagView, 2, 0);
 
-    auto pair = [](const QString& caption, std::array<QRadioButton*, 2>& options, const char* name,
-                   const char* first, const char* second) {
+    auto pair = [](const QString& caption, std::array<QRadioButton*, 2>& options, const char* name, const char* first,
+                   const char* second) {
         auto* box = new QGroupBox(caption);
         auto* l = new QVBoxLayout(box);
         options[0] = named(new QRadioButton(QString::fromLatin1(first)), indexed(name, 0));
@@ -300,9 +304,8 @@ QWidget* Options::buildGeneralPage()
         return box;
     };
     layout->addWidget(pair(QStringLiteral("MPEG Info View"), optMpegView, "optMpegView", "On", "Off"), 2, 1);
-    layout->addWidget(pair(QStringLiteral("Startup Form Format"), optFormFormat, "optFormFormat",
-                           "Normal", "Maximized"),
-                      2, 2);
+    layout->addWidget(
+        pair(QStringLiteral("Startup Form Format"), optFormFormat, "optFormFormat", "Normal", "Maximized"), 2, 2);
     layout->setRowStretch(3, 1);
     return page;
 }
@@ -321,16 +324,15 @@ QWidget* Options::buildRipPage()
         return l;
     };
     // Rows of a caption and its control, from row `first` on.
-    auto labelled = [](QGridLayout* grid, int first,
-                       std::initializer_list<std::pair<QWidget*, QWidget*>> rows) {
+    auto labelled = [](QGridLayout* grid, int first, std::initializer_list<std::pair<QWidget*, QWidget*>> rows) {
         for (auto [caption, field] : rows) {
             grid->addWidget(caption, first, 0);
             grid->addWidget(field, first++, 1);
         }
     };
     auto folderRow = [this, labelled](QGridLayout* grid, int row, QLineEdit*& text, const char* textName,
-                            QPushButton*& browse, const char* browseName, QLabel* caption,
-                            void (Options::*click)()) {
+                                      QPushButton*& browse, const char* browseName, QLabel* caption,
+                                      void (Options::*click)()) {
         text = named(new QLineEdit, QString::fromLatin1(textName));
         browse = named(new QPushButton(QStringLiteral("Browse...")), QString::fromLatin1(browseName));
         labelled(grid, row, {{caption, text}});
@@ -359,13 +361,11 @@ QWidget* Options::buildRipPage()
     cboVBRQualityMP3 = list("cboVBRQualityMP3", Mp3VbrQualityNames());
     lblMaxVBRBitrateMP3 = label("Max VBR:", "lblMaxVBRBitrateMP3");
     cboMaxVBRBitrateMP3 = list("cboMaxVBRBitrateMP3", Mp3BitrateNames());
-    chkDestLibrary = named(new QCheckBox(QStringLiteral("Rip to Library or >>>")),
-                           QStringLiteral("chkDestLibrary"));
+    chkDestLibrary = named(new QCheckBox(QStringLiteral("Rip to Library or >>>")), QStringLiteral("chkDestLibrary"));
     lblTargetMP3 = label("Rip To:", "lblTargetMP3");
     labelled(mp3, 0, {{label("Bitrate:"), cboBitrateMP3}});
     mp3->addWidget(chkVBRMP3, 1, 0, 1, 2);
-    labelled(mp3, 2, {{lblVBRQualityMP3, cboVBRQualityMP3},
-                      {lblMaxVBRBitrateMP3, cboMaxVBRBitrateMP3}});
+    labelled(mp3, 2, {{lblVBRQualityMP3, cboVBRQualityMP3}, {lblMaxVBRBitrateMP3, cboMaxVBRBitrateMP3}});
     mp3->addWidget(chkDestLibrary, 4, 0, 1, 2);
     folderRow(mp3, 5, txtDestMP3, "txtDestMP3", cmdBrowseMP3, "cmdBrowseMP3", lblTargetMP3,
               &Options::cmdBrowseMP3_Click);
@@ -380,8 +380,9 @@ QWidget* Options::buildRipPage()
     cboBitrateWAV = list("cboBitrateWAV", WavRateNames());
     cboSamplesWAV = list("cboSamplesWAV", WavBitsNames());
     cboChannelsWAV = list("cboChannelsWAV", WavChannelNames());
-    labelled(wav, 0, {{label("Bitrate:"), cboBitrateWAV}, {label("Samples:"), cboSamplesWAV},
-                      {label("Channels:"), cboChannelsWAV}});
+    labelled(
+        wav, 0,
+        {{label("Bitrate:"), cboBitrateWAV}, {label("Samples:"), cboSamplesWAV}, {label("Channels:"), cboChannelsWAV}});
     folderRow(wav, 3, txtDestWAV, "txtDestWAV", cmdBrowseWAV, "cmdBrowseWAV", label("Rip To:"),
               &Options::cmdBrowseWAV_Click);
     layout->addWidget(RipAsWAV, 1, 1);
@@ -481,13 +482,16 @@ void Options::GetWMAFormats()
     cboFormatWMA->setCurrentIndex(cboFormatWMA->count() > 0 ? 0 : -1);
 }
 
-void Options::cboCodecsWMA_Click() { GetWMAFormats(); }
+void Options::cboCodecsWMA_Click()
+{
+    GetWMAFormats();
+}
 
 void Options::chkVBRMP3_Click()
 {
     const bool on = chkVBRMP3->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{lblVBRQualityMP3, cboVBRQualityMP3,
-                                                      lblMaxVBRBitrateMP3, cboMaxVBRBitrateMP3})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblVBRQualityMP3, cboVBRQualityMP3, lblMaxVBRBitrateMP3, cboMaxVBRBitrateMP3})
         w->setEnabled(on);
 }
 
@@ -505,9 +509,18 @@ void Options::browseRipFolder(QLineEdit* box)
         box->setText(folder);
 }
 
-void Options::cmdBrowseMP3_Click() { browseRipFolder(txtDestMP3); }
-void Options::cmdBrowseWAV_Click() { browseRipFolder(txtDestWAV); }
-void Options::cmdBrowseWMA_Click() { browseRipFolder(txtDestWMA); }
+void Options::cmdBrowseMP3_Click()
+{
+    browseRipFolder(txtDestMP3);
+}
+void Options::cmdBrowseWAV_Click()
+{
+    browseRipFolder(txtDestWAV);
+}
+void Options::cmdBrowseWMA_Click()
+{
+    browseRipFolder(txtDestWMA);
+}
 
 // The factory rip choices into the controls only (the folders stay); nothing reaches the settings
 // before OK.
@@ -563,8 +576,7 @@ void Options::fillDetails(int Index, const QString* details, const bool* on, int
     list->clear();
     for (int i = 0; i < count; ++i) {
         auto* item = new QTreeWidgetItem(list, QStringList{details[i]});
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
-                       | Qt::ItemNeverHasChildren);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
         item->setCheckState(0, on[i] ? Qt::Checked : Qt::Unchecked);
     }
 }
@@ -787,7 +799,10 @@ void Options::Combo_Separator_Click(int Index)
     Details_List[Index]->setFocus();  // harmless while the dialog is hidden
 }
 
-void Options::CheckPrefix_Click() { MakePreview(2); }
+void Options::CheckPrefix_Click()
+{
+    MakePreview(2);
+}
 
 void Options::Form_Activate()
 {
@@ -829,8 +844,12 @@ void Options::ShowGeneralSettings()
     Label5->clear();
     cmdBrowseStartup->setEnabled(false);
     switch (s.StartupMode) {
-    case 0: optStartupLib[0]->setChecked(true); break;
-    case 1: optStartupLib[1]->setChecked(true); break;
+    case 0:
+        optStartupLib[0]->setChecked(true);
+        break;
+    case 1:
+        optStartupLib[1]->setChecked(true);
+        break;
     case 2:
         if (!s.StartupLibraryFolder.isEmpty()
             && FileExists(AddBackslash(s.StartupLibraryFolder) + QStringLiteral("Songdeck.mdb"))) {
@@ -842,7 +861,8 @@ void Options::ShowGeneralSettings()
             optStartupLib[0]->setChecked(true);
         }
         break;
-    default: break;  // an unknown mode leaves the options as they are
+    default:
+        break;  // an unknown mode leaves the options as they are
     }
     chkTagv1->setChecked(s.ShowTagV1);
     chkTagv2->setChecked(s.ShowTagV2);
@@ -959,7 +979,10 @@ void Options::optStartupLib_Click(int Index)
     cmdBrowseStartup->setEnabled(ownFolder);
 }
 
-void Options::Form_QueryUnload(bool& Cancel, int UnloadMode) { Cancel = UnloadMode == FormControlMenu; }
+void Options::Form_QueryUnload(bool& Cancel, int UnloadMode)
+{
+    Cancel = UnloadMode == FormControlMenu;
+}
 
 // The title bar's close and Escape end here.
 void Options::reject()

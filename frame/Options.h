@@ -27,8 +27,7 @@ namespace songdeck::frame {
 class Options : public QDialog {
     Q_OBJECT
 public:
-    Options(Global& global, library::NamingPatterns& patterns, ripping::RipperState& ripper,
-            QWidget* parent = nullptr);
+    Options(Global& global, library::NamingPatterns& patterns, ripping::RipperState& ripper, QWidget* parent = nullptr);
 
     // ---- naming patterns: lists 0 and 1 show rename patterns A and B, lists 2 and 3 relocate
     // patterns C and D; while the dialog is hidden they show the accepted patterns ----

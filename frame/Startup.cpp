@@ -15,11 +15,10 @@ namespace songdeck::frame {
 const QStringList& ScratchPictures()
 {
     static const QStringList names = {
-        QStringLiteral("NewCover.jpg"),     QStringLiteral("Playing.jpg"),
-        QStringLiteral("PrintCover.jpg"),   QStringLiteral("STBCover.jpg"),
-        QStringLiteral("STCover.jpg"),      QStringLiteral("Tagv2Cover.jpg"),
-        QStringLiteral("TagSelection.jpg"), QStringLiteral("Retag.jpg"),
-        QStringLiteral("RipCover.jpg"),     tagedit::FtCoverScratchName,
+        QStringLiteral("NewCover.jpg"),     QStringLiteral("Playing.jpg"), QStringLiteral("PrintCover.jpg"),
+        QStringLiteral("STBCover.jpg"),     QStringLiteral("STCover.jpg"), QStringLiteral("Tagv2Cover.jpg"),
+        QStringLiteral("TagSelection.jpg"), QStringLiteral("Retag.jpg"),   QStringLiteral("RipCover.jpg"),
+        tagedit::FtCoverScratchName,
     };
     return names;
 }
@@ -33,8 +32,8 @@ const QStringList& ScratchAudio()
 
 QString ProgramStartLine(const QDateTime& now)
 {
-    return QStringLiteral("Program Start at ") + now.toString(QStringLiteral("HH:mm:ss"))
-           + QStringLiteral(" on ") + now.toString(QStringLiteral("yyyy-MM-dd"));
+    return QStringLiteral("Program Start at ") + now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" on ")
+           + now.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 bool EstablishFolders(Global& g, StartupLog& log, const QString& appDir, const QDateTime& now)
@@ -57,8 +56,7 @@ bool EstablishFolders(Global& g, StartupLog& log, const QString& appDir, const Q
     return logOpen;
 }
 
-void ResetRunTimeState(playback::PlayerState& player, search::SearchState& search,
-                       ripping::RipperState& ripper)
+void ResetRunTimeState(playback::PlayerState& player, search::SearchState& search, ripping::RipperState& ripper)
 {
     player.Reset();
     ripper.Reset();
@@ -97,8 +95,7 @@ void PrepareLastUsedLibrary(Global& g, StartupLog& log)
         log.Write(QStringLiteral("Library Database file confirmed"));
         log.Write(QStringLiteral("Getting Track count in Library"));
         g.LoadLibraryTrackCount();
-        log.Write(QStringLiteral("Library has ") + QString::number(g.LibraryTrackCount)
-                  + QStringLiteral(" Tracks"));
+        log.Write(QStringLiteral("Library has ") + QString::number(g.LibraryTrackCount) + QStringLiteral(" Tracks"));
     } else {
         log.Write(QStringLiteral("Library database file not found."));
         forget();

@@ -6,9 +6,15 @@
 #include <QDateTime>
 #include <QStringList>
 
-namespace songdeck::playback { struct PlayerState; }
-namespace songdeck::search { struct SearchState; }
-namespace songdeck::ripping { struct RipperState; }
+namespace songdeck::playback {
+struct PlayerState;
+}
+namespace songdeck::search {
+struct SearchState;
+}
+namespace songdeck::ripping {
+struct RipperState;
+}
 
 namespace songdeck::frame {
 
@@ -26,8 +32,7 @@ QString ProgramStartLine(const QDateTime& now);
 bool EstablishFolders(Global& g, StartupLog& log, const QString& appDir, const QDateTime& now);
 
 // Puts the player, playlist, search and ripper state of a fresh run in place.
-void ResetRunTimeState(playback::PlayerState& player, search::SearchState& search,
-                       ripping::RipperState& ripper);
+void ResetRunTimeState(playback::PlayerState& player, search::SearchState& search, ripping::RipperState& ripper);
 
 // Reopening the last used library: checks the stored folder, binds its settings section and
 // reads its track count, logging each step. Leaves LibraryFolder "" when it cannot be used.

@@ -21,6 +21,9 @@ void StartupLog::Write(const QString& line)
     file_.flush();  // the log is the record of a start that may not finish
 }
 
-void StartupLog::Close() { file_.close(); }
+void StartupLog::Close()
+{
+    file_.close();
+}
 
 }  // namespace songdeck::frame

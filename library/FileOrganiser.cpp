@@ -64,7 +64,8 @@ void showRelocateFailure(const QString& path)
 void showRefusal(const LibraryRow& key, const QString& suffix)
 {
     const bool various = key.VA == VariousYes;
-    MessageBox((various ? QStringLiteral("No Album known for this Track") : QStringLiteral("No Artist/Album known for this Track"))
+    MessageBox((various ? QStringLiteral("No Album known for this Track")
+                        : QStringLiteral("No Artist/Album known for this Track"))
                    + suffix,
                MsgButtons::Ok, various ? QStringLiteral("Unknown Album") : QStringLiteral("Unknown Artist/Album"));
 }
@@ -112,7 +113,8 @@ bool existsOrLink(const QString& path)
 bool AskReplacement(const QString& path, const QString& otherTrack)
 {
     return MessageBox(path + QStringLiteral(" exists.\n\rDo you want to replace this file?") + otherTrack,
-                      MsgButtons::YesNo, QStringLiteral("Confirm replacement"), MsgIcon::None, platform::MsgDefault::Second)
+                      MsgButtons::YesNo, QStringLiteral("Confirm replacement"), MsgIcon::None,
+                      platform::MsgDefault::Second)
            == MsgAnswer::Yes;
 }
 
@@ -167,9 +169,15 @@ FileOrganiser::FileOrganiser(TrackLibrary& library, Global& global, tagengine::I
 {
 }
 
-bool FileOrganiser::ready() const { return library_.LibraryOpen() && !g_.LibraryFolder.isEmpty(); }
+bool FileOrganiser::ready() const
+{
+    return library_.LibraryOpen() && !g_.LibraryFolder.isEmpty();
+}
 
-int FileOrganiser::keyRow() const { return ready() ? library_.SelectedRow() : -1; }
+int FileOrganiser::keyRow() const
+{
+    return ready() ? library_.SelectedRow() : -1;
+}
 
 std::vector<int> FileOrganiser::SelectedPositions() const
 {
@@ -272,7 +280,10 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
         showTableRefusal(doing, cause.isEmpty() ? RowError() : cause);
 }
 
-QString FileOrganiser::RowError() const { return library_.RowError(); }
+QString FileOrganiser::RowError() const
+{
+    return library_.RowError();
+}
 
 bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag)
 {
@@ -424,7 +435,8 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
                 return failed(newPath + QStringLiteral(" exists and is no track of this library."));
             replacedId = replaced >= 0 ? list_.Row(replaced).ID : 0;
             const QString other = OtherTrackNote(list_, newPath, index);
-            if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath, other) : AskReplacement(newPath, other))) {
+            if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath, other)
+                                           : AskReplacement(newPath, other))) {
                 result.Stopped = true;
                 return result;
             }
@@ -450,9 +462,8 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
         }
         return false;
     };
-    const QString via = route == Route::LetterCase
-                            ? AddBackslash(AddBackslash(row.Folder) + ScratchFolder) + ScratchFile
-                            : QString();
+    const QString via =
+        route == Route::LetterCase ? AddBackslash(AddBackslash(row.Folder) + ScratchFolder) + ScratchFile : QString();
     switch (library_.MoveTrack(index, rowValues(tag, newPath, oldPath), move, via, route == Route::Replace)) {
     case TrackLibrary::MoveResult::Refused:
         result.Stopped = result.Refused = true;
@@ -495,12 +506,14 @@ void FileOrganiser::Rename(CommandScope rows)
                 kept.append(path);
             return result;
         },
-        QStringLiteral("Renaming"), phase, QStringLiteral("Renaming "), [this](int at) { return previewTarget(at, false); });
+        QStringLiteral("Renaming"), phase, QStringLiteral("Renaming "),
+        [this](int at) { return previewTarget(at, false); });
     if (!kept.isEmpty())
-        MessageBox(ProblemList(QStringLiteral("These tracks keep their names: their tags give the rename pattern nothing "
-                                              "but placeholders (such as \"Unknown Artist\"). Tag them first:"),
-                               kept),
-                   MsgButtons::Ok, QStringLiteral("Rename report"), MsgIcon::Information);
+        MessageBox(
+            ProblemList(QStringLiteral("These tracks keep their names: their tags give the rename pattern nothing "
+                                       "but placeholders (such as \"Unknown Artist\"). Tag them first:"),
+                        kept),
+            MsgButtons::Ok, QStringLiteral("Rename report"), MsgIcon::Information);
     if (host_)
         host_->ShowSelectedTrack();
 }
@@ -589,8 +602,8 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
     if (oldInside && row.Folder.compare(newFolder, Qt::CaseInsensitive) == 0) {
         // Every track of the folder goes along with it.
         const QString via = AddBackslash(GetFolderPart(row.Folder)) + ScratchFolder;
-        switch (library_.MoveFolder(row.Folder, newFolder, [&] { return renameFolderLetterCase(row.Folder, newFolder); },
-                                    via, Events.Moved)) {
+        switch (library_.MoveFolder(
+            row.Folder, newFolder, [&] { return renameFolderLetterCase(row.Folder, newFolder); }, via, Events.Moved)) {
         case TrackLibrary::MoveResult::Refused:
             return refused();
         case TrackLibrary::MoveResult::Done:
@@ -614,7 +627,8 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
             sameFile = platform::SameFile(oldPath, newPath);
             if (!sameFile) {
                 const QString other = OtherTrackNote(list_, newPath, index);
-                if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath, other) : AskReplacement(newPath, other))) {
+                if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath, other)
+                                               : AskReplacement(newPath, other))) {
                     result.Stopped = true;
                     return result;
                 }
@@ -679,9 +693,11 @@ void FileOrganiser::Relocate(CommandScope rows)
         ui().ProcessEvents();
     } else {
         // Rows are walked with the window's events handled, so the window is locked meanwhile.
-        walk(positions, [this](int at) { return RelocateLibraryTrack(at); }, QStringLiteral("Relocating"),
-             rows == CommandScope::All ? QStringLiteral("Relocating all Files...") : QStringLiteral("Relocating Files..."),
-             QStringLiteral("Relocating Track "), [this](int at) { return previewTarget(at, true); });
+        walk(
+            positions, [this](int at) { return RelocateLibraryTrack(at); }, QStringLiteral("Relocating"),
+            rows == CommandScope::All ? QStringLiteral("Relocating all Files...")
+                                      : QStringLiteral("Relocating Files..."),
+            QStringLiteral("Relocating Track "), [this](int at) { return previewTarget(at, true); });
     }
     library_.Sort_MP3_List();
     library_.MP3Find(name, 0, 1, true);
@@ -782,12 +798,19 @@ void FileOrganiser::removeRows(CommandScope rows, bool erase)
     if (refused)
         showTableRefusal(erase ? QStringLiteral("Erasing") : QStringLiteral("Removing"),
                          cause.isEmpty() ? RowError() : cause);
-    showProblems(problems, QStringLiteral("The following track(s) couldn't be erased:"), QStringLiteral("Erase failure"));
+    showProblems(problems, QStringLiteral("The following track(s) couldn't be erased:"),
+                 QStringLiteral("Erase failure"));
 }
 
-void FileOrganiser::Remove(CommandScope rows) { removeRows(rows, false); }
+void FileOrganiser::Remove(CommandScope rows)
+{
+    removeRows(rows, false);
+}
 
-void FileOrganiser::Erase(CommandScope rows) { removeRows(rows, true); }
+void FileOrganiser::Erase(CommandScope rows)
+{
+    removeRows(rows, true);
+}
 
 // ---- copying ----
 
@@ -829,8 +852,10 @@ void FileOrganiser::Copy(CommandScope rows)
     if (rows == CommandScope::Track)
         copyOne(key);
     else
-        walk(positions, copyOne, QStringLiteral("Copying"), QStringLiteral("Copying Files..."), QStringLiteral("Copying "));
-    showProblems(problems, QStringLiteral("The following track(s) couldn't be copied to ") + target + QStringLiteral(":"),
+        walk(positions, copyOne, QStringLiteral("Copying"), QStringLiteral("Copying Files..."),
+             QStringLiteral("Copying "));
+    showProblems(problems,
+                 QStringLiteral("The following track(s) couldn't be copied to ") + target + QStringLiteral(":"),
                  QStringLiteral("Copy failure"));
     if (rows != CommandScope::Track && host_)
         host_->ShowSelectedTrack();

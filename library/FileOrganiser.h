@@ -83,8 +83,7 @@ struct MoveRules {
 
 class FileOrganiser {
 public:
-    FileOrganiser(TrackLibrary& library, Global& global, tagengine::Id3Module& engine,
-                  const NamingPatterns& patterns);
+    FileOrganiser(TrackLibrary& library, Global& global, tagengine::Id3Module& engine, const NamingPatterns& patterns);
 
     // The window's side; without them the commands work silently (tests, benchmarks).
     void SetJobUi(JobUi* ui) { ui_ = ui; }

@@ -8,6 +8,8 @@
 #include "platform/TemporaryFiles.h"
 #include "tagengine/Id3Module.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -15,10 +17,8 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <set>
-#include <sys/stat.h>
 #include <thread>
 
 namespace songdeck::library {
@@ -36,7 +36,8 @@ using FolderId = std::pair<dev_t, ino_t>;
 bool isMp3Name(const char* name)
 {
     const size_t n = std::strlen(name);
-    return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'm' && (name[n - 2] | 0x20) == 'p' && name[n - 1] == '3';
+    return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'm' && (name[n - 2] | 0x20) == 'p'
+           && name[n - 1] == '3';
 }
 
 // A name's bytes as text: valid UTF-8 as it reads, every other byte as "\xNN".
@@ -45,9 +46,13 @@ QString escapedName(QByteArrayView name)
     QString out;
     for (qsizetype i = 0; i < name.size();) {
         const uchar lead = uchar(name[i]);
-        const qsizetype length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                               : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        const QByteArrayView sequence = length > 0 && i + length <= name.size() ? name.sliced(i, length) : QByteArrayView();
+        const qsizetype length = lead < 0x80                    ? 1
+                                 : lead >= 0xC2 && lead <= 0xDF ? 2
+                                 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                 : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                : 0;
+        const QByteArrayView sequence =
+            length > 0 && i + length <= name.size() ? name.sliced(i, length) : QByteArrayView();
         if (lead >= 0x20 && lead != 0x7F && !sequence.isEmpty() && sequence.isValidUtf8()) {
             out += QString::fromUtf8(sequence);
             i += length;
@@ -103,10 +108,11 @@ void walk(const QString& folder, bool recurse, std::set<FolderId>& walked,
             // makes from it leads back to the entry. The user can rename it.
             if (problem)
                 problem(AddBackslash(folder) + escapedName(entry->d_name)
-                        + (type == DT_DIR ? QStringLiteral(": the folder name is not valid UTF-8; rename the folder to "
-                                                           "take its tracks in.")
-                                          : QStringLiteral(": the file name is not valid UTF-8; rename the file to take "
-                                                           "it in.")));
+                        + (type == DT_DIR
+                               ? QStringLiteral(": the folder name is not valid UTF-8; rename the folder to "
+                                                "take its tracks in.")
+                               : QStringLiteral(": the file name is not valid UTF-8; rename the file to take "
+                                                "it in.")));
             continue;
         }
         if (type == DT_DIR)
@@ -206,7 +212,8 @@ struct ScanReader::Shared {
             }
         }
         if (!steady)
-            return unreadable(path + QStringLiteral(": the file changed while it was read; it is left for the next refresh."));
+            return unreadable(
+                path + QStringLiteral(": the file changed while it was read; it is left for the next refresh."));
         t.kind = ScannedTrack::Kind::Track;
         t.key = CoverKey(t.row.Artist, t.row.Album, t.row.VA);
         if (thumbnails.Claim(t.key, t.row.LastChanged, index))
@@ -237,6 +244,9 @@ int ScanReader::ThreadCount(qsizetype files, int threads)
 
 ScanReader::~ScanReader() = default;
 
-ScannedTrack ScanReader::Take(int i, const std::function<void()>& idle) { return shared_->reads->Take(i, idle); }
+ScannedTrack ScanReader::Take(int i, const std::function<void()>& idle)
+{
+    return shared_->reads->Take(i, idle);
+}
 
 }  // namespace songdeck::library

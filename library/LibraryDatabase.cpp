@@ -4,6 +4,7 @@
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 
+#include <sqlite3.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <QVariant>
 #include <atomic>
 #include <limits>
-#include <sqlite3.h>
 #include <utility>
 
 namespace songdeck::library {
@@ -94,8 +94,8 @@ QString newConnectionName()
 
 void bindTexts(QSqlQuery& q, const LibraryRow& r)
 {
-    const QString* values[] = {&r.Artist, &r.Album,  &r.Track,  &r.Title,       &r.Time,        &r.Year,
-                               &r.Genre,  &r.VA,     &r.Folder, &r.FileName,    &r.LastChanged, &r.FileLength};
+    const QString* values[] = {&r.Artist, &r.Album, &r.Track,  &r.Title,    &r.Time,        &r.Year,
+                               &r.Genre,  &r.VA,    &r.Folder, &r.FileName, &r.LastChanged, &r.FileLength};
     for (const QString* v : values)  // never null: a missing value is stored as ""
         q.addBindValue(v->isNull() ? QString(QLatin1String("")) : *v);
 }
@@ -123,7 +123,10 @@ struct LibraryDatabase::Statements {
 
 LibraryDatabase::LibraryDatabase() : connection_(newConnectionName()) {}
 
-LibraryDatabase::~LibraryDatabase() { Close(); }
+LibraryDatabase::~LibraryDatabase()
+{
+    Close();
+}
 
 bool LibraryDatabase::CreateFromTemplate(const QString& templatePath, const QString& path, QString* error)
 {
@@ -194,7 +197,8 @@ QString LibraryDatabase::FailureCause() const
         return QStringLiteral("The library database is not open.");
     const QString cause = CauseText(failure_, path_);
     // A cause without words of its own keeps SQLite's.
-    return failure_ == Failure::Other && !lastError_.isEmpty() ? cause + QStringLiteral(" (%1)").arg(lastError_) : cause;
+    return failure_ == Failure::Other && !lastError_.isEmpty() ? cause + QStringLiteral(" (%1)").arg(lastError_)
+                                                               : cause;
 }
 
 bool LibraryDatabase::Open(const QString& path, QString* error)
@@ -268,13 +272,15 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         st_ = std::make_unique<Statements>(db);
         const QString columnsText = columnList();
         bool ok = st_->maxId.prepare(QStringLiteral("SELECT MAX(ID) AS MaxID FROM MP3_Library"));
-        ok = ok && st_->insert.prepare(QStringLiteral("INSERT INTO MP3_Library (ID, %1) VALUES (?%2)")
-                                           .arg(columnsText, QStringLiteral(", ?").repeated(12)));
+        ok = ok
+             && st_->insert.prepare(QStringLiteral("INSERT INTO MP3_Library (ID, %1) VALUES (?%2)")
+                                        .arg(columnsText, QStringLiteral(", ?").repeated(12)));
         QStringList sets;
         for (const char* c : TextColumns)
             sets.append(QLatin1String(c) + QStringLiteral(" = ?"));
-        ok = ok && st_->update.prepare(QStringLiteral("UPDATE MP3_Library SET %1 WHERE ID = ?")
-                                           .arg(sets.join(QStringLiteral(", "))));
+        ok = ok
+             && st_->update.prepare(
+                 QStringLiteral("UPDATE MP3_Library SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", "))));
         ok = ok && st_->remove.prepare(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ?"));
         if (!ok) {
             why = QStringLiteral("The library table cannot be used.");
@@ -330,10 +336,11 @@ qint64 LibraryDatabase::FirstFreeID(qint64 from)
     // `from` itself, or the first ID after it whose successor no row holds (rows in ID order,
     // stopping at the first gap).
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("SELECT ? WHERE NOT EXISTS (SELECT 1 FROM MP3_Library WHERE ID = ?) "
-                             "UNION ALL SELECT * FROM (SELECT a.ID + 1 FROM MP3_Library a WHERE a.ID >= ? "
-                             "AND a.ID < ? AND NOT EXISTS (SELECT 1 FROM MP3_Library b WHERE b.ID = a.ID + 1) "
-                             "ORDER BY a.ID LIMIT 1) LIMIT 1"));
+    q.prepare(
+        QStringLiteral("SELECT ? WHERE NOT EXISTS (SELECT 1 FROM MP3_Library WHERE ID = ?) "
+                       "UNION ALL SELECT * FROM (SELECT a.ID + 1 FROM MP3_Library a WHERE a.ID >= ? "
+                       "AND a.ID < ? AND NOT EXISTS (SELECT 1 FROM MP3_Library b WHERE b.ID = a.ID + 1) "
+                       "ORDER BY a.ID LIMIT 1) LIMIT 1"));
     for (int i = 0; i < 3; ++i)
         q.addBindValue(from);
     q.addBindValue(std::numeric_limits<qint64>::max());
@@ -384,9 +391,9 @@ bool LibraryDatabase::Delete(qint64 id)
     return true;
 }
 
-QString LibraryRow::* const LibraryDatabase::TextFields[RowTexts::Count] = {
-    &LibraryRow::Artist, &LibraryRow::Album, &LibraryRow::Track,    &LibraryRow::Title,
-    &LibraryRow::Time,   &LibraryRow::Year,  &LibraryRow::Genre,    &LibraryRow::VA,
+QString LibraryRow::*const LibraryDatabase::TextFields[RowTexts::Count] = {
+    &LibraryRow::Artist, &LibraryRow::Album,    &LibraryRow::Track,       &LibraryRow::Title,
+    &LibraryRow::Time,   &LibraryRow::Year,     &LibraryRow::Genre,       &LibraryRow::VA,
     &LibraryRow::Folder, &LibraryRow::FileName, &LibraryRow::LastChanged, &LibraryRow::FileLength};
 
 bool LibraryDatabase::ReadAll(const std::function<void(LibraryRow&)>& onRow)
@@ -473,8 +480,7 @@ bool LibraryDatabase::IntegrityOk()
     if (!open_)
         return false;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    return q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next()
-           && q.value(0).toString() == QLatin1String("ok");
+    return q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() && q.value(0).toString() == QLatin1String("ok");
 }
 
 // ---- batches ----
@@ -529,9 +535,15 @@ bool LibraryDatabase::Step()
     return commitBatch();
 }
 
-bool LibraryDatabase::CommitNow() { return batchDepth_ == 0 || !open_ || commitBatch(); }
+bool LibraryDatabase::CommitNow()
+{
+    return batchDepth_ == 0 || !open_ || commitBatch();
+}
 
-bool LibraryDatabase::TakeLostWrites() { return std::exchange(lostWrites_, false); }
+bool LibraryDatabase::TakeLostWrites()
+{
+    return std::exchange(lostWrites_, false);
+}
 
 void LibraryDatabase::endBatch()
 {
@@ -550,9 +562,18 @@ void LibraryDatabase::endBatch()
     dirty_ = false;
 }
 
-LibraryDatabase::Batch::Batch(LibraryDatabase& db) : db_(db) { db_.beginBatch(); }
-LibraryDatabase::Batch::~Batch() { db_.endBatch(); }
-bool LibraryDatabase::Batch::Step() { return db_.Step(); }
+LibraryDatabase::Batch::Batch(LibraryDatabase& db) : db_(db)
+{
+    db_.beginBatch();
+}
+LibraryDatabase::Batch::~Batch()
+{
+    db_.endBatch();
+}
+bool LibraryDatabase::Batch::Step()
+{
+    return db_.Step();
+}
 
 // ---- moves ----
 
@@ -566,9 +587,10 @@ bool LibraryDatabase::prepareMoves()
                                  "ViaPath TEXT NOT NULL, Device INTEGER NOT NULL, Inode INTEGER NOT NULL)"),
                   "note table"))
         return false;
-    movesReady_ = st_->noteInsert.prepare(QStringLiteral(
-                      "INSERT INTO PendingMoves (RowID, FromPath, ToPath, ViaPath, Device, Inode) VALUES (?, ?, ?, ?, ?, ?)"))
-                  && st_->noteDelete.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note = ?"));
+    movesReady_ =
+        st_->noteInsert.prepare(QStringLiteral(
+            "INSERT INTO PendingMoves (RowID, FromPath, ToPath, ViaPath, Device, Inode) VALUES (?, ?, ?, ?, ?, ?)"))
+        && st_->noteDelete.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note = ?"));
     if (!movesReady_)
         noteFailure(st_->noteInsert.lastError(), "note table");
     return movesReady_;
@@ -779,7 +801,8 @@ int LibraryDatabase::SettlePendingMoves()
             // It arrived: its row names it there (the row may have been left for a later commit),
             // and a row of the file it replaced no longer describes its own file.
             ok = renameRow(m.Row, m.From, m.To)
-                 && q.prepare(QStringLiteral("DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ?"));
+                 && q.prepare(
+                     QStringLiteral("DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ?"));
             q.addBindValue(GetFolderPart(m.To));
             q.addBindValue(GetFileNamePart(m.To));
             q.addBindValue(m.Row);

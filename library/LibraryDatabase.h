@@ -77,7 +77,7 @@ public:
     };
     bool ReadAllTexts(const std::function<void(const RowTexts&)>& onRow);
     // Where a RowTexts text goes in a LibraryRow.
-    static QString LibraryRow::* const TextFields[RowTexts::Count];
+    static QString LibraryRow::*const TextFields[RowTexts::Count];
     qint64 RowCount();
 
     // Names the state of the table: it changes with every insert, update and delete. "" when

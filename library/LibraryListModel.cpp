@@ -11,7 +11,10 @@
 namespace songdeck::library {
 namespace {
 
-bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
 // The end of the digit run at i; significant gets where its digits start without leading zeros.
 qsizetype digitRun(QStringView s, qsizetype i, qsizetype* significant)
@@ -118,9 +121,9 @@ LibraryListModel::LibraryListModel(ThumbnailCache* thumbnails, QObject* parent)
 
 QString LibraryListModel::ColumnCaption(int column)
 {
-    static const char* const captions[LibraryColumnCount] = {
-        "Filename", "Artist", "Album", "Track", "Title", "Time", "Year", "Genre", "VA", "Folder", "ID",
-        "Last Changed", "Filelength"};
+    static const char* const captions[LibraryColumnCount] = {"Filename", "Artist",       "Album",     "Track", "Title",
+                                                             "Time",     "Year",         "Genre",     "VA",    "Folder",
+                                                             "ID",       "Last Changed", "Filelength"};
     return column >= 0 && column < LibraryColumnCount ? QString::fromLatin1(captions[column]) : QString();
 }
 
@@ -133,19 +136,32 @@ const QString& LibraryListModel::ColumnRef(const LibraryRow& r, int column)
 {
     static const QString none;
     switch (column) {
-    case ColFileName: return r.FileName;
-    case ColArtist: return r.Artist;
-    case ColAlbum: return r.Album;
-    case ColTrack: return r.Track;
-    case ColTitle: return r.Title;
-    case ColTime: return r.Time;
-    case ColYear: return r.Year;
-    case ColGenre: return r.Genre;
-    case ColVA: return r.VA;
-    case ColFolder: return r.Folder;
-    case ColLastChanged: return r.LastChanged;
-    case ColFileLength: return r.FileLength;
-    default: return none;  // the ID is a number
+    case ColFileName:
+        return r.FileName;
+    case ColArtist:
+        return r.Artist;
+    case ColAlbum:
+        return r.Album;
+    case ColTrack:
+        return r.Track;
+    case ColTitle:
+        return r.Title;
+    case ColTime:
+        return r.Time;
+    case ColYear:
+        return r.Year;
+    case ColGenre:
+        return r.Genre;
+    case ColVA:
+        return r.VA;
+    case ColFolder:
+        return r.Folder;
+    case ColLastChanged:
+        return r.LastChanged;
+    case ColFileLength:
+        return r.FileLength;
+    default:
+        return none;  // the ID is a number
     }
 }
 
@@ -156,7 +172,10 @@ QModelIndex LibraryListModel::index(int row, int column, const QModelIndex& pare
     return createIndex(row, column);
 }
 
-QModelIndex LibraryListModel::parent(const QModelIndex&) const { return {}; }
+QModelIndex LibraryListModel::parent(const QModelIndex&) const
+{
+    return {};
+}
 
 int LibraryListModel::rowCount(const QModelIndex& parent) const
 {
@@ -472,10 +491,10 @@ namespace {
 
 // The sub-items a search by sub-item compares, in their order; bit k of subItemsOfSize stands
 // for subItems[k].
-QString LibraryRow::* const subItems[] = {
-    &LibraryRow::Artist, &LibraryRow::Album, &LibraryRow::Track,  &LibraryRow::Title,
-    &LibraryRow::Time,   &LibraryRow::Year,  &LibraryRow::Genre,  &LibraryRow::VA,
-    &LibraryRow::Folder, &LibraryRow::LastChanged, &LibraryRow::FileLength};
+QString LibraryRow::*const subItems[] = {&LibraryRow::Artist,      &LibraryRow::Album,     &LibraryRow::Track,
+                                         &LibraryRow::Title,       &LibraryRow::Time,      &LibraryRow::Year,
+                                         &LibraryRow::Genre,       &LibraryRow::VA,        &LibraryRow::Folder,
+                                         &LibraryRow::LastChanged, &LibraryRow::FileLength};
 constexpr int SubItemCount = int(std::size(subItems));
 
 // The sub-items of a row that have size letters: only they can equal a text of that size. Read

@@ -221,8 +221,8 @@ void TrackLibrary::createNew(const QString& folder, const Previous& previous, Jo
         g_.LibraryTrackCount = previous.trackCount;
         g_.CurrentOptionIndex = previous.optionIndex;
         g_.CurrentOptionSection = previous.optionSection;
-        MessageBox(QStringLiteral("The library database %1 cannot be created.\r\n%2").arg(path, error),
-                   MsgButtons::Ok, ScanReportTitle, MsgIcon::Exclamation);
+        MessageBox(QStringLiteral("The library database %1 cannot be created.\r\n%2").arg(path, error), MsgButtons::Ok,
+                   ScanReportTitle, MsgIcon::Exclamation);
         return;
     }
     CloseLibraryConnection();
@@ -255,9 +255,9 @@ void TrackLibrary::createNew(const QString& folder, const Previous& previous, Jo
         restorePrevious(previous);
         return;
     }
-    MessageBox(withProblems(QString::number(g_.LibraryTrackCount)
-                                + QStringLiteral(" MP3 track(s) found in the selected tree."),
-                            report.Problems),
+    MessageBox(withProblems(
+                   QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) found in the selected tree."),
+                   report.Problems),
                MsgButtons::Ok, ScanReportTitle);
     g_.BindLibraryOptionSection();
     g_.SaveLibraryTrackCount();

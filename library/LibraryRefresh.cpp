@@ -33,7 +33,10 @@ struct FileId {
     quint64 inode = 0;
     friend bool operator==(const FileId&, const FileId&) = default;
 };
-size_t qHash(const FileId& id, size_t seed = 0) { return qHashMulti(seed, id.device, id.inode); }
+size_t qHash(const FileId& id, size_t seed = 0)
+{
+    return qHashMulti(seed, id.device, id.inode);
+}
 
 }  // namespace
 
@@ -91,9 +94,9 @@ RefreshReport TrackLibrary::rebuildLibrary()
                    MsgButtons::Ok, ScanReportTitle);
         return report;
     }
-    MessageBox(withProblems(QString::number(g_.LibraryTrackCount)
-                                + QStringLiteral(" MP3 track(s) found in the selected tree."),
-                            scan.Problems),
+    MessageBox(withProblems(
+                   QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) found in the selected tree."),
+                   scan.Problems),
                MsgButtons::Ok, ScanReportTitle);
     if (!g_.CurrentOptionSection.isEmpty())
         g_.SaveLibraryTrackCount();
@@ -191,11 +194,13 @@ RefreshReport TrackLibrary::refreshInPlace()
             if (!t.problem.isEmpty())
                 report.Problems.append(t.problem);
             if (!UpdateTrack(r, t.row)) {
-                report.Problems.append(changedPaths.at(k) + QStringLiteral(": the library database did not take its new values (")
+                report.Problems.append(changedPaths.at(k)
+                                       + QStringLiteral(": the library database did not take its new values (")
                                        + rowError_ + QLatin1Char(')'));
                 continue;
             }
-            list_.SetRowIcon(r, thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, changedPaths.at(k), k, idle));
+            list_.SetRowIcon(
+                r, thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, changedPaths.at(k), k, idle));
             refreshedRows.emplace_back(list_.Row(r).ID, t.row.LastChanged);
             ++report.Refreshed;
         }
@@ -310,7 +315,8 @@ RefreshReport TrackLibrary::refreshInPlace()
             const int at = list_.FindID(row.first);
             return at >= 0 && list_.Row(at).LastChanged == row.second;
         });
-        report.Removed = std::count_if(removedIds.begin(), removedIds.end(), [this](qint64 id) { return list_.FindID(id) < 0; });
+        report.Removed =
+            std::count_if(removedIds.begin(), removedIds.end(), [this](qint64 id) { return list_.FindID(id) < 0; });
         QSet<QString> kept;
         for (int i = 0; i < list_.Count(); ++i)
             kept.insert(list_.Row(i).Path());
@@ -319,7 +325,8 @@ RefreshReport TrackLibrary::refreshInPlace()
             if (kept.contains(path))
                 ++report.Added;
             else
-                report.Problems.append(path + QStringLiteral(": the library database did not keep it (") + why + QLatin1Char(')'));
+                report.Problems.append(path + QStringLiteral(": the library database did not keep it (") + why
+                                       + QLatin1Char(')'));
         }
         report.Problems.append(QStringLiteral("The library database could not keep the last changes: ") + why);
     }
@@ -341,7 +348,8 @@ RefreshReport TrackLibrary::refreshInPlace()
                        .arg(report.Refreshed)
                        .arg(report.Added);
     if (!report.Problems.isEmpty())
-        text += QStringLiteral("\r\n\r\n") + ProblemList(QStringLiteral("These files could not be handled:"), report.Problems);
+        text += QStringLiteral("\r\n\r\n")
+                + ProblemList(QStringLiteral("These files could not be handled:"), report.Problems);
     MessageBox(text, MsgButtons::Ok, RefreshReportTitle);
     g_.LibraryTrackCount = list_.Count();
     if (!g_.CurrentOptionSection.isEmpty())

@@ -34,7 +34,10 @@ ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
         }
         const int count = next - first;
         u.SetProgress(i - first, count - 1);
-        u.SetItem(QStringLiteral("Checking Track %1 from %2: %3").arg(i - first + 1).arg(count).arg(folders[f].Files[i - first]));
+        u.SetItem(QStringLiteral("Checking Track %1 from %2: %3")
+                      .arg(i - first + 1)
+                      .arg(count)
+                      .arg(folders[f].Files[i - first]));
     };
     addScannedTracks(paths, showing, false, true, report);
     return report;
@@ -65,8 +68,8 @@ void TrackLibrary::addScannedTracks(const QStringList& paths, const std::functio
             return thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, paths.at(i), i, idle);
         };
         if (addTrack(t.row, icon, feedSearch, firstOne) < 0) {
-            report.Problems.append(paths.at(i) + QStringLiteral(": the library database did not take it (")
-                                   + rowError_ + QLatin1Char(')'));
+            report.Problems.append(paths.at(i) + QStringLiteral(": the library database did not take it (") + rowError_
+                                   + QLatin1Char(')'));
             continue;
         }
         ++report.Added;

@@ -2,12 +2,12 @@
 
 #include "platform/Helpers.h"
 
+#include <sys/stat.h>
 #include <QFile>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <thread>
-#include <sys/stat.h>
 
 namespace songdeck::library {
 
@@ -23,9 +23,9 @@ QString CutToCharacters(const QString& s, int n)
 
 void ClipTagFieldsForLibrary(tagengine::Tag2Record& tag)
 {
-    const std::pair<QString*, int> widths[] = {
-        {&tag.Artist, 100}, {&tag.Album, 100}, {&tag.Track, 4}, {&tag.Title, 150},
-        {&tag.Time, 10},    {&tag.Year, 4},    {&tag.Genre, 50}, {&tag.VA, 5}};
+    const std::pair<QString*, int> widths[] = {{&tag.Artist, 100}, {&tag.Album, 100}, {&tag.Track, 4},
+                                               {&tag.Title, 150},  {&tag.Time, 10},   {&tag.Year, 4},
+                                               {&tag.Genre, 50},   {&tag.VA, 5}};
     for (auto [field, width] : widths)
         *field = CutToCharacters(*field, width);
 }

@@ -22,25 +22,32 @@ const std::array<QString, FileNameDetailCount> FactoryFileNameDetails[2] = {
     {DetailArtist, DetailAlbum, DetailTracknumber, DetailTitle, DetailGenre, DetailYear},
     {DetailAlbum, DetailTracknumber, DetailArtist, DetailTitle, DetailGenre, DetailYear}};
 const std::array<QString, FolderDetailCount> FactoryFolderDetails[2] = {
-    {DetailArtist, DetailAlbum, DetailGenre, DetailYear},
-    {DetailVariousArtists, DetailAlbum, DetailGenre, DetailYear}};
+    {DetailArtist, DetailAlbum, DetailGenre, DetailYear}, {DetailVariousArtists, DetailAlbum, DetailGenre, DetailYear}};
 
 // Store keys: "DETAIL_A1", "DETAIL_A1_STATE", "SEPARATOR_A", ... ; letter 'A'..'D'.
 QString detailKey(char letter, int position)
 {
     return QStringLiteral("DETAIL_") + QLatin1Char(letter) + QString::number(position);
 }
-QString stateKey(char letter, int position) { return detailKey(letter, position) + QStringLiteral("_STATE"); }
-QString separatorKey(char letter) { return QStringLiteral("SEPARATOR_") + QLatin1Char(letter); }
+QString stateKey(char letter, int position)
+{
+    return detailKey(letter, position) + QStringLiteral("_STATE");
+}
+QString separatorKey(char letter)
+{
+    return QStringLiteral("SEPARATOR_") + QLatin1Char(letter);
+}
 const QString PrefixKey = QStringLiteral("PREFIX");
 
-bool hasLibrary(const Global& g) { return !g.LibraryFolder.isEmpty(); }
+bool hasLibrary(const Global& g)
+{
+    return !g.LibraryFolder.isEmpty();
+}
 
 // Reads one pattern's details and on flags; each missing key gives its factory value.
 template <size_t N>
-void loadDetails(const Global& g, char letter, std::array<QString, N>& details,
-                 std::array<bool, N>& on, const std::array<QString, N>& factoryDetails,
-                 const std::array<bool, N>& factoryOn)
+void loadDetails(const Global& g, char letter, std::array<QString, N>& details, std::array<bool, N>& on,
+                 const std::array<QString, N>& factoryDetails, const std::array<bool, N>& factoryOn)
 {
     for (size_t i = 0; i < N; ++i)
         details[i] = g.Store.Get(g.CurrentOptionSection, detailKey(letter, int(i) + 1), factoryDetails[i]);
@@ -49,8 +56,7 @@ void loadDetails(const Global& g, char letter, std::array<QString, N>& details,
 }
 
 template <size_t N>
-void saveDetails(Global& g, char letter, const std::array<QString, N>& details,
-                 const std::array<bool, N>& on)
+void saveDetails(Global& g, char letter, const std::array<QString, N>& details, const std::array<bool, N>& on)
 {
     for (size_t i = 0; i < N; ++i)
         g.Store.Set(g.CurrentOptionSection, detailKey(letter, int(i) + 1), details[i].trimmed());
@@ -58,7 +64,10 @@ void saveDetails(Global& g, char letter, const std::array<QString, N>& details,
         g.Store.SetBool(g.CurrentOptionSection, stateKey(letter, int(i) + 1), on[i]);
 }
 
-bool isDotOrBlank(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(' '); }
+bool isDotOrBlank(QChar c)
+{
+    return c == QLatin1Char('.') || c == QLatin1Char(' ');
+}
 
 void dropTrailingDotsAndBlanks(QString& s)
 {
@@ -127,16 +136,15 @@ QString joinFileName(const FileNamePattern& pattern, const DetailText& text)
     }
     // A separator follows every detail but the last, also when a value was empty. The name
     // ends in ".mp3", so dots and blanks at the end of the values stay where they are.
-    QString stem = FitUtf8(safeStart(parts.join(separatorOf(pattern.SeparatorIndex))),
-                           MaxNameBytes - int(Mp3Extension.size()));
+    QString stem =
+        FitUtf8(safeStart(parts.join(separatorOf(pattern.SeparatorIndex))), MaxNameBytes - int(Mp3Extension.size()));
     if (stem.isEmpty())
         stem = StandIn;
     return stem + Mp3Extension;
 }
 
 // The one way folder levels are put together, for the builder and for the preview alike.
-QStringList joinFolderLevels(const FolderPattern& pattern, const QString& initial,
-                             const DetailText& text)
+QStringList joinFolderLevels(const FolderPattern& pattern, const QString& initial, const DetailText& text)
 {
     QStringList levels;
     if (!initial.isEmpty())
@@ -234,8 +242,7 @@ bool LoadFilenamePatterns(NamingPatterns& patterns, const Global& g)
         loadDetails(g, letters[i], p.FileNameDetail, p.FileNameDetailOn, factory.FileNameDetail,
                     factory.FileNameDetailOn);
         // An index that is no position of the separator list reads as the factory one.
-        p.SeparatorIndex = g.Store.GetInt(g.CurrentOptionSection, separatorKey(letters[i]),
-                                          FactorySeparatorIndex, 0,
+        p.SeparatorIndex = g.Store.GetInt(g.CurrentOptionSection, separatorKey(letters[i]), FactorySeparatorIndex, 0,
                                           int(SeparatorNames().size()) - 1);
     }
     return true;
@@ -249,8 +256,7 @@ bool LoadFolderPatterns(NamingPatterns& patterns, const Global& g)
     for (int i = 0; i < 2; ++i) {
         const FolderPattern factory = FactoryFolderPattern(i);
         FolderPattern& p = patterns.Folder[i];
-        loadDetails(g, letters[i], p.FolderDetail, p.FolderDetailOn, factory.FolderDetail,
-                    factory.FolderDetailOn);
+        loadDetails(g, letters[i], p.FolderDetail, p.FolderDetailOn, factory.FolderDetail, factory.FolderDetailOn);
     }
     patterns.ArtistInitialFolder = g.Store.GetBool(g.CurrentOptionSection, PrefixKey, true);
     return true;
@@ -287,7 +293,14 @@ QString MakeValidFileName(const QString& text)
     name.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '/': case '\\': case '*': case '<': case '>': case '|': case ':': case '"':
+        case '/':
+        case '\\':
+        case '*':
+        case '<':
+        case '>':
+        case '|':
+        case ':':
+        case '"':
             name.append(QLatin1Char('_'));
             break;
         case '?':
@@ -329,8 +342,7 @@ QString SquashName(const QString& text)
 }
 
 QString BuildFileName(const NamingPatterns& patterns, int pattern, int track, const QString& artist,
-                      const QString& album, const QString& title, const QString& genre,
-                      const QString& year)
+                      const QString& album, const QString& title, const QString& genre, const QString& year)
 {
     const FileNamePattern& p = patterns.FileName[pattern == 1 ? 1 : 0];
     return joinFileName(p, [&](const QString& detail) {
@@ -364,8 +376,7 @@ QStringList LibraryFolderLevels(const NamingPatterns& patterns, int pattern, con
     const FolderPattern* p = folderPatternOf(patterns, pattern);
     if (!p)
         return {};
-    const QString initial =
-        pattern == 2 && patterns.ArtistInitialFolder ? initialFolderOf(artist) : QString();
+    const QString initial = pattern == 2 && patterns.ArtistInitialFolder ? initialFolderOf(artist) : QString();
     const QString noTitle;
     return joinFolderLevels(*p, initial, [&](const QString& detail) {
         if (detail == DetailVariousArtists)
@@ -376,9 +387,8 @@ QStringList LibraryFolderLevels(const NamingPatterns& patterns, int pattern, con
     });
 }
 
-QString BuildLibraryFolder(const NamingPatterns& patterns, const QString& libraryFolder,
-                           int pattern, const QString& artist, const QString& album,
-                           const QString& genre, const QString& year)
+QString BuildLibraryFolder(const NamingPatterns& patterns, const QString& libraryFolder, int pattern,
+                           const QString& artist, const QString& album, const QString& genre, const QString& year)
 {
     if (libraryFolder.isEmpty())
         return QString();
@@ -398,20 +408,16 @@ QString FileNamePreview(const FileNamePattern& pattern)
 {
     static const QStringList known = {DetailArtist, DetailAlbum, DetailTracknumber,
                                       DetailTitle,  DetailGenre, DetailYear};
-    return joinFileName(pattern, [](const QString& detail) {
-        return known.contains(detail) ? detail : QString();
-    });
+    return joinFileName(pattern, [](const QString& detail) { return known.contains(detail) ? detail : QString(); });
 }
 
 QString FolderPreview(const FolderPattern& pattern, int listIndex, bool initialFolder)
 {
     const QString initial = listIndex == 2 && initialFolder ? QStringLiteral("A") : QString();
     QString preview = QStringLiteral("LIBRARY_FOLDER/");
-    static const QStringList known = {DetailArtist, DetailVariousArtists, DetailAlbum,
-                                      DetailGenre, DetailYear};
-    const QStringList levels = joinFolderLevels(pattern, initial, [](const QString& detail) {
-        return known.contains(detail) ? detail : QString();
-    });
+    static const QStringList known = {DetailArtist, DetailVariousArtists, DetailAlbum, DetailGenre, DetailYear};
+    const QStringList levels = joinFolderLevels(
+        pattern, initial, [](const QString& detail) { return known.contains(detail) ? detail : QString(); });
     for (const QString& level : levels)
         preview += level + QLatin1Char('/');
     return preview;

@@ -35,7 +35,7 @@ inline const QString DetailYear = QStringLiteral("Year");
 inline const QString DetailVariousArtists = QStringLiteral("Various Artists");
 
 struct FileNamePattern {
-    std::array<QString, FileNameDetailCount> FileNameDetail;  // the detail at each position
+    std::array<QString, FileNameDetailCount> FileNameDetail;   // the detail at each position
     std::array<bool, FileNameDetailCount> FileNameDetailOn{};  // the detail is part of the name
     int SeparatorIndex = FactorySeparatorIndex;                // position in SeparatorNames()
 
@@ -43,7 +43,7 @@ struct FileNamePattern {
 };
 
 struct FolderPattern {
-    std::array<QString, FolderDetailCount> FolderDetail;  // the detail at each folder level
+    std::array<QString, FolderDetailCount> FolderDetail;   // the detail at each folder level
     std::array<bool, FolderDetailCount> FolderDetailOn{};  // the detail makes a folder level
 
     friend bool operator==(const FolderPattern&, const FolderPattern&) = default;
@@ -100,8 +100,7 @@ QString SquashName(const QString& text);
 // would be empty is "_", so no track is ever named ".mp3". The start of the name follows
 // SafeName; the whole name holds at most 255 bytes.
 QString BuildFileName(const NamingPatterns& patterns, int pattern, int track, const QString& artist,
-                      const QString& album, const QString& title, const QString& genre,
-                      const QString& year);
+                      const QString& album, const QString& title, const QString& genre, const QString& year);
 
 // False when every detail the rename pattern puts into a name is empty or a placeholder of the
 // tag reader ("Unknown Artist", "Unknown Album", "Unknown Title", "Unknown", track 0): such a
@@ -120,9 +119,8 @@ QStringList LibraryFolderLevels(const NamingPatterns& patterns, int pattern, con
 // The track's folder: the library folder and the levels above, without a trailing "/". Creates
 // every level that is missing, ignoring failures (the caller finds out when it moves the file).
 // An empty library folder gives "" and creates nothing.
-QString BuildLibraryFolder(const NamingPatterns& patterns, const QString& libraryFolder,
-                           int pattern, const QString& artist, const QString& album,
-                           const QString& genre, const QString& year);
+QString BuildLibraryFolder(const NamingPatterns& patterns, const QString& libraryFolder, int pattern,
+                           const QString& artist, const QString& album, const QString& genre, const QString& year);
 
 // ---- previews: the builders applied to the detail names themselves ----
 // "Artist - Album - Tracknumber - Title.mp3" for the factory pattern A.

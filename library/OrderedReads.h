@@ -75,7 +75,9 @@ public:
 
 private:
     struct Shared {
-        Shared(int count, int ahead) : results(size_t(std::max(count, 0))), ready(results.size(), 0), readAhead(ahead) {}
+        Shared(int count, int ahead) : results(size_t(std::max(count, 0))), ready(results.size(), 0), readAhead(ahead)
+        {
+        }
 
         void run(const Reader& read)
         {

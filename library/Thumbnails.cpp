@@ -52,7 +52,10 @@ ThumbnailCache::ThumbnailCache(const QString& folder) : folder_(folder)
     states_.append(KeyState{});  // Tags
 }
 
-QString ThumbnailCache::folder() const { return folder_.isEmpty() ? QString() : AddBackslash(folder_); }
+QString ThumbnailCache::folder() const
+{
+    return folder_.isEmpty() ? QString() : AddBackslash(folder_);
+}
 
 QString ThumbnailCache::BitmapPath(const QString& key) const
 {
@@ -163,8 +166,8 @@ int ThumbnailCache::IconForRow(tagengine::Id3Module& engine, const QString& key,
     }
     if (!stamp.isEmpty() && stamp >= lastChanged)
         return id;
-    const bool tryTrack = extract == Extract::Always
-                          || (extract == Extract::IfTrackExists && QFileInfo::exists(trackPath));
+    const bool tryTrack =
+        extract == Extract::Always || (extract == Extract::IfTrackExists && QFileInfo::exists(trackPath));
     if (tryTrack && save(id, MakeImage(engine, trackPath)))
         return id;
     return stamp.isEmpty() ? Tags : id;

@@ -12,7 +12,9 @@
 #include <QVector>
 #include <functional>
 
-namespace songdeck::tagengine { class Id3Module; }
+namespace songdeck::tagengine {
+class Id3Module;
+}
 
 namespace songdeck::library {
 
@@ -75,8 +77,8 @@ private:
     };
     struct KeyState {
         QString key;
-        bool known = false;  // the bitmap's time was looked up
-        QString stamp;       // its last-changed text; "" when there is no bitmap
+        bool known = false;           // the bitmap's time was looked up
+        QString stamp;                // its last-changed text; "" when there is no bitmap
         QMap<int, Attempt> attempts;  // by file number: the scan's readers' pictures
         bool iconLoaded = false;
         QIcon icon;

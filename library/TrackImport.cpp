@@ -102,9 +102,9 @@ TrackImporter::Next TrackImporter::ImportTrackCommand()
         return Next::Nothing;
     if (LastImportFolder.isEmpty())
         LastImportFolder = GetSpecialFolderPath(FolderMusic);
-    const QString path = platform::ShowFileDialog(owner_, platform::FileDialogOpen, QStringLiteral("Open"), QString(),
-                                                  QStringLiteral("MP3 File (*.mp3)"), LastImportFolder,
-                                                  QStringLiteral("mp3"), 0);
+    const QString path =
+        platform::ShowFileDialog(owner_, platform::FileDialogOpen, QStringLiteral("Open"), QString(),
+                                 QStringLiteral("MP3 File (*.mp3)"), LastImportFolder, QStringLiteral("mp3"), 0);
     if (path.isEmpty())
         return Next::Nothing;
     LastImportFolder = GetFolderPart(path);
@@ -144,9 +144,9 @@ TrackImporter::Next TrackImporter::ImportFolderCommand(bool recurse)
                                       : QStringLiteral("The folder you selected is part of the current library,");
         const QString title = recurse ? QStringLiteral("You cannot 'Import' Library trees!")
                                       : QStringLiteral("You cannot 'Import' Library folders!");
-        const MsgAnswer answer =
-            MessageBox(first + QStringLiteral("\n\ryou should use the 'Refresh' function instead!\n\rRun 'Refresh' now?"),
-                       MsgButtons::YesNo, title);
+        const MsgAnswer answer = MessageBox(
+            first + QStringLiteral("\n\ryou should use the 'Refresh' function instead!\n\rRun 'Refresh' now?"),
+            MsgButtons::YesNo, title);
         return answer == MsgAnswer::Yes ? Next::Refresh : Next::Nothing;
     }
 
@@ -170,8 +170,8 @@ TrackImporter::Next TrackImporter::ImportFolderCommand(bool recurse)
     if (host_)
         host_->ShowSelectedTrack();
     if (!failures.isEmpty())
-        MessageBox(ProblemList(QStringLiteral("The following track(s) couldn't be imported:"), failures), MsgButtons::Ok,
-                   ImportFailure, MsgIcon::Exclamation);
+        MessageBox(ProblemList(QStringLiteral("The following track(s) couldn't be imported:"), failures),
+                   MsgButtons::Ok, ImportFailure, MsgIcon::Exclamation);
     return Next::Nothing;
 }
 
@@ -215,8 +215,9 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
         if (failures)
             failures->append(path + QStringLiteral(": ") + why);
         else
-            MessageBox(QStringLiteral("The following track couldn't be imported:\n\r") + path + QStringLiteral("\n\r") + why,
-                       MsgButtons::Ok, ImportFailure, MsgIcon::Exclamation);
+            MessageBox(
+                QStringLiteral("The following track couldn't be imported:\n\r") + path + QStringLiteral("\n\r") + why,
+                MsgButtons::Ok, ImportFailure, MsgIcon::Exclamation);
         return -1;
     };
 
@@ -257,7 +258,8 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
     ClipTagFieldsForLibrary(tag);
     const int at = library_.AddTrack(RowFromTag(tag, copy));
     if (at < 0) {
-        const QString why = QStringLiteral("the library database did not take it (") + library_.RowError() + QLatin1Char(')');
+        const QString why =
+            QStringLiteral("the library database did not take it (") + library_.RowError() + QLatin1Char(')');
         if (overwrite == Overwrite::No && QFile::remove(copy))
             return failed(why + QLatin1Char('.'));
         return failed(why + QStringLiteral("; the copy stays in ") + g_.LibraryFolder + QLatin1Char('.'));

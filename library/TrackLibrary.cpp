@@ -27,14 +27,22 @@ constexpr qint64 TopID = std::numeric_limits<qint64>::max();
 }  // namespace
 
 TrackLibrary::TrackLibrary(Global& global, tagengine::Id3Module& engine, SearchFeed* search, JobGate* jobs)
-    : g_(global), engine_(engine), search_(search), jobs_(jobs ? *jobs : ownJobs_),
-      thumbnails_(global.CoverCacheFolder), list_(&thumbnails_), selection_(&list_)
+    : g_(global),
+      engine_(engine),
+      search_(search),
+      jobs_(jobs ? *jobs : ownJobs_),
+      thumbnails_(global.CoverCacheFolder),
+      list_(&thumbnails_),
+      selection_(&list_)
 {
 }
 
 TrackLibrary::~TrackLibrary() = default;
 
-JobUi& TrackLibrary::ui() { return ui_ ? *ui_ : quiet_; }
+JobUi& TrackLibrary::ui()
+{
+    return ui_ ? *ui_ : quiet_;
+}
 
 QString TrackLibrary::TemplatePath() const
 {
@@ -60,7 +68,10 @@ void TrackLibrary::CloseLibraryConnection()
     gapsFrom_ = 1;
 }
 
-void TrackLibrary::ClipTagFieldsForLibrary() { library::ClipTagFieldsForLibrary(engine_.Tag2Info); }
+void TrackLibrary::ClipTagFieldsForLibrary()
+{
+    library::ClipTagFieldsForLibrary(engine_.Tag2Info);
+}
 
 qint64 TrackLibrary::GetNextID()
 {
@@ -85,7 +96,10 @@ qint64 TrackLibrary::GetNextID()
     return nextId_;
 }
 
-QString TrackLibrary::ChangeStamp() { return db_.ChangeStamp(); }
+QString TrackLibrary::ChangeStamp()
+{
+    return db_.ChangeStamp();
+}
 
 // ---- the steps of the writers' protocol ----
 
@@ -106,7 +120,10 @@ bool TrackLibrary::insertRecord(const LibraryRow& row)
     return true;
 }
 
-bool TrackLibrary::AddRecord(const LibraryRow& row) { return insertRecord(row); }
+bool TrackLibrary::AddRecord(const LibraryRow& row)
+{
+    return insertRecord(row);
+}
 
 LibraryRow TrackLibrary::storedValues(LibraryRow row)
 {
@@ -117,7 +134,10 @@ LibraryRow TrackLibrary::storedValues(LibraryRow row)
     return row;
 }
 
-bool TrackLibrary::UpdateRecord(const LibraryRow& row) { return db_.Update(storedValues(row)); }
+bool TrackLibrary::UpdateRecord(const LibraryRow& row)
+{
+    return db_.Update(storedValues(row));
+}
 
 bool TrackLibrary::DeleteRecord(qint64 id)
 {
@@ -154,7 +174,10 @@ int TrackLibrary::addEntry(const LibraryRow& row, int icon)
     return at;
 }
 
-int TrackLibrary::AddLibraryEntree(const LibraryRow& row, int icon) { return addEntry(row, icon); }
+int TrackLibrary::AddLibraryEntree(const LibraryRow& row, int icon)
+{
+    return addEntry(row, icon);
+}
 
 void TrackLibrary::UpdateLibraryEntree(const LibraryRow& row, int at)
 {
@@ -162,7 +185,10 @@ void TrackLibrary::UpdateLibraryEntree(const LibraryRow& row, int at)
         list_.SetRowValues(at, row);
 }
 
-void TrackLibrary::RemoveLibraryEntree(int at) { list_.Remove(at); }
+void TrackLibrary::RemoveLibraryEntree(int at)
+{
+    list_.Remove(at);
+}
 
 TrackLibrary::RowBatch::RowBatch(TrackLibrary& library) : library_(library)
 {
@@ -199,7 +225,10 @@ void TrackLibrary::moveBackLostMoves()
     uncommitted_.clear();
 }
 
-bool TrackLibrary::stepped() { return db_.Step() || refused(); }
+bool TrackLibrary::stepped()
+{
+    return db_.Step() || refused();
+}
 
 int TrackLibrary::addTrack(LibraryRow values, const std::function<int()>& icon, bool feedSearch,
                            const std::function<void()>& stored)
@@ -223,7 +252,10 @@ int TrackLibrary::addTrack(LibraryRow values, const std::function<int()>& icon, 
     return at;
 }
 
-int TrackLibrary::AddTrack(LibraryRow values, bool feedSearch) { return addTrack(std::move(values), {}, feedSearch); }
+int TrackLibrary::AddTrack(LibraryRow values, bool feedSearch)
+{
+    return addTrack(std::move(values), {}, feedSearch);
+}
 
 bool TrackLibrary::UpdateTrack(int at, LibraryRow values)
 {
@@ -287,9 +319,9 @@ std::vector<int> TrackLibrary::RemoveTracks(const std::vector<int>& rows, const 
     return kept;
 }
 
-TrackLibrary::MoveResult TrackLibrary::moveRows(const LibraryDatabase::PendingMove& note, const std::vector<int>& positions,
-                                                const QVector<LibraryRow>& before, const QVector<LibraryRow>& after,
-                                                const std::function<bool()>& move)
+TrackLibrary::MoveResult TrackLibrary::moveRows(const LibraryDatabase::PendingMove& note,
+                                                const std::vector<int>& positions, const QVector<LibraryRow>& before,
+                                                const QVector<LibraryRow>& after, const std::function<bool()>& move)
 {
     qint64 number = 0;
     if (!db_.BeginMove(note, after, &number)) {
@@ -405,7 +437,10 @@ TrackLibrary::WriteBatch::WriteBatch(TrackLibrary& library) : library_(library)
     batch_.emplace(library_.db_);
 }
 
-TrackLibrary::WriteBatch::~WriteBatch() { Finish(); }
+TrackLibrary::WriteBatch::~WriteBatch()
+{
+    Finish();
+}
 
 bool TrackLibrary::WriteBatch::Finish()
 {
@@ -445,7 +480,6 @@ void TrackLibrary::showTableRows()
     else if (list_.Count() > 0)
         SelectRow(0);
 }
-
 
 namespace {
 
@@ -495,7 +529,7 @@ bool sameAlbum(const LibraryRow& a, const LibraryRow& b)
 // kept.
 MadeBlock makeRows(const RowBlock& block, const ThumbnailCache& thumbnails)
 {
-    static constexpr bool Repeats[Texts::Count] = {true, true, true, false, true, true,
+    static constexpr bool Repeats[Texts::Count] = {true, true, true, false, true,  true,
                                                    true, true, true, false, false, false};
     MadeBlock made;
     made.keys.resize(size_t(block.Rows()));
@@ -579,7 +613,8 @@ bool TrackLibrary::LoadLibraryRows()
         }
     };
     const auto sendBlock = [&] {
-        made.push_back(std::async(std::launch::async, [b = std::move(block), this] { return makeRows(b, thumbnails_); }));
+        made.push_back(
+            std::async(std::launch::async, [b = std::move(block), this] { return makeRows(b, thumbnails_); }));
         block = RowBlock();
         if (made.size() > helpers)
             takeBlock();
@@ -601,7 +636,10 @@ bool TrackLibrary::LoadLibraryRows()
 
 // ---- sorting and finding ----
 
-void TrackLibrary::Sort_MP3_List() { list_.SortFolderOrder(); }
+void TrackLibrary::Sort_MP3_List()
+{
+    list_.SortFolderOrder();
+}
 
 void TrackLibrary::SortLibraryIfNotEmpty()
 {
@@ -630,8 +668,7 @@ void TrackLibrary::SelectRow(int row)
 {
     if (row < 0 || row >= list_.Count())
         return;
-    selection_.setCurrentIndex(list_.index(row, 0),
-                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection_.setCurrentIndex(list_.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (host_)
         host_->ScrollToRow(row);
 }

@@ -194,7 +194,7 @@ public:
     // Records the folders of the tree that hold MP3 file names, with their counts (appended);
     // what it had to pass over goes to problems when given.
     void RefreshScan(const QString& folder, bool recurse = true, QStringList* problems = nullptr);
-    QStringList ScannedFolders;     // full paths with a trailing "/", in walk order
+    QStringList ScannedFolders;      // full paths with a trailing "/", in walk order
     QVector<int> ScannedFileCounts;  // parallel to ScannedFolders
     int ScannedFolderCount = 0;
 
@@ -282,7 +282,7 @@ private:
                           bool firstClears, ScanReport& report);
     RefreshReport rebuildLibrary();
     RefreshReport refreshInPlace();
-    int addEntry(const LibraryRow& row, int icon);    // the list side: search values, row, selection
+    int addEntry(const LibraryRow& row, int icon);  // the list side: search values, row, selection
     // While the search builds its value lists: AddSearchArtist, AddSearchAlbum and
     // AddSearchTitle with the row's values, and for a row just added SetSearchArraysDirty.
     void feedSearch(const LibraryRow& row, bool added);

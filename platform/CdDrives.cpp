@@ -2,9 +2,9 @@
 
 #include "platform/ProgramLog.h"
 
-#include <QFile>
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
+#include <QFile>
 #include <mutex>
 
 namespace songdeck::platform {
@@ -14,12 +14,20 @@ void logCdioMessage(cdio_log_level_t level, const char message[])
 {
     const char* kind = nullptr;
     switch (level) {
-    case CDIO_LOG_WARN: kind = "warning"; break;
-    case CDIO_LOG_ERROR: kind = "error"; break;
-    case CDIO_LOG_ASSERT: kind = "failed assertion"; break;
-    default: return;  // debugging and information: not for the log
+    case CDIO_LOG_WARN:
+        kind = "warning";
+        break;
+    case CDIO_LOG_ERROR:
+        kind = "error";
+        break;
+    case CDIO_LOG_ASSERT:
+        kind = "failed assertion";
+        break;
+    default:
+        return;  // debugging and information: not for the log
     }
-    AppendToProgramLog(QStringLiteral("libcdio %1: %2").arg(QLatin1String(kind), QString::fromLocal8Bit(message).trimmed()));
+    AppendToProgramLog(
+        QStringLiteral("libcdio %1: %2").arg(QLatin1String(kind), QString::fromLocal8Bit(message).trimmed()));
 }
 
 }  // namespace

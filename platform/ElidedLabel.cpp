@@ -27,7 +27,10 @@ QSize ElidedLabel::sizeHint() const
             fontMetrics().height() + m.top() + m.bottom() + 2 * margin()};
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return sizeHint(); }
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return sizeHint();
+}
 
 void ElidedLabel::paintEvent(QPaintEvent*)
 {

@@ -50,9 +50,8 @@ QString TrimFolder(const QString& folder)
     return f;
 }
 
-QString ShowFileDialog(QObject* OwnerWindow, int Mode, const QString& Title,
-                       const QString& FileName, const QString& Filter, const QString& InitDir,
-                       const QString& DefExt, int MultiSelect)
+QString ShowFileDialog(QObject* OwnerWindow, int Mode, const QString& Title, const QString& FileName,
+                       const QString& Filter, const QString& InitDir, const QString& DefExt, int MultiSelect)
 {
     DialogRecord r;
     r.kind = Mode == FileDialogOpen ? DialogKind::Open : DialogKind::Save;
@@ -88,13 +87,28 @@ QString BrowseForFolderEx(QObject* OwnerWindow, const QString& StartFolder, cons
     return chosen.isEmpty() ? QString() : TrimFolder(chosen.front());
 }
 
-void SetDialogPresenter(DialogPresenter p) { presenter() = std::move(p); }
+void SetDialogPresenter(DialogPresenter p)
+{
+    presenter() = std::move(p);
+}
 
 namespace DialogScript {
-void Start() { script().start(); }
-void Stop() { script().stop(); }
-void QueueAnswer(const QStringList& paths) { script().queue(paths); }
-QList<DialogRecord> Shown() { return script().shown(); }
+void Start()
+{
+    script().start();
+}
+void Stop()
+{
+    script().stop();
+}
+void QueueAnswer(const QStringList& paths)
+{
+    script().queue(paths);
+}
+QList<DialogRecord> Shown()
+{
+    return script().shown();
+}
 }  // namespace DialogScript
 
 }  // namespace songdeck::platform

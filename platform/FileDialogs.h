@@ -18,11 +18,11 @@ enum class DialogKind { Open, Save, Folder, FolderEx };
 struct DialogRecord {
     DialogKind kind = DialogKind::Open;
     QObject* owner = nullptr;
-    QString title;       // the file dialog's title, or the picker's prompt
-    QString fileName;    // the file dialog's preset name
-    QString filter;      // Qt's form: "MP3 files (*.mp3);;All files (*)"
-    QString initDir;     // the file dialog's start folder, or the picker's preselected folder
-    QString defExt;      // appended by the save dialog to a typed name without extension
+    QString title;     // the file dialog's title, or the picker's prompt
+    QString fileName;  // the file dialog's preset name
+    QString filter;    // Qt's form: "MP3 files (*.mp3);;All files (*)"
+    QString initDir;   // the file dialog's start folder, or the picker's preselected folder
+    QString defExt;    // appended by the save dialog to a typed name without extension
     bool multiSelect = false;
 };
 
@@ -33,9 +33,8 @@ inline constexpr int FileDialogSave = 2;  // any mode other than FileDialogOpen 
 // The open (Mode 1) or save (any other Mode) dialog. The result is "", the chosen file's full
 // path, or for a multi-selection of several files the folder and the file names joined by "|"
 // ("/music|a.mp3|b.mp3"). One file chosen in a multi-selection dialog gives its full path.
-QString ShowFileDialog(QObject* OwnerWindow, int Mode, const QString& Title,
-                       const QString& FileName, const QString& Filter, const QString& InitDir,
-                       const QString& DefExt, int MultiSelect);
+QString ShowFileDialog(QObject* OwnerWindow, int Mode, const QString& Title, const QString& FileName,
+                       const QString& Filter, const QString& InitDir, const QString& DefExt, int MultiSelect);
 
 // The folder picker without owner, prompt or start folder. No trailing "/" except for "/".
 QString BrowseForFolder();
@@ -55,10 +54,10 @@ void SetDialogPresenter(DialogPresenter presenter);
 
 // Scripted answers for tests.
 namespace DialogScript {
-void Start();                              // record and answer from the queue from now on
-void Stop();                               // back to the presenter; forgets queue and record
+void Start();                                // record and answer from the queue from now on
+void Stop();                                 // back to the presenter; forgets queue and record
 void QueueAnswer(const QStringList& paths);  // the full paths chosen; {} = cancel
-QList<DialogRecord> Shown();               // every dialog since Start(), in order
+QList<DialogRecord> Shown();                 // every dialog since Start(), in order
 // With an empty queue a dialog is answered as cancelled.
 }  // namespace DialogScript
 

@@ -8,8 +8,8 @@ namespace songdeck::platform {
 
 class FileListBox {
 public:
-    QString Path;                               // the folder listed
-    QString Pattern = QStringLiteral("*.*");   // wildcards "*" and "?", e.g. "*.mp3"
+    QString Path;                             // the folder listed
+    QString Pattern = QStringLiteral("*.*");  // wildcards "*" and "?", e.g. "*.mp3"
 
     // Reads the folder again: its files (not folders, not hidden files) whose names match the
     // pattern without regard to letter case, in name order (letter case ignored, then exact),

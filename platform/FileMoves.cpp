@@ -8,16 +8,19 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 namespace songdeck::platform {
 namespace {
 
-QByteArray nameOf(const QString& path) { return QFile::encodeName(path); }
+QByteArray nameOf(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
 FileMove fail(QString* error, const QString& why)
 {
@@ -26,7 +29,10 @@ FileMove fail(QString* error, const QString& why)
     return FileMove::Failed;
 }
 
-FileMove failErrno(QString* error, int code) { return fail(error, SystemErrorText(code)); }
+FileMove failErrno(QString* error, int code)
+{
+    return fail(error, SystemErrorText(code));
+}
 
 // Makes a folder's entries (a new name, a removed name) durable.
 void syncFolder(const QString& path)
@@ -257,9 +263,8 @@ FileMove MoveTrackFile(const QString& from, const QString& to, Overwrite overwri
     if (SameFile(from, to))
         return fail(error, QStringLiteral("Both names lead to the same file."));
     // A link whose target is relative to its folder would lead nowhere from another folder.
-    const QString linkTarget = QFileInfo(from).absolutePath() == QFileInfo(to).absolutePath()
-                                   ? QString()
-                                   : movedLinkTarget(from, to);
+    const QString linkTarget =
+        QFileInfo(from).absolutePath() == QFileInfo(to).absolutePath() ? QString() : movedLinkTarget(from, to);
     if (!linkTarget.isEmpty())
         return moveLink(from, to, linkTarget, overwrite, error);
     if (overwrite == Overwrite::No) {
@@ -291,9 +296,10 @@ FileMove CopyTrackFile(const QString& from, const QString& to, Overwrite overwri
 
 bool SameFile(const QString& a, const QString& b)
 {
-    struct stat sa {}, sb {};
-    return ::stat(nameOf(a).constData(), &sa) == 0 && ::stat(nameOf(b).constData(), &sb) == 0
-           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa {
+    }, sb{};
+    return ::stat(nameOf(a).constData(), &sa) == 0 && ::stat(nameOf(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace songdeck::platform

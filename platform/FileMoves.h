@@ -29,14 +29,12 @@ FileMove RenameNoReplace(const QString& from, const QString& to, QString* error 
 // its folder moves into another folder as a new link that still reaches the same file. With Overwrite::Yes a file at `to` is
 // replaced by the moved one in one step; with Overwrite::No it is left alone (TargetExists).
 // Two names of one file never count as a move: Failed.
-FileMove MoveTrackFile(const QString& from, const QString& to, Overwrite overwrite,
-                       QString* error = nullptr);
+FileMove MoveTrackFile(const QString& from, const QString& to, Overwrite overwrite, QString* error = nullptr);
 
 // Copies the file `from` to `to` (permissions and modification time kept) through a synced,
 // size-checked temporary file beside `to`; `from` stays. Overwrite as for MoveTrackFile; a copy
 // of a file onto itself fails.
-FileMove CopyTrackFile(const QString& from, const QString& to, Overwrite overwrite,
-                       QString* error = nullptr);
+FileMove CopyTrackFile(const QString& from, const QString& to, Overwrite overwrite, QString* error = nullptr);
 
 // True when both paths name one existing file or folder: a second way of writing a path, a name
 // in other letter case on a file system that ignores case, a symbolic or hard link.

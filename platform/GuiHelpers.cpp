@@ -22,11 +22,11 @@ void Delay(double Milliseconds)
 void SendKeysViaShell(const QString& Keys, bool Wait)
 {
     static const QHash<QString, int> named = {
-        {QStringLiteral("HOME"), Qt::Key_Home},     {QStringLiteral("END"), Qt::Key_End},
-        {QStringLiteral("ENTER"), Qt::Key_Return},  {QStringLiteral("TAB"), Qt::Key_Tab},
-        {QStringLiteral("ESC"), Qt::Key_Escape},    {QStringLiteral("DELETE"), Qt::Key_Delete},
-        {QStringLiteral("UP"), Qt::Key_Up},         {QStringLiteral("DOWN"), Qt::Key_Down},
-        {QStringLiteral("LEFT"), Qt::Key_Left},     {QStringLiteral("RIGHT"), Qt::Key_Right},
+        {QStringLiteral("HOME"), Qt::Key_Home},    {QStringLiteral("END"), Qt::Key_End},
+        {QStringLiteral("ENTER"), Qt::Key_Return}, {QStringLiteral("TAB"), Qt::Key_Tab},
+        {QStringLiteral("ESC"), Qt::Key_Escape},   {QStringLiteral("DELETE"), Qt::Key_Delete},
+        {QStringLiteral("UP"), Qt::Key_Up},        {QStringLiteral("DOWN"), Qt::Key_Down},
+        {QStringLiteral("LEFT"), Qt::Key_Left},    {QStringLiteral("RIGHT"), Qt::Key_Right},
     };
     QWidget* target = QApplication::focusWidget();
     if (!target)
@@ -59,8 +59,7 @@ void CenterForm(QWidget* Window)
         return;
     const QRect area = screen->availableGeometry();
     const QRect frame = Window->frameGeometry();
-    Window->move(area.left() + (area.width() - frame.width()) / 2,
-                 area.top() + (area.height() - frame.height()) / 2);
+    Window->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
 }
 
 void CenterOver(QWidget* Window, const QWidget* Owner)

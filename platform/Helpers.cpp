@@ -30,12 +30,21 @@ QString GetSpecialFolderPath(int FolderNumber)
 {
     QStandardPaths::StandardLocation location;
     switch (FolderNumber) {
-    case FolderLocalAppData: location = QStandardPaths::GenericDataLocation; break;
-    case FolderPictures: location = QStandardPaths::PicturesLocation; break;
-    case FolderMusic: location = QStandardPaths::MusicLocation; break;
+    case FolderLocalAppData:
+        location = QStandardPaths::GenericDataLocation;
+        break;
+    case FolderPictures:
+        location = QStandardPaths::PicturesLocation;
+        break;
+    case FolderMusic:
+        location = QStandardPaths::MusicLocation;
+        break;
     case FolderDesktop:
-    case FolderDesktopDirectory: location = QStandardPaths::DesktopLocation; break;
-    default: return {};
+    case FolderDesktopDirectory:
+        location = QStandardPaths::DesktopLocation;
+        break;
+    default:
+        return {};
     }
     QString path = QStandardPaths::writableLocation(location);
     if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
@@ -43,6 +52,9 @@ QString GetSpecialFolderPath(int FolderNumber)
     return path == QLatin1String("/") ? QString() : path;
 }
 
-QString TwoDigits(int n) { return QString::number(n + 100).right(2); }
+QString TwoDigits(int n)
+{
+    return QString::number(n + 100).right(2);
+}
 
 }  // namespace songdeck

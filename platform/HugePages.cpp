@@ -1,7 +1,7 @@
 #include "platform/HugePages.h"
 
-#include <cstdint>
 #include <sys/mman.h>
+#include <cstdint>
 
 namespace songdeck::platform {
 

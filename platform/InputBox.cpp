@@ -30,13 +30,28 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     return {};
 }
 
-void SetInputPresenter(InputPresenter p) { presenter() = std::move(p); }
+void SetInputPresenter(InputPresenter p)
+{
+    presenter() = std::move(p);
+}
 
 namespace InputScript {
-void Start() { script().start(); }
-void Stop() { script().stop(); }
-void QueueAnswer(const QString& text) { script().queue(text); }
-QList<InputRecord> Shown() { return script().shown(); }
+void Start()
+{
+    script().start();
+}
+void Stop()
+{
+    script().stop();
+}
+void QueueAnswer(const QString& text)
+{
+    script().queue(text);
+}
+QList<InputRecord> Shown()
+{
+    return script().shown();
+}
 }  // namespace InputScript
 
 }  // namespace songdeck::platform

@@ -27,10 +27,10 @@ void SetInputPresenter(InputPresenter presenter);
 
 // Scripted answers for tests.
 namespace InputScript {
-void Start();                        // record and answer from the queue from now on
-void Stop();                         // back to the presenter; forgets the queue and the record
+void Start();                           // record and answer from the queue from now on
+void Stop();                            // back to the presenter; forgets the queue and the record
 void QueueAnswer(const QString& text);  // "" answers as Cancel does
-QList<InputRecord> Shown();          // every box since Start(), in order
+QList<InputRecord> Shown();             // every box since Start(), in order
 // With an empty queue a box is answered as cancelled.
 }  // namespace InputScript
 

@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 
+#include <gst/gst.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <gst/gst.h>
 #include <mutex>
 
 namespace songdeck::platform {
@@ -101,8 +101,7 @@ bool MediaGraph::Initialise(QString* error)
         for (const char* factory : {"playbin", "audiopanorama"}) {
             GstElementFactory* f = gst_element_factory_find(factory);
             if (!f) {
-                reason = QStringLiteral("The GStreamer element \"%1\" is missing.")
-                             .arg(QString::fromLatin1(factory));
+                reason = QStringLiteral("The GStreamer element \"%1\" is missing.").arg(QString::fromLatin1(factory));
                 return;
             }
             gst_object_unref(f);
@@ -139,8 +138,7 @@ bool MediaGraph::RenderFile(const QString& path, int timeoutMs)
         d_->setError(takeError(err));
         return false;
     }
-    GstElement* sink = gst_parse_bin_from_description(SinkDescription().toUtf8().constData(),
-                                                      TRUE, &err);
+    GstElement* sink = gst_parse_bin_from_description(SinkDescription().toUtf8().constData(), TRUE, &err);
     if (!sink) {
         g_free(uri);
         d_->setError(QStringLiteral("The audio sink cannot be made: ") + takeError(err));
@@ -162,15 +160,14 @@ bool MediaGraph::RenderFile(const QString& path, int timeoutMs)
     GstBus* bus = gst_element_get_bus(d_->pipeline);
     gst_bus_set_sync_handler(bus, &Impl::onMessage, d_.get(), nullptr);
     gst_object_unref(bus);
-    g_object_set(d_->pipeline, "uri", uri, "audio-sink", sink, "audio-filter", d_->panorama,
-                 "flags", PlayFlagAudio | PlayFlagSoftVolume, nullptr);
+    g_object_set(d_->pipeline, "uri", uri, "audio-sink", sink, "audio-filter", d_->panorama, "flags",
+                 PlayFlagAudio | PlayFlagSoftVolume, nullptr);
     g_free(uri);
 
     GstState state = GST_STATE_VOID_PENDING;
     GstStateChangeReturn ret = gst_element_set_state(d_->pipeline, GST_STATE_PAUSED);
     if (ret != GST_STATE_CHANGE_FAILURE)
-        ret = gst_element_get_state(d_->pipeline, &state, nullptr,
-                                    GstClockTime(std::max(timeoutMs, 0)) * GST_MSECOND);
+        ret = gst_element_get_state(d_->pipeline, &state, nullptr, GstClockTime(std::max(timeoutMs, 0)) * GST_MSECOND);
     if (ret == GST_STATE_CHANGE_SUCCESS && state == GST_STATE_PAUSED && !d_->failed) {
         d_->rendered = true;
         return true;
@@ -187,20 +184,17 @@ bool MediaGraph::RenderFile(const QString& path, int timeoutMs)
 
 bool MediaGraph::Run()
 {
-    return d_->rendered
-           && gst_element_set_state(d_->pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    return d_->rendered && gst_element_set_state(d_->pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool MediaGraph::Pause()
 {
-    return d_->rendered
-           && gst_element_set_state(d_->pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+    return d_->rendered && gst_element_set_state(d_->pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool MediaGraph::Stop()
 {
-    return d_->pipeline
-           && gst_element_set_state(d_->pipeline, GST_STATE_NULL) != GST_STATE_CHANGE_FAILURE;
+    return d_->pipeline && gst_element_set_state(d_->pipeline, GST_STATE_NULL) != GST_STATE_CHANGE_FAILURE;
 }
 
 MediaGraph::State MediaGraph::GetState(int timeoutMs)
@@ -209,8 +203,8 @@ MediaGraph::State MediaGraph::GetState(int timeoutMs)
         return Stopped;
     GstState current = GST_STATE_VOID_PENDING;
     GstState pending = GST_STATE_VOID_PENDING;
-    const GstStateChangeReturn ret = gst_element_get_state(
-        d_->pipeline, &current, &pending, GstClockTime(std::max(timeoutMs, 0)) * GST_MSECOND);
+    const GstStateChangeReturn ret =
+        gst_element_get_state(d_->pipeline, &current, &pending, GstClockTime(std::max(timeoutMs, 0)) * GST_MSECOND);
     if (ret == GST_STATE_CHANGE_FAILURE)
         return Stopped;
     // A change still under way counts as the state it is heading for, as a graph that was told
@@ -223,9 +217,15 @@ MediaGraph::State MediaGraph::GetState(int timeoutMs)
     return Stopped;
 }
 
-bool MediaGraph::Duration(double& seconds) { return queryTime(true, seconds); }
+bool MediaGraph::Duration(double& seconds)
+{
+    return queryTime(true, seconds);
+}
 
-bool MediaGraph::CurrentPosition(double& seconds) { return queryTime(false, seconds); }
+bool MediaGraph::CurrentPosition(double& seconds)
+{
+    return queryTime(false, seconds);
+}
 
 bool MediaGraph::queryTime(bool duration, double& seconds) const
 {
@@ -291,7 +291,10 @@ double MediaGraph::ElementPanorama() const
     return position;
 }
 
-bool MediaGraph::Ended() { return d_->ended; }
+bool MediaGraph::Ended()
+{
+    return d_->ended;
+}
 
 QString MediaGraph::ErrorText() const
 {

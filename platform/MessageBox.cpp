@@ -31,24 +31,41 @@ bool onGuiThread()
 
 }  // namespace
 
-MessageCapture::MessageCapture() : outer_(capture) { capture = this; }
+MessageCapture::MessageCapture() : outer_(capture)
+{
+    capture = this;
+}
 
-MessageCapture::~MessageCapture() { capture = outer_; }
+MessageCapture::~MessageCapture()
+{
+    capture = outer_;
+}
 
-UncapturedMessages::UncapturedMessages() : captured_(capture) { capture = nullptr; }
+UncapturedMessages::UncapturedMessages() : captured_(capture)
+{
+    capture = nullptr;
+}
 
-UncapturedMessages::~UncapturedMessages() { capture = captured_; }
+UncapturedMessages::~UncapturedMessages()
+{
+    capture = captured_;
+}
 
 MsgAnswer DefaultAnswer(const MessageRecord& record)
 {
     const bool second = record.defaultButton == MsgDefault::Second;
     switch (record.buttons) {
-    case MsgButtons::Ok: return MsgAnswer::Ok;
-    case MsgButtons::OkCancel: return second ? MsgAnswer::Cancel : MsgAnswer::Ok;
+    case MsgButtons::Ok:
+        return MsgAnswer::Ok;
+    case MsgButtons::OkCancel:
+        return second ? MsgAnswer::Cancel : MsgAnswer::Ok;
     case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel: return second ? MsgAnswer::No : MsgAnswer::Yes;
-    case MsgButtons::RetryCancel: return second ? MsgAnswer::Cancel : MsgAnswer::Retry;
-    case MsgButtons::AbortRetryIgnore: return second ? MsgAnswer::Retry : MsgAnswer::Abort;
+    case MsgButtons::YesNoCancel:
+        return second ? MsgAnswer::No : MsgAnswer::Yes;
+    case MsgButtons::RetryCancel:
+        return second ? MsgAnswer::Cancel : MsgAnswer::Retry;
+    case MsgButtons::AbortRetryIgnore:
+        return second ? MsgAnswer::Retry : MsgAnswer::Abort;
     }
     return MsgAnswer::Ok;
 }
@@ -69,14 +86,32 @@ MsgAnswer MessageBox(const QString& text, MsgButtons buttons, const QString& tit
     return DefaultAnswer(record);
 }
 
-void SetMessagePresenter(MessagePresenter p) { presenter() = std::move(p); }
+void SetMessagePresenter(MessagePresenter p)
+{
+    presenter() = std::move(p);
+}
 
 namespace MessageScript {
-void Start() { script().start(); }
-void Stop() { script().stop(); }
-void QueueAnswer(MsgAnswer answer) { script().queue(answer); }
-QList<MessageRecord> Shown() { return script().shown(); }
-void WhileShown(std::function<void(const MessageRecord&)> watch) { script().watch(std::move(watch)); }
+void Start()
+{
+    script().start();
+}
+void Stop()
+{
+    script().stop();
+}
+void QueueAnswer(MsgAnswer answer)
+{
+    script().queue(answer);
+}
+QList<MessageRecord> Shown()
+{
+    return script().shown();
+}
+void WhileShown(std::function<void(const MessageRecord&)> watch)
+{
+    script().watch(std::move(watch));
+}
 }  // namespace MessageScript
 
 }  // namespace songdeck::platform

@@ -34,9 +34,8 @@ inline const QString DefaultMessageTitle = QStringLiteral("Songdeck");
 
 // Shows a modal message box and returns the button the user chose. An empty title gives the
 // application's default title.
-MsgAnswer MessageBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
-                     const QString& title = QString(), MsgIcon icon = MsgIcon::None,
-                     MsgDefault defaultButton = MsgDefault::First);
+MsgAnswer MessageBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, const QString& title = QString(),
+                     MsgIcon icon = MsgIcon::None, MsgDefault defaultButton = MsgDefault::First);
 
 // While one lives on a thread, boxes asked for on that thread are not shown: each becomes a line
 // "title: text" and is answered with its default button. Work on a worker thread uses it, since
@@ -77,10 +76,10 @@ void SetMessagePresenter(MessagePresenter presenter);
 
 // Scripted answers for tests.
 namespace MessageScript {
-void Start();                    // record and answer from the queue from now on
-void Stop();                     // back to the presenter; forgets the queue and the record
+void Start();  // record and answer from the queue from now on
+void Stop();   // back to the presenter; forgets the queue and the record
 void QueueAnswer(MsgAnswer answer);
-QList<MessageRecord> Shown();    // every box since Start(), in order
+QList<MessageRecord> Shown();  // every box since Start(), in order
 // Runs for every box as it is asked for, before it is answered (until Stop()).
 void WhileShown(std::function<void(const MessageRecord&)> watch);
 // With an empty queue a box is answered with its default button, as Enter would answer it: the

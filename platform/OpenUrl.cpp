@@ -76,15 +76,33 @@ void OpenUrl(const QUrl& url, QObject* context, std::function<void(UrlOpen)> don
 }
 
 namespace UrlOpener {
-void SetProgram(const QString& program) { openerProgram() = program; }
-void SetVerdictMs(int ms) { verdictMs() = ms; }
+void SetProgram(const QString& program)
+{
+    openerProgram() = program;
+}
+void SetVerdictMs(int ms)
+{
+    verdictMs() = ms;
+}
 }  // namespace UrlOpener
 
 namespace UrlScript {
-void Start() { script().start(); }
-void Stop() { script().stop(); }
-void QueueAnswer(UrlOpen answer) { script().queue(answer); }
-QList<QUrl> Opened() { return script().shown(); }
+void Start()
+{
+    script().start();
+}
+void Stop()
+{
+    script().stop();
+}
+void QueueAnswer(UrlOpen answer)
+{
+    script().queue(answer);
+}
+QList<QUrl> Opened()
+{
+    return script().shown();
+}
 }  // namespace UrlScript
 
 }  // namespace songdeck::platform

@@ -37,10 +37,10 @@ void SetVerdictMs(int ms);
 
 // Scripted answers for tests.
 namespace UrlScript {
-void Start();                    // record and answer from the queue from now on
-void Stop();                     // back to the desktop; forgets the queue and the record
+void Start();  // record and answer from the queue from now on
+void Stop();   // back to the desktop; forgets the queue and the record
 void QueueAnswer(UrlOpen answer);
-QList<QUrl> Opened();            // every address asked for since Start(), in order
+QList<QUrl> Opened();  // every address asked for since Start(), in order
 // With an empty queue a request is answered as opened.
 }  // namespace UrlScript
 

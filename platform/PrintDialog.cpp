@@ -51,10 +51,22 @@ bool ShowPrintDialog(QWidget* owner, QPrinter& printer, QString& chosenPrinter)
 }
 
 namespace PrintDialogScript {
-void Start() { script().start(); }
-void Stop() { script().stop(); }
-void QueueAnswer(const PrintDialogAnswer& answer) { script().queue(answer); }
-QList<PrintDialogRecord> Shown() { return script().shown(); }
+void Start()
+{
+    script().start();
+}
+void Stop()
+{
+    script().stop();
+}
+void QueueAnswer(const PrintDialogAnswer& answer)
+{
+    script().queue(answer);
+}
+QList<PrintDialogRecord> Shown()
+{
+    return script().shown();
+}
 }  // namespace PrintDialogScript
 
 }  // namespace songdeck::platform

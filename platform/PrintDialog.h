@@ -38,10 +38,10 @@ struct PrintDialogAnswer {
 bool ShowPrintDialog(QWidget* owner, QPrinter& printer, QString& chosenPrinter);
 
 namespace PrintDialogScript {
-void Start();                                  // record and answer from the queue from now on
-void Stop();                                   // back to the real dialog; forgets queue and record
+void Start();  // record and answer from the queue from now on
+void Stop();   // back to the real dialog; forgets queue and record
 void QueueAnswer(const PrintDialogAnswer& answer);
-QList<PrintDialogRecord> Shown();              // every dialog since Start(), in order
+QList<PrintDialogRecord> Shown();  // every dialog since Start(), in order
 // With an empty queue a dialog is answered as cancelled.
 }  // namespace PrintDialogScript
 

@@ -73,8 +73,8 @@ QList<PrinterInfo> CupsSpooler::Printers()
         const cups_dest_t& d = *dests.at(i);
         if (d.instance)
             continue;
-        printers.append({AnsiPtrToString(d.name), option(d, "printer-make-and-model"),
-                         option(d, "device-uri"), d.is_default != 0});
+        printers.append(
+            {AnsiPtrToString(d.name), option(d, "printer-make-and-model"), option(d, "device-uri"), d.is_default != 0});
     }
     return printers;
 }
@@ -107,7 +107,10 @@ ScriptedSpooler::ScriptedSpooler(const QStringList& printers, const QString& def
     }
 }
 
-QList<PrinterInfo> ScriptedSpooler::Printers() { return Installed; }
+QList<PrinterInfo> ScriptedSpooler::Printers()
+{
+    return Installed;
+}
 
 int ScriptedSpooler::MakeDefault(const QString& name)
 {

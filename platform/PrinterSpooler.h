@@ -14,9 +14,9 @@ namespace songdeck::platform {
 
 // One printer as the spooler describes it.
 struct PrinterInfo {
-    QString Name;     // the device name the program and the print dialog use
-    QString Driver;   // the printer's make and model ("" when the spooler names none)
-    QString Port;     // where its output goes (the device URI; "" when unknown)
+    QString Name;    // the device name the program and the print dialog use
+    QString Driver;  // the printer's make and model ("" when the spooler names none)
+    QString Port;    // where its output goes (the device URI; "" when unknown)
     bool IsDefault = false;
 
     friend bool operator==(const PrinterInfo&, const PrinterInfo&) = default;

@@ -2,11 +2,11 @@
 
 #include "platform/RegularFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <cstdio>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace songdeck::platform {
 namespace {

@@ -1,14 +1,17 @@
 #include "platform/RegularFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace songdeck::platform {
 
-QString NotAFileReason() { return QStringLiteral("It is not a file."); }
+QString NotAFileReason()
+{
+    return QStringLiteral("It is not a file.");
+}
 
 bool IsRegularFile(const QString& path)
 {

@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <functional>
 
 namespace songdeck::platform {
 namespace {
@@ -50,7 +50,8 @@ bool replaceFile(const QString& path, const std::function<bool(int fd, QString* 
     const QFileInfo info(target);
     QTemporaryFile temp(TemporaryPatternBeside(target));
     if (!temp.open())
-        return fail(error, QStringLiteral("No file can be written in %1: %2").arg(info.absolutePath(), temp.errorString()));
+        return fail(error,
+                    QStringLiteral("No file can be written in %1: %2").arg(info.absolutePath(), temp.errorString()));
     const int fd = temp.handle();
     QString why;
     if (!fill(fd, &why))

@@ -42,7 +42,8 @@ private:
 SettingsStore::SettingsStore() : SettingsStore(DefaultPath()) {}
 
 SettingsStore::SettingsStore(const QString& iniPath)
-    : path_(iniPath), settings_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)),
+    : path_(iniPath),
+      settings_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)),
       holder_(std::make_unique<Holder>(batches_))
 {
     settings_->installEventFilter(holder_.get());
@@ -52,8 +53,8 @@ SettingsStore::~SettingsStore() = default;
 
 QString SettingsStore::DefaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
-           + ApplicationName + QLatin1Char('/') + ApplicationName + QStringLiteral(".ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + ApplicationName
+           + QLatin1Char('/') + ApplicationName + QStringLiteral(".ini");
 }
 
 QString SettingsStore::storedSection(const QString& section) const
@@ -78,8 +79,7 @@ QString SettingsStore::storedKey(const QString& group, const QString& key) const
     return {};
 }
 
-QString SettingsStore::Get(const QString& section, const QString& key,
-                           const QString& defaultValue) const
+QString SettingsStore::Get(const QString& section, const QString& key, const QString& defaultValue) const
 {
     if (section.isEmpty() || key.isEmpty())
         return defaultValue;
@@ -111,9 +111,15 @@ void SettingsStore::Set(const QString& section, const QString& key, const QStrin
         settings_->sync();  // another process (or a later start) reads the file
 }
 
-SettingsStore::Batch::Batch(SettingsStore& store) : store_(store) { ++store_.batches_; }
+SettingsStore::Batch::Batch(SettingsStore& store) : store_(store)
+{
+    ++store_.batches_;
+}
 
-SettingsStore::Batch::~Batch() { store_.endBatch(); }
+SettingsStore::Batch::~Batch()
+{
+    store_.endBatch();
+}
 
 void SettingsStore::endBatch()
 {
@@ -123,8 +129,7 @@ void SettingsStore::endBatch()
     settings_->sync();
 }
 
-int SettingsStore::GetInt(const QString& section, const QString& key, int defaultValue, int min,
-                          int max) const
+int SettingsStore::GetInt(const QString& section, const QString& key, int defaultValue, int min, int max) const
 {
     bool ok = false;
     const qlonglong v = Get(section, key, QString()).trimmed().toLongLong(&ok);
@@ -155,6 +160,9 @@ void SettingsStore::SetBool(const QString& section, const QString& key, bool val
     Set(section, key, BoolText(value));
 }
 
-QStringList SettingsStore::Sections() const { return settings_->childGroups(); }
+QStringList SettingsStore::Sections() const
+{
+    return settings_->childGroups();
+}
 
 }  // namespace songdeck::platform

@@ -7,8 +7,7 @@ namespace songdeck::platform {
 
 SingleInstance::SingleInstance() : SingleInstance(DefaultLockPath()) {}
 
-SingleInstance::SingleInstance(const QString& lockPath)
-    : lock_(std::make_unique<QLockFile>(lockPath))
+SingleInstance::SingleInstance(const QString& lockPath) : lock_(std::make_unique<QLockFile>(lockPath))
 {
     lock_->setStaleLockTime(0);  // held for the whole run: only a dead owner makes it stale
 }
@@ -17,8 +16,7 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::DefaultLockPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-           + QStringLiteral("/Songdeck.lock");
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/Songdeck.lock");
 }
 
 bool SingleInstance::TryLock()

@@ -10,7 +10,7 @@ namespace songdeck::platform {
 
 class SingleInstance {
 public:
-    SingleInstance();                               // the lock in the runtime folder
+    SingleInstance();                                  // the lock in the runtime folder
     explicit SingleInstance(const QString& lockPath);  // a lock elsewhere (tests)
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;

@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <functional>
@@ -21,7 +21,10 @@ constexpr int ReadableBytes = 64;
 const QString Marker = QStringLiteral(".songdeck-");
 constexpr int UniqueLetters = 6;
 
-int utf8Size(const QString& text) { return int(text.toUtf8().size()); }
+int utf8Size(const QString& text)
+{
+    return int(text.toUtf8().size());
+}
 
 // "." + the start of the target's name + the marker, leaving room for the unique letters and
 // the suffix.
@@ -114,10 +117,14 @@ QString TemporaryLinkBeside(const QString& target, const QString& linkTarget, QS
 {
     const QFileInfo info(target);
     const QByteArray holds = QFile::encodeName(linkTarget);
-    return makeUnique(info.absolutePath(), prefixBeside(info.fileName(), QString()), QString(), error,
-                      [&holds](const QByteArray& path) { return ::symlink(holds.constData(), path.constData()) == 0 ? 0 : errno; });
+    return makeUnique(
+        info.absolutePath(), prefixBeside(info.fileName(), QString()), QString(), error,
+        [&holds](const QByteArray& path) { return ::symlink(holds.constData(), path.constData()) == 0 ? 0 : errno; });
 }
 
-QString SystemErrorText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+QString SystemErrorText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
 
 }  // namespace songdeck::platform

@@ -7,8 +7,8 @@
 namespace songdeck::playback {
 
 struct DuplicateGroup {
-    int First = 0;             // 1-based playlist position of its first occurrence
-    QVector<int> Positions;    // every position of the group, ascending (First included)
+    int First = 0;           // 1-based playlist position of its first occurrence
+    QVector<int> Positions;  // every position of the group, ascending (First included)
 };
 
 // The groups of two or more entries whose artist texts are equal and whose title texts are equal

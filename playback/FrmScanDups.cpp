@@ -25,7 +25,10 @@ using platform::MsgIcon;
 const QString CrLf = QStringLiteral("\r\n");
 
 // Colours are given as the window's design states them: 0x00BBGGRR.
-QColor bgr(unsigned value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+QColor bgr(unsigned value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 void colour(QWidget* w, QPalette::ColorRole role, unsigned value)
 {
@@ -38,9 +41,10 @@ void colour(QWidget* w, QPalette::ColorRole role, unsigned value)
 }  // namespace
 
 FrmScanDups::FrmScanDups(Player& player, PlayerState& state, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      player_(player), s_(state)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint),
+      player_(player),
+      s_(state)
 {
     setObjectName(QStringLiteral("FrmScanDups"));
     setWindowTitle(QStringLiteral("Scan (and remove) duplicate tracks from current playlist"));
@@ -66,8 +70,8 @@ FrmScanDups::FrmScanDups(Player& player, PlayerState& state, QWidget* parent)
     List_Tracks->setObjectName(QStringLiteral("List_Tracks"));
     List_Tracks->setRootIsDecorated(false);
     List_Tracks->setAllColumnsShowFocus(true);
-    List_Tracks->setHeaderLabels({QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("Title"),
-                                  QStringLiteral("Time")});
+    List_Tracks->setHeaderLabels(
+        {QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("Title"), QStringLiteral("Time")});
     // "Time" keeps its 1000 twips (or its text's width, if more) at the right edge; artist, album
     // and title share the rest of the list's width, whether or not a scroll bar takes some.
     QHeaderView* header = List_Tracks->header();
@@ -98,7 +102,8 @@ FrmScanDups::FrmScanDups(Player& player, PlayerState& state, QWidget* parent)
         place(b, left, 7440, width, 495);
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    button(cmdRescan, "cmdRescan", QStringLiteral("&Restart Scan"), 120, 1575, 0x00C0C000, &FrmScanDups::cmdRescan_Click);
+    button(cmdRescan, "cmdRescan", QStringLiteral("&Restart Scan"), 120, 1575, 0x00C0C000,
+           &FrmScanDups::cmdRescan_Click);
     button(cmdPrev, "cmdPrev", QStringLiteral("&Previous"), 1800, 1575, 0xFFFFFFFF, &FrmScanDups::cmdPrev_Click);
     button(cmdNext, "cmdNext", QStringLiteral("&Next"), 3480, 1575, 0xFFFFFFFF, &FrmScanDups::cmdNext_Click);
     button(cmdRemove, "cmdRemove", QStringLiteral("Re&move Checked Tracks"), 5640, 2295, 0x008080FF,
@@ -267,9 +272,15 @@ void FrmScanDups::cmdRescan_Click()
     }
 }
 
-void FrmScanDups::cmdClose_Click() { closeWindow(); }
+void FrmScanDups::cmdClose_Click()
+{
+    closeWindow();
+}
 
-void FrmScanDups::reject() { cmdClose_Click(); }
+void FrmScanDups::reject()
+{
+    cmdClose_Click();
+}
 
 void FrmScanDups::closeWindow()
 {

@@ -71,8 +71,8 @@ QVector<int> RowsOfAlbum(const QAbstractItemModel& library, int row)
     return rows;
 }
 
-LibraryToPlaylist::LibraryToPlaylist(Player& player, PlayerState& state,
-                                     tagengine::Id3Module& engine, QAbstractItemView* MP3_List)
+LibraryToPlaylist::LibraryToPlaylist(Player& player, PlayerState& state, tagengine::Id3Module& engine,
+                                     QAbstractItemView* MP3_List)
     : player_(player), s_(state), engine_(engine), list_(MP3_List)
 {
 }

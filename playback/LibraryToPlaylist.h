@@ -41,8 +41,7 @@ QVector<int> RowsOfAlbum(const QAbstractItemModel& library, int row);
 
 class LibraryToPlaylist {
 public:
-    LibraryToPlaylist(Player& player, PlayerState& state, tagengine::Id3Module& engine,
-                      QAbstractItemView* MP3_List);
+    LibraryToPlaylist(Player& player, PlayerState& state, tagengine::Id3Module& engine, QAbstractItemView* MP3_List);
 
     void AddTrack();
     void AddArtist();

@@ -20,8 +20,7 @@ int SelectedRow(const QAbstractItemView* view)
 void SelectOnly(QAbstractItemView* view, int row)
 {
     const QModelIndex index = view->model()->index(row - 1, 0);
-    view->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view->scrollTo(index);
 }
 

@@ -11,11 +11,14 @@ QString FormatMinSec(qint64 Seconds)
     const qint64 s = std::max<qint64>(Seconds, 0);
     const qint64 m = s / 60;
     const qint64 sec = s % 60;
-    return QString::number(m / 10) + QString::number(m % 10) + QLatin1Char(':')
-           + QString::number(sec / 10) + QString::number(sec % 10);
+    return QString::number(m / 10) + QString::number(m % 10) + QLatin1Char(':') + QString::number(sec / 10)
+           + QString::number(sec % 10);
 }
 
-qint64 WholeSeconds(double seconds) { return qint64(std::nearbyint(seconds)); }
+qint64 WholeSeconds(double seconds)
+{
+    return qint64(std::nearbyint(seconds));
+}
 
 QString TrackDisplayName(const QString& path)
 {

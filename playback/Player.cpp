@@ -28,8 +28,8 @@ const QString& StoppedCaption = CoverDesignCaption;
 
 }  // namespace
 
-Player::Player(PlayerState& state, tagengine::Id3Module& engine, const Global& global,
-               PlaylistModel& model, PlayerWindowParts parts)
+Player::Player(PlayerState& state, tagengine::Id3Module& engine, const Global& global, PlaylistModel& model,
+               PlayerWindowParts parts)
     : s_(state), engine_(engine), g_(global), list_(state, model), parts_(std::move(parts))
 {
 }
@@ -45,7 +45,10 @@ void Player::StartUp()
     s_.PlayVolume = PlayerState::VolumeOf(c_.Volume_Slider->Value());
 }
 
-void Player::Release() { s_.Graph.reset(); }
+void Player::Release()
+{
+    s_.Graph.reset();
+}
 
 // ---- playlist ----
 
@@ -59,7 +62,10 @@ bool Player::Add_To_PlayList(const QString& path, int libIndex)
     return true;
 }
 
-void Player::Add_Track_To_Array(const QString& path) { list_.AddTrackToArray(path); }
+void Player::Add_Track_To_Array(const QString& path)
+{
+    list_.AddTrackToArray(path);
+}
 
 void Player::Add_Entree_To_PlayList(const QString& path)
 {
@@ -367,8 +373,7 @@ void Player::libraryWalk(bool forward)
         }
         s_.LibraryPlayIndex = row;
         const QString path = libraryRowPath(row);
-        if (path.right(4).toLower() == QLatin1String(".mp3") && FileExists(path)
-            && engine_.IsMpeg1Layer3(path)) {
+        if (path.right(4).toLower() == QLatin1String(".mp3") && FileExists(path) && engine_.IsMpeg1Layer3(path)) {
             s_.LibraryPlayPath = path;
             PlayLibraryTrack(path);
             return;
@@ -422,8 +427,7 @@ void Player::Load_Play_Cover(const QString& path)
     if (QFile::exists(target))
         QFile::remove(target);
     QPixmap picture;
-    const bool loaded = engine_.ExtractCover(path, target) && QFile::exists(target)
-                        && picture.load(target);
+    const bool loaded = engine_.ExtractCover(path, target) && QFile::exists(target) && picture.load(target);
     if (loaded)
         c_.Cover_Pict->setPixmap(picture.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
@@ -522,7 +526,10 @@ void Player::CheckTrackEnd()
 
 // ---- panel controls ----
 
-bool Player::Muted() const { return c_.ShowsNoSound(); }
+bool Player::Muted() const
+{
+    return c_.ShowsNoSound();
+}
 
 void Player::setVolume(int hundredthsDb)
 {
@@ -629,9 +636,8 @@ void Player::LoopClicked()
 
 void Player::FocusBack()
 {
-    QWidget* target = parts_.FrameLibrary && parts_.FrameLibrary->isVisible()
-                          ? static_cast<QWidget*>(parts_.MP3_List)
-                          : static_cast<QWidget*>(parts_.Play_List);
+    QWidget* target = parts_.FrameLibrary && parts_.FrameLibrary->isVisible() ? static_cast<QWidget*>(parts_.MP3_List)
+                                                                              : static_cast<QWidget*>(parts_.Play_List);
     if (target)
         target->setFocus();
 }

@@ -19,7 +19,9 @@ class QAbstractItemModel;
 class QAbstractItemView;
 class QWidget;
 
-namespace songdeck::tagengine { class Id3Module; }
+namespace songdeck::tagengine {
+class Id3Module;
+}
 
 namespace songdeck::playback {
 
@@ -27,17 +29,17 @@ class CoverWindowLink;
 
 // What the player uses of the main window besides its own panel.
 struct PlayerWindowParts {
-    QAbstractItemView* MP3_List = nullptr;   // the library list, read through its model only
+    QAbstractItemView* MP3_List = nullptr;  // the library list, read through its model only
     QAbstractItemView* Play_List = nullptr;
-    QWidget* FrameLibrary = nullptr;         // visible while the library view shows
-    std::function<void()> EnableTagFrames;   // FrameTag1 and FrameTag2 enabled again
-    std::function<void()> ShowLibraryRow;    // the editor panels show MP3_List's current row
+    QWidget* FrameLibrary = nullptr;        // visible while the library view shows
+    std::function<void()> EnableTagFrames;  // FrameTag1 and FrameTag2 enabled again
+    std::function<void()> ShowLibraryRow;   // the editor panels show MP3_List's current row
 };
 
 class Player {
 public:
-    Player(PlayerState& state, tagengine::Id3Module& engine, const Global& global,
-           PlaylistModel& model, PlayerWindowParts parts);
+    Player(PlayerState& state, tagengine::Id3Module& engine, const Global& global, PlaylistModel& model,
+           PlayerWindowParts parts);
     ~Player();
 
     // The player panel's controls; the window builds them into its frame.

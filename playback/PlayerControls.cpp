@@ -79,8 +79,10 @@ public:
             return;
         }
         const qreal ratio = painter->device()->devicePixelRatio();
-        const Key key{option->rect.size(), ratio, int(option->state), option->palette.cacheKey(),
-                      frame->lineWidth, frame->midLineWidth, int(frame->features), int(option->direction)};
+        const Key key{option->rect.size(),  ratio,
+                      int(option->state),   option->palette.cacheKey(),
+                      frame->lineWidth,     frame->midLineWidth,
+                      int(frame->features), int(option->direction)};
         auto it = std::find_if(pictures_.begin(), pictures_.end(), [&](const auto& p) { return p.first == key; });
         if (it == pictures_.end()) {
             if (pictures_.size() >= 8)  // a few boxes in a few states: keep the newest
@@ -167,15 +169,28 @@ void PlayerControls::Build(QWidget* frame)
 {
     const QColor back(0x80, 0x80, 0xFF);  // design colour 0x00FF8080 (blue, green, red)
     Time_Slider = slider("Time_Slider", 265,
-                         {{"Orientation", 0}, {"Min", 0}, {"Max", 10}, {"Value", 0},
-                          {"RailStyle", 2}, {"BackColor", back},
-                          {"SliderIcon", SliderThumb(16, 10)}, {"RailPicture", QPixmap(222, 12)}});
+                         {{"Orientation", 0},
+                          {"Min", 0},
+                          {"Max", 10},
+                          {"Value", 0},
+                          {"RailStyle", 2},
+                          {"BackColor", back},
+                          {"SliderIcon", SliderThumb(16, 10)},
+                          {"RailPicture", QPixmap(222, 12)}});
     Volume_Slider = slider("Volume_Slider", 105,
-                           {{"Orientation", 0}, {"Min", 0}, {"Max", 100}, {"Value", 80},
-                            {"BackColor", back}, {"SliderIcon", SliderThumb(10, 16)}});
+                           {{"Orientation", 0},
+                            {"Min", 0},
+                            {"Max", 100},
+                            {"Value", 80},
+                            {"BackColor", back},
+                            {"SliderIcon", SliderThumb(10, 16)}});
     Balance_Slider = slider("Balance_Slider", 104,
-                            {{"Orientation", 0}, {"Min", -50}, {"Max", 50}, {"Value", 0},
-                             {"BackColor", back}, {"SliderIcon", SliderThumb(10, 16)}});
+                            {{"Orientation", 0},
+                             {"Min", -50},
+                             {"Max", 50},
+                             {"Value", 0},
+                             {"BackColor", back},
+                             {"SliderIcon", SliderThumb(10, 16)}});
 
     Previous_Track = button("Previous_Track", QStringLiteral("Previous"), QStyle::SP_MediaSkipBackward);
     Play_Track = button("Play_Track", QStringLiteral("Play"), QStyle::SP_MediaPlay);

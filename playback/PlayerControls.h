@@ -28,12 +28,12 @@ struct PlayerControls {
     kivSlider* Balance_Slider = nullptr;
     QCheckBox* CheckRandom = nullptr;
     QCheckBox* CheckLoop = nullptr;
-    QLabel* mute = nullptr;           // shows the picture of sound or of nosound
-    QLabel* sound = nullptr;          // hidden: the picture while not muted
-    QLabel* nosound = nullptr;        // hidden: the picture while muted
-    QLabel* Cover_Play = nullptr;     // the playing track's cover
-    QLabel* Cover_Pict = nullptr;     // hidden: the current cover picture
-    QLabel* DefaultCover = nullptr;   // hidden: the picture used where no cover exists
+    QLabel* mute = nullptr;          // shows the picture of sound or of nosound
+    QLabel* sound = nullptr;         // hidden: the picture while not muted
+    QLabel* nosound = nullptr;       // hidden: the picture while muted
+    QLabel* Cover_Play = nullptr;    // the playing track's cover
+    QLabel* Cover_Pict = nullptr;    // hidden: the current cover picture
+    QLabel* DefaultCover = nullptr;  // hidden: the picture used where no cover exists
 
     // Makes the controls inside frame (which gets its layout here) with their design values.
     void Build(QWidget* frame);

@@ -15,9 +15,9 @@ struct PlayerState {
     // always hold exactly PlayListCount elements.
     QStringList PlayListPaths;
     int PlayListCount = 0;
-    int PlayListCurrent = 0;     // 1-based position, 0 for none (a PlayOrder position in random play)
-    QVector<int> PlayOrder;      // the shuffle order, a permutation of 1..PlayListCount
-    bool PlaylistLoading = false;   // a playlist file is being read (Open, Merge)
+    int PlayListCurrent = 0;       // 1-based position, 0 for none (a PlayOrder position in random play)
+    QVector<int> PlayOrder;        // the shuffle order, a permutation of 1..PlayListCount
+    bool PlaylistLoading = false;  // a playlist file is being read (Open, Merge)
 
     // Playlist files: the file Save rewrites ("" until the first Open or Save As) and its name.
     // Clear PlayList leaves them.
@@ -44,17 +44,17 @@ struct PlayerState {
     // BasicAudio: one object here); empty when there is none. Only the player builds and drops it.
     std::unique_ptr<platform::MediaGraph> Graph;
 
-    bool IsPlaying = false;      // a graph was started and not stopped (also while paused)
-    bool TrackEnded = false;     // the play clock saw the end of the track
-    QString LibraryPlayPath;     // the library file chosen last in library play
-    int LibraryPlayIndex = 0;    // its 1-based row in MP3_List; the library walk moves it
-    QString PlayingPath;         // the track started or attempted last (its own path)
+    bool IsPlaying = false;    // a graph was started and not stopped (also while paused)
+    bool TrackEnded = false;   // the play clock saw the end of the track
+    QString LibraryPlayPath;   // the library file chosen last in library play
+    int LibraryPlayIndex = 0;  // its 1-based row in MP3_List; the library walk moves it
+    QString PlayingPath;       // the track started or attempted last (its own path)
     QString PlayingArtist;
     QString PlayingAlbum;
-    QString LastRenderedFile;    // the file handed to the graph last
-    QString TotalTimeText;       // the clock's total time
-    QString TickerText;          // the marquee, rotated by the main timer
-    QString ElapsedText;         // the clock's elapsed time
+    QString LastRenderedFile;  // the file handed to the graph last
+    QString TotalTimeText;     // the clock's total time
+    QString TickerText;        // the marquee, rotated by the main timer
+    QString ElapsedText;       // the clock's elapsed time
     bool HasLyrics = false;
     int LyricIndex = 0;
     QString CoverCaption;

@@ -5,12 +5,16 @@
 namespace songdeck::playback {
 
 Playlist::Playlist(PlayerState& state, PlaylistModel& model)
-    : state_(state), model_(model),
+    : state_(state),
+      model_(model),
       random_(quint32(QDateTime::currentMSecsSinceEpoch()) ^ QRandomGenerator::system()->generate())
 {
 }
 
-int Playlist::Draw(int n) { return n < 1 ? 0 : int(random_.bounded(quint32(n))) + 1; }
+int Playlist::Draw(int n)
+{
+    return n < 1 ? 0 : int(random_.bounded(quint32(n))) + 1;
+}
 
 void Playlist::AddTrackToArray(const QString& path)
 {

@@ -3,8 +3,8 @@
 #include "common/Global.h"
 #include "common/TagOptions.h"
 #include "platform/FileDialogs.h"
-#include "platform/Helpers.h"
 #include "platform/FileMoves.h"
+#include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
@@ -27,8 +27,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace songdeck::playback {
@@ -49,7 +49,10 @@ QString windowsPathWarning(const QString& line)
 }
 
 // The address line of a kept stream (its last line).
-QString streamAddress(const QStringList& stream) { return stream.isEmpty() ? QString() : stream.last(); }
+QString streamAddress(const QStringList& stream)
+{
+    return stream.isEmpty() ? QString() : stream.last();
+}
 
 // Adds the streams of `more` that `kept` does not hold yet (by address).
 void addStreams(QList<QStringList>& kept, const QList<QStringList>& more)
@@ -212,7 +215,8 @@ private:
                 out[i] = checkEntry(e.Path, engine, !e.HasInfo);
                 CheckedEntry& c = out[i];
                 if (e.HasInfo && c.Result == Check::Accepted)  // the row from the info line
-                    c.Row = PlaylistRow{e.Artist, e.Album, e.Title, e.Time, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
+                    c.Row =
+                        PlaylistRow{e.Artist, e.Album, e.Title, e.Time, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
             }
             if (done_.fetch_add(to - from) + (to - from) == n)
                 finished_.notify_all();
@@ -324,8 +328,7 @@ void acceptEntries(PlaylistRead& r, const QVector<PlaylistFileEntry>& entries, Q
 
 }  // namespace
 
-PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engine,
-                                 bool warnPlainPaths)
+PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engine, bool warnPlainPaths)
 {
     PlaylistRead r;
     QFile f(file);
@@ -403,8 +406,8 @@ bool IsPlaylistContent(const QString& file, QString* error)
     return true;
 }
 
-PlaylistFiles::PlaylistFiles(Player& player, PlayerState& state, tagengine::Id3Module& engine,
-                             Global& global, PlaylistFileWindowParts parts)
+PlaylistFiles::PlaylistFiles(Player& player, PlayerState& state, tagengine::Id3Module& engine, Global& global,
+                             PlaylistFileWindowParts parts)
     : player_(player), s_(state), engine_(engine), g_(global), parts_(parts)
 {
 }
@@ -424,9 +427,9 @@ QString PlaylistFiles::dialogFolder()
 QString PlaylistFiles::askForPlaylist(const QString& filter)
 {
     const QString folder = dialogFolder();
-    const QString chosen = platform::ShowFileDialog(parts_.Owner, platform::FileDialogOpen,
-                                                    QStringLiteral("Open Playlist"), QString(),
-                                                    filter, folder, QStringLiteral("m3u"), 0);
+    const QString chosen =
+        platform::ShowFileDialog(parts_.Owner, platform::FileDialogOpen, QStringLiteral("Open Playlist"), QString(),
+                                 filter, folder, QStringLiteral("m3u"), 0);
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile() || !IsPlaylistFileName(chosen))
         return {};
     QString error;
@@ -563,7 +566,7 @@ void PlaylistFiles::Open()
             // which is read here as it is.
             const QString& entry = s_.PlayListPaths.at(i - 1);
             batch.append(i <= plainPaths.size() && entry == plainPaths[i - 1] ? std::move(plainRows[i - 1])
-                                                                             : PlaylistRowFromTag(engine_, entry));
+                                                                              : PlaylistRowFromTag(engine_, entry));
             pump();
         }
         model.AppendRows(std::move(batch));
@@ -585,9 +588,10 @@ void PlaylistFiles::Merge()
 {
     if (s_.PlayListCount == 0 || s_.PlaylistLoading)
         return;
-    if (MessageBox(QStringLiteral("This will let you open a previously saved playlist and merge it with the current playlist.")
-                       + CrLf + QStringLiteral("Proceed with this action?"),
-                   MsgButtons::YesNo, QStringLiteral("Merging Playlists"))
+    if (MessageBox(
+            QStringLiteral("This will let you open a previously saved playlist and merge it with the current playlist.")
+                + CrLf + QStringLiteral("Proceed with this action?"),
+            MsgButtons::YesNo, QStringLiteral("Merging Playlists"))
         != MsgAnswer::Yes)
         return;
     const QString path = askForPlaylist(QStringLiteral("Songdeck Playlist Files (*.m3u *.m3u8)"));
@@ -634,8 +638,9 @@ bool PlaylistFiles::WritePlaylist(const QString& path)
             missing.removeIf([&kept](const QStringList& s) { return kept.contains(streamAddress(s)); });
             if (!missing.isEmpty()) {
                 const MsgAnswer answer = MessageBox(
-                    path + QStringLiteral(" holds %1 web stream address(es) that are not in the playlist, such as")
-                               .arg(missing.size())
+                    path
+                        + QStringLiteral(" holds %1 web stream address(es) that are not in the playlist, such as")
+                              .arg(missing.size())
                         + CrLf + streamAddress(missing.first()) + CrLf
                         + QStringLiteral("Keep them in the saved playlist?"),
                     MsgButtons::YesNoCancel, QStringLiteral("Save Playlist"), MsgIcon::Question);
@@ -665,7 +670,8 @@ bool PlaylistFiles::WritePlaylist(const QString& path)
         if (!leftOut.isEmpty()) {
             QStringList shown;
             for (QString p : leftOut)
-                shown.append(p.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n")));
+                shown.append(p.replace(QLatin1Char('\r'), QLatin1String("\\r"))
+                                 .replace(QLatin1Char('\n'), QLatin1String("\\n")));
             MessageBox(QStringLiteral("These tracks were left out of %1: a line break in a name cannot stand in a "
                                       "playlist file. Rename them to keep them in it.")
                                .arg(path)
@@ -693,10 +699,9 @@ void PlaylistFiles::Save()
 void PlaylistFiles::SaveAs()
 {
     const QString folder = dialogFolder();
-    const QString path = platform::ShowFileDialog(parts_.Owner, platform::FileDialogSave,
-                                                  QStringLiteral("Save Playlist As"), QString(),
-                                                  QStringLiteral("Songdeck Playlist Files (*.m3u)"),
-                                                  folder, QStringLiteral("m3u"), 0);
+    const QString path =
+        platform::ShowFileDialog(parts_.Owner, platform::FileDialogSave, QStringLiteral("Save Playlist As"), QString(),
+                                 QStringLiteral("Songdeck Playlist Files (*.m3u)"), folder, QStringLiteral("m3u"), 0);
     if (path.isEmpty())
         return;
     rememberFolder(path);
@@ -732,10 +737,10 @@ void PlaylistFiles::Export()
             continue;  // the track lies in that folder already
         const QFileInfo there(copy);
         if (there.exists() || there.isSymLink()) {
-            const MsgAnswer answer = MessageBox(
-                copy + QStringLiteral(" already exists.") + CrLf + QStringLiteral("Replace it with ") + source
-                    + QStringLiteral("?"),
-                MsgButtons::YesNoCancel, QStringLiteral("Export Tracks"), MsgIcon::Question, platform::MsgDefault::Second);
+            const MsgAnswer answer = MessageBox(copy + QStringLiteral(" already exists.") + CrLf
+                                                    + QStringLiteral("Replace it with ") + source + QStringLiteral("?"),
+                                                MsgButtons::YesNoCancel, QStringLiteral("Export Tracks"),
+                                                MsgIcon::Question, platform::MsgDefault::Second);
             if (answer == MsgAnswer::Cancel)
                 break;
             if (answer != MsgAnswer::Yes)
@@ -749,7 +754,10 @@ void PlaylistFiles::Export()
     if (parts_.ExportItem)
         parts_.ExportItem->setEnabled(true);
     if (!failed.isEmpty()) {
-        MessageBox(QStringLiteral("%1 of %2 tracks could not be copied to %3:").arg(failed.size()).arg(paths.size()).arg(target)
+        MessageBox(QStringLiteral("%1 of %2 tracks could not be copied to %3:")
+                           .arg(failed.size())
+                           .arg(paths.size())
+                           .arg(target)
                        + CrLf + ProblemsText(failed),
                    MsgButtons::Ok, QStringLiteral("Export Tracks"), MsgIcon::Exclamation);
     }

@@ -46,11 +46,11 @@ Q_DECLARE_TYPEINFO(songdeck::playback::AcceptedEntry, Q_RELOCATABLE_TYPE);
 namespace songdeck::playback {
 
 struct PlaylistRead {
-    bool Readable = true;      // the file could be read
-    QString Error;             // why not
+    bool Readable = true;  // the file could be read
+    QString Error;         // why not
     PlaylistFormat Format = PlaylistFormat::Plain;
     QVector<AcceptedEntry> Entries;
-    QStringList Problems;      // the messages for the user, in file order (the first MaxProblemsKept)
+    QStringList Problems;           // the messages for the user, in file order (the first MaxProblemsKept)
     qsizetype ProblemsLeftOut = 0;  // how many more there were
     QList<QStringList> Streams;
 };
@@ -65,8 +65,7 @@ inline constexpr qsizetype MaxProblemsKept = 1000;
 // word; an own-form info text with a "\" and a path that looks like a Windows path are reported
 // as warnings (the entry is still taken). warnPlainPaths also warns for the Windows-looking path
 // lines of a plain list (Open does, Merge does not). Pending events are processed now and then.
-PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engine,
-                                 bool warnPlainPaths);
+PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engine, bool warnPlainPaths);
 
 // Looks at the start of a file (and at all of a short one): false, with the reason, when it is
 // no regular file or no playlist.
@@ -81,11 +80,11 @@ bool IsPlaylistFileName(const QString& path);
 
 // What the commands use of the main window.
 struct PlaylistFileWindowParts {
-    QObject* Owner = nullptr;             // owner of the file dialogs
-    QWidget* PlayShield = nullptr;        // covers the playlist while a file is read
+    QObject* Owner = nullptr;       // owner of the file dialogs
+    QWidget* PlayShield = nullptr;  // covers the playlist while a file is read
     QAbstractItemView* Play_List = nullptr;
-    QAction* PlayListMenu = nullptr;      // the "&PlayList" menu, off while a file is read
-    QAction* ExportItem = nullptr;        // "&Export Tracks to...", off while it runs
+    QAction* PlayListMenu = nullptr;  // the "&PlayList" menu, off while a file is read
+    QAction* ExportItem = nullptr;    // "&Export Tracks to...", off while it runs
 };
 
 class PlaylistFiles {

@@ -14,8 +14,7 @@ int FindPlaylistRow(const PlaylistModel& model, const QString& path)
     return 0;
 }
 
-void FollowMovedTrack(PlayerState& state, PlaylistModel& model, const QString& oldPath,
-                      const QString& newPath)
+void FollowMovedTrack(PlayerState& state, PlaylistModel& model, const QString& oldPath, const QString& newPath)
 {
     if (oldPath == newPath)
         return;

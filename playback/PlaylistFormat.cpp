@@ -61,7 +61,10 @@ bool isCleanAbsolute(const QString& path)
     return true;
 }
 
-bool isExtInf(const QString& line) { return line.startsWith(QLatin1String("#EXTINF:")); }
+bool isExtInf(const QString& line)
+{
+    return line.startsWith(QLatin1String("#EXTINF:"));
+}
 
 }  // namespace
 
@@ -127,9 +130,8 @@ QStringList PlaylistLines(const QByteArray& bytes)
     QByteArrayView rest(bytes);
     if (rest.startsWith("\xEF\xBB\xBF"))
         rest = rest.sliced(3);
-    PlaylistLineReader reader([&lines](QByteArrayView line, bool tooLong) {
-        lines.append(tooLong ? QString() : decodeLine(line));
-    });
+    PlaylistLineReader reader(
+        [&lines](QByteArrayView line, bool tooLong) { lines.append(tooLong ? QString() : decodeLine(line)); });
     reader.Feed(rest);
     reader.Finish();
     return lines;
@@ -145,8 +147,8 @@ bool IsStreamLine(const QString& line)
         return false;
     for (qsizetype i = 1; i < colon; ++i) {
         const QChar c = line[i];
-        if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-')
-                                   || c == QLatin1Char('.')))
+        if (c.unicode() > 127
+            || !(c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')))
             return false;
     }
     return !line.startsWith(QLatin1String("file://"), Qt::CaseInsensitive);
@@ -154,8 +156,7 @@ bool IsStreamLine(const QString& line)
 
 bool IsWindowsPath(const QString& line)
 {
-    const bool drive = line.size() >= 2 && line[0].unicode() < 128 && line[0].isLetter()
-                       && line[1] == QLatin1Char(':');
+    const bool drive = line.size() >= 2 && line[0].unicode() < 128 && line[0].isLetter() && line[1] == QLatin1Char(':');
     return drive || line.contains(QLatin1Char('\\'));
 }
 
@@ -168,8 +169,7 @@ QString ResolvePlaylistPath(const QString& line, const QString& folder)
         if (!local.isEmpty())
             return QDir::cleanPath(local);
     }
-    const bool drive = line.size() >= 2 && line[0].unicode() < 128 && line[0].isLetter()
-                       && line[1] == QLatin1Char(':');
+    const bool drive = line.size() >= 2 && line[0].unicode() < 128 && line[0].isLetter() && line[1] == QLatin1Char(':');
     if (drive)
         return line;  // a Windows path stays as it is: it names no file here
     if (line.startsWith(QLatin1Char('/')))
@@ -178,7 +178,8 @@ QString ResolvePlaylistPath(const QString& line, const QString& folder)
 }
 
 PlaylistParser::PlaylistParser(const QString& folder, EntrySink sink)
-    : folder_(folder), sink_(std::move(sink)),
+    : folder_(folder),
+      sink_(std::move(sink)),
       lines_([this](QByteArrayView bytes, bool tooLong) { line(bytes, tooLong); })
 {
 }
@@ -207,9 +208,8 @@ void PlaylistParser::line(QByteArrayView bytes, bool tooLong)
         }
     }
     // A file name holds no control character; a line that does comes from no playlist.
-    const bool usable = !tooLong && std::none_of(bytes.begin(), bytes.end(), [](char c) {
-        return uchar(c) < 0x20 && c != '\t';
-    });
+    const bool usable =
+        !tooLong && std::none_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x20 && c != '\t'; });
     const QString text = tooLong ? QString() : decodeLine(bytes);
     const QString extInfBefore = std::exchange(previousExtInf_, isExtInf(text) ? text : QString());
     const auto keepStream = [&] {
@@ -287,8 +287,7 @@ ParsedPlaylist ParsePlaylist(const QByteArray& bytes, const QString& folder)
     return result;
 }
 
-QString JoinInfoFields(const QString& artist, const QString& album, const QString& title,
-                       const QString& time)
+QString JoinInfoFields(const QString& artist, const QString& album, const QString& title, const QString& time)
 {
     QString out;
     out.reserve(artist.size() + album.size() + title.size() + time.size() + 12);
@@ -324,8 +323,8 @@ QStringList SplitInfoFields(const QString& info)
     return fields;
 }
 
-QByteArray OwnFormText(const QVector<PlaylistRow>& rows, const QStringList& paths,
-                       const QList<QStringList>& streams, QStringList* leftOut)
+QByteArray OwnFormText(const QVector<PlaylistRow>& rows, const QStringList& paths, const QList<QStringList>& streams,
+                       QStringList* leftOut)
 {
     QString text;
     qsizetype size = 16;
@@ -377,9 +376,10 @@ QString FixUtf8Accents(const QString& path)
     const qsizetype n = path.size();
     for (qsizetype i = 0; i < n;) {
         const ushort lead = path[i].unicode();
-        const int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                           : lead >= 0xF0 && lead <= 0xF4                          ? 4
-                                                                                   : 0;
+        const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                           : lead >= 0xE0 && lead <= 0xEF ? 3
+                           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                          : 0;
         if (length > 0 && i + length <= n) {
             QByteArray bytes;
             bytes.reserve(length);

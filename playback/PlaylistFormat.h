@@ -36,9 +36,9 @@ inline const QString InfoSeparator = QStringLiteral(" | ");
 
 // One entry as the file gives it, before anything is checked on disk.
 struct PlaylistFileEntry {
-    QString Path;           // made absolute against the playlist's folder
-    bool HasInfo = false;   // an own-form entry: the four texts below come from its info line
-    QString Info;           // the info line after "#ZELINF:"
+    QString Path;          // made absolute against the playlist's folder
+    bool HasInfo = false;  // an own-form entry: the four texts below come from its info line
+    QString Info;          // the info line after "#ZELINF:"
     QString Artist, Album, Title, Time;
     bool InfoHasBackslash = false;  // the info text holds a "\" (the own form's warning)
     bool WindowsPath = false;       // the path line looks like a Windows path
@@ -103,8 +103,7 @@ public:
     // name a file or a stream while some line could name none.
     bool IsNotAPlaylist() const
     {
-        return binary_
-               || (format_ == PlaylistFormat::Plain && candidates_ == 0 && streams_.isEmpty() && unusable_ > 0);
+        return binary_ || (format_ == PlaylistFormat::Plain && candidates_ == 0 && streams_.isEmpty() && unusable_ > 0);
     }
 
 private:
@@ -118,10 +117,10 @@ private:
     bool infoPending_ = false;  // own form: an info line waits for its path line
     bool infoUsable_ = false;
     QString info_;
-    QString previousExtInf_;    // the line before, when it was an "#EXTINF:" line
+    QString previousExtInf_;  // the line before, when it was an "#EXTINF:" line
     QList<QStringList> streams_;
-    qint64 candidates_ = 0;     // lines taken as entries
-    qint64 unusable_ = 0;       // lines that could name no file
+    qint64 candidates_ = 0;  // lines taken as entries
+    qint64 unusable_ = 0;    // lines that could name no file
     qint64 fed_ = 0;
     bool binary_ = false;
 };
@@ -137,16 +136,15 @@ QStringList PlaylistLines(const QByteArray& bytes);
 // streams; UTF-8 with CR LF line ends. rows and paths are parallel. An entry whose path holds a
 // line break is left out (added to leftOut when given); a line break in a value of the info
 // line is written as a blank.
-QByteArray OwnFormText(const QVector<PlaylistRow>& rows, const QStringList& paths,
-                       const QList<QStringList>& streams, QStringList* leftOut = nullptr);
+QByteArray OwnFormText(const QVector<PlaylistRow>& rows, const QStringList& paths, const QList<QStringList>& streams,
+                       QStringList* leftOut = nullptr);
 
 // True when text holds a CR or an LF.
 bool HasLineBreak(const QString& text);
 
 // An info line's text after "#ZELINF:" from the four values, and back: always four fields (missing
 // ones empty, further ones ignored).
-QString JoinInfoFields(const QString& artist, const QString& album, const QString& title,
-                       const QString& time);
+QString JoinInfoFields(const QString& artist, const QString& album, const QString& title, const QString& time);
 QStringList SplitInfoFields(const QString& info);
 
 // An address the player cannot play: "www." or a scheme followed by "://" (http, https, rtsp,

@@ -9,8 +9,7 @@ namespace songdeck::playback {
 
 PlaylistModel::PlaylistModel(QObject* parent) : QAbstractTableModel(parent)
 {
-    const char* const names[PlaylistColumnCount] = {"Artist", "Album", "Title", "Time", "Folder",
-                                                    "Filename"};
+    const char* const names[PlaylistColumnCount] = {"Artist", "Album", "Title", "Time", "Folder", "Filename"};
     for (int i = 0; i < PlaylistColumnCount; ++i)
         headerText_[i] = QString::fromLatin1(names[i]);
 }
@@ -27,18 +26,24 @@ int PlaylistModel::columnCount(const QModelIndex& parent) const
 
 QVariant PlaylistModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows_.size()
-        || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid() || index.row() >= rows_.size() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     const PlaylistRow& r = rows_[index.row()];
     switch (index.column()) {
-    case PlColArtist: return r.Artist;
-    case PlColAlbum: return r.Album;
-    case PlColTitle: return r.Title;
-    case PlColTime: return r.Time;
-    case PlColFolder: return r.Folder;
-    case PlColFileName: return r.FileName;
-    default: return {};
+    case PlColArtist:
+        return r.Artist;
+    case PlColAlbum:
+        return r.Album;
+    case PlColTitle:
+        return r.Title;
+    case PlColTime:
+        return r.Time;
+    case PlColFolder:
+        return r.Folder;
+    case PlColFileName:
+        return r.FileName;
+    default:
+        return {};
     }
 }
 
@@ -53,8 +58,7 @@ QVariant PlaylistModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-bool PlaylistModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
-                                  int role)
+bool PlaylistModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= PlaylistColumnCount)
         return false;
@@ -118,7 +122,7 @@ void PlaylistModel::ClearRows()
 PlaylistRow PlaylistRowFromLibrary(const QAbstractItemModel& library, int row)
 {
     auto text = [&](int column) { return library.data(library.index(row, column)).toString(); };
-    return {text(library::ColArtist), text(library::ColAlbum), text(library::ColTitle),
+    return {text(library::ColArtist), text(library::ColAlbum),  text(library::ColTitle),
             text(library::ColTime),   text(library::ColFolder), text(library::ColFileName)};
 }
 

@@ -33,8 +33,7 @@ struct PlaylistRow {
 Q_DECLARE_TYPEINFO(songdeck::playback::PlaylistRow, Q_RELOCATABLE_TYPE);
 namespace songdeck::playback {
 
-enum PlaylistColumn { PlColArtist, PlColAlbum, PlColTitle, PlColTime, PlColFolder, PlColFileName,
-                      PlaylistColumnCount };
+enum PlaylistColumn { PlColArtist, PlColAlbum, PlColTitle, PlColTime, PlColFolder, PlColFileName, PlaylistColumnCount };
 
 class PlaylistModel : public QAbstractTableModel {
     Q_OBJECT
@@ -44,8 +43,7 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                        int role = Qt::EditRole) override;
 

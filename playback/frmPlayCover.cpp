@@ -4,9 +4,9 @@
 #include "library/CoverPicture.h"
 #include "platform/EventHook.h"
 #include "platform/FileDialogs.h"
+#include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
-#include "platform/FileMoves.h"
 #include "playback/PlayerControls.h"
 #include "playback/PlayerState.h"
 #include "playback/kivSlider.h"
@@ -44,8 +44,7 @@ int AdvanceLyricIndex(int index, qint64 positionMs, const QVector<qint32>& times
     return index;
 }
 
-LyricTexts LyricTextsFor(int index, qint64 positionMs, const QStringList& lines,
-                         const QVector<qint32>& times)
+LyricTexts LyricTextsFor(int index, qint64 positionMs, const QStringList& lines, const QVector<qint32>& times)
 {
     const int count = int(qMin(lines.size(), times.size()));
     if (count == 0 || index < 0 || index > count)
@@ -84,12 +83,15 @@ qreal LyricFontSize(const QFont& face, const QString& longestLine, int width, in
 
 // ---- the window ----
 
-frmPlayCover::frmPlayCover(PlayerState& state, PlayerControls& mainPanel,
-                           tagengine::Id3Module& engine, Global& global,
+frmPlayCover::frmPlayCover(PlayerState& state, PlayerControls& mainPanel, tagengine::Id3Module& engine, Global& global,
                            tagedit::TagEditState& tagEdit, CoverWindowCommands commands)
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                               | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      s_(state), main_(mainPanel), engine_(engine), g_(global), tagEdit_(tagEdit),
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                               | Qt::WindowStaysOnTopHint),
+      s_(state),
+      main_(mainPanel),
+      engine_(engine),
+      g_(global),
+      tagEdit_(tagEdit),
       commands_(std::move(commands))
 {
     setObjectName(QStringLiteral("frmPlayCover"));
@@ -103,9 +105,15 @@ frmPlayCover::~frmPlayCover()
         s_.CoverWindowOpen = false;
 }
 
-int frmPlayCover::pixels(double twips) const { return int(std::lround(twips * logicalDpiX() / 1440.0)); }
+int frmPlayCover::pixels(double twips) const
+{
+    return int(std::lround(twips * logicalDpiX() / 1440.0));
+}
 
-int frmPlayCover::twips(int px) const { return int(std::lround(px * 1440.0 / logicalDpiX())); }
+int frmPlayCover::twips(int px) const
+{
+    return int(std::lround(px * 1440.0 / logicalDpiX()));
+}
 
 void frmPlayCover::buildControls()
 {
@@ -139,8 +147,12 @@ void frmPlayCover::buildControls()
     lblVolume->setPalette(lp);
     Volume_Slider = new kivSlider(central);
     Volume_Slider->setObjectName(QStringLiteral("Volume_Slider"));
-    Volume_Slider->ReadProperties({{"Orientation", kivSlider::Vertical}, {"Min", 0}, {"Max", 100},
-                                   {"Value", 80}, {"BackColor", grey}, {"SliderIcon", SliderThumb(10, 16)}});
+    Volume_Slider->ReadProperties({{"Orientation", kivSlider::Vertical},
+                                   {"Min", 0},
+                                   {"Max", 100},
+                                   {"Value", 80},
+                                   {"BackColor", grey},
+                                   {"SliderIcon", SliderThumb(10, 16)}});
     lblVolume->setGeometry(pixels(75), pixels(120), pixels(255), pixels(2535));
     Volume_Slider->setGeometry(pixels(120), pixels(240), pixels(150), pixels(2160));
     connect(Volume_Slider, &kivSlider::Click, this, [this] { Volume_Slider_Click(); });
@@ -172,20 +184,26 @@ void frmPlayCover::buildControls()
     image->setObjectName(QStringLiteral("mnu_image"));
     mnu_image_save = item(image, "mnu_image_save", QStringLiteral("&Save as..."), &frmPlayCover::mnu_image_save_Click);
     mnu_image_close = item(image, "mnu_image_close", QStringLiteral("&Close"), &frmPlayCover::mnu_image_close_Click);
-    mnu_player_previous = item(nullptr, "mnu_player_previous", QStringLiteral("P&revious"), &frmPlayCover::mnu_player_previous_Click);
+    mnu_player_previous =
+        item(nullptr, "mnu_player_previous", QStringLiteral("P&revious"), &frmPlayCover::mnu_player_previous_Click);
     mnu_player_play = item(nullptr, "mnu_player_play", QStringLiteral("&Play"), &frmPlayCover::mnu_player_play_Click);
-    mnu_player_pause = item(nullptr, "mnu_player_pause", QStringLiteral("P&ause"), &frmPlayCover::mnu_player_pause_Click);
+    mnu_player_pause =
+        item(nullptr, "mnu_player_pause", QStringLiteral("P&ause"), &frmPlayCover::mnu_player_pause_Click);
     mnu_player_stop = item(nullptr, "mnu_player_stop", QStringLiteral("&Stop"), &frmPlayCover::mnu_player_stop_Click);
     mnu_player_next = item(nullptr, "mnu_player_next", QStringLiteral("&Next"), &frmPlayCover::mnu_player_next_Click);
     QMenu* volume = menuBar()->addMenu(QStringLiteral("&Volume"));
     volume->setObjectName(QStringLiteral("mnu_Volume"));
-    mnu_Volume_Show = item(volume, "mnu_Volume_Show", QStringLiteral("&Show"), &frmPlayCover::mnu_Volume_Show_Click, true);
+    mnu_Volume_Show =
+        item(volume, "mnu_Volume_Show", QStringLiteral("&Show"), &frmPlayCover::mnu_Volume_Show_Click, true);
     QMenu* playlist = menuBar()->addMenu(QStringLiteral("Play&List"));
     playlist->setObjectName(QStringLiteral("mnu_PlayList"));
-    mnu_PlayList_Open = item(playlist, "mnu_PlayList_Open", QStringLiteral("&Open..."), &frmPlayCover::mnu_PlayList_Open_Click);
+    mnu_PlayList_Open =
+        item(playlist, "mnu_PlayList_Open", QStringLiteral("&Open..."), &frmPlayCover::mnu_PlayList_Open_Click);
     playlist->addSeparator()->setObjectName(QStringLiteral("dummie"));
-    mnu_PlayList_Random = item(playlist, "mnu_PlayList_Random", QStringLiteral("&Random"), &frmPlayCover::mnu_PlayList_Random_Click, true);
-    mnu_PlayList_Loop = item(playlist, "mnu_PlayList_Loop", QStringLiteral("&Loop"), &frmPlayCover::mnu_PlayList_Loop_Click, true);
+    mnu_PlayList_Random = item(playlist, "mnu_PlayList_Random", QStringLiteral("&Random"),
+                               &frmPlayCover::mnu_PlayList_Random_Click, true);
+    mnu_PlayList_Loop =
+        item(playlist, "mnu_PlayList_Loop", QStringLiteral("&Loop"), &frmPlayCover::mnu_PlayList_Loop_Click, true);
     mnu_Lyrics = menuBar()->addMenu(QStringLiteral("L&yrics"));
     mnu_Lyrics->setObjectName(QStringLiteral("mnu_Lyrics"));
     mnu_Lyrics_On = item(mnu_Lyrics, "mnu_Lyrics_On", QStringLiteral("&On"), &frmPlayCover::mnu_Lyrics_On_Click, true);
@@ -241,11 +259,20 @@ void frmPlayCover::ShowCentredOver(QWidget* mainWindow)
     activateWindow();
 }
 
-void frmPlayCover::SetCover(const QPixmap& picture) { Image1->setPixmap(picture); }
+void frmPlayCover::SetCover(const QPixmap& picture)
+{
+    Image1->setPixmap(picture);
+}
 
-void frmPlayCover::SetCaption(const QString& caption) { setWindowTitle(caption); }
+void frmPlayCover::SetCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
 
-void frmPlayCover::SetImageSaveEnabled(bool enabled) { mnu_image_save->setEnabled(enabled); }
+void frmPlayCover::SetImageSaveEnabled(bool enabled)
+{
+    mnu_image_save->setEnabled(enabled);
+}
 
 void frmPlayCover::SetupLyricDisplay()
 {
@@ -272,7 +299,10 @@ void frmPlayCover::SetVolume(int value, const QString& toolTip)
     Volume_Slider->setToolTip(toolTip);
 }
 
-void frmPlayCover::SetRandomChecked(bool checked) { mnu_PlayList_Random->setChecked(checked); }
+void frmPlayCover::SetRandomChecked(bool checked)
+{
+    mnu_PlayList_Random->setChecked(checked);
+}
 
 void frmPlayCover::SetLoopChecked(bool checked)
 {
@@ -344,7 +374,8 @@ void frmPlayCover::layoutLyricLabels()
     const int w = Image1->width();
     const int h = Image1->height();
     const int longest = engine_.LyricLongestLine;
-    const QString line = longest >= 1 && longest <= engine_.LyricLines.size() ? engine_.LyricLines[longest - 1] : QString();
+    const QString line =
+        longest >= 1 && longest <= engine_.LyricLines.size() ? engine_.LyricLines[longest - 1] : QString();
     QFont f = font();
     f.setPointSizeF(LyricFontSize(f, line, w, h));
     const int height = int(std::ceil(LabelHeightFactor * QFontMetricsF(f).height()));
@@ -404,8 +435,14 @@ void frmPlayCover::afterCommand()
     setFocus();
 }
 
-void frmPlayCover::Image1_DblClick() { close(); }
-void frmPlayCover::mnu_image_close_Click() { close(); }
+void frmPlayCover::Image1_DblClick()
+{
+    close();
+}
+void frmPlayCover::mnu_image_close_Click()
+{
+    close();
+}
 
 void frmPlayCover::mnu_image_save_Click()
 {
@@ -413,10 +450,10 @@ void frmPlayCover::mnu_image_save_Click()
     QString& covers = g_.General.CoversFolder;
     if (covers.isEmpty())
         covers = GetSpecialFolderPath(FolderPictures);
-    const QString path = platform::ShowFileDialog(
-        this, platform::FileDialogSave, QStringLiteral("Save As"),
-        s_.PlayingArtist + QStringLiteral(" - ") + s_.PlayingAlbum + QStringLiteral(".jpg"),
-        QStringLiteral("JPEG Image Files (*.jpg)"), covers, QStringLiteral("jpg"), 0);
+    const QString path =
+        platform::ShowFileDialog(this, platform::FileDialogSave, QStringLiteral("Save As"),
+                                 s_.PlayingArtist + QStringLiteral(" - ") + s_.PlayingAlbum + QStringLiteral(".jpg"),
+                                 QStringLiteral("JPEG Image Files (*.jpg)"), covers, QStringLiteral("jpg"), 0);
     if (path.isEmpty())
         return;
     tagEdit_.LastCoverFile = path;
@@ -424,9 +461,11 @@ void frmPlayCover::mnu_image_save_Click()
     covers = GetFolderPart(path);
     g_.Store.Set(QStringLiteral("Folders"), QStringLiteral("Covers"), covers);
     QString error;
-    if (path != source && platform::CopyTrackFile(source, path, platform::Overwrite::Yes, &error) != platform::FileMove::Done) {
-        platform::MessageBox(QStringLiteral("The cover could not be saved to ") + path + QStringLiteral(".\r\n") + error,
-                             platform::MsgButtons::Ok, QStringLiteral("Save As"), platform::MsgIcon::Exclamation);
+    if (path != source
+        && platform::CopyTrackFile(source, path, platform::Overwrite::Yes, &error) != platform::FileMove::Done) {
+        platform::MessageBox(
+            QStringLiteral("The cover could not be saved to ") + path + QStringLiteral(".\r\n") + error,
+            platform::MsgButtons::Ok, QStringLiteral("Save As"), platform::MsgIcon::Exclamation);
     }
 }
 
@@ -438,11 +477,31 @@ void run(const std::function<void()>& command)
 }
 }  // namespace
 
-void frmPlayCover::mnu_player_previous_Click() { run(commands_.Previous); afterCommand(); }
-void frmPlayCover::mnu_player_play_Click() { run(commands_.Play); afterCommand(); }
-void frmPlayCover::mnu_player_pause_Click() { run(commands_.Pause); afterCommand(); }
-void frmPlayCover::mnu_player_stop_Click() { run(commands_.Stop); afterCommand(); }
-void frmPlayCover::mnu_player_next_Click() { run(commands_.Next); afterCommand(); }
+void frmPlayCover::mnu_player_previous_Click()
+{
+    run(commands_.Previous);
+    afterCommand();
+}
+void frmPlayCover::mnu_player_play_Click()
+{
+    run(commands_.Play);
+    afterCommand();
+}
+void frmPlayCover::mnu_player_pause_Click()
+{
+    run(commands_.Pause);
+    afterCommand();
+}
+void frmPlayCover::mnu_player_stop_Click()
+{
+    run(commands_.Stop);
+    afterCommand();
+}
+void frmPlayCover::mnu_player_next_Click()
+{
+    run(commands_.Next);
+    afterCommand();
+}
 void frmPlayCover::mnu_PlayList_Open_Click()
 {
     if (commands_.Jobs && !commands_.Jobs->Free())
@@ -504,6 +563,9 @@ void frmPlayCover::Volume_Slider_Click()
     afterCommand();
 }
 
-void frmPlayCover::Volume_Slider_ValueChanged() { Volume_Slider_Click(); }
+void frmPlayCover::Volume_Slider_ValueChanged()
+{
+    Volume_Slider_Click();
+}
 
 }  // namespace songdeck::playback

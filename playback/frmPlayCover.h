@@ -50,8 +50,7 @@ struct LyricTexts {
     QString Current;
     QString Next;
 };
-LyricTexts LyricTextsFor(int index, qint64 positionMs, const QStringList& lines,
-                         const QVector<qint32>& times);
+LyricTexts LyricTextsFor(int index, qint64 positionMs, const QStringList& lines, const QVector<qint32>& times);
 
 // The lyric font size for a picture of width x height pixels: growing from 8 points, the first
 // size at which the longest line is wider than 80 % of the width. It is bounded: it never grows
@@ -71,8 +70,8 @@ struct CoverWindowCommands {
 class frmPlayCover : public QMainWindow, public CoverWindowLink {
     Q_OBJECT
 public:
-    frmPlayCover(PlayerState& state, PlayerControls& mainPanel, tagengine::Id3Module& engine,
-                 Global& global, tagedit::TagEditState& tagEdit, CoverWindowCommands commands);
+    frmPlayCover(PlayerState& state, PlayerControls& mainPanel, tagengine::Id3Module& engine, Global& global,
+                 tagedit::TagEditState& tagEdit, CoverWindowCommands commands);
     ~frmPlayCover() override;
 
     // ---- CoverWindowLink ----

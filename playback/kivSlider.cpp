@@ -2,19 +2,22 @@
 
 #include "platform/EventHook.h"
 
+#include <qdrawutil.h>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
-#include <qdrawutil.h>
 
 namespace songdeck::playback {
 namespace {
 
 // Nearest whole number, a half going to the even neighbour.
-int rounded(double x) { return int(std::nearbyint(x)); }
+int rounded(double x)
+{
+    return int(std::nearbyint(x));
+}
 
 QVariant lookup(const QVariantMap& bag, const QString& name)
 {
@@ -25,7 +28,10 @@ QVariant lookup(const QVariantMap& bag, const QString& name)
     return {};
 }
 
-QColor systemButtonFace() { return QPalette().color(QPalette::Button); }
+QColor systemButtonFace()
+{
+    return QPalette().color(QPalette::Button);
+}
 
 }  // namespace
 
@@ -44,10 +50,12 @@ QPixmap SliderThumb(int width, int height)
     return picture;
 }
 
-QPixmap DefaultSliderThumb() { return SliderThumb(16, 16); }
+QPixmap DefaultSliderThumb()
+{
+    return SliderThumb(16, 16);
+}
 
-kivSlider::kivSlider(QWidget* parent)
-    : QWidget(parent), backColor_(systemButtonFace()), thumb_(DefaultSliderThumb())
+kivSlider::kivSlider(QWidget* parent) : QWidget(parent), backColor_(systemButtonFace()), thumb_(DefaultSliderThumb())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     moveThumbToMinEnd();
@@ -368,8 +376,7 @@ void kivSlider::mouseMoveEvent(QMouseEvent* event)
 void kivSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
-    if (event->button() == Qt::LeftButton && at.x() >= 0 && at.x() < width() && at.y() >= 0
-        && at.y() < height())
+    if (event->button() == Qt::LeftButton && at.x() >= 0 && at.x() < width() && at.y() >= 0 && at.y() < height())
         emit Click();
     if (dragging_)
         emit MouseUp(platform::ShiftState(event->modifiers()));

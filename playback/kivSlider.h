@@ -33,9 +33,9 @@ public:
     QColor BackColor() const { return backColor_; }
     void SetBackColor(const QColor& color);
     int Max() const { return max_; }
-    bool SetMax(int value);    // must exceed Min; Value and the thumb stay as they are
+    bool SetMax(int value);  // must exceed Min; Value and the thumb stay as they are
     int Min() const { return min_; }
-    bool SetMin(int value);    // must be below Max; Value then becomes the new Min
+    bool SetMin(int value);  // must be below Max; Value then becomes the new Min
     int Value() const { return value_; }
     bool SetValue(int value);  // must lie within Min..Max
     int Orientation() const { return orientation_; }

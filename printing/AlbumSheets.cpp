@@ -93,27 +93,40 @@ Iter RunEnd(Iter first, Iter last, Key key)
     return std::find_if(first, last, [&](const PrintEntry& e) { return key(e) != key(*first); });
 }
 
-const QString& ArtistKey(const PrintEntry& e) { return e.ArtistKey; }
-const QString& AlbumKey(const PrintEntry& e) { return e.AlbumKey; }
-const QString& TrackKey(const PrintEntry& e) { return e.Track; }
+const QString& ArtistKey(const PrintEntry& e)
+{
+    return e.ArtistKey;
+}
+const QString& AlbumKey(const PrintEntry& e)
+{
+    return e.AlbumKey;
+}
+const QString& TrackKey(const PrintEntry& e)
+{
+    return e.Track;
+}
 
-bool IsArtistRow(const LibraryRow& row) { return row.VA == QLatin1String("No"); }
-bool IsVariousArtistsRow(const LibraryRow& row) { return row.VA == QLatin1String("Yes"); }
+bool IsArtistRow(const LibraryRow& row)
+{
+    return row.VA == QLatin1String("No");
+}
+bool IsVariousArtistsRow(const LibraryRow& row)
+{
+    return row.VA == QLatin1String("Yes");
+}
 
 // One job's passes over the list, its sorting and its pages.
 class AlbumSheetJob {
 public:
     AlbumSheetJob(PrintContext& context, QPrinter& printer)
-        : ctx_(context), panel_(context.Progress), sheet_(printer),
-          scratch_(context.DataFolder + PrintCoverName)
+        : ctx_(context), panel_(context.Progress), sheet_(printer), scratch_(context.DataFolder + PrintCoverName)
     {
         sheet_.SetFont(SheetFontName, SheetFontSize, false);
     }
 
     // The counting pass and the collecting pass: the table of the rows the job takes, in list order.
     template <typename Taken>
-    PrintTracks Collect(const QList<LibraryRow>& rows, Taken taken, const QString& counting,
-                        const QString& collecting)
+    PrintTracks Collect(const QList<LibraryRow>& rows, Taken taken, const QString& counting, const QString& collecting)
     {
         showPanel(counting, rows.size());
         qsizetype count = 0;
@@ -341,9 +354,15 @@ public:
     ~JobEnd()
     {
         const PrintProgress& p = ctx_.Progress;
-        guarded([&] { if (p.ShowShield) p.ShowShield(false); });
+        guarded([&] {
+            if (p.ShowShield)
+                p.ShowShield(false);
+        });
         guarded([&] { SetPrinter(ctx_.State).SetDefaultPrinter(remembered_); });
-        guarded([&] { if (p.EnableMainWindow) p.EnableMainWindow(); });
+        guarded([&] {
+            if (p.EnableMainWindow)
+                p.EnableMainWindow();
+        });
     }
     JobEnd(const JobEnd&) = delete;
     JobEnd& operator=(const JobEnd&) = delete;
@@ -360,7 +379,6 @@ private:
     PrintContext& ctx_;
     QString remembered_;
 };
-
 
 void RunJob(PrintJob job, const QList<LibraryRow>& rows, const LibraryRow* selected, PrintContext& ctx)
 {
@@ -385,9 +403,9 @@ void RunJob(PrintJob job, const QList<LibraryRow>& rows, const LibraryRow* selec
 
     switch (job) {
     case PrintJob::ArtistAlbums: {
-        PrintTracks table = sheets->Collect(rows, IsArtistRow,
-                                            QStringLiteral("Reading Library: Counting 'Artist' Album tracks"),
-                                            QStringLiteral("Reading Library: Collecting 'Artist' Album tracks"));
+        PrintTracks table =
+            sheets->Collect(rows, IsArtistRow, QStringLiteral("Reading Library: Counting 'Artist' Album tracks"),
+                            QStringLiteral("Reading Library: Collecting 'Artist' Album tracks"));
         sheets->SortTable(table, QStringLiteral("Reading Library: Sorting Albums on 'Artist'"), ArtistKey);
         sheets->PrintArtistTable(table);
         break;
@@ -435,8 +453,7 @@ void RunJob(PrintJob job, const QList<LibraryRow>& rows, const LibraryRow* selec
                           ArtistKey);
         sheets->PrintArtistTable(artistTable);
         // The second pass goes on below the last artist album, on the same page when it fits.
-        sheets->SortTable(otherTable, QStringLiteral("Reading Library: Sorting 'Various Artists' Albums"),
-                          AlbumKey);
+        sheets->SortTable(otherTable, QStringLiteral("Reading Library: Sorting 'Various Artists' Albums"), AlbumKey);
         sheets->PrintVariousArtistsTable(otherTable);
         break;
     }
@@ -462,7 +479,8 @@ void PrintAlbumSheets(PrintJob job, const QList<LibraryRow>& rows, int current, 
     }
     if (job == PrintJob::CurrentArtistAlbums) {
         if (selected->Artist == QLatin1String("Unknown Artist") || selected->Artist.isEmpty()) {
-            MessageBox(QStringLiteral("No Artist known for this Track"), MsgButtons::Ok, QStringLiteral("Unknown Artist"));
+            MessageBox(QStringLiteral("No Artist known for this Track"), MsgButtons::Ok,
+                       QStringLiteral("Unknown Artist"));
             return;
         }
         if (IsVariousArtistsRow(*selected)) {

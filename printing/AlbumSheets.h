@@ -30,11 +30,11 @@ enum class PrintJob { CurrentAlbum, CurrentArtistAlbums, ArtistAlbums, VariousAr
 struct PrintProgress {
     std::function<void()> DisableMainWindow;
     std::function<void()> EnableMainWindow;
-    std::function<void(bool)> ShowShield;             // the shield over the list, with the bar
-    std::function<void(const QString&)> Phase;        // the progress panel's phase line
-    std::function<void(const QString&)> Item;         // its item line
-    std::function<void(int, int)> Range;              // the bar's minimum and maximum
-    std::function<void(int)> Value;                   // the bar's value
+    std::function<void(bool)> ShowShield;       // the shield over the list, with the bar
+    std::function<void(const QString&)> Phase;  // the progress panel's phase line
+    std::function<void(const QString&)> Item;   // its item line
+    std::function<void(int, int)> Range;        // the bar's minimum and maximum
+    std::function<void(int)> Value;             // the bar's value
 };
 
 struct PrintContext {

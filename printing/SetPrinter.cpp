@@ -12,7 +12,10 @@ QString SetPrinter::CurrentDeviceName()
     return state_.CurrentPrinter.isEmpty() ? state_.Spooler->DefaultPrinter() : state_.CurrentPrinter;
 }
 
-void SetPrinter::SetDefaultPrinter(const QString& name) { SetDefaultPrinter9x(name); }
+void SetPrinter::SetDefaultPrinter(const QString& name)
+{
+    SetDefaultPrinter9x(name);
+}
 
 void SetPrinter::SetDefaultPrinter9x(const QString& name)
 {
@@ -24,8 +27,8 @@ void SetPrinter::SetDefaultPrinter9x(const QString& name)
     // Writing the default it already is would only rewrite the user's printer options.
     if (!printer->IsDefault) {
         if (const int error = state_.Spooler->MakeDefault(name); error != 0) {
-            MessageBox(QStringLiteral("SetPrinter Failed. Error code: ") + QString::number(error),
-                       MsgButtons::Ok, platform::DefaultMessageTitle);
+            MessageBox(QStringLiteral("SetPrinter Failed. Error code: ") + QString::number(error), MsgButtons::Ok,
+                       platform::DefaultMessageTitle);
             return;
         }
     }

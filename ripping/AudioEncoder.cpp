@@ -17,12 +17,12 @@ extern "C" {
 }
 #include <lame/lame.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace songdeck::ripping {
@@ -40,8 +40,7 @@ struct WmaFormat {
 };
 // The formats offered for each WMA codec; the first is the default.
 constexpr WmaFormat WmaFormats[] = {
-    {128, 44100, 2}, {192, 44100, 2}, {160, 44100, 2}, {96, 44100, 2},
-    {64, 44100, 2},  {48, 44100, 1},  {32, 22050, 1},
+    {128, 44100, 2}, {192, 44100, 2}, {160, 44100, 2}, {96, 44100, 2}, {64, 44100, 2}, {48, 44100, 1}, {32, 22050, 1},
 };
 
 QList<const AVCodec*> WmaEncoders()
@@ -72,8 +71,8 @@ bool SyncToDisk(const QString& path, int extraFlags = 0)
 
 bool AudioTags::IsEmpty() const
 {
-    return Album.isEmpty() && Artist.isEmpty() && Comment.isEmpty() && Genre.isEmpty()
-           && Year.isEmpty() && Title.isEmpty() && Track.isEmpty();
+    return Album.isEmpty() && Artist.isEmpty() && Comment.isEmpty() && Genre.isEmpty() && Year.isEmpty()
+           && Title.isEmpty() && Track.isEmpty();
 }
 
 QStringList ListWmaCodecs()
@@ -110,8 +109,8 @@ public:
     virtual ~Backend() = default;
     // Opens the file at path for samples of format input and sets wanted to the layout that
     // encode() takes.
-    virtual bool open(const QString& path, const PcmFormat& input, const AudioTags& tags,
-                      PcmFormat& wanted, QString& error) = 0;
+    virtual bool open(const QString& path, const PcmFormat& input, const AudioTags& tags, PcmFormat& wanted,
+                      QString& error) = 0;
     virtual bool encode(const uint8_t* const* data, int frames, QString& error) = 0;
     // Flushes the encoder, writes the file's end and closes it.
     virtual bool finish(QString& error) = 0;
@@ -128,8 +127,7 @@ public:
     explicit LameBackend(const EncoderSettings& settings) : s_(settings) {}
     ~LameBackend() override { close(); }
 
-    bool open(const QString& path, const PcmFormat& input, const AudioTags&, PcmFormat& wanted,
-              QString& error) override
+    bool open(const QString& path, const PcmFormat& input, const AudioTags&, PcmFormat& wanted, QString& error) override
     {
         channels_ = std::clamp(input.channels, 1, 2);
         gfp_ = lame_init();
@@ -170,8 +168,7 @@ public:
         reserve(frames);
         const auto* left = reinterpret_cast<const float*>(data[0]);
         const auto* right = channels_ == 2 ? reinterpret_cast<const float*>(data[1]) : left;
-        const int n = lame_encode_buffer_ieee_float(gfp_, left, right, frames, buffer_.data(),
-                                                    int(buffer_.size()));
+        const int n = lame_encode_buffer_ieee_float(gfp_, left, right, frames, buffer_.data(), int(buffer_.size()));
         return put(n, error);
     }
 
@@ -262,8 +259,7 @@ public:
     }
     ~FfmpegBackend() override { close(); }
 
-    bool open(const QString& path, const PcmFormat&, const AudioTags& tags, PcmFormat& wanted,
-              QString& error) override
+    bool open(const QString& path, const PcmFormat&, const AudioTags& tags, PcmFormat& wanted, QString& error) override
     {
         const AVCodec* codec = avcodec_find_encoder_by_name(codecName_);
         if (!codec || !codec->sample_fmts) {
@@ -292,9 +288,8 @@ public:
             return failed(ret, error);
         stream_->time_base = context_->time_base;
         const std::pair<const char*, const QString*> texts[] = {
-            {"title", &tags.Title}, {"artist", &tags.Artist}, {"album", &tags.Album},
-            {"genre", &tags.Genre}, {"date", &tags.Year},     {"track", &tags.Track},
-            {"comment", &tags.Comment}};
+            {"title", &tags.Title}, {"artist", &tags.Artist}, {"album", &tags.Album},    {"genre", &tags.Genre},
+            {"date", &tags.Year},   {"track", &tags.Track},   {"comment", &tags.Comment}};
         for (const auto& [key, text] : texts) {
             if (!text->isEmpty())
                 av_dict_set(&format_->metadata, key, text->toUtf8().constData(), 0);
@@ -309,8 +304,7 @@ public:
         packet_ = av_packet_alloc();
         if (!fifo_ || !frame_ || !packet_)
             return failed(AVERROR(ENOMEM), error);
-        fixedFrameSize_ = context_->frame_size > 0
-                          && !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+        fixedFrameSize_ = context_->frame_size > 0 && !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
         padLastFrame_ = fixedFrameSize_ && !(codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
         chunk_ = fixedFrameSize_ ? context_->frame_size : 4096;
         wanted.sampleRate = sampleRate_;
@@ -469,8 +463,8 @@ struct AudioEncoder::Resampler {
         outChannels = out.channels;
         outRate = out.sampleRate;
         inRate = in.sampleRate;
-        int ret = swr_alloc_set_opts2(&swr, &outLayout, outFormat, out.sampleRate, &inLayout,
-                                      ffmpeg::ToAv(in.format), in.sampleRate, 0, nullptr);
+        int ret = swr_alloc_set_opts2(&swr, &outLayout, outFormat, out.sampleRate, &inLayout, ffmpeg::ToAv(in.format),
+                                      in.sampleRate, 0, nullptr);
         av_channel_layout_uninit(&inLayout);
         av_channel_layout_uninit(&outLayout);
         if (ret >= 0)
@@ -492,8 +486,7 @@ struct AudioEncoder::Resampler {
         if (room > capacity) {
             freeBuffer();
             int linesize = 0;
-            const int ret = av_samples_alloc_array_and_samples(&buffer, &linesize, outChannels,
-                                                               room, outFormat, 0);
+            const int ret = av_samples_alloc_array_and_samples(&buffer, &linesize, outChannels, room, outFormat, 0);
             if (ret < 0)
                 return ret;
             capacity = room;
@@ -518,13 +511,13 @@ std::unique_ptr<AudioEncoder> AudioEncoder::Create(const EncoderSettings& settin
         break;
     case OutputKind::Wma: {
         const QList<const AVCodec*> codecs = WmaEncoders();
-        const int codec = settings.wmaCodecIndex >= 0 && settings.wmaCodecIndex < codecs.size()
-                              ? settings.wmaCodecIndex : 0;
+        const int codec =
+            settings.wmaCodecIndex >= 0 && settings.wmaCodecIndex < codecs.size() ? settings.wmaCodecIndex : 0;
         const int count = int(std::size(WmaFormats));
-        const WmaFormat f = WmaFormats[settings.wmaFormatIndex >= 0 && settings.wmaFormatIndex < count
-                                           ? settings.wmaFormatIndex : 0];
-        backend = std::make_unique<FfmpegBackend>(codecs.isEmpty() ? WmaEncoderNames[0] : codecs[codec]->name,
-                                                  "asf", f.sampleRate, f.channels, f.kbps * 1000);
+        const WmaFormat f =
+            WmaFormats[settings.wmaFormatIndex >= 0 && settings.wmaFormatIndex < count ? settings.wmaFormatIndex : 0];
+        backend = std::make_unique<FfmpegBackend>(codecs.isEmpty() ? WmaEncoderNames[0] : codecs[codec]->name, "asf",
+                                                  f.sampleRate, f.channels, f.kbps * 1000);
         break;
     }
     }
@@ -536,7 +529,10 @@ AudioEncoder::AudioEncoder(std::unique_ptr<Backend> backend, OutputKind kind)
 {
 }
 
-AudioEncoder::~AudioEncoder() { Abandon(); }
+AudioEncoder::~AudioEncoder()
+{
+    Abandon();
+}
 
 bool AudioEncoder::fail(const QString& text)
 {
@@ -572,7 +568,8 @@ bool AudioEncoder::Open(const QString& target, const PcmFormat& input, const Aud
     tags_ = tags;
     if (input.sampleRate <= 0 || input.channels <= 0)
         return fail(QStringLiteral("The source gives no audio samples (%1 Hz, %2 channels).")
-                        .arg(input.sampleRate).arg(input.channels));
+                        .arg(input.sampleRate)
+                        .arg(input.channels));
     QString why;
     temp_ = platform::ReserveTemporaryBeside(target_, &why);
     if (temp_.isEmpty())
@@ -580,8 +577,7 @@ bool AudioEncoder::Open(const QString& target, const PcmFormat& input, const Aud
     PcmFormat wanted;
     if (!backend_->open(temp_, input, tags_, wanted, why))
         return fail(QStringLiteral("The file %1 cannot be started: %2").arg(target_, why));
-    if (wanted.sampleRate != input.sampleRate || wanted.channels != input.channels
-        || wanted.format != input.format) {
+    if (wanted.sampleRate != input.sampleRate || wanted.channels != input.channels || wanted.format != input.format) {
         resampler_ = std::make_unique<Resampler>();
         if (!resampler_->init(input, wanted, why))
             return fail(why);

@@ -30,8 +30,16 @@ enum class OutputKind { Wav = 1, Mp3 = 2, Wma = 3 };
 
 // The layouts of samples an encoder accepts (those FFmpeg's decoders deliver).
 enum class SampleFormat {
-    U8, S16, S32, Float, Double,                           // interleaved
-    U8Planar, S16Planar, S32Planar, FloatPlanar, DoublePlanar  // one plane per channel
+    U8,
+    S16,
+    S32,
+    Float,
+    Double,  // interleaved
+    U8Planar,
+    S16Planar,
+    S32Planar,
+    FloatPlanar,
+    DoublePlanar  // one plane per channel
 };
 
 struct PcmFormat {
@@ -43,14 +51,14 @@ struct PcmFormat {
 // What to write. Only the members of the chosen kind are read.
 struct EncoderSettings {
     OutputKind kind = OutputKind::Mp3;
-    int mp3BitrateKbps = 128;        // constant bitrate, used when mp3Vbr is off
+    int mp3BitrateKbps = 128;  // constant bitrate, used when mp3Vbr is off
     bool mp3Vbr = true;
     int mp3VbrQuality = 0;           // 0 the best .. 9 the smallest
     int mp3MaxVbrBitrateKbps = 128;  // the highest bitrate a VBR frame may take
     int wavSampleRate = 44100;
-    int wavBits = 16;                // 8 or 16
-    int wavChannels = 2;             // 1 or 2
-    int wmaCodecIndex = 0;           // positions in ListWmaCodecs() and ListWmaFormats()
+    int wavBits = 16;       // 8 or 16
+    int wavChannels = 2;    // 1 or 2
+    int wmaCodecIndex = 0;  // positions in ListWmaCodecs() and ListWmaFormats()
     int wmaFormatIndex = 0;
 };
 

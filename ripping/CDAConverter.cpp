@@ -125,7 +125,8 @@ private:
         if (!owner_)
             return;
         QMetaObject::invokeMethod(
-            owner_, [owner = owner_, self = shared_from_this(), report = std::move(report)] { report(owner, self.get()); },
+            owner_,
+            [owner = owner_, self = shared_from_this(), report = std::move(report)] { report(owner, self.get()); },
             Qt::QueuedConnection);
     }
     void Progress(int percent)
@@ -187,8 +188,9 @@ void RipJob::Run()
             return Fail(RipCancelled, QStringLiteral("Ripping was cancelled."));
         const int count = std::min(BlockSectors, track->Sectors - done);
         if (!reader.Read(block.data(), count))
-            return Fail(RipReadFailed, QStringLiteral("Track %1 could not be read at sector %2.")
-                                           .arg(Track).arg(track->StartLsn + done));
+            return Fail(
+                RipReadFailed,
+                QStringLiteral("Track %1 could not be read at sector %2.").arg(Track).arg(track->StartLsn + done));
         if (!Sink->Write(reinterpret_cast<const qint16*>(block.data()), qint64(count) * CdFramesPerSector))
             return Fail(RipWriteFailed, SinkError(QStringLiteral("The ripped audio could not be written.")));
         done += count;
@@ -211,7 +213,10 @@ cCDAConverter::cCDAConverter(QObject* parent) : QObject(parent)
     connect(&stopTimer_, &QTimer::timeout, this, &cCDAConverter::OnStopTimeout);
 }
 
-cCDAConverter::~cCDAConverter() { WaitForJob(); }
+cCDAConverter::~cCDAConverter()
+{
+    WaitForJob();
+}
 
 QStringList cCDAConverter::GetCDDrives()
 {
@@ -242,7 +247,10 @@ bool cCDAConverter::ReadAudioTracks()
     return !toc_.IsEmpty();
 }
 
-int cCDAConverter::GetTrackCount() const { return int(toc_.Tracks.size()); }
+int cCDAConverter::GetTrackCount() const
+{
+    return int(toc_.Tracks.size());
+}
 
 int cCDAConverter::GetTrackType(int trackNumber) const
 {
@@ -267,7 +275,9 @@ void cCDAConverter::StartRip()
     QString error;
     std::unique_ptr<PcmSink> sink = MakeSink ? MakeSink(*this, &error) : nullptr;
     if (!sink)
-        return FailLater(RipNoEncoder, error.isEmpty() ? tr("This kind of audio file cannot be written (%1).").arg(OutputKind) : error);
+        return FailLater(RipNoEncoder, error.isEmpty()
+                                           ? tr("This kind of audio file cannot be written (%1).").arg(OutputKind)
+                                           : error);
 
     auto job = std::make_shared<RipJob>(this);
     job->Drive = drives_[DriveIndex];
@@ -314,7 +324,8 @@ void cCDAConverter::OnStopTimeout()
 
 void cCDAConverter::FailLater(int number, const QString& text)
 {
-    QMetaObject::invokeMethod(this, [this, number, text] { emit Error(number, text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, number, text] { emit Error(number, text); }, Qt::QueuedConnection);
 }
 
 void cCDAConverter::WaitForJob()

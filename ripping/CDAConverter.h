@@ -25,14 +25,14 @@ namespace songdeck::ripping {
 
 // Error numbers of the Error signal.
 enum RipError : int {
-    RipBusy = 1,          // a track is being ripped already
-    RipNoDrive = 2,       // DriveIndex names no drive
-    RipNoDisc = 3,        // no readable disc in the drive
-    RipNoSuchTrack = 4,   // TrackNumber is not on the disc, or is a data track
-    RipNoEncoder = 5,     // the output kind cannot be written
-    RipReadFailed = 6,    // the disc could not be read
-    RipWriteFailed = 7,   // the encoder or the output file failed
-    RipCancelled = 8,     // Cancel stopped the track
+    RipBusy = 1,         // a track is being ripped already
+    RipNoDrive = 2,      // DriveIndex names no drive
+    RipNoDisc = 3,       // no readable disc in the drive
+    RipNoSuchTrack = 4,  // TrackNumber is not on the disc, or is a data track
+    RipNoEncoder = 5,    // the output kind cannot be written
+    RipReadFailed = 6,   // the disc could not be read
+    RipWriteFailed = 7,  // the encoder or the output file failed
+    RipCancelled = 8,    // Cancel stopped the track
 };
 
 class RipJob;

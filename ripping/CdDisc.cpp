@@ -2,9 +2,9 @@
 
 #include "platform/CdDrives.h"
 
+#include <cdio/cdio.h>
 #include <QFile>
 #include <QFileInfo>
-#include <cdio/cdio.h>
 
 namespace songdeck::ripping {
 
@@ -12,7 +12,7 @@ namespace {
 // On a multi-session disc (audio first, a data session after it) the second session begins
 // 11400 sectors after the end of the audio: lead-out and lead-in of the first session lie between.
 constexpr int SessionGapSectors = 11400;
-}
+}  // namespace
 
 const CdTrack* DiscToc::Track(int number) const
 {

@@ -9,16 +9,16 @@ typedef struct _CdIo CdIo_t;
 namespace songdeck::ripping {
 
 inline constexpr int CdSectorsPerSecond = 75;
-inline constexpr int CdSectorBytes = 2352;      // one raw audio sector: 588 stereo 16-bit frames
+inline constexpr int CdSectorBytes = 2352;  // one raw audio sector: 588 stereo 16-bit frames
 inline constexpr int CdFramesPerSector = 588;
-inline constexpr int CdPregapSectors = 150;     // a logical sector number plus this is the address
+inline constexpr int CdPregapSectors = 150;  // a logical sector number plus this is the address
 
 // One track of the table of contents.
 struct CdTrack {
-    int Number = 0;       // the track number as the disc's table of contents gives it
-    bool Audio = false;   // audio (CD-DA) track; anything else is a data track
-    int StartLsn = 0;     // first sector, as a logical sector number (0 at the end of the pregap)
-    int Sectors = 0;      // the track's length in sectors (for audio: the sectors to read)
+    int Number = 0;      // the track number as the disc's table of contents gives it
+    bool Audio = false;  // audio (CD-DA) track; anything else is a data track
+    int StartLsn = 0;    // first sector, as a logical sector number (0 at the end of the pregap)
+    int Sectors = 0;     // the track's length in sectors (for audio: the sectors to read)
 };
 
 struct DiscToc {

@@ -15,7 +15,10 @@ int DigitSum(int n)
     return sum;
 }
 
-int FrameOffset(int lsn) { return lsn + CdPregapSectors; }
+int FrameOffset(int lsn)
+{
+    return lsn + CdPregapSectors;
+}
 
 // Undoes the entry format's escapes: "\n", "\t" and "\\".
 QString Unescape(const QString& value)
@@ -58,11 +61,13 @@ quint32 DiscId(const DiscToc& toc)
         sum += DigitSum(FrameOffset(t.StartLsn) / CdSectorsPerSecond);
     const int seconds = FrameOffset(toc.LeadoutLsn) / CdSectorsPerSecond
                         - FrameOffset(toc.Tracks.front().StartLsn) / CdSectorsPerSecond;
-    return (quint32(sum % 0xff) << 24) | (quint32(seconds & 0xffff) << 8)
-           | quint32(toc.Tracks.size() & 0xff);
+    return (quint32(sum % 0xff) << 24) | (quint32(seconds & 0xffff) << 8) | quint32(toc.Tracks.size() & 0xff);
 }
 
-QString DiscIdText(quint32 id) { return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')); }
+QString DiscIdText(quint32 id)
+{
+    return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0'));
+}
 
 QString QueryCommand(const DiscToc& toc)
 {

@@ -45,12 +45,12 @@ bool ParseMatch(const QString& text, Match* match);
 
 // A disc entry as the server sends it after "cddb read" (the xmcd form).
 struct Entry {
-    QString DiscTitle;  // DTITLE as it stands
-    QString Artist;     // DTITLE before " / ", or all of it
-    QString Album;      // DTITLE after " / ", or all of it
-    QString Year;       // DYEAR
-    QString Genre;      // DGENRE
-    QString Extended;   // EXTD, line breaks kept
+    QString DiscTitle;                // DTITLE as it stands
+    QString Artist;                   // DTITLE before " / ", or all of it
+    QString Album;                    // DTITLE after " / ", or all of it
+    QString Year;                     // DYEAR
+    QString Genre;                    // DGENRE
+    QString Extended;                 // EXTD, line breaks kept
     QStringList TrackTitles;          // TTITLEn by n, "" where the entry names none
     std::vector<bool> HasTrackTitle;  // by n
 };

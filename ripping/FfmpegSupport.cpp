@@ -34,7 +34,10 @@ QString ErrorText(int code)
     return QString::fromUtf8(text);
 }
 
-QByteArray FileUrl(const QString& path) { return "file:" + QFile::encodeName(path); }
+QByteArray FileUrl(const QString& path)
+{
+    return "file:" + QFile::encodeName(path);
+}
 
 AVSampleFormat ToAv(SampleFormat format)
 {

@@ -44,7 +44,10 @@ cFreeDB::cFreeDB(QObject* parent) : QObject(parent)
     connect(&timer_, &QTimer::timeout, this, &cFreeDB::OnTimeout);
 }
 
-cFreeDB::~cFreeDB() { DropSocket(); }
+cFreeDB::~cFreeDB()
+{
+    DropSocket();
+}
 
 void cFreeDB::Init()
 {
@@ -179,7 +182,8 @@ void cFreeDB::HandleLine(const QString& line)
     if (!cddb::ParseStatusLine(line, &status))
         return Fail(CddbBadReply, badReply);
     const auto refused = [&] {
-        Fail(status.Code, tr("The CD database server %1 refused the request: %2").arg(ServerName(), ShownText(status.Text)));
+        Fail(status.Code,
+             tr("The CD database server %1 refused the request: %2").arg(ServerName(), ShownText(status.Text)));
     };
 
     switch (step_) {
@@ -245,10 +249,13 @@ void cFreeDB::OnSocketError()
         return;
     const auto error = socket_->error();
     if (error == QAbstractSocket::RemoteHostClosedError)
-        return Fail(CddbConnectionClosed, tr("The CD database server %1 closed the connection before the lookup ended.").arg(ServerName()));
+        return Fail(CddbConnectionClosed,
+                    tr("The CD database server %1 closed the connection before the lookup ended.").arg(ServerName()));
     if (step_ == Step::Banner && socket_->state() != QAbstractSocket::ConnectedState)
-        return Fail(CddbConnectFailed, tr("Could not connect to the CD database server %1: %2").arg(ServerName(), socket_->errorString()));
-    Fail(CddbConnectionClosed, tr("The connection to the CD database server %1 failed: %2").arg(ServerName(), socket_->errorString()));
+        return Fail(CddbConnectFailed,
+                    tr("Could not connect to the CD database server %1: %2").arg(ServerName(), socket_->errorString()));
+    Fail(CddbConnectionClosed,
+         tr("The connection to the CD database server %1 failed: %2").arg(ServerName(), socket_->errorString()));
 }
 
 void cFreeDB::OnTimeout()
@@ -311,13 +318,17 @@ void cFreeDB::Later(std::function<void()> f)
 {
     const quint64 generation = generation_;
     QMetaObject::invokeMethod(
-        this, [this, generation, f = std::move(f)] {
+        this,
+        [this, generation, f = std::move(f)] {
             if (generation == generation_)
                 f();
         },
         Qt::QueuedConnection);
 }
 
-QString cFreeDB::ServerName() const { return ServerHost; }
+QString cFreeDB::ServerName() const
+{
+    return ServerHost;
+}
 
 }  // namespace songdeck::ripping

@@ -9,8 +9,8 @@
 //
 // Track numbers in TrackInfo are the disc's own table-of-contents numbers (the entry counts every
 // track, data tracks included), so they match the ripper's rows by their Track column.
-#include "ripping/Cddb.h"
 #include "ripping/CdDisc.h"
+#include "ripping/Cddb.h"
 
 #include <QObject>
 #include <QString>

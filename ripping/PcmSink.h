@@ -41,7 +41,7 @@ struct RipTarget {
     int Mp3Bitrate = 128;        // kbit/s
     int Mp3MaxVbrBitrate = 320;  // kbit/s
     bool Mp3Vbr = false;
-    int Mp3VbrQuality = 0;       // 0 best .. 8 smallest
+    int Mp3VbrQuality = 0;  // 0 best .. 8 smallest
     int WavSampleRate = 44100;
     int WavBits = 16;
     int WavChannels = 2;

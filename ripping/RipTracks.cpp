@@ -162,8 +162,7 @@ TagOutcome TagRippedFile(tagengine::Id3Module& engine, const DiscFields& disc, c
     // told here, so that no tag write fails unseen.
     QString why;
     outcome.TagV2 = tagengine::ReplaceTrackFile(
-        path, [&](const QString& source, const QString& newFile) { return engine.WriteTagV2(source, newFile); },
-        &why);
+        path, [&](const QString& source, const QString& newFile) { return engine.WriteTagV2(source, newFile); }, &why);
     tag2.NewCover = false;
     if (!outcome.TagV2 && !why.isEmpty()) {
         platform::MessageBox(QStringLiteral("The ID3v2.3 tag could not be written to %1:\n%2\nThe ripped file is kept "

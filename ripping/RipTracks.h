@@ -38,7 +38,7 @@ std::optional<RipRoute> RouteFor(const RipSettings& rip);
 struct DiscFields {
     QString Artist;  // the album artist
     QString Album;
-    QString Genre;   // the genre text
+    QString Genre;  // the genre text
     QString Year;
     int GenreIndex = GenreUnknown;  // position in GenreList()
     bool VariousArtists = false;
@@ -64,8 +64,7 @@ QString RipFileName(const library::NamingPatterns& patterns, RipRoute route, con
 // The folder of the ripped file, without a trailing "/": in the library the folder of relocate
 // pattern D or C (made when missing); otherwise the rip settings' folder of the kind. "" when
 // the library route has no library folder.
-QString RipFolder(const library::NamingPatterns& patterns, const Global& g, RipRoute route,
-                  const DiscFields& disc);
+QString RipFolder(const library::NamingPatterns& patterns, const Global& g, RipRoute route, const DiscFields& disc);
 
 // The output kind and format settings of the route into the ripping component's properties.
 void SetRipFormat(RipTarget& target, RipRoute route, const RipSettings& rip);
@@ -93,7 +92,7 @@ void FillRippedTags(tagengine::Tag2Record& tag2, tagengine::Tag1Record& tag1, co
 struct TagOutcome {
     bool TagV1 = false;
     bool TagV2 = false;
-    QString LostV1Characters;  // characters the ID3v1.1 tag could not hold (written as "?")
+    QString LostV1Characters;   // characters the ID3v1.1 tag could not hold (written as "?")
     tagengine::Tag2Record Tag;  // the values the file was tagged with
 };
 TagOutcome TagRippedFile(tagengine::Id3Module& engine, const DiscFields& disc, const TrackRowValues& row,

@@ -21,13 +21,13 @@ struct RipperState {
     // guards this window's own handlers only: whether a rip may start at all is decided by the
     // program's job gate (library/JobGate.h), which a rip holds for its whole length.
     bool RipperBusy = false;
-    QString RipperDriveLetter;   // the chosen drive (a device or a ".cue" image path)
-    QString RipperDiscId;        // "" before the first disc read, "00000000" until the id came
-    bool RipCancel = false;      // Cancel Rip was pressed: the rip ends after the current track
-    bool RipTrackDone = false;   // the ripping component reported the track done
-    bool RipError = false;       // the ripping component reported an error
-    QString RipperCoverFile;     // the picture ripped MP3 files get as cover, "" for none
-    QStringList RipperDrives;    // the drives as the ripping component listed them
+    QString RipperDriveLetter;  // the chosen drive (a device or a ".cue" image path)
+    QString RipperDiscId;       // "" before the first disc read, "00000000" until the id came
+    bool RipCancel = false;     // Cancel Rip was pressed: the rip ends after the current track
+    bool RipTrackDone = false;  // the ripping component reported the track done
+    bool RipError = false;      // the ripping component reported an error
+    QString RipperCoverFile;    // the picture ripped MP3 files get as cover, "" for none
+    QStringList RipperDrives;   // the drives as the ripping component listed them
 
     void Reset() { *this = RipperState(); }
 };

@@ -102,7 +102,8 @@ ConvertResult ConvertAudioFile(const ConvertJob& job, const std::atomic<bool>& s
 
     // FFmpeg's file reader would wait for ever on a FIFO.
     if (QFileInfo(job.input).exists() && !platform::IsRegularFile(job.input))
-        return failed(ConvertErrorSource, QStringLiteral("%1 cannot be read: %2").arg(job.input, platform::NotAFileReason()));
+        return failed(ConvertErrorSource,
+                      QStringLiteral("%1 cannot be read: %2").arg(job.input, platform::NotAFileReason()));
 
     Source source;
     if (!source.packet || !source.frame)
@@ -113,9 +114,11 @@ ConvertResult ConvertAudioFile(const ConvertJob& job, const std::atomic<bool>& s
     int ret = avformat_open_input(&source.format, ffmpeg::FileUrl(job.input).constData(), nullptr, &options);
     av_dict_free(&options);
     if (ret < 0)
-        return failed(ConvertErrorSource, QStringLiteral("%1 cannot be read: %2").arg(job.input, ffmpeg::ErrorText(ret)));
+        return failed(ConvertErrorSource,
+                      QStringLiteral("%1 cannot be read: %2").arg(job.input, ffmpeg::ErrorText(ret)));
     if ((ret = avformat_find_stream_info(source.format, nullptr)) < 0)
-        return failed(ConvertErrorSource, QStringLiteral("%1 cannot be read: %2").arg(job.input, ffmpeg::ErrorText(ret)));
+        return failed(ConvertErrorSource,
+                      QStringLiteral("%1 cannot be read: %2").arg(job.input, ffmpeg::ErrorText(ret)));
     const AVCodec* codec = nullptr;
     source.stream = av_find_best_stream(source.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (source.stream < 0 || !codec)
@@ -125,7 +128,8 @@ ConvertResult ConvertAudioFile(const ConvertJob& job, const std::atomic<bool>& s
         return failed(ConvertErrorDecode, QStringLiteral("Out of memory."));
     if ((ret = avcodec_parameters_to_context(source.decoder, source.format->streams[source.stream]->codecpar)) < 0
         || (ret = avcodec_open2(source.decoder, codec, nullptr)) < 0)
-        return failed(ConvertErrorDecode, QStringLiteral("The audio of %1 cannot be decoded: %2").arg(job.input, ffmpeg::ErrorText(ret)));
+        return failed(ConvertErrorDecode,
+                      QStringLiteral("The audio of %1 cannot be decoded: %2").arg(job.input, ffmpeg::ErrorText(ret)));
 
     const AudioTags tags = OutputTags(job.tags, source);
     const std::unique_ptr<AudioEncoder> encoder = AudioEncoder::Create(job.encoder);
@@ -143,12 +147,14 @@ ConvertResult ConvertAudioFile(const ConvertJob& job, const std::atomic<bool>& s
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return true;
             if (got < 0) {
-                encodeError = QStringLiteral("The audio of %1 cannot be decoded: %2").arg(job.input, ffmpeg::ErrorText(got));
+                encodeError =
+                    QStringLiteral("The audio of %1 cannot be decoded: %2").arg(job.input, ffmpeg::ErrorText(got));
                 return false;
             }
             PcmFormat now{source.frame->sample_rate, source.frame->ch_layout.nb_channels, SampleFormat::S16};
             if (!ffmpeg::FromAv(AVSampleFormat(source.frame->format), now.format)) {
-                encodeError = QStringLiteral("The audio of %1 has a sample format that cannot be converted.").arg(job.input);
+                encodeError =
+                    QStringLiteral("The audio of %1 has a sample format that cannot be converted.").arg(job.input);
                 return false;
             }
             if (!opened) {
@@ -190,7 +196,9 @@ ConvertResult ConvertAudioFile(const ConvertJob& job, const std::atomic<bool>& s
             // A damaged packet is skipped; the rest of the file still converts.
             if (ret < 0 && ret != AVERROR_INVALIDDATA && ret != AVERROR(EAGAIN)) {
                 av_packet_unref(source.packet);
-                return failed(ConvertErrorDecode, QStringLiteral("The audio of %1 cannot be decoded: %2").arg(job.input, ffmpeg::ErrorText(ret)));
+                return failed(
+                    ConvertErrorDecode,
+                    QStringLiteral("The audio of %1 cannot be decoded: %2").arg(job.input, ffmpeg::ErrorText(ret)));
             }
             if (!takeFrames()) {
                 av_packet_unref(source.packet);
@@ -263,7 +271,8 @@ ConvertJob cAudioConverter::job() const
 void cAudioConverter::StartConvert()
 {
     const auto report = [this](int number, const QString& text) {
-        QMetaObject::invokeMethod(this, [this, number, text] { emit Error(number, text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, number, text] { emit Error(number, text); }, Qt::QueuedConnection);
     };
     if (Running()) {
         report(ConvertErrorBusy, QStringLiteral("A conversion is already running."));
@@ -278,20 +287,33 @@ void cAudioConverter::StartConvert()
     finished_ = false;
     worker_ = std::thread([this, j = job()] {
         const ConvertResult r = ConvertAudioFile(j, stop_, [this](int percent) {
-            QMetaObject::invokeMethod(this, [this, percent] { emit Progress(percent); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, percent] { emit Progress(percent); }, Qt::QueuedConnection);
         });
         finished_ = true;
-        QMetaObject::invokeMethod(this, [this, r] {
-            switch (r.outcome) {
-            case ConvertResult::Outcome::Done: emit Done(); break;
-            case ConvertResult::Outcome::Stopped: emit Stopped(); break;
-            case ConvertResult::Outcome::Failed: emit Error(r.errorNumber, r.errorText); break;
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, r] {
+                switch (r.outcome) {
+                case ConvertResult::Outcome::Done:
+                    emit Done();
+                    break;
+                case ConvertResult::Outcome::Stopped:
+                    emit Stopped();
+                    break;
+                case ConvertResult::Outcome::Failed:
+                    emit Error(r.errorNumber, r.errorText);
+                    break;
+                }
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void cAudioConverter::StopConvert() { stop_ = true; }
+void cAudioConverter::StopConvert()
+{
+    stop_ = true;
+}
 
 void cAudioConverter::CloseConverter()
 {

@@ -1,7 +1,7 @@
 #include "ripping/frmConvert.h"
 
-#include "platform/GuiHelpers.h"
 #include "platform/FileDialogs.h"
+#include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "platform/TemporaryFiles.h"
@@ -28,7 +28,6 @@ using platform::MessageBox;
 using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
-
 
 const QString ConvertSection = QStringLiteral("Convert");
 const QString SourceFolderKey = QStringLiteral("SourceFolder");
@@ -62,16 +61,19 @@ struct Mode {
 
 // The six directions, by the Convert menu's index.
 constexpr Mode Modes[] = {
-    {"Convert MP3 to WAV", AudioType::Mp3, AudioType::Wav},
-    {"Convert WAV to MP3", AudioType::Wav, AudioType::Mp3},
-    {"Convert MP3 to WMA", AudioType::Mp3, AudioType::Wma},
-    {"Convert WMA to MP3", AudioType::Wma, AudioType::Mp3},
-    {"Convert WAV to WMA", AudioType::Wav, AudioType::Wma},
-    {"Convert WMA to WAV", AudioType::Wma, AudioType::Wav},
+    {"Convert MP3 to WAV", AudioType::Mp3, AudioType::Wav}, {"Convert WAV to MP3", AudioType::Wav, AudioType::Mp3},
+    {"Convert MP3 to WMA", AudioType::Mp3, AudioType::Wma}, {"Convert WMA to MP3", AudioType::Wma, AudioType::Mp3},
+    {"Convert WAV to WMA", AudioType::Wav, AudioType::Wma}, {"Convert WMA to WAV", AudioType::Wma, AudioType::Wav},
 };
 
-QString Extension(AudioType type) { return QString::fromLatin1(TypeOf(type).extension); }
-QString Pattern(AudioType type) { return QLatin1Char('*') + Extension(type); }
+QString Extension(AudioType type)
+{
+    return QString::fromLatin1(TypeOf(type).extension);
+}
+QString Pattern(AudioType type)
+{
+    return QLatin1Char('*') + Extension(type);
+}
 
 template <typename T>
 T* named(T* widget, const QString& name)
@@ -80,7 +82,10 @@ T* named(T* widget, const QString& name)
     return widget;
 }
 
-QString indexed(const char* name, int i) { return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i); }
+QString indexed(const char* name, int i)
+{
+    return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i);
+}
 
 }  // namespace
 
@@ -392,10 +397,11 @@ frmConvert::FileOutcome frmConvert::convertOne(const QString& source, const QStr
 {
     const QString target = targetFor(source, extension);
     if (FileExists(target)) {
-        const MsgAnswer answer = MessageBox(QStringLiteral("Target file:\r\n") + target
-                                                + QStringLiteral("\r\nallready exists!\r\nDo you want to overwrite this file?"),
-                                            MsgButtons::YesNo, QStringLiteral("Duplicate Filename"), MsgIcon::Exclamation,
-                                            platform::MsgDefault::Second);
+        const MsgAnswer answer =
+            MessageBox(QStringLiteral("Target file:\r\n") + target
+                           + QStringLiteral("\r\nallready exists!\r\nDo you want to overwrite this file?"),
+                       MsgButtons::YesNo, QStringLiteral("Duplicate Filename"), MsgIcon::Exclamation,
+                       platform::MsgDefault::Second);
         if (answer != MsgAnswer::Yes)
             return FileOutcome::Skipped;
     }
@@ -457,13 +463,11 @@ void frmConvert::cmdConvert_Click()
                        MsgButtons::Ok, QStringLiteral("Convert"), MsgIcon::Information);
         }
     } else if (ConvertSourceKind == 2 && total > 0) {
-        QStringList lines{QStringLiteral("%1 of %2 files converted.")
-                              .arg(names[int(FileOutcome::Converted)].size())
-                              .arg(total)};
-        const std::pair<FileOutcome, const char*> kinds[] = {
-            {FileOutcome::Stopped, "Stopped (not written): "},
-            {FileOutcome::Failed, "Failed: "},
-            {FileOutcome::Skipped, "Skipped (target kept): "}};
+        QStringList lines{
+            QStringLiteral("%1 of %2 files converted.").arg(names[int(FileOutcome::Converted)].size()).arg(total)};
+        const std::pair<FileOutcome, const char*> kinds[] = {{FileOutcome::Stopped, "Stopped (not written): "},
+                                                             {FileOutcome::Failed, "Failed: "},
+                                                             {FileOutcome::Skipped, "Skipped (target kept): "}};
         for (const auto& [outcome, label] : kinds) {
             if (!names[int(outcome)].isEmpty())
                 lines.append(QString::fromLatin1(label) + names[int(outcome)].join(QStringLiteral(", ")));
@@ -472,7 +476,10 @@ void frmConvert::cmdConvert_Click()
     }
 }
 
-void frmConvert::cmdStop_Click() { cAudioConverter1->StopConvert(); }
+void frmConvert::cmdStop_Click()
+{
+    cAudioConverter1->StopConvert();
+}
 
 void frmConvert::ConvertFile(const QString& source, const QString& target, bool& ok)
 {
@@ -507,7 +514,8 @@ void frmConvert::ConvertFile(const QString& source, const QString& target, bool&
         c.TagYear = t.Year;
         c.TagTitle = t.Title;
         c.TagTrack = t.Track;
-        copy.path = platform::ReserveTemporaryFile(GetFolderPart(source), QStringLiteral(".convert_temp-"), QStringLiteral(".mp3"));
+        copy.path = platform::ReserveTemporaryFile(GetFolderPart(source), QStringLiteral(".convert_temp-"),
+                                                   QStringLiteral(".mp3"));
         if (!copy.path.isEmpty() && !engine_.StripToAudio(source, copy.path)) {
             QFile::remove(copy.path);
             copy.path.clear();

@@ -2,15 +2,15 @@
 
 #include "common/Global.h"
 #include "common/SharedTables.h"
+#include "library/CoverPicture.h"
 #include "library/FileOrganiser.h"
 #include "library/TrackLibrary.h"
-#include "platform/GuiHelpers.h"
 #include "platform/EventHook.h"
 #include "platform/FileDialogs.h"
+#include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
-#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagengine/Id3Module.h"
 
@@ -91,9 +91,13 @@ private:
 
 frmRipper::frmRipper(Global& global, RipperState& state, library::NamingPatterns& patterns,
                      library::TrackLibrary& library, tagengine::Id3Module& engine, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      g_(global), state_(state), patterns_(patterns), library_(library), engine_(engine)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::CustomizeWindowHint),
+      g_(global),
+      state_(state),
+      patterns_(patterns),
+      library_(library),
+      engine_(engine)
 {
     setObjectName(QStringLiteral("frmRipper"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -193,8 +197,8 @@ void frmRipper::buildControls()
     List_CD_Tracks = named(new QTreeWidget, QStringLiteral("List_CD_Tracks"));
     List_CD_Tracks->setRootIsDecorated(false);
     List_CD_Tracks->setAllColumnsShowFocus(true);
-    List_CD_Tracks->setHeaderLabels({QStringLiteral("Track"), QStringLiteral("Artist"), QStringLiteral("Title"),
-                                     QStringLiteral("Time")});
+    List_CD_Tracks->setHeaderLabels(
+        {QStringLiteral("Track"), QStringLiteral("Artist"), QStringLiteral("Title"), QStringLiteral("Time")});
     const int widths[] = {700, 4000, 4000, 1000};
     for (int c = 0; c < 4; ++c)
         List_CD_Tracks->setColumnWidth(c, widths[c] / TwipsPerPixel);
@@ -299,10 +303,9 @@ void frmRipper::buildControls()
         });
     }
     const std::pair<QLineEdit*, void (frmRipper::*)()> focusHandlers[] = {
-        {LabelArtist, &frmRipper::LabelArtist_GotFocus},   {LabelAlbum, &frmRipper::LabelAlbum_GotFocus},
-        {LabelGenre, &frmRipper::LabelGenre_GotFocus},     {LabelYear, &frmRipper::LabelYear_GotFocus},
-        {TextTrackArtist, &frmRipper::TextTrackArtist_GotFocus},
-        {TextTrackTitle, &frmRipper::TextTrackTitle_GotFocus}};
+        {LabelArtist, &frmRipper::LabelArtist_GotFocus},         {LabelAlbum, &frmRipper::LabelAlbum_GotFocus},
+        {LabelGenre, &frmRipper::LabelGenre_GotFocus},           {LabelYear, &frmRipper::LabelYear_GotFocus},
+        {TextTrackArtist, &frmRipper::TextTrackArtist_GotFocus}, {TextTrackTitle, &frmRipper::TextTrackTitle_GotFocus}};
     for (const auto& [box, handler] : focusHandlers)
         platform::OnEvent(box, QEvent::FocusIn, [this, handler = handler](QEvent*) { (this->*handler)(); });
     connect(CommandCover, &QPushButton::clicked, this, [this] { CommandCover_Click(); });
@@ -373,7 +376,10 @@ void frmRipper::showRipStatus(const QString& status)
         StatusBar1->showMessage(status);
 }
 
-void frmRipper::Form_QueryUnload(bool& Cancel) { Cancel = state_.RipperBusy; }
+void frmRipper::Form_QueryUnload(bool& Cancel)
+{
+    Cancel = state_.RipperBusy;
+}
 
 void frmRipper::closeEvent(QCloseEvent* event)
 {
@@ -475,8 +481,8 @@ void frmRipper::Combo_CD_Drives_Click()
     for (int t = cCDAConverter1->GetFirstTrack(); t <= cCDAConverter1->GetLastTrack(); ++t) {
         if (cCDAConverter1->GetTrackType(t) == 1) {
             const QString n = QString::number(t);
-            auto* item = new QTreeWidgetItem(
-                QStringList{n, QStringLiteral("Artist ") + n, QStringLiteral("Title ") + n, cCDAConverter1->GetTrackLength(t)});
+            auto* item = new QTreeWidgetItem(QStringList{n, QStringLiteral("Artist ") + n, QStringLiteral("Title ") + n,
+                                                         cCDAConverter1->GetTrackLength(t)});
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             List_CD_Tracks->addTopLevelItem(item);
         }
@@ -586,7 +592,10 @@ void frmRipper::TextTrackTitle_KeyUp(int& KeyCode, int)
     }
 }
 
-void frmRipper::List_CD_Tracks_Click() { showRowInBoxes(); }
+void frmRipper::List_CD_Tracks_Click()
+{
+    showRowInBoxes();
+}
 
 void frmRipper::showRowInBoxes()
 {
@@ -597,12 +606,30 @@ void frmRipper::showRowInBoxes()
     TextTrackTitle->setText(List_CD_Tracks->topLevelItem(row)->text(ColTitle));
 }
 
-void frmRipper::LabelArtist_GotFocus() { SelectWholeText(LabelArtist); }
-void frmRipper::LabelAlbum_GotFocus() { SelectWholeText(LabelAlbum); }
-void frmRipper::LabelGenre_GotFocus() { SelectWholeText(LabelGenre); }
-void frmRipper::LabelYear_GotFocus() { SelectWholeText(LabelYear); }
-void frmRipper::TextTrackArtist_GotFocus() { SelectWholeText(TextTrackArtist); }
-void frmRipper::TextTrackTitle_GotFocus() { SelectWholeText(TextTrackTitle); }
+void frmRipper::LabelArtist_GotFocus()
+{
+    SelectWholeText(LabelArtist);
+}
+void frmRipper::LabelAlbum_GotFocus()
+{
+    SelectWholeText(LabelAlbum);
+}
+void frmRipper::LabelGenre_GotFocus()
+{
+    SelectWholeText(LabelGenre);
+}
+void frmRipper::LabelYear_GotFocus()
+{
+    SelectWholeText(LabelYear);
+}
+void frmRipper::TextTrackArtist_GotFocus()
+{
+    SelectWholeText(TextTrackArtist);
+}
+void frmRipper::TextTrackTitle_GotFocus()
+{
+    SelectWholeText(TextTrackTitle);
+}
 
 void frmRipper::CommandCover_Click()
 {
@@ -611,10 +638,11 @@ void frmRipper::CommandCover_Click()
     QString& coversFolder = g_.General.CoversFolder;
     if (coversFolder.isEmpty())
         coversFolder = GetSpecialFolderPath(FolderPictures);
-    const QString chosen = platform::ShowFileDialog(this, platform::FileDialogOpen, QStringLiteral("Open"), QString(),
-                                                    QStringLiteral("JPEG Image Files (*.jpg)"), coversFolder,
-                                                    QStringLiteral("jpg"), 0);
-    if (chosen.isEmpty() || !platform::IsRegularFile(chosen) || !chosen.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
+    const QString chosen =
+        platform::ShowFileDialog(this, platform::FileDialogOpen, QStringLiteral("Open"), QString(),
+                                 QStringLiteral("JPEG Image Files (*.jpg)"), coversFolder, QStringLiteral("jpg"), 0);
+    if (chosen.isEmpty() || !platform::IsRegularFile(chosen)
+        || !chosen.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
         return;
     const QString copy = g_.DataFolder + QStringLiteral("RipCover.jpg");
     if (chosen != copy) {
@@ -633,7 +661,10 @@ void frmRipper::CommandCover_Click()
 
 // ---- rows ----
 
-int frmRipper::RowCount() const { return List_CD_Tracks->topLevelItemCount(); }
+int frmRipper::RowCount() const
+{
+    return List_CD_Tracks->topLevelItemCount();
+}
 
 TrackRowValues frmRipper::RowValues(int Row) const
 {
@@ -746,7 +777,10 @@ void frmRipper::cFreeDB1_DiscId(const QString& DiscId)
     state_.RipperDiscId = DiscId;
 }
 
-void frmRipper::cFreeDB1_AlbumTitle(const QString& Title) { LabelAlbum->setText(Title); }
+void frmRipper::cFreeDB1_AlbumTitle(const QString& Title)
+{
+    LabelAlbum->setText(Title);
+}
 
 void frmRipper::cFreeDB1_AlbumArtist(const QString& Artist)
 {
@@ -779,7 +813,10 @@ void frmRipper::cFreeDB1_TrackInfo(const QString& Artist, int TrackNumber, const
     }
 }
 
-void frmRipper::cFreeDB1_Status(const QString& Text) { setWindowTitle(Caption + QStringLiteral(" - ") + Text); }
+void frmRipper::cFreeDB1_Status(const QString& Text)
+{
+    setWindowTitle(Caption + QStringLiteral(" - ") + Text);
+}
 
 void frmRipper::cFreeDB1_Finished()
 {
@@ -822,10 +859,22 @@ void frmRipper::CommandRip_Click()
     }
 }
 
-void frmRipper::RipToLibrary() { runRip(RipRoute::Library); }
-void frmRipper::RipToMp3Folder() { runRip(RipRoute::Mp3Folder); }
-void frmRipper::RipToWav() { runRip(RipRoute::Wav); }
-void frmRipper::RipToWma() { runRip(RipRoute::Wma); }
+void frmRipper::RipToLibrary()
+{
+    runRip(RipRoute::Library);
+}
+void frmRipper::RipToMp3Folder()
+{
+    runRip(RipRoute::Mp3Folder);
+}
+void frmRipper::RipToWav()
+{
+    runRip(RipRoute::Wav);
+}
+void frmRipper::RipToWma()
+{
+    runRip(RipRoute::Wma);
+}
 
 TagOutcome frmRipper::TagRippedTrack(int Row, const QString& FileName)
 {
@@ -890,7 +939,8 @@ void frmRipper::runRip(RipRoute route)
         // Every route asks before a file is replaced; the old file stays until the new one is
         // complete (the encoder renames it into place).
         if (FileExists(target)) {
-            const QString other = route == RipRoute::Library ? library::OtherTrackNote(library_.List(), target) : QString();
+            const QString other =
+                route == RipRoute::Library ? library::OtherTrackNote(library_.List(), target) : QString();
             if (!library::AskReplacement(target, other)) {
                 SetRowChecked(i, false);
                 continue;
@@ -994,7 +1044,10 @@ void frmRipper::endWait()
         wait_->quit();
 }
 
-void frmRipper::cCDAConverter1_Progress(int Percent) { ProgressBar1->setValue(std::clamp(Percent, 0, 100)); }
+void frmRipper::cCDAConverter1_Progress(int Percent)
+{
+    ProgressBar1->setValue(std::clamp(Percent, 0, 100));
+}
 
 void frmRipper::cCDAConverter1_Done()
 {

@@ -37,8 +37,8 @@ class frmRipper : public QWidget {
 public:
     // engine is the program's tag engine (its Tag2Info is the record the library's writers read),
     // library the open library that MP3 rips go into.
-    frmRipper(Global& global, RipperState& state, library::NamingPatterns& patterns,
-              library::TrackLibrary& library, tagengine::Id3Module& engine, QWidget* parent = nullptr);
+    frmRipper(Global& global, RipperState& state, library::NamingPatterns& patterns, library::TrackLibrary& library,
+              tagengine::Id3Module& engine, QWidget* parent = nullptr);
     ~frmRipper() override;
 
     // Opens the Options dialog over the main window (the Options button).

@@ -41,9 +41,9 @@ public:
 
 private:
     struct FieldRows {
-        QHash<QString, int> idOfKey;   // value id of each key
-        QVector<int> valueOfRow;       // the value id of each row
-        QVector<int> firstRow;         // rows of value id v: rows[firstRow[v] .. firstRow[v + 1])
+        QHash<QString, int> idOfKey;  // value id of each key
+        QVector<int> valueOfRow;      // the value id of each row
+        QVector<int> firstRow;        // rows of value id v: rows[firstRow[v] .. firstRow[v + 1])
         QVector<int> rows;
     };
     // A field's rows, made again when the list changed since they were made.

@@ -72,9 +72,18 @@ void Searches::filter(int level)
     view_.Levels[level - 1].CountCaption = QStringLiteral("Match count: ") + QString::number(matches.size());
 }
 
-void Searches::FilterSearchLevel1() { filter(1); }
-void Searches::FilterSearchLevel2() { filter(2); }
-void Searches::FilterSearchLevel3() { filter(3); }
+void Searches::FilterSearchLevel1()
+{
+    filter(1);
+}
+void Searches::FilterSearchLevel2()
+{
+    filter(2);
+}
+void Searches::FilterSearchLevel3()
+{
+    filter(3);
+}
 
 void Searches::addCandidate(int level, int field, const QString& value)
 {
@@ -113,7 +122,10 @@ void Searches::clearLevel(int level)
     view_.Levels[level - 1].CountCaption = NoMatches;
 }
 
-void Searches::closeLevel(int level) { view_.Levels[level - 1].Enabled = false; }
+void Searches::closeLevel(int level)
+{
+    view_.Levels[level - 1].Enabled = false;
+}
 
 // What the resets of levels 2 and 3 share: the level's candidates, display and matches emptied,
 // and the level closed.
@@ -365,8 +377,17 @@ void Searches::pick(int level, const QString& item)
     setLevel(level);
 }
 
-void Searches::ListSearchResult_Click(const QString& item) { pick(1, item); }
-void Searches::ListSearchResult2_Click(const QString& item) { pick(2, item); }
-void Searches::ListSearchResult3_Click(const QString& item) { pick(3, item); }
+void Searches::ListSearchResult_Click(const QString& item)
+{
+    pick(1, item);
+}
+void Searches::ListSearchResult2_Click(const QString& item)
+{
+    pick(2, item);
+}
+void Searches::ListSearchResult3_Click(const QString& item)
+{
+    pick(3, item);
+}
 
 }  // namespace songdeck::search

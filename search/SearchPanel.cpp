@@ -20,7 +20,10 @@ T* named(T* widget, const QString& name)
     return widget;
 }
 
-QString indexed(const char* name, int i) { return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i); }
+QString indexed(const char* name, int i)
+{
+    return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i);
+}
 
 void colour(QWidget* w, QPalette::ColorRole role, QColor c)
 {
@@ -132,7 +135,8 @@ void SearchPanel::Build(QWidget* searchBox, Searches& searches, const std::funct
     Picture1 = strip("Picture1", 120, 240);
     const char* fields[] = {"Artist", "Album", "Title"};
     for (int i = 0; i < 3; ++i)
-        OptionSearchOn[i] = option(Picture1, indexed("OptionSearchOn", i), QString::fromLatin1(fields[i]), 1080 * i, 1095);
+        OptionSearchOn[i] =
+            option(Picture1, indexed("OptionSearchOn", i), QString::fromLatin1(fields[i]), 1080 * i, 1095);
     OptionSearchOn[0]->setChecked(true);
     TextSearch = text("TextSearch", 120, 480);
     LabelCount = label("LabelCount", 120, 750);
@@ -155,7 +159,8 @@ void SearchPanel::Build(QWidget* searchBox, Searches& searches, const std::funct
 
     CommandPlay = named(new QPushButton(QStringLiteral("Play Artist"), FrameSearch), QStringLiteral("CommandPlay"));
     at(CommandPlay, 120, 4680, 6615, 495);
-    CommandAdd = named(new QPushButton(QStringLiteral("Add Artist to PlayList"), FrameSearch), QStringLiteral("CommandAdd"));
+    CommandAdd =
+        named(new QPushButton(QStringLiteral("Add Artist to PlayList"), FrameSearch), QStringLiteral("CommandAdd"));
     at(CommandAdd, 120, 5280, 6615, 495);
     Show(searches);
 }

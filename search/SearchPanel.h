@@ -20,8 +20,8 @@ namespace songdeck::search {
 class Searches;
 
 struct SearchPanel {
-    QLabel* Label32 = nullptr;  // the title, "Find..."
-    QWidget* SubBox = nullptr;  // everything below the drag strip
+    QLabel* Label32 = nullptr;        // the title, "Find..."
+    QWidget* SubBox = nullptr;        // everything below the drag strip
     QPushButton* Command1 = nullptr;  // Close
     QGroupBox* FrameSearch = nullptr;
     QWidget* Picture1 = nullptr;

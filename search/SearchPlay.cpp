@@ -15,8 +15,8 @@ QVector<SearchMatch> SearchMatchesOf(const library::LibraryListModel& list, cons
     return matches;
 }
 
-void EnqueueSearchMatches(playback::Player& player, playback::PlayerState& state,
-                          const QVector<SearchMatch>& matches, bool replace)
+void EnqueueSearchMatches(playback::Player& player, playback::PlayerState& state, const QVector<SearchMatch>& matches,
+                          bool replace)
 {
     if (replace) {
         player.Stop();

@@ -25,7 +25,7 @@ QVector<SearchMatch> SearchMatchesOf(const library::LibraryListModel& list, cons
 // exist. Replace (Play) first stops the player and empties the playlist; without it (Add) the
 // matches follow the entries there. The match whose adding made it the playlist's only entry is
 // started (a paused player resumes instead, a playing one goes on).
-void EnqueueSearchMatches(playback::Player& player, playback::PlayerState& state,
-                          const QVector<SearchMatch>& matches, bool replace);
+void EnqueueSearchMatches(playback::Player& player, playback::PlayerState& state, const QVector<SearchMatch>& matches,
+                          bool replace);
 
 }  // namespace songdeck::search

@@ -12,10 +12,9 @@ SearchValueList& SearchState::Source(int level, int field)
 
 SearchMatchList& SearchState::Matches(int level, int field)
 {
-    SearchMatchList* const lists[3][3] = {
-        {&Level1ArtistMatches, &Level1AlbumMatches, &Level1TitleMatches},
-        {&Level2ArtistMatches, &Level2AlbumMatches, &Level2TitleMatches},
-        {&Level3ArtistMatches, &Level3AlbumMatches, &Level3TitleMatches}};
+    SearchMatchList* const lists[3][3] = {{&Level1ArtistMatches, &Level1AlbumMatches, &Level1TitleMatches},
+                                          {&Level2ArtistMatches, &Level2AlbumMatches, &Level2TitleMatches},
+                                          {&Level3ArtistMatches, &Level3AlbumMatches, &Level3TitleMatches}};
     return *lists[level - 1][field];
 }
 

@@ -40,7 +40,9 @@ QString unescaped(const QString& line)
             continue;
         }
         const QChar next = line[++i];
-        out += next == QLatin1Char('r') ? QChar(QLatin1Char('\r')) : next == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : next;
+        out += next == QLatin1Char('r')   ? QChar(QLatin1Char('\r'))
+               : next == QLatin1Char('n') ? QChar(QLatin1Char('\n'))
+                                          : next;
     }
     return out;
 }
@@ -117,7 +119,10 @@ Searches::Searches(SearchState& state, const Global& global) : state_(state), gl
 
 Searches::~Searches() = default;
 
-QString Searches::cachePath(int i) const { return AddBackslash(global_.LibraryFolder) + CacheFileNames[i]; }
+QString Searches::cachePath(int i) const
+{
+    return AddBackslash(global_.LibraryFolder) + CacheFileNames[i];
+}
 
 void Searches::LoadSearchCache(const QString& stamp)
 {
@@ -137,9 +142,8 @@ void Searches::LoadSearchCache(const QString& stamp)
         const QByteArray data = file.readAll();
         qsizetype count = 0;
         const qsizetype start = valuesStart(data, stamp, &count);
-        lists[i]->SetLater(count, [data, start](QStringList& values) {
-            decodeValues(QByteArrayView(data).sliced(start), values);
-        });
+        lists[i]->SetLater(
+            count, [data, start](QStringList& values) { decodeValues(QByteArrayView(data).sliced(start), values); });
         *ok[i] = lists[i]->Count() > 0;
         if (!*ok[i]) {  // a file without values: the lists read before go too
             for (int k = 0; k < i; ++k) {

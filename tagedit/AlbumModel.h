@@ -15,12 +15,12 @@ struct AlbumEntry {
     qint64 ID = 0;     // its library ID; 0 for a placeholder
     QString Artist;
     QString Album;
-    QString Track;     // the position number once the album is loaded
+    QString Track;  // the position number once the album is loaded
     QString Title;
     QString Year;
     QString Genre;
     QString VA;
-    QString Folder;    // without trailing "/"
+    QString Folder;  // without trailing "/"
     QString FileName;
     bool Included = true;  // false for a placeholder: nothing is written for it
 

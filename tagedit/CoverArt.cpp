@@ -27,11 +27,11 @@ QString BrowseCoverArt(QObject* owner, Global& settings, TagEditState& state)
     QString& coversFolder = settings.General.CoversFolder;
     if (coversFolder.isEmpty())
         coversFolder = GetSpecialFolderPath(FolderPictures);
-    const QString chosen = platform::ShowFileDialog(owner, platform::FileDialogOpen, QStringLiteral("Open"), QString(),
-                                                    QStringLiteral("JPEG Image Files (*.jpg)"), coversFolder,
-                                                    QStringLiteral("jpg"), 0);
-    if (chosen.isEmpty() || !platform::IsRegularFile(chosen) || chosen.size() < 4 || chosen[chosen.size() - 4] != QLatin1Char('.')
-        || chosen.right(3).toLower() != QLatin1String("jpg"))
+    const QString chosen =
+        platform::ShowFileDialog(owner, platform::FileDialogOpen, QStringLiteral("Open"), QString(),
+                                 QStringLiteral("JPEG Image Files (*.jpg)"), coversFolder, QStringLiteral("jpg"), 0);
+    if (chosen.isEmpty() || !platform::IsRegularFile(chosen) || chosen.size() < 4
+        || chosen[chosen.size() - 4] != QLatin1Char('.') || chosen.right(3).toLower() != QLatin1String("jpg"))
         return {};
     state.LastCoverFile = chosen;
     state.LastCoverFileName = GetFileNamePart(chosen);

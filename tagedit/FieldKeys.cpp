@@ -52,9 +52,13 @@ void DigitsOnly(int& KeyAscii)
 
 void AcceptDigits(QLineEdit* box, int width)
 {
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(width)), box));
+    box->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(width)), box));
 }
 
-void SelectAll(QLineEdit* box) { box->setSelection(0, int(box->text().size())); }
+void SelectAll(QLineEdit* box)
+{
+    box->setSelection(0, int(box->text().size()));
+}
 
 }  // namespace songdeck::tagedit

@@ -1,9 +1,9 @@
 #include "tagedit/FilenameTag.h"
 
 #include "common/Global.h"
+#include "library/CoverPicture.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
-#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FilenameWords.h"
 
@@ -88,17 +88,17 @@ void FilenameTag::buildControls()
     FT_Tag2_Text_Comment->setText(ProductTagComment);
     FT_CommandCover = button("FT_CommandCover", "Browse Cover Art...");
     FT_Command_Write_Tag = button("FT_Command_Write_Tag", "Write");
-    FT_Check_Autoselect = named(
-        new QCheckBox(QStringLiteral("Auto-select next track in library/folder after writing current tag(s)")),
-        QStringLiteral("FT_Check_Autoselect"));
+    FT_Check_Autoselect =
+        named(new QCheckBox(QStringLiteral("Auto-select next track in library/folder after writing current tag(s)")),
+              QStringLiteral("FT_Check_Autoselect"));
     FT_Check_Autoselect->setChecked(true);
     FT_Command_Previous = button("FT_Command_Previous", "Previous track");
     FT_Command_Next = button("FT_Command_Next", "Next track");
     const char* optionCaptions[] = {"Tag v1.1 only", "Tag v2.3 only", "Tag v1.1 + v2.3"};
     auto* options = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
-        FT_Option1[i] = named(new QRadioButton(QString::fromLatin1(optionCaptions[i])),
-                              QStringLiteral("FT_Option1_%1").arg(i));
+        FT_Option1[i] =
+            named(new QRadioButton(QString::fromLatin1(optionCaptions[i])), QStringLiteral("FT_Option1_%1").arg(i));
         options->addButton(FT_Option1[i], i);
     }
     FT_Option1[2]->setChecked(true);
@@ -178,11 +178,12 @@ void FilenameTag::buildControls()
     main->addWidget(FrameFilenameTag);
     main->addWidget(TagUpdateBox);
 
-    QWidget* const tabOrder[] = {FT_Tag2_Combo_Artist, FT_Tag2_Combo_Album, FT_Tag2_Combo_Title,
-                                 FT_Tag2_Text_Track, FT_Tag2_Text_Year, FT_Tag2_VA, FT_Tag2_Text_Genre,
-                                 FT_Tag2_Combo_Genre, FT_Tag2_Text_Comment, FT_CommandCover,
-                                 FT_Command_Write_Tag, FT_Check_Autoselect, FT_Command_Previous,
-                                 FT_Command_Next, FT_Option1[0], FT_Option1[1], FT_Option1[2], Command2,
+    QWidget* const tabOrder[] = {FT_Tag2_Combo_Artist, FT_Tag2_Combo_Album,  FT_Tag2_Combo_Title,
+                                 FT_Tag2_Text_Track,   FT_Tag2_Text_Year,    FT_Tag2_VA,
+                                 FT_Tag2_Text_Genre,   FT_Tag2_Combo_Genre,  FT_Tag2_Text_Comment,
+                                 FT_CommandCover,      FT_Command_Write_Tag, FT_Check_Autoselect,
+                                 FT_Command_Previous,  FT_Command_Next,      FT_Option1[0],
+                                 FT_Option1[1],        FT_Option1[2],        Command2,
                                  FilenameText};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -234,7 +235,10 @@ void FilenameTag::Command2_Click()
     emit Closed();
 }
 
-void FilenameTag::Form_QueryUnload(bool& Cancel, int UnloadMode) { Cancel = UnloadMode == 0; }
+void FilenameTag::Form_QueryUnload(bool& Cancel, int UnloadMode)
+{
+    Cancel = UnloadMode == 0;
+}
 
 void FilenameTag::closeEvent(QCloseEvent* event)
 {
@@ -249,8 +253,8 @@ void FilenameTag::closeEvent(QCloseEvent* event)
 
 // ---- taking a track ----------------------------------------------------------------------------
 
-void FilenameTag::InitFilenameTag(const QString& Path, const QString& Folder, const QString& FileName,
-                                  bool FromLibrary, int Index)
+void FilenameTag::InitFilenameTag(const QString& Path, const QString& Folder, const QString& FileName, bool FromLibrary,
+                                  int Index)
 {
     takeTrack(FtTrack{Path, Folder, FileName, FromLibrary, Index});
 }
@@ -274,8 +278,9 @@ void FilenameTag::takeTrack(const FtTrack& track)
 
 void FilenameTag::showTags(const FtShownTags& shown)
 {
-    const std::pair<QComboBox*, const QString*> boxes[] = {
-        {FT_Tag2_Combo_Artist, &shown.Artist}, {FT_Tag2_Combo_Album, &shown.Album}, {FT_Tag2_Combo_Title, &shown.Title}};
+    const std::pair<QComboBox*, const QString*> boxes[] = {{FT_Tag2_Combo_Artist, &shown.Artist},
+                                                           {FT_Tag2_Combo_Album, &shown.Album},
+                                                           {FT_Tag2_Combo_Title, &shown.Title}};
     for (auto [box, value] : boxes) {
         clearCombo(box);
         if (!value->isEmpty())
@@ -311,11 +316,17 @@ void FilenameTag::applyGenreRule(bool moveFocus)
         FT_Tag2_Text_Comment->setFocus();
 }
 
-void FilenameTag::FT_Tag2_Combo_Genre_Click() { applyGenreRule(true); }
+void FilenameTag::FT_Tag2_Combo_Genre_Click()
+{
+    applyGenreRule(true);
+}
 
 // ---- cover -----------------------------------------------------------------------------------------
 
-void FilenameTag::Load_FT_Cover() { FT_Cover_Tag->setPixmap(LoadCoverPicture(Tagger.CoverPicture())); }
+void FilenameTag::Load_FT_Cover()
+{
+    FT_Cover_Tag->setPixmap(LoadCoverPicture(Tagger.CoverPicture()));
+}
 
 void FilenameTag::FT_Cover_Tag_DblClick()
 {
@@ -349,7 +360,10 @@ void FilenameTag::FilenameText_DblClick()
     FT_Tag2_Combo_Artist->setFocus();
 }
 
-const QAbstractItemModel* FilenameTag::libraryModel() const { return LibraryList ? LibraryList->model() : nullptr; }
+const QAbstractItemModel* FilenameTag::libraryModel() const
+{
+    return LibraryList ? LibraryList->model() : nullptr;
+}
 
 void FilenameTag::FT_Command_Previous_Click()
 {
@@ -367,11 +381,10 @@ void FilenameTag::FT_Command_Next_Click()
 
 FtFields FilenameTag::fields() const
 {
-    return FtFields{FT_Tag2_Combo_Artist->currentText(), FT_Tag2_Combo_Album->currentText(),
-                    FT_Tag2_Combo_Title->currentText(),  FT_Tag2_Text_Track->text(),
-                    FT_Tag2_Text_Year->text(),           FT_Tag2_VA->isChecked(),
-                    FT_Tag2_Text_Genre->text(),          FT_Tag2_Combo_Genre->currentIndex(),
-                    FT_Tag2_Text_Comment->text()};
+    return FtFields{
+        FT_Tag2_Combo_Artist->currentText(), FT_Tag2_Combo_Album->currentText(),  FT_Tag2_Combo_Title->currentText(),
+        FT_Tag2_Text_Track->text(),          FT_Tag2_Text_Year->text(),           FT_Tag2_VA->isChecked(),
+        FT_Tag2_Text_Genre->text(),          FT_Tag2_Combo_Genre->currentIndex(), FT_Tag2_Text_Comment->text()};
 }
 
 FtTagVersions FilenameTag::versions() const

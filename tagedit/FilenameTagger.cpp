@@ -25,7 +25,10 @@ const QString VariousArtists = QStringLiteral("Various Artists");
 using tagengine::ParseDecimal;
 using tagengine::id3v2::TrimBlanks;
 
-GenreChoice ListGenre(int position) { return {position, GenreList().at(position), false}; }
+GenreChoice ListGenre(int position)
+{
+    return {position, GenreList().at(position), false};
+}
 
 }  // namespace
 
@@ -242,8 +245,9 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
     bool failed = false;
     bool declined = false;
     if (versions != FtTagVersions::V2Only) {
-        const QString lost = TagV1Losses(r.Comment, 28, TagV1Losses(r.Year, 4, TagV1Losses(r.Album, 30,
-                                         TagV1Losses(r.Artist, 30, TagV1Losses(r.Title, 30)))));
+        const QString lost = TagV1Losses(
+            r.Comment, 28,
+            TagV1Losses(r.Year, 4, TagV1Losses(r.Album, 30, TagV1Losses(r.Artist, 30, TagV1Losses(r.Title, 30)))));
         declined = !ConfirmTagV1Losses(lost);
         if (!declined) {
             tagengine::Id3v1RawRecord& v1 = engine_.Id3v1Record;
@@ -266,8 +270,9 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
     WrittenTrack written;
     written.Path = path;
     // The row takes the values of this write: the writer lets the window run meanwhile.
-    const TrackRowValues values{r.Artist, r.Album, r.Track, r.Title, r.Time, r.Year, r.Genre,
-                                fields.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No")};
+    const TrackRowValues values{
+        r.Artist, r.Album, r.Track, r.Title,
+        r.Time,   r.Year,  r.Genre, fields.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No")};
     if (versions == FtTagVersions::V1Only) {
         if (TrackWritten && !declined)
             TrackWritten(written);  // the file's date and length, even after a failed write
@@ -278,9 +283,10 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
     } else {
         // The track was not touched: the new file is written beside it and only renamed over it
         // when it is complete.
-        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
-                       + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),
-                   MsgButtons::Ok, QStringLiteral("Tag update error"));
+        MessageBox(
+            QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
+                + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),
+            MsgButtons::Ok, QStringLiteral("Tag update error"));
         failed = true;
     }
     return failed ? FtWriteResult::Failed : declined ? FtWriteResult::Declined : FtWriteResult::Written;
@@ -356,7 +362,10 @@ std::optional<FtTrack> FilenameTagger::FirstInFolder(const QString& folder)
 
 // ---- cover choice ------------------------------------------------------------------------------
 
-int FilenameTagger::CoverChoice() const { return engine_.FtTagInfo.CoverChoice; }
+int FilenameTagger::CoverChoice() const
+{
+    return engine_.FtTagInfo.CoverChoice;
+}
 
 void FilenameTagger::CycleCoverChoice()
 {

@@ -49,10 +49,10 @@ QString TimeFromMilliseconds(const QString& milliseconds);
 // A track handed to the tagger.
 struct FtTrack {
     QString Path;
-    QString Folder;         // as the caller gave it, without trailing "/"
+    QString Folder;  // as the caller gave it, without trailing "/"
     QString FileName;
     bool FromLibrary = false;
-    int Index = 0;          // its position in the list it came from (library rows count from 1)
+    int Index = 0;  // its position in the list it came from (library rows count from 1)
 };
 
 // What the window shows of a track after its tag was read: without an ID3v2.3 tag, the values

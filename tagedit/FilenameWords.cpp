@@ -36,7 +36,10 @@ QString NormalisingPass(const QString& name)
 
 }  // namespace
 
-QString FileNameStem(const QString& fileName) { return fileName.left(qMax<qsizetype>(0, fileName.size() - 4)); }
+QString FileNameStem(const QString& fileName)
+{
+    return fileName.left(qMax<qsizetype>(0, fileName.size() - 4));
+}
 
 QString NormaliseFileNameWords(const QString& name)
 {
@@ -65,6 +68,9 @@ QStringList WordRuns(const QString& normalisedName)
     return runs;
 }
 
-QStringList FileNameWordRuns(const QString& fileName) { return WordRuns(NormaliseFileNameWords(FileNameStem(fileName))); }
+QStringList FileNameWordRuns(const QString& fileName)
+{
+    return WordRuns(NormaliseFileNameWords(FileNameStem(fileName)));
+}
 
 }  // namespace songdeck::tagedit

@@ -16,10 +16,10 @@
 #include "tagedit/frmGenre.h"
 #include "tagengine/Id3Module.h"
 
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <unistd.h>
 
 namespace songdeck::tagedit {
 
@@ -32,7 +32,8 @@ const QString TagSelectionJob = QStringLiteral("tagging the selected tracks");
 bool HasTrailer(const QString& path)
 {
     QFile file(path);
-    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly) || file.size() < TrailerSize || !file.seek(file.size() - TrailerSize))
+    if (!platform::OpenRegularFile(file, QIODevice::ReadOnly) || file.size() < TrailerSize
+        || !file.seek(file.size() - TrailerSize))
         return false;
     return file.read(3) == "TAG";
 }
@@ -132,7 +133,10 @@ LibraryTagger::LibraryTagger(tagengine::Id3Module& engine, Global& settings, Tag
 {
 }
 
-library::JobGate& LibraryTagger::Jobs() { return library_.Jobs(); }
+library::JobGate& LibraryTagger::Jobs()
+{
+    return library_.Jobs();
+}
 
 std::vector<int> LibraryTagger::CollectSelectedTracks() const
 {
@@ -154,7 +158,10 @@ std::vector<int> LibraryTagger::SelectedRows() const
     return rows;
 }
 
-const library::LibraryRow& LibraryTagger::Row(int row) const { return library_.List().Row(row); }
+const library::LibraryRow& LibraryTagger::Row(int row) const
+{
+    return library_.List().Row(row);
+}
 
 LibraryTagger::Track LibraryTagger::trackAt(int row) const
 {
@@ -191,8 +198,7 @@ void LibraryTagger::written(const QString& path, qint64 id, int row, const Track
 
 // ---- Tag Selection ----
 
-QStringList LibraryTagger::TagSelection(TagField field, const std::vector<int>& rows, QWidget* owner,
-                                        frmGenre& genres)
+QStringList LibraryTagger::TagSelection(TagField field, const std::vector<int>& rows, QWidget* owner, frmGenre& genres)
 {
     if (rows.empty())
         return {};
@@ -203,14 +209,16 @@ QStringList LibraryTagger::TagSelection(TagField field, const std::vector<int>& 
     QString value;
     switch (field) {
     case TagField::Artist:
-        value = platform::InputBox(QStringLiteral("Please fill in the name of the artist"), QStringLiteral("Tag Artist"));
+        value =
+            platform::InputBox(QStringLiteral("Please fill in the name of the artist"), QStringLiteral("Tag Artist"));
         break;
     case TagField::Album:
         value = platform::InputBox(QStringLiteral("Please fill in the name of the album"), QStringLiteral("Tag Album"));
         break;
     case TagField::Year:
         do {
-            value = platform::InputBox(QStringLiteral("Please fill in the year of the album"), QStringLiteral("Tag Year"));
+            value =
+                platform::InputBox(QStringLiteral("Please fill in the year of the album"), QStringLiteral("Tag Year"));
         } while (!value.isEmpty() && !ValidTagYear(value));
         break;
     case TagField::Genre: {
@@ -264,8 +272,7 @@ QStringList LibraryTagger::tagSelection(TagField field, const QString& value, co
     return done;
 }
 
-bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QString& value, bool writeV1,
-                                    TagRun& run)
+bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QString& value, bool writeV1, TagRun& run)
 {
     // The engine's own boxes would stop the run at every track: what failed is told at its end.
     platform::MessageCapture quiet;

@@ -72,7 +72,7 @@ struct AlbumWrite {
     bool VariousArtists = false;  // each entry's own artist, and the VA flag "Yes"
     // The comment the user gave every track; nothing keeps each track's own comments.
     std::optional<QString> Comment;
-    QString CoverFile;            // the front cover written into every track; "" for none
+    QString CoverFile;  // the front cover written into every track; "" for none
 };
 
 class LibraryTagger {

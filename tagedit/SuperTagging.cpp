@@ -2,11 +2,11 @@
 
 #include "common/Global.h"
 #include "common/SharedTables.h"
+#include "library/CoverPicture.h"
 #include "platform/ElidedLabel.h"
 #include "platform/EventHook.h"
 #include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
-#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FieldKeys.h"
 #include "tagedit/FilenameTagger.h"
@@ -78,8 +78,8 @@ QPushButton* button(const char* name, const char* text)
 
 }  // namespace
 
-SuperTagging::SuperTagging(tagengine::Id3Module& engine, Global& settings, TagEditState& state,
-                           LibraryTagger& tagger, QWidget* parent)
+SuperTagging::SuperTagging(tagengine::Id3Module& engine, Global& settings, TagEditState& state, LibraryTagger& tagger,
+                           QWidget* parent)
     : QDialog(parent), engine_(engine), settings_(settings), state_(state), tagger_(tagger)
 {
     setObjectName(QStringLiteral("SuperTagging"));
@@ -105,7 +105,8 @@ void SuperTagging::build()
         LabelNumber[size_t(r)] = named(new QLabel(PositionNumber(r + 1)), QStringLiteral("LabelNumber_%1").arg(r));
         LabelNumber[size_t(r)]->setAutoFillBackground(true);
         LabelNumber[size_t(r)]->setAlignment(Qt::AlignCenter);
-        LabelNumber[size_t(r)]->setMinimumWidth(LabelNumber[size_t(r)]->fontMetrics().horizontalAdvance(QStringLiteral("000")));
+        LabelNumber[size_t(r)]->setMinimumWidth(
+            LabelNumber[size_t(r)]->fontMetrics().horizontalAdvance(QStringLiteral("000")));
         TextVA[size_t(r)] = named(new RowBox(ArtistChars), QStringLiteral("TextVA_%1").arg(r));
         TextSong[size_t(r)] = named(new RowBox(int(TitleSample.size())), QStringLiteral("TextSong_%1").arg(r));
         rows->addWidget(LabelNumber[size_t(r)], r + 1, 0);
@@ -226,11 +227,10 @@ void SuperTagging::connectHandlers()
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
 
-    const std::pair<QLineEdit*, void (SuperTagging::*)()> headers[] = {
-        {TextArtist, &SuperTagging::TextArtist_Change},
-        {TextAlbum, &SuperTagging::TextAlbum_Change},
-        {TextGenre, &SuperTagging::TextGenre_Change},
-        {TextYear, &SuperTagging::TextYear_Change}};
+    const std::pair<QLineEdit*, void (SuperTagging::*)()> headers[] = {{TextArtist, &SuperTagging::TextArtist_Change},
+                                                                       {TextAlbum, &SuperTagging::TextAlbum_Change},
+                                                                       {TextGenre, &SuperTagging::TextGenre_Change},
+                                                                       {TextYear, &SuperTagging::TextYear_Change}};
     for (auto [box, change] : headers) {
         connect(box, &QLineEdit::textChanged, this, [this, change] { (this->*change)(); });
         platform::OnEvent(box, QEvent::FocusOut, [this, change](QEvent*) { (this->*change)(); });
@@ -249,9 +249,15 @@ void SuperTagging::connectHandlers()
     }
 }
 
-QString SuperTagging::scratch(const QString& name) const { return settings_.DataFolder + name; }
+QString SuperTagging::scratch(const QString& name) const
+{
+    return settings_.DataFolder + name;
+}
 
-int SuperTagging::scroll() const { return VScroll1->value(); }
+int SuperTagging::scroll() const
+{
+    return VScroll1->value();
+}
 
 bool SuperTagging::RowHighlighted(int r) const
 {
@@ -690,9 +696,15 @@ void SuperTagging::TextVA_Change(int Index)
         AlbumEntries.SetArtist(p, TextVA[size_t(Index)]->text());
 }
 
-void SuperTagging::TextSong_GotFocus(int Index) { selectRow(Index, TextSong[size_t(Index)]); }
+void SuperTagging::TextSong_GotFocus(int Index)
+{
+    selectRow(Index, TextSong[size_t(Index)]);
+}
 
-void SuperTagging::TextVA_GotFocus(int Index) { selectRow(Index, TextVA[size_t(Index)]); }
+void SuperTagging::TextVA_GotFocus(int Index)
+{
+    selectRow(Index, TextVA[size_t(Index)]);
+}
 
 void SuperTagging::selectRow(int r, QLineEdit* box)
 {
@@ -747,7 +759,10 @@ void SuperTagging::CommandOK_Click()
     accept();
 }
 
-void SuperTagging::CommandCancel_Click() { reject(); }
+void SuperTagging::CommandCancel_Click()
+{
+    reject();
+}
 
 void SuperTagging::reject()
 {
@@ -787,9 +802,15 @@ void SuperTagging::Unlock()
     Frame1->setEnabled(true);
 }
 
-void SuperTagging::ShowProgress(bool visible) { ProgressBar1->setVisible(visible); }
+void SuperTagging::ShowProgress(bool visible)
+{
+    ProgressBar1->setVisible(visible);
+}
 
-void SuperTagging::ShowProgressBar(bool visible) { ProgressBar1->setVisible(visible); }
+void SuperTagging::ShowProgressBar(bool visible)
+{
+    ProgressBar1->setVisible(visible);
+}
 
 void SuperTagging::SetPhase(const QString&) {}
 
@@ -805,6 +826,9 @@ void SuperTagging::SetProgress(qint64 value, qint64 maximum)
     ProgressBar1->setValue(int(std::clamp<qint64>(value, 0, ProgressBar1->maximum())));
 }
 
-void SuperTagging::ProcessEvents() { QCoreApplication::processEvents(); }
+void SuperTagging::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
 
 }  // namespace songdeck::tagedit

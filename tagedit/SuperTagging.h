@@ -28,7 +28,7 @@ class QScrollBar;
 namespace songdeck {
 class ElidedLabel;
 class Global;
-}
+}  // namespace songdeck
 namespace songdeck::library {
 class TrackLibrary;
 }

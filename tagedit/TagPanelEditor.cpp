@@ -97,9 +97,10 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     const TrackRowValues values = RowValuesOf(tag);
     const QString time = tag.Time;
     if (!engine_.WriteTagV2InPlace(path)) {
-        MessageBox(QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
-                       + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),
-                   MsgButtons::Ok, QStringLiteral("Tag update error"));
+        MessageBox(
+            QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
+                + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),
+            MsgButtons::Ok, QStringLiteral("Tag update error"));
         result.Result = Outcome::Failed;
         result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);
         return result;
@@ -121,8 +122,9 @@ TagPanelEditor::Outcome TagPanelEditor::WriteTag1(const Tag1Panel& panel)
         return Outcome::Nothing;
     tagengine::Tag1Record& tag = engine_.Tag1Info;
     TakeTag1Panel(panel, tag);
-    const QString lost = TagV1Losses(tag.Comment, 28, TagV1Losses(tag.Year, 4, TagV1Losses(tag.Album, 30,
-                                     TagV1Losses(tag.Artist, 30, TagV1Losses(tag.Title, 30)))));
+    const QString lost = TagV1Losses(
+        tag.Comment, 28,
+        TagV1Losses(tag.Year, 4, TagV1Losses(tag.Album, 30, TagV1Losses(tag.Artist, 30, TagV1Losses(tag.Title, 30)))));
     if (!ConfirmTagV1Losses(lost))
         return Outcome::Declined;
     if (!engine_.WriteTagV1(path)) {

@@ -27,7 +27,10 @@ QString RecordText(const QByteArray& field)
 }
 
 // A track text as the record's byte: 0 for none and for a number a byte cannot hold.
-quint8 TrackByte(const QString& text) { return quint8(std::max(NumberUpTo(text, 255), 0)); }
+quint8 TrackByte(const QString& text)
+{
+    return quint8(std::max(NumberUpTo(text, 255), 0));
+}
 
 }  // namespace
 
@@ -106,8 +109,8 @@ bool Tag2PanelChanged(const Tag2Panel& panel, const Tag2SnapshotRecord& snapshot
     return TrimBlanks(panel.Artist) != snapshot.Artist || TrimBlanks(panel.Album) != snapshot.Album
            || TrimBlanks(panel.Title) != snapshot.Title || differs(panel.Track, snapshot.Track, options[3])
            || differs(panel.Year, snapshot.Year, options[4]) || TrimBlanks(panel.Genre.Text) != snapshot.Genre
-           || panel.Genre.Position != snapshot.GenreIndex || vaDiffers
-           || (!snapshot.VA.isEmpty() && options[6]) || differs(panel.Comment, snapshot.Comment, options[7]);
+           || panel.Genre.Position != snapshot.GenreIndex || vaDiffers || (!snapshot.VA.isEmpty() && options[6])
+           || differs(panel.Comment, snapshot.Comment, options[7]);
 }
 
 void TakeTag2Panel(const Tag2Panel& panel, tagengine::Tag2Record& tag)

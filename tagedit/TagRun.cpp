@@ -82,7 +82,10 @@ TagRun::TagRun(library::JobUi& ui, TrackRows& rows, const QString& phase, qint64
     }
 }
 
-TagRun::~TagRun() { Finish(); }
+TagRun::~TagRun()
+{
+    Finish();
+}
 
 void TagRun::Next(const QString& item, bool track)
 {
@@ -115,9 +118,10 @@ void TagRun::Finish()
     // The rows of the last tracks written were taken back with a failed commit: the list shows
     // what the table holds, and the tracks' files have their new tags.
     const QString lost = kept ? QString()
-                              : QStringLiteral("The library database could not keep the rows of the tracks written "
-                                               "last, so the library shows their old values; Refresh reads them "
-                                               "again.\n%1")
+                              : QStringLiteral(
+                                    "The library database could not keep the rows of the tracks written "
+                                    "last, so the library shows their old values; Refresh reads them "
+                                    "again.\n%1")
                                     .arg(rows_.RowError());
     if (failures_.isEmpty()) {
         if (!lost.isEmpty())
@@ -138,14 +142,15 @@ void TagRun::Finish()
     QStringList lines;
     for (int i = 0; i < failures_.size() && i < ListedFailures; ++i)
         lines.append(Filled(TextsOf(failures_[i].Why).Entry, failures_[i].Path)
-                     + (failures_[i].Cause.isEmpty() ? QString() : QStringLiteral(" (") + failures_[i].Cause + QLatin1Char(')')));
+                     + (failures_[i].Cause.isEmpty() ? QString()
+                                                     : QStringLiteral(" (") + failures_[i].Cause + QLatin1Char(')')));
     if (failures_.size() > ListedFailures)
         lines.append(QStringLiteral("... and %1 more.").arg(failures_.size() - ListedFailures));
     const QString head = QStringLiteral("%1 of %2 tracks could not be tagged as asked; the others were written.")
                              .arg(FailedTracks())
                              .arg(tracks_);
-    platform::MessageBox(head + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + tail,
-                         platform::MsgButtons::Ok, QStringLiteral("Tag update error"), platform::MsgIcon::Exclamation);
+    platform::MessageBox(head + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + tail, platform::MsgButtons::Ok,
+                         QStringLiteral("Tag update error"), platform::MsgIcon::Exclamation);
 }
 
 }  // namespace songdeck::tagedit

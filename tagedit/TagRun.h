@@ -20,13 +20,13 @@ namespace songdeck::tagedit {
 
 // Why a track of a run was not written as asked.
 enum class TagFailure {
-    Missing,   // the track file is gone
-    ReadOnly,  // the track file may not be changed: nothing was written to it
-    TagV1,     // the ID3v1.1 trailer could not be written (the ID3v2.3 write still followed)
-    TagV2,     // the ID3v2.3 write failed: the file is as it was
-    AlbumTagV2,  // the same in an album write, which words it its own way
+    Missing,        // the track file is gone
+    ReadOnly,       // the track file may not be changed: nothing was written to it
+    TagV1,          // the ID3v1.1 trailer could not be written (the ID3v2.3 write still followed)
+    TagV2,          // the ID3v2.3 write failed: the file is as it was
+    AlbumTagV2,     // the same in an album write, which words it its own way
     UnreadableTag,  // the track's ID3v2 tag cannot be read: nothing was written to the track
-    Database,  // the file was written, but its library database row could not be updated
+    Database,       // the file was written, but its library database row could not be updated
 };
 
 // Tells the user that the ID3v2 tag of the track at path cannot be read (another major version

@@ -124,7 +124,10 @@ TrackRows::Batch::Batch(TrackRows& rows) : rows_(rows), database_(rows.library_)
     }
 }
 
-TrackRows::Batch::~Batch() { Finish(); }
+TrackRows::Batch::~Batch()
+{
+    Finish();
+}
 
 bool TrackRows::Batch::Finish()
 {

@@ -19,11 +19,11 @@
 namespace songdeck::playback {
 class PlaylistModel;
 struct PlayerState;
-}
+}  // namespace songdeck::playback
 namespace songdeck::tagengine {
 class Id3Module;
 struct Tag2Record;
-}
+}  // namespace songdeck::tagengine
 
 namespace songdeck::tagedit {
 

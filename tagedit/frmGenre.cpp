@@ -63,9 +63,15 @@ void frmGenre::Tag2_Combo_Genre_Click()
     Tag2_Text_Genre->setEnabled(genre.TextEnabled);
 }
 
-void frmGenre::Tag2_Text_Genre_GotFocus() { SelectAll(Tag2_Text_Genre); }
+void frmGenre::Tag2_Text_Genre_GotFocus()
+{
+    SelectAll(Tag2_Text_Genre);
+}
 
-void frmGenre::Tag2_Text_Genre_KeyPress(int& KeyAscii) { EnterMovesFocus(KeyAscii, Tag2_Combo_Genre); }
+void frmGenre::Tag2_Text_Genre_KeyPress(int& KeyAscii)
+{
+    EnterMovesFocus(KeyAscii, Tag2_Combo_Genre);
+}
 
 void frmGenre::Command1_Click()
 {
@@ -73,7 +79,10 @@ void frmGenre::Command1_Click()
     accept();
 }
 
-void frmGenre::Command2_Click() { reject(); }
+void frmGenre::Command2_Click()
+{
+    reject();
+}
 
 void frmGenre::reject()
 {

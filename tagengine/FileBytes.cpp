@@ -2,9 +2,9 @@
 
 #include "platform/RegularFile.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 
 namespace songdeck::tagengine {
 

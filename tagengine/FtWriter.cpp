@@ -31,8 +31,8 @@ void Id3Module::FillFtTimeAndFrames(const QString& FileName)
     }
     // To the millisecond, as every writer times the audio.
     if (FtTagInfo.Milliseconds.isEmpty())
-        FtTagInfo.Milliseconds
-            = QString::number(mpeg::FramesToMilliseconds(frames, header.SamplesPerFrame, header.SampleRate));
+        FtTagInfo.Milliseconds =
+            QString::number(mpeg::FramesToMilliseconds(frames, header.SamplesPerFrame, header.SampleRate));
 }
 
 bool Id3Module::WriteTagV2Ft(const QString& FileName, const QString& NewFileName)

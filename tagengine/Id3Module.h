@@ -11,10 +11,10 @@
 // ParseFrameHeaderAt) are 1-based: the first byte of the file is position 1.
 #include "tagengine/Id3Records.h"
 
-#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <span>
 
 QT_FORWARD_DECLARE_CLASS(QIODevice)
@@ -82,10 +82,10 @@ public:
     bool ApplyUnsyncFile(const QString& FileName);
 
     // ---- Synchronised lyrics -----------------------------------------------------------------
-    QStringList LyricLines;         // line i (1-based) is LyricLines[i - 1]
+    QStringList LyricLines;          // line i (1-based) is LyricLines[i - 1]
     QVector<qint32> LyricLineTimes;  // start of line i in milliseconds at [i - 1]
     int LyricLineCount = 0;
-    int LyricLongestLine = 0;        // 1-based index of the first longest line
+    int LyricLongestLine = 0;  // 1-based index of the first longest line
     bool LoadSyncedLyrics(const QString& FileName);
     bool ReadSyltFrame(const QString& FileName, qint64 Pos);
 

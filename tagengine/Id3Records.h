@@ -13,8 +13,7 @@
 namespace songdeck::tagengine {
 
 // The comment that an empty tag comment becomes on reading and in the taggers.
-inline const QString DefaultTagComment =
-    QStringLiteral("Tagged with Songdeck by ZEL (https://songdeck.example.org)");
+inline const QString DefaultTagComment = QStringLiteral("Tagged with Songdeck by ZEL (https://songdeck.example.org)");
 
 // ID3v1.1 values as the editors see them (no padding).
 struct Tag1Record {
@@ -48,15 +47,15 @@ struct Tag2Record {
     QString Time;          // FormatTime text, "" when unknown
     QString Milliseconds;  // decimal text, "" when unknown
     QString Year;
-    QString Genre;         // genre name or free text
-    int GenreIndex = 0;    // index into GenreList()
-    QString VA;            // "Yes" / "No"
+    QString Genre;       // genre name or free text
+    int GenreIndex = 0;  // index into GenreList()
+    QString VA;          // "Yes" / "No"
     QString Comment;
-    QString Frames;        // decimal number of MPEG audio frames, "" when unknown
-    bool CoverFlag = false;     // the reader extracted the front cover into CoverExtractFile
-    QString CoverExtractFile;   // set by the caller: where the reader puts the front cover, "" = none
-    bool NewCover = false;      // set by editors: embed NewCoverFile on the next write
-    QString NewCoverFile;       // set by editors: JPEG to embed
+    QString Frames;            // decimal number of MPEG audio frames, "" when unknown
+    bool CoverFlag = false;    // the reader extracted the front cover into CoverExtractFile
+    QString CoverExtractFile;  // set by the caller: where the reader puts the front cover, "" = none
+    bool NewCover = false;     // set by editors: embed NewCoverFile on the next write
+    QString NewCoverFile;      // set by editors: JPEG to embed
 };
 
 // The first 24 bytes of a file as last read by IsTagV2: the tag header and the room an
@@ -65,7 +64,7 @@ struct Id3v2HeaderRecord {
     QByteArray Identifier;  // 3 bytes, "ID3" for a tag
     quint8 Version = 0;
     quint8 Revision = 0;
-    quint8 Flags = 0;       // 0x80 unsynchronisation, 0x40 extended header
+    quint8 Flags = 0;              // 0x80 unsynchronisation, 0x40 extended header
     std::array<quint8, 4> Size{};  // syncsafe
     std::array<quint8, 4> ExtSize{};
     std::array<quint8, 2> ExtFlags{};
@@ -75,15 +74,15 @@ struct Id3v2HeaderRecord {
     // The syncsafe size: bytes of the tag after its 10-byte header.
     quint32 TagSize() const
     {
-        return (quint32(Size[0] & 0x7F) << 21) | (quint32(Size[1] & 0x7F) << 14)
-               | (quint32(Size[2] & 0x7F) << 7) | quint32(Size[3] & 0x7F);
+        return (quint32(Size[0] & 0x7F) << 21) | (quint32(Size[1] & 0x7F) << 14) | (quint32(Size[2] & 0x7F) << 7)
+               | quint32(Size[3] & 0x7F);
     }
 };
 
 // One 10-byte frame header as last read by ReadFrameHeader.
 struct Id3v2FrameHeaderRecord {
-    QByteArray Id;      // 4 bytes
-    quint32 Size = 0;   // plain big-endian body size
+    QByteArray Id;     // 4 bytes
+    quint32 Size = 0;  // plain big-endian body size
     std::array<quint8, 2> Flags{};
 };
 

@@ -15,7 +15,6 @@ namespace {
 constexpr qint64 TrailerSize = 128;
 constexpr qint64 RecordSize = 125;
 
-
 void ShowError(const QString& description)
 {
     platform::MessageBox(description, platform::MsgButtons::Ok, QStringLiteral(" Error"));
@@ -63,8 +62,8 @@ bool WriteTrailer(const QString& fileName, const Id3v1RawRecord& record)
     bool ok = OpenForTrailer(file, QIODevice::ReadWrite, &marker, &error);
     if (ok) {
         const QByteArray bytes = RecordBytes(record);
-        ok = marker == "TAG" ? file.seek(file.size() - RecordSize)
-                             : file.seek(file.size()) && file.write("TAG", 3) == 3;
+        ok =
+            marker == "TAG" ? file.seek(file.size() - RecordSize) : file.seek(file.size()) && file.write("TAG", 3) == 3;
         ok = ok && file.write(bytes) == bytes.size() && file.flush();
         if (!ok)
             error = file.errorString();
@@ -129,6 +128,9 @@ bool Id3Module::WriteTagV1(const QString& FileName)
     return WriteTrailer(FileName, Id3v1Record);
 }
 
-bool Id3Module::WriteTagV1Raw(const QString& FileName) { return WriteTrailer(FileName, Id3v1Record); }
+bool Id3Module::WriteTagV1Raw(const QString& FileName)
+{
+    return WriteTrailer(FileName, Id3v1Record);
+}
 
 }  // namespace songdeck::tagengine

@@ -63,8 +63,7 @@ qint64 FirstFrameOffset(const Id3v2HeaderRecord& h)
 
 qint64 AnyVersionTagLength(Bytes fileHead)
 {
-    if (fileHead.size() < std::size_t(TagHeaderSize) || fileHead[0] != 'I' || fileHead[1] != 'D'
-        || fileHead[2] != '3')
+    if (fileHead.size() < std::size_t(TagHeaderSize) || fileHead[0] != 'I' || fileHead[1] != 'D' || fileHead[2] != '3')
         return 0;
     const Id3v2HeaderRecord h = ParseTagHeader(fileHead);
     if (h.Version < 2 || h.Version == 0xFF || h.Revision == 0xFF || !IsSyncsafe(h.Size))
@@ -90,10 +89,9 @@ bool IsKnownFrameId(QByteArrayView id)
         return false;
     if (id[0] == 'T' || id[0] == 'W')
         return true;
-    static constexpr const char* Others[] = {
-        "AENC", "APIC", "COMM", "COMR", "ENCR", "EQUA", "ETCO", "GEOB", "GRID",
-        "IPLS", "LINK", "MCDI", "MLLT", "OWNE", "PRIV", "PCNT", "POPM", "POSS",
-        "RBUF", "RVAD", "RVRB", "SYLT", "SYTC", "UFID", "USER", "USLT"};
+    static constexpr const char* Others[] = {"AENC", "APIC", "COMM", "COMR", "ENCR", "EQUA", "ETCO", "GEOB", "GRID",
+                                             "IPLS", "LINK", "MCDI", "MLLT", "OWNE", "PRIV", "PCNT", "POPM", "POSS",
+                                             "RBUF", "RVAD", "RVRB", "SYLT", "SYTC", "UFID", "USER", "USLT"};
     return std::any_of(std::begin(Others), std::end(Others),
                        [&](const char* known) { return id == QByteArrayView(known, 4); });
 }

@@ -25,8 +25,8 @@ constexpr qint64 FrameHeaderSize = 10;
 constexpr qint64 HeaderRecordSize = 24;  // tag header plus the room of an extended header
 constexpr quint8 FlagUnsynchronised = 0x80;
 constexpr quint8 FlagExtendedHeader = 0x40;
-constexpr quint8 FlagFooter = 0x10;      // version 4 only
-constexpr quint8 ExtFlagCrc = 0x80;      // first extended-flags byte
+constexpr quint8 FlagFooter = 0x10;  // version 4 only
+constexpr quint8 ExtFlagCrc = 0x80;  // first extended-flags byte
 
 inline quint32 BigEndian32(const uchar* p)
 {
@@ -63,7 +63,10 @@ enum class TagState {
 // compression flag on a version 2 tag (no scheme was ever defined for it) and, in version 4, an
 // extended header whose syncsafe size lies inside the tag.
 TagState StateOf(const Id3v2HeaderRecord& h);
-inline bool IsReadableTag(const Id3v2HeaderRecord& h) { return StateOf(h) == TagState::Readable; }
+inline bool IsReadableTag(const Id3v2HeaderRecord& h)
+{
+    return StateOf(h) == TagState::Readable;
+}
 
 // "ID3" with major version 3, the version the writers write.
 inline bool IsVersion3Tag(const Id3v2HeaderRecord& h)
@@ -78,7 +81,10 @@ qint64 FirstFrameOffset(const Id3v2HeaderRecord& h);
 
 // Bytes from the start of the file to the end of the tag's frames and padding (a version 4
 // footer follows them).
-inline qint64 TagLength(const Id3v2HeaderRecord& h) { return TagHeaderSize + h.TagSize(); }
+inline qint64 TagLength(const Id3v2HeaderRecord& h)
+{
+    return TagHeaderSize + h.TagSize();
+}
 
 // Where the audio may begin: the stated length of an ID3v2 tag of any major version at the start
 // of the file (its version 4 footer included), readable by this system or not; 0 when the file
@@ -99,12 +105,12 @@ bool IsWellFormedFrameId(QByteArrayView id);
 // The head of an APIC body: encoding, MIME type (8-bit whatever the encoding), picture type and
 // description, in that order.
 struct ApicHead {
-    bool HasType = false;         // encoding, MIME type and picture type could be read
+    bool HasType = false;  // encoding, MIME type and picture type could be read
     quint8 Encoding = 0;
-    QByteArray Mime;              // without its terminator
+    QByteArray Mime;  // without its terminator
     quint8 PictureType = 0;
-    bool HasPicture = false;      // the description ended inside the body
-    qint64 PictureOffset = 0;     // offset of the picture data in the body
+    bool HasPicture = false;   // the description ended inside the body
+    qint64 PictureOffset = 0;  // offset of the picture data in the body
 };
 ApicHead ReadApicHead(Bytes body);
 

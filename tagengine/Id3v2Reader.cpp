@@ -121,8 +121,8 @@ QString Id3Module::ReadCommentFrame(const QString& FileName, qint64 Pos)
         CommDescription.clear();
         return {};
     }
-    return StoreComment(DecodeCommentFrame(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size), Zeros::Keep),
-                        CommLanguage, CommDescription, CommText);
+    return StoreComment(DecodeCommentFrame(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size), Zeros::Keep), CommLanguage,
+                        CommDescription, CommText);
 }
 
 QString Id3Module::ReadCommentFrameFt(const QString& FileName, qint64 Pos)
@@ -150,7 +150,10 @@ bool Id3Module::WalkTagV2Frames(const QString& FileName, const std::function<boo
     return true;
 }
 
-QString Id3Module::TextFrameText(const QByteArray& Body) { return DecodeTextFrame(AsBytes(Body)); }
+QString Id3Module::TextFrameText(const QByteArray& Body)
+{
+    return DecodeTextFrame(AsBytes(Body));
+}
 
 QString Id3Module::CommentFrameTextFt(const QByteArray& Body)
 {
@@ -212,8 +215,7 @@ void Id3Module::ReadTagV2(FileBytes& file)
         else if (id == "TFRM")
             t.frames = DecodeTextFrame(body);
         else if (id == "COMM")
-            t.comment = StoreComment(DecodeCommentFrame(body, Zeros::Keep), CommLanguage, CommDescription,
-                                     CommText);
+            t.comment = StoreComment(DecodeCommentFrame(body, Zeros::Keep), CommLanguage, CommDescription, CommText);
         else if (id == "APIC" && !coverFile.isEmpty() && !cover)
             cover = WriteFrontCover(body, false, coverFile);
         return true;
@@ -253,7 +255,7 @@ void Id3Module::ReadTagV2(FileBytes& file)
     }
 
     r.VA = t.tpe2 == QLatin1String("Various Artists") || t.tpe2 == QLatin1String("Yes") ? QStringLiteral("Yes")
-                                                                                          : QStringLiteral("No");
+                                                                                        : QStringLiteral("No");
     r.Comment = TrimBlanks(t.comment).isEmpty() ? DefaultTagComment : t.comment;
 
     // A TLEN without a TFRM keeps its milliseconds: a rewrite writes them back as they were and

@@ -19,8 +19,8 @@ QString Utf16Text(Bytes bytes, bool littleEndian, Zeros zeros)
     QString s;
     s.reserve(qsizetype(bytes.size() / 2));
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit = littleEndian ? char16_t(bytes[i] | (bytes[i + 1] << 8))
-                                           : char16_t((bytes[i] << 8) | bytes[i + 1]);
+        const char16_t unit =
+            littleEndian ? char16_t(bytes[i] | (bytes[i + 1] << 8)) : char16_t((bytes[i] << 8) | bytes[i + 1]);
         if (unit != 0 || zeros == Zeros::Keep)
             s.append(QChar(unit));
     }
@@ -51,8 +51,7 @@ QString DecodeTextFrame(Bytes body)
     return text.isEmpty() ? QStringLiteral("0") : text;
 }
 
-bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, bool littleEndian, QString* text,
-                    std::size_t* end)
+bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, bool littleEndian, QString* text, std::size_t* end)
 {
     if (encoding == 0) {
         for (std::size_t i = pos; i < bytes.size(); ++i)

@@ -14,7 +14,10 @@ enum class Zeros { Drop, Keep };
 QString Latin1Text(Bytes bytes, Zeros zeros);
 // Whole 16-bit units of bytes (an odd last byte is ignored); surrogate pairs stay pairs.
 QString Utf16Text(Bytes bytes, bool littleEndian, Zeros zeros);
-inline bool BomMeansLittleEndian(uchar firstByte) { return firstByte == 0xFF; }
+inline bool BomMeansLittleEndian(uchar firstByte)
+{
+    return firstByte == 0xFF;
+}
 
 // The text of a text frame's body; "0" when it is empty. Zero bytes and units are dropped.
 QString DecodeTextFrame(Bytes body);
@@ -23,7 +26,7 @@ QString DecodeTextFrame(Bytes body);
 struct CommentBody {
     bool HasLanguage = false;  // the body was long enough for the language
     QString Language;
-    bool Ok = false;           // the description ended inside the body
+    bool Ok = false;  // the description ended inside the body
     QString Description;
     QString Text;
 };
@@ -32,13 +35,15 @@ CommentBody DecodeCommentFrame(Bytes body, Zeros textZeros);
 
 // A zero-terminated string at bytes[pos]: in Latin-1 (encoding 0) or as 16-bit units in the
 // given order (encoding 1). Sets *end past the terminator; false when it does not end in bytes.
-bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, bool littleEndian, QString* text,
-                    std::size_t* end);
+bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, bool littleEndian, QString* text, std::size_t* end);
 
 // ---- The four encodings of version 4 ------------------------------------------------------
 // 0 Latin-1, 1 UTF-16 behind a byte-order mark (little-endian when it is missing), 2 UTF-16
 // big-endian without one, 3 UTF-8. Version 2 knows the first two.
-inline bool IsKnownEncoding(int encoding) { return encoding >= 0 && encoding <= 3; }
+inline bool IsKnownEncoding(int encoding)
+{
+    return encoding >= 0 && encoding <= 3;
+}
 // The string at bytes[pos] up to its terminator (one zero byte, or a zero unit at an even
 // distance for the 16-bit encodings) or the end of bytes; pos moves past the terminator.
 QString NextString(Bytes bytes, std::size_t& pos, int encoding);

@@ -2,17 +2,23 @@
 
 #include "tagengine/Id3v2Text.h"
 
+#include <zlib.h>
 #include <QStringList>
 #include <algorithm>
 #include <iterator>
-#include <zlib.h>
 
 namespace songdeck::tagengine::id3v2 {
 namespace {
 
-QByteArray Copy(Bytes b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); }
+QByteArray Copy(Bytes b)
+{
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+}
 
-bool Is(QByteArrayView id, const char* other) { return id == QByteArrayView(other, 4); }
+bool Is(QByteArrayView id, const char* other)
+{
+    return id == QByteArrayView(other, 4);
+}
 
 // The strings of body from pos to its end, one per terminator.
 QStringList StringsFrom(Bytes body, std::size_t pos, int encoding)
@@ -81,8 +87,8 @@ QByteArray EncodedBodyAsVersion3(QByteArrayView id, Bytes body)
         const QString fileName = NextString(body, pos, encoding);
         const QString description = NextString(body, pos, encoding);
         const int e = WrittenEncoding({fileName, description});
-        return QByteArray(1, char(e)) + mime + '\0' + EncodeText(fileName, e, true)
-               + EncodeText(description, e, true) + Copy(body.subspan(pos));
+        return QByteArray(1, char(e)) + mime + '\0' + EncodeText(fileName, e, true) + EncodeText(description, e, true)
+               + Copy(body.subspan(pos));
     }
     if (Is(id, "SYLT")) {
         if (body.size() < 6)
@@ -115,14 +121,16 @@ QByteArray EncodedBodyAsVersion3(QByteArrayView id, Bytes body)
 
 bool HasEncodingByte(QByteArrayView id)
 {
-    static constexpr const char* Encoded[] = {"TXXX", "WXXX", "COMM", "USLT", "USER", "APIC",
-                                              "GEOB", "SYLT", "OWNE", "COMR"};
-    return id[0] == 'T' || std::any_of(std::begin(Encoded), std::end(Encoded), [&](const char* e) { return Is(id, e); });
+    static constexpr const char* Encoded[] = {"TXXX", "WXXX", "COMM", "USLT", "USER",
+                                              "APIC", "GEOB", "SYLT", "OWNE", "COMR"};
+    return id[0] == 'T'
+           || std::any_of(std::begin(Encoded), std::end(Encoded), [&](const char* e) { return Is(id, e); });
 }
 
 bool AllDigits(const QString& s)
 {
-    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return !s.isEmpty()
+           && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 Frame3 TextFrame3(const char* id, const QString& text, std::array<quint8, 2> flags)
@@ -143,8 +151,8 @@ void AddTimestampFrames(QByteArrayView id, const QString& time, std::array<quint
     }
     out.push_back(TextFrame3("TYER", year, flags));
     const QString month = time.mid(5, 2), day = time.mid(8, 2);
-    if (time.size() >= 10 && time[4] == QLatin1Char('-') && time[7] == QLatin1Char('-') && AllDigits(month) && month.size() == 2
-        && AllDigits(day) && day.size() == 2)
+    if (time.size() >= 10 && time[4] == QLatin1Char('-') && time[7] == QLatin1Char('-') && AllDigits(month)
+        && month.size() == 2 && AllDigits(day) && day.size() == 2)
         out.push_back(TextFrame3("TDAT", day + month, flags));
     const QString hours = time.mid(11, 2), minutes = time.mid(14, 2);
     if (time.size() >= 16 && time[10] == QLatin1Char('T') && time[13] == QLatin1Char(':') && hours.size() == 2
@@ -160,7 +168,7 @@ constexpr quint8 Flag4Encryption = 0x04;
 constexpr quint8 Flag4Unsynchronised = 0x02;
 constexpr quint8 Flag4DataLength = 0x01;
 constexpr qint64 InflateLimit = qint64(64) << 20;  // a body that claims more is not inflated
-constexpr qint64 DeflateMostRatio = 1032;           // the most zlib packs into one byte
+constexpr qint64 DeflateMostRatio = 1032;          // the most zlib packs into one byte
 
 // The zlib data of a compressed frame inflated to exactly the length its data length indicator
 // states (the standard asks for one with every compressed frame); nothing when it does not
@@ -329,9 +337,8 @@ std::vector<Frame3> Version2Frames(Bytes tagBytes, const Id3v2HeaderRecord& head
     for (std::size_t pos = 0; pos + HeaderSize2 <= frames.size();) {
         const uchar* p = &frames[pos];
         const QByteArrayView id(p, 3);
-        const bool wellFormed = std::all_of(id.begin(), id.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        });
+        const bool wellFormed =
+            std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
         if (p[0] == 0 || !wellFormed)
             break;
         const quint32 size = (quint32(p[3]) << 16) | (quint32(p[4]) << 8) | quint32(p[5]);
@@ -342,7 +349,8 @@ std::vector<Frame3> Version2Frames(Bytes tagBytes, const Id3v2HeaderRecord& head
         const char* id3 = Version3IdOf(id);
         if (!id3)
             continue;
-        out.push_back({QByteArray(id3, 4), {0, 0}, id == QByteArrayView("PIC", 3) ? PictureBodyAsVersion3(body) : Copy(body)});
+        out.push_back(
+            {QByteArray(id3, 4), {0, 0}, id == QByteArrayView("PIC", 3) ? PictureBodyAsVersion3(body) : Copy(body)});
     }
     return out;
 }

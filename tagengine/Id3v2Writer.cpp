@@ -1,12 +1,12 @@
 // The ID3v2.3 tag writers: one routine builds a complete new file from an old one (a fresh tag,
 // the old frames the tag options let through, then the audio from its first frame to the end).
 // WriteTagV2, RewriteTagV2KeepPictures and WriteTagV2Ft choose what it writes.
-#include "tagengine/Id3Module.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
 #include "platform/TemporaryFiles.h"
+#include "tagengine/Id3Module.h"
 #include "tagengine/Id3v2Format.h"
 #include "tagengine/Id3v2Text.h"
 #include "tagengine/Id3v2Versions.h"
@@ -61,9 +61,27 @@ constexpr std::array<const char*, 22> WriteStepTexts = {
 };
 
 enum Step {
-    StepOpenOld = 1, StepOpenNew, StepHeader, StepArtist, StepAlbum, StepTrack, StepYear, StepTitle,
-    StepVa, StepMilliseconds, StepGenre, StepFrames, StepComment, StepCover, StepReadOld,
-    StepCopyLyrics, StepApicInfo, StepCopyPicture, StepCopyListed, StepCopyOther, StepFinalHeader,
+    StepOpenOld = 1,
+    StepOpenNew,
+    StepHeader,
+    StepArtist,
+    StepAlbum,
+    StepTrack,
+    StepYear,
+    StepTitle,
+    StepVa,
+    StepMilliseconds,
+    StepGenre,
+    StepFrames,
+    StepComment,
+    StepCover,
+    StepReadOld,
+    StepCopyLyrics,
+    StepApicInfo,
+    StepCopyPicture,
+    StepCopyListed,
+    StepCopyOther,
+    StepFinalHeader,
     StepAudio
 };
 
@@ -90,7 +108,8 @@ void ShowFileFailure(const QString& cause, const QString& fileName)
 QString FileFailureOf(const QFile& oldFile, const QFile& newFile, const QString& newFileName)
 {
     if (newFile.error() == QFileDevice::OpenError)
-        return QStringLiteral("No file can be written in %1: %2").arg(GetFolderPart(newFileName), newFile.errorString());
+        return QStringLiteral("No file can be written in %1: %2")
+            .arg(GetFolderPart(newFileName), newFile.errorString());
     if (newFile.error() != QFileDevice::NoError)
         return QStringLiteral("Writing the new copy of the track in %1 failed: %2")
             .arg(GetFolderPart(newFileName), newFile.errorString());
@@ -124,20 +143,18 @@ bool IsOwnFrameId(QByteArrayView id)
 {
     static constexpr const char* Own[] = {"TPE1", "TALB", "TRCK", "TYER", "TIT2",
                                           "TLEN", "TCON", "TFRM", "TPE2", "COMM"};
-    return std::any_of(std::begin(Own), std::end(Own),
-                       [&](const char* own) { return id == QByteArrayView(own, 4); });
+    return std::any_of(std::begin(Own), std::end(Own), [&](const char* own) { return id == QByteArrayView(own, 4); });
 }
 
 // The standard frames that the "discard any other tag" switch governs by name.
 bool IsListedOtherFrameId(QByteArrayView id)
 {
     static constexpr const char* Listed[] = {
-        "AENC", "COMR", "ENCR", "EQUA", "ETCO", "GEOB", "GRID", "IPLS", "LINK", "MCDI", "MLLT",
-        "OWNE", "PRIV", "PCNT", "POPM", "POSS", "RBUF", "RVAD", "RVRB", "SYTC", "TBPM", "TCOM",
-        "TCOP", "TDAT", "TDLY", "TENC", "TEXT", "TFLT", "TIME", "TIT1", "TIT3", "TKEY", "TLAN",
-        "TMED", "TOAL", "TOFN", "TOLY", "TOPE", "TORY", "TOWN", "TPE3", "TPE4", "TPOS", "TPUB",
-        "TRDA", "TRSN", "TRSO", "TSIZ", "TSRC", "TSSE", "UFID", "USER", "USLT", "WCOM", "WCOP",
-        "WOAF", "WOAR", "WOAS", "WORS", "WPAY", "WPUB"};
+        "AENC", "COMR", "ENCR", "EQUA", "ETCO", "GEOB", "GRID", "IPLS", "LINK", "MCDI", "MLLT", "OWNE", "PRIV",
+        "PCNT", "POPM", "POSS", "RBUF", "RVAD", "RVRB", "SYTC", "TBPM", "TCOM", "TCOP", "TDAT", "TDLY", "TENC",
+        "TEXT", "TFLT", "TIME", "TIT1", "TIT3", "TKEY", "TLAN", "TMED", "TOAL", "TOFN", "TOLY", "TOPE", "TORY",
+        "TOWN", "TPE3", "TPE4", "TPOS", "TPUB", "TRDA", "TRSN", "TRSO", "TSIZ", "TSRC", "TSSE", "UFID", "USER",
+        "USLT", "WCOM", "WCOP", "WOAF", "WOAR", "WOAS", "WORS", "WPAY", "WPUB"};
     return std::any_of(std::begin(Listed), std::end(Listed),
                        [&](const char* listed) { return id == QByteArrayView(listed, 4); });
 }
@@ -211,7 +228,6 @@ bool WriteBytes(QIODevice& to, QByteArrayView bytes)
     return true;
 }
 
-
 // ---- The old tag --------------------------------------------------------------------------------
 
 struct OldFrameWalk {
@@ -246,8 +262,8 @@ OldFrameWalk WalkOldFrames(Bytes tagBytes, const Id3v2HeaderRecord& header)
         if (!IsWellFormedFrameId(frame.Id) || frame.Size > end - pos - FrameHeaderSize)
             break;
         const Bytes body = area.PlainBody(frames.subspan(pos + FrameHeaderSize, frame.Size), storage);
-        walk.Frames.push_back({frame.Id, frame.Flags, QByteArray(reinterpret_cast<const char*>(body.data()),
-                                                                 qsizetype(body.size()))});
+        walk.Frames.push_back(
+            {frame.Id, frame.Flags, QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size()))});
         pos += FrameHeaderSize + frame.Size;
     }
     return walk;
@@ -269,8 +285,8 @@ struct WriterPlan {
     QString Description;
     QString* LanguageRecord = nullptr;  // set to "eng" when a changed comment is written
     bool CommentChanged = false;
-    QString CoverFile;            // the picture the new APIC frame holds; "" for none
-    bool Unsynchronise = false;   // the tag is unsynchronised as a whole (and flagged when that stuffed a byte)
+    QString CoverFile;           // the picture the new APIC frame holds; "" for none
+    bool Unsynchronise = false;  // the tag is unsynchronised as a whole (and flagged when that stuffed a byte)
     bool DropOldFrontCover = false;
     bool ReportErrors = false;
     bool PumpEvents = false;
@@ -304,8 +320,7 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
     // through one buffer.
     auto* oldFile = qobject_cast<QFileDevice*>(&Old);
     auto* newFile = qobject_cast<QFileDevice*>(&New);
-    if (oldFile && newFile && oldFile->handle() >= 0 && New.isOpen() && newFile->flush()
-        && newFile->handle() >= 0) {
+    if (oldFile && newFile && oldFile->handle() >= 0 && New.isOpen() && newFile->flush() && newFile->handle() >= 0) {
         while (Count > 0) {
             loff_t from = Old.pos(), to = New.pos();
             const ssize_t copied = ::copy_file_range(oldFile->handle(), &from, newFile->handle(), &to,
@@ -368,8 +383,8 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
         CompleteFramesAndMilliseconds(file, option[9] ? &frames : nullptr, option[10] ? &milliseconds : nullptr);
     }
 
-    const auto chooseComment = [&plan](const QString& comment, const QString& oldText,
-                                       QString& language, const QString& description) {
+    const auto chooseComment = [&plan](const QString& comment, const QString& oldText, QString& language,
+                                       const QString& description) {
         plan.Comment = comment;
         plan.LanguageRecord = &language;
         plan.CommentChanged = comment != oldText;
@@ -456,9 +471,10 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     const auto fail = [&] {
         if (cause.isEmpty())
             cause = FileFailureOf(oldFile, newFile, NewFileName);
-        LastWriteFailure = cause.isEmpty()
-                               ? QStringLiteral("The tag data of %1 could not be written (error %2).").arg(FileName).arg(step)
-                               : cause;
+        LastWriteFailure =
+            cause.isEmpty()
+                ? QStringLiteral("The tag data of %1 could not be written (error %2).").arg(FileName).arg(step)
+                : cause;
         if (plan.ReportErrors) {
             if (cause.isEmpty())
                 ShowWriteError(step, FileName);
@@ -556,8 +572,9 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
                 carry = !option[12];
             }
             // A carried frame goes over plain, with its size counting its plain body.
-            if (carry && !WriteBytes(frameSink, FrameHeaderBytes(frame.Id, quint32(frame.Body.size()), frame.Flags)
-                                                    + frame.Body))
+            if (carry
+                && !WriteBytes(frameSink,
+                               FrameHeaderBytes(frame.Id, quint32(frame.Body.size()), frame.Flags) + frame.Body))
                 return fail();
         }
         if (walk.RefusedTextId) {
@@ -578,8 +595,8 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
             return fail();
     }
     const qint64 tagSize = newFile.size() - TagHeaderSize;
-    if (tagSize > MaxTagSize || !newFile.seek(0) || !WriteBytes(newFile, TagHeaderBytes(unsynchronised, quint32(tagSize)))
-        || !newFile.seek(newFile.size()))
+    if (tagSize > MaxTagSize || !newFile.seek(0)
+        || !WriteBytes(newFile, TagHeaderBytes(unsynchronised, quint32(tagSize))) || !newFile.seek(newFile.size()))
         return fail();
 
     step = StepAudio;

@@ -10,8 +10,14 @@
 namespace songdeck::tagengine::mpeg {
 namespace {
 
-int VersionBits(const uchar* p) { return (p[1] >> 3) & 3; }
-int LayerBits(const uchar* p) { return (p[1] >> 1) & 3; }
+int VersionBits(const uchar* p)
+{
+    return (p[1] >> 3) & 3;
+}
+int LayerBits(const uchar* p)
+{
+    return (p[1] >> 1) & 3;
+}
 
 int SampleRate(int versionBits, int rateIndex)
 {
@@ -111,7 +117,10 @@ XingHeader XingIn(const Window& w, qint64 offset)
 
 }  // namespace
 
-int FrameLength(const uchar* p) { return Lengths().length[LengthKey(p)]; }
+int FrameLength(const uchar* p)
+{
+    return Lengths().length[LengthKey(p)];
+}
 
 MpegFrameHeader DecodeHeader(const uchar* p)
 {

@@ -37,7 +37,7 @@ MpegFrameHeader DecodeHeader(const uchar* p);
 // give, followed by the flags and the frame count. Present only when all 12 bytes are in the file.
 struct XingHeader {
     bool Present = false;
-    quint8 Flags = 0;       // last byte of the flags field
+    quint8 Flags = 0;  // last byte of the flags field
     quint32 Frames = 0;
 };
 XingHeader ReadXing(FileBytes& file, qint64 offset);

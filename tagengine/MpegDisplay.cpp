@@ -61,12 +61,12 @@ MpegDisplay Id3Module::MpegDisplayFor(const QString& FileName, const QString& Pa
         return n;
     };
     auto showCount = [&](qint64 frames, bool completeMilliseconds) {
-        d.labLength = QStringLiteral("Time: ")
-                      + FormatTime(mpeg::FramesToSeconds(frames, h.SamplesPerFrame, h.SampleRate));
+        d.labLength =
+            QStringLiteral("Time: ") + FormatTime(mpeg::FramesToSeconds(frames, h.SamplesPerFrame, h.SampleRate));
         d.LabFramesCount = QStringLiteral("Frames Count: %1").arg(frames);
         if (completeMilliseconds && Tag2Info.Milliseconds.isEmpty())
-            Tag2Info.Milliseconds
-                = QString::number(mpeg::FramesToMilliseconds(frames, h.SamplesPerFrame, h.SampleRate));
+            Tag2Info.Milliseconds =
+                QString::number(mpeg::FramesToMilliseconds(frames, h.SamplesPerFrame, h.SampleRate));
     };
 
     d.labSize = QStringLiteral("Size: ") + info.FileSizeText;
@@ -86,9 +86,9 @@ MpegDisplay Id3Module::MpegDisplayFor(const QString& FileName, const QString& Pa
             if (!Tag2Info.Frames.isEmpty())
                 d.LabFramesCount = QStringLiteral("Frames Count: %1").arg(tagFrames());
             else  // an estimate from the time shown
-                d.LabFramesCount = QStringLiteral("Frames Count: >%1")
-                                       .arg(DivideRoundingToEven(PanelSeconds(PanelTime) * h.SampleRate,
-                                                                 h.SamplesPerFrame));
+                d.LabFramesCount =
+                    QStringLiteral("Frames Count: >%1")
+                        .arg(DivideRoundingToEven(PanelSeconds(PanelTime) * h.SampleRate, h.SamplesPerFrame));
         }
         d.labBitRate = QStringLiteral("Bitrate: ") + info.Bitrate;
         d.LabFrameSize = QStringLiteral("Frame Size: %1 bytes").arg(h.FrameSize);

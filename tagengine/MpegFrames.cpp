@@ -34,7 +34,10 @@ FirstFrame FindFrom(FileBytes& file, qint64 start)
     return f;
 }
 
-FirstFrame FindAudio(FileBytes& file) { return FindFrom(file, mpeg::AudioStartOffset(file)); }
+FirstFrame FindAudio(FileBytes& file)
+{
+    return FindFrom(file, mpeg::AudioStartOffset(file));
+}
 
 void Describe(const FirstFrame& f, qint64 fileSize, MpegInfo& info)
 {
@@ -108,7 +111,8 @@ void CompleteFramesAndMilliseconds(FileBytes& file, QString* frames, QString* mi
     if (needFrames)
         *frames = QString::number(count);
     if (needMilliseconds)
-        *milliseconds = QString::number(mpeg::FramesToMilliseconds(count, f.header.SamplesPerFrame, f.header.SampleRate));
+        *milliseconds =
+            QString::number(mpeg::FramesToMilliseconds(count, f.header.SamplesPerFrame, f.header.SampleRate));
 }
 
 qint64 Id3Module::AudioStart(const QString& FileName)
@@ -180,7 +184,10 @@ qint64 Id3Module::GetDurationSeconds(const QString& FileName)
     return GetDurationSeconds(file);
 }
 
-qint64 Id3Module::GetDurationSeconds(FileBytes& File) { return AudioDurationSeconds(File); }
+qint64 Id3Module::GetDurationSeconds(FileBytes& File)
+{
+    return AudioDurationSeconds(File);
+}
 
 bool Id3Module::IsMpegAudio(const QString& FileName)
 {
@@ -214,7 +221,8 @@ bool Id3Module::StripToAudio(const QString& FileName, const QString& NewFileName
     constexpr qint64 Chunk = 1 << 20;
     for (qint64 pos = f.offset; pos < file.size();) {
         const id3v2::Bytes chunk = file.read(pos, Chunk);
-        if (chunk.empty() || out.write(reinterpret_cast<const char*>(chunk.data()), qint64(chunk.size())) != qint64(chunk.size()))
+        if (chunk.empty()
+            || out.write(reinterpret_cast<const char*>(chunk.data()), qint64(chunk.size())) != qint64(chunk.size()))
             return false;
         pos += qint64(chunk.size());
     }

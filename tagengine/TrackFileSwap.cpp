@@ -5,16 +5,19 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 namespace songdeck::tagengine {
 namespace {
 
-bool StatOf(const QByteArray& path, struct stat& st) { return ::stat(path.constData(), &st) == 0; }
+bool StatOf(const QByteArray& path, struct stat& st)
+{
+    return ::stat(path.constData(), &st) == 0;
+}
 
 // Forces the file's data and metadata to disk, so that the rename cannot make a file visible
 // whose blocks were never written.
@@ -74,7 +77,8 @@ bool ReplaceTrackFile(const QString& TrackPath, const TrackWriter& Writer, QStri
         // not permitted: the file stays the writing user's
     }
     if (!SyncToDisk(tempName))
-        return abandon(QStringLiteral("Writing the new copy of %1 failed: %2").arg(track, platform::SystemErrorText(errno)));
+        return abandon(
+            QStringLiteral("Writing the new copy of %1 failed: %2").arg(track, platform::SystemErrorText(errno)));
 
     // The writer may have let other work run; never put a file back that was removed
     // meanwhile, nor replace a different file that took the track's name.

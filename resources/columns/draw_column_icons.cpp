@@ -58,7 +58,10 @@ void file(QPainter& p)
         p.drawLine(QPointF(5, y - 0.5), QPointF(11, y - 0.5));
 }
 
-void artist(QPainter& p) { person(p, 3.5, 2, Blue); }
+void artist(QPainter& p)
+{
+    person(p, 3.5, 2, Blue);
+}
 
 void album(QPainter& p)
 {
@@ -187,9 +190,8 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const std::pair<const char*, void (*)(QPainter&)> icons[] = {
-        {"File", file},   {"Artist", artist}, {"Album", album}, {"Track", track},
-        {"Title", title}, {"Time", clockFace},     {"Year", year},   {"Genre", genre},
-        {"VA", variousArtists}, {"Folder", folder}};
+        {"File", file},      {"Artist", artist}, {"Album", album}, {"Track", track},       {"Title", title},
+        {"Time", clockFace}, {"Year", year},     {"Genre", genre}, {"VA", variousArtists}, {"Folder", folder}};
     for (const auto& [name, draw] : icons) {
         for (int scale : {1, 2}) {
             QImage image(16 * scale, 16 * scale, QImage::Format_ARGB32);

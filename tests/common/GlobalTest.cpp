@@ -11,7 +11,7 @@ using songdeck::test::ScratchDir;
 TEST(Global, LibrarySectionNames)
 {
     const std::pair<int, const char*> cases[] = {
-        {1, "MP3Options01"},   {7, "MP3Options07"},   {12, "MP3Options12"}, {99, "MP3Options99"},
+        {1, "MP3Options01"},    {7, "MP3Options07"},    {12, "MP3Options12"},    {99, "MP3Options99"},
         {100, "MP3Options100"}, {101, "MP3Options101"}, {1234, "MP3Options1234"}};
     for (auto [n, name] : cases)
         EXPECT_EQ(OptionSectionName(n), name) << n;

@@ -2,8 +2,8 @@
 #include "common/RipSettings.h"
 #include "support/TestEnv.h"
 
-#include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <QStandardPaths>
 
 using namespace songdeck;
 using songdeck::platform::SettingsStore;

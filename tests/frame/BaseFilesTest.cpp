@@ -192,6 +192,7 @@ TEST_F(BaseFiles, TheDeleteKeyRemovesTheSelectedTrackAndLeavesItsFile)
     EXPECT_EQ(ctx->Library.SelectedRow(), std::min(row, 1));
     EXPECT_EQ(ctx->Player.PlayListPaths, QStringList{closing});  // the playlist keeps it
     EXPECT_TRUE(base->MenusNeedUpdate);
-    EXPECT_EQ(platform::SettingsStore(platform::SettingsStore::DefaultPath()).Get(ctx->global.CurrentOptionSection, "MP3inLib", ""),
+    EXPECT_EQ(platform::SettingsStore(platform::SettingsStore::DefaultPath())
+                  .Get(ctx->global.CurrentOptionSection, "MP3inLib", ""),
               "2");
 }

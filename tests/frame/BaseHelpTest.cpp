@@ -38,7 +38,10 @@ protected:
 };
 
 // The folder the build puts the program in.
-QString programFolder() { return QFileInfo(QStringLiteral(SONGDECK_EXE)).absolutePath(); }
+QString programFolder()
+{
+    return QFileInfo(QStringLiteral(SONGDECK_EXE)).absolutePath();
+}
 
 // Runs a menu command that shows a modal window and hands that window to `whileShown`.
 void withModal(QAction* item, const std::function<void(QWidget*)>& whileShown)
@@ -54,7 +57,10 @@ void withModal(QAction* item, const std::function<void(QWidget*)>& whileShown)
     EXPECT_TRUE(seen);
 }
 
-QString stripped(QString caption) { return caption.remove('&').remove("..."); }
+QString stripped(QString caption)
+{
+    return caption.remove('&').remove("...");
+}
 
 }  // namespace
 
@@ -66,8 +72,8 @@ TEST_F(HelpMenu, ThePageBesideTheProgramOpensInTheBrowserAndTellsOfEveryMenu)
     const QString html = QString::fromUtf8(test::ReadAll(page));
     for (QAction* top : w.menuBar()->actions())
         EXPECT_TRUE(html.contains(stripped(top->text()))) << top->text().toStdString();
-    for (const char* item : {"mnu_Extra_Options", "mnu_Extra_Rip", "mnu_Extra_Filename_Tag",
-                             "mnu_Library_Print", "mnu_Tag_QRetag", "mnu_Playlist_Duplicates"})
+    for (const char* item : {"mnu_Extra_Options", "mnu_Extra_Rip", "mnu_Extra_Filename_Tag", "mnu_Library_Print",
+                             "mnu_Tag_QRetag", "mnu_Playlist_Duplicates"})
         EXPECT_TRUE(html.contains(stripped(w.MenuItem(item)->text()))) << item;
 
     ctx->global.AppFolder = programFolder() + "/";
@@ -93,8 +99,7 @@ TEST_F(HelpMenu, ThePageBesideTheProgramOpensInTheBrowserAndTellsOfEveryMenu)
     w.MenuItem("mnu_Extra_Help")->trigger();
     EXPECT_EQ(UrlScript::Opened().size(), 3);
     ASSERT_EQ(MessageScript::Shown().size(), 3);
-    EXPECT_EQ(MessageScript::Shown().at(2).text,
-              "The help page " + home.path() + "/help/index.html is missing.");
+    EXPECT_EQ(MessageScript::Shown().at(2).text, "The help page " + home.path() + "/help/index.html is missing.");
     EXPECT_TRUE(QDir(dataFolder()).entryList({"*.HTM", "*.htm"}, QDir::Files).isEmpty());
 }
 
@@ -163,6 +168,6 @@ TEST(AboutDrawings, FieldSizesAddUpToTheirWholes)
     QStringList v11;
     for (const DiagramField& f : tag1.findChild<LayoutDiagram*>("Picture")->Rows()[1].fields)
         v11.append(f.name + ":" + f.size);
-    EXPECT_EQ(v11, QStringList({"TAG:3", "Song title:30", "Artist:30", "Album:30", "Year:4",
-                                "Comment:28", "0:1", "Track:1", "Genre:1"}));
+    EXPECT_EQ(v11, QStringList({"TAG:3", "Song title:30", "Artist:30", "Album:30", "Year:4", "Comment:28", "0:1",
+                                "Track:1", "Genre:1"}));
 }

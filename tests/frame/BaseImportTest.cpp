@@ -128,5 +128,6 @@ TEST_F(BaseImport, ImportsRunFromTheTracksMenu)
     ASSERT_EQ(MessageScript::Shown().size(), 2);
     EXPECT_EQ(MessageScript::Shown()[0].title, "You cannot 'Import' Library folders!");
     EXPECT_EQ(MessageScript::Shown()[1].title, "Refresh Report");
-    EXPECT_EQ(MessageScript::Shown()[1].text, "0 tracks were removed.\n\r0 tracks were refreshed.\n\r0 tracks were added.");
+    EXPECT_EQ(MessageScript::Shown()[1].text,
+              "0 tracks were removed.\n\r0 tracks were refreshed.\n\r0 tracks were added.");
 }

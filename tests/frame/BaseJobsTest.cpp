@@ -9,8 +9,8 @@
 #include "platform/PrintDialog.h"
 #include "platform/PrinterSpooler.h"
 #include "playback/frmPlayCover.h"
-#include "ripping/cAudioConverter.h"
 #include "ripping/CDAConverter.h"
+#include "ripping/cAudioConverter.h"
 #include "ripping/frmConvert.h"
 #include "ripping/frmRipper.h"
 #include "support/CueImages.h"
@@ -49,7 +49,10 @@ struct JobPair {
     const char* name;
 };
 
-void PrintTo(const JobPair& pair, std::ostream* out) { *out << pair.name; }
+void PrintTo(const JobPair& pair, std::ostream* out)
+{
+    *out << pair.name;
+}
 
 // What the refusal names while each kind runs.
 QString RunningText(Kind kind)
@@ -127,7 +130,8 @@ protected:
 
         const QString wav = home.path() + "/Convert/tone.wav";
         QDir().mkpath(home.path() + "/Convert");
-        ASSERT_TRUE(test::RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "3", "sine", "440"}));
+        ASSERT_TRUE(
+            test::RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "3", "sine", "440"}));
         converted = home.path() + "/Convert/tone.mp3";
         base->MenuItem("mnu_convert_track_1")->trigger();  // WAV to MP3, beside the source
         converter = base->ConvertWindow.get();
@@ -279,7 +283,8 @@ TEST_F(OneJob, EveryWindowRefusesEveryJobWhileOneRuns)
     };
     const auto menu = [this](const char* item) { return [this, item] { base->MenuItem(item)->trigger(); }; };
     const Attempt attempts[] = {
-        {"Library > Open", [this] {
+        {"Library > Open",
+         [this] {
              DialogScript::QueueAnswer({home.path() + "/Convert"});
              base->MenuItem("mnu_Library_Open")->trigger();
          }},
@@ -296,11 +301,13 @@ TEST_F(OneJob, EveryWindowRefusesEveryJobWhileOneRuns)
         {"Tag Selection > Artist", menu("mnu_Tag_Selection_Artist")},
         {"Tag Selection > Various Artists On", menu("mnu_Tag_Selection_VA_On")},
         {"Quick Retag > Track", menu("mnu_Tag_QRetag_Track")},
-        {"ID3v2.3 panel Write", [this] {
+        {"ID3v2.3 panel Write",
+         [this] {
              base->Tag2_Text_Artist->setText("Changed");
              base->Command_Write_Tag2->click();
          }},
-        {"ID3v1.1 panel Write", [this] {
+        {"ID3v1.1 panel Write",
+         [this] {
              base->Tag1_Text_Artist->setText("Changed");
              base->Command_Write_Tag1->click();
          }},

@@ -17,8 +17,8 @@
 
 using namespace songdeck;
 using namespace songdeck::frame;
-using playback::kivSlider;
 using platform::MediaGraph;
+using playback::kivSlider;
 
 namespace {
 
@@ -132,8 +132,8 @@ TEST_F(BasePlayer, TheDeleteKeyAndTheMenuRemoveEntries)
     for (int i = 1; i <= 3; ++i)
         w.Add_Track_To_Array(tracks.file(QStringLiteral("%1.mp3").arg(i)));
     for (int i = 1; i <= 3; ++i) {
-        w.PlaylistModel->AppendRow({QStringLiteral("Artist %1").arg(i), "", "", "", tracks.path(),
-                                    QStringLiteral("%1.mp3").arg(i)});
+        w.PlaylistModel->AppendRow(
+            {QStringLiteral("Artist %1").arg(i), "", "", "", tracks.path(), QStringLiteral("%1.mp3").arg(i)});
     }
     w.mnu_view_lib_or_play_Click(1);
     w.activateWindow();
@@ -142,8 +142,7 @@ TEST_F(BasePlayer, TheDeleteKeyAndTheMenuRemoveEntries)
     w.MenusNeedUpdate = false;
     QTest::keyClick(w.Play_List, Qt::Key_Delete);
     QCoreApplication::processEvents();  // the space that selects the focused row
-    EXPECT_EQ(ctx->Player.PlayListPaths,
-              (QStringList{tracks.file("1.mp3"), tracks.file("3.mp3")}));
+    EXPECT_EQ(ctx->Player.PlayListPaths, (QStringList{tracks.file("1.mp3"), tracks.file("3.mp3")}));
     EXPECT_TRUE(w.MenusNeedUpdate);
     const QModelIndexList selected = w.Play_List->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);

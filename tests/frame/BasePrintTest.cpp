@@ -4,8 +4,8 @@
 #include "library/LibraryRow.h"
 #include "platform/PrintDialog.h"
 #include "platform/PrinterSpooler.h"
-#include "support/PdfPages.h"
 #include "support/Mp3Fixtures.h"
+#include "support/PdfPages.h"
 
 #include <QAction>
 #include <QFile>
@@ -120,9 +120,9 @@ TEST_F(PrintMenu, AnEmptyListShowsNoDialog)
     Base& w = start();
     ctx->Printing.Spooler = spooler;
     listOf({});
-    for (const char* item : {"mnu_Library_Print_CurrentAlbum", "mnu_Library_Print_CurrentArtistAlbums",
-                             "mnu_Library_Print_ArtistAlbums", "mnu_Library_Print_VariousArtistsAlbums",
-                             "mnu_Library_Print_All"})
+    for (const char* item :
+         {"mnu_Library_Print_CurrentAlbum", "mnu_Library_Print_CurrentArtistAlbums", "mnu_Library_Print_ArtistAlbums",
+          "mnu_Library_Print_VariousArtistsAlbums", "mnu_Library_Print_All"})
         w.MenuItem(item)->trigger();
     EXPECT_TRUE(PrintDialogScript::Shown().isEmpty());
     EXPECT_TRUE(platform::MessageScript::Shown().isEmpty());

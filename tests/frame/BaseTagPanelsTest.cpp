@@ -4,40 +4,40 @@
 #include "StartedBase.h"
 
 #include "common/SharedTables.h"
+#include "library/CoverPicture.h"
 #include "library/LibraryRow.h"
 #include "playback/PlayerControls.h"
 #include "playback/PlaylistModel.h"
 #include "playback/frmPlayCover.h"
-#include "tagedit/SuperTagging.h"
 #include "support/LibraryFixtures.h"
 #include "support/Mp3Fixtures.h"
 #include "support/MutagenTags.h"
-#include "library/CoverPicture.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FilenameTag.h"
+#include "tagedit/SuperTagging.h"
 #include "tagedit/TagEditState.h"
 #include "tagengine/Id3Records.h"
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QCheckBox>
-#include <QGroupBox>
-#include <QRadioButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeView>
-#include <sys/stat.h>
 
 using namespace songdeck;
 using namespace songdeck::frame;
@@ -51,7 +51,10 @@ const QString Tagged = "01 Opening.mp3";
 const QString Untagged = "untagged.mp3";
 const QString V1Only = "v1only.mp3";
 
-QByteArray Audio() { return test::CbrStream(test::FrameSpec{}, 12); }
+QByteArray Audio()
+{
+    return test::CbrStream(test::FrameSpec{}, 12);
+}
 
 QStringList Titles(const QList<platform::MessageRecord>& boxes)
 {
@@ -61,7 +64,10 @@ QStringList Titles(const QList<platform::MessageRecord>& boxes)
     return titles;
 }
 
-bool SameImage(const QPixmap& a, const QPixmap& b) { return a.toImage() == b.toImage(); }
+bool SameImage(const QPixmap& a, const QPixmap& b)
+{
+    return a.toImage() == b.toImage();
+}
 
 class TagPanels : public test::StartedBase {
 protected:
@@ -104,7 +110,10 @@ protected:
         return -1;
     }
     const library::LibraryRow& row(const QString& file) const { return ctx->Library.List().Row(rowOf(file)); }
-    void makeCurrent(const QString& file) { base->MP3_List->setCurrentIndex(base->LibraryModel->index(rowOf(file), 0)); }
+    void makeCurrent(const QString& file)
+    {
+        base->MP3_List->setCurrentIndex(base->LibraryModel->index(rowOf(file), 0));
+    }
     void show(const QString& file)
     {
         makeCurrent(file);
@@ -144,7 +153,8 @@ TEST_F(TagPanels, EveryGenreNameReadsWholeInTheGenreLists)
         QStyleOptionComboBox option;
         option.initFrom(box);
         option.editable = box->isEditable();
-        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
         EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(longest)) << longest.toStdString();
         EXPECT_TRUE(box->parentWidget()->rect().contains(box->geometry()));  // and inside its panel
     }
@@ -278,8 +288,9 @@ TEST_F(TagPanels, AWriteChangesTheFileAndItsListDatabaseThumbnailAndPlaylistRows
 
     const auto frames = test::MutagenFrames(track);
     const std::pair<const char*, QString> expected[] = {
-        {"TPE1", greek},   {"TALB", "Second"}, {"TIT2", QStringLiteral("Ζορμπάς")}, {"TRCK", "3"},
-        {"TYER", "1999"},  {"TCON", "Jazz"},   {"TPE2", "Yes"},                      {"TFRM", "12"}};
+        {"TPE1", greek}, {"TALB", "Second"}, {"TIT2", QStringLiteral("Ζορμπάς")},
+        {"TRCK", "3"},   {"TYER", "1999"},   {"TCON", "Jazz"},
+        {"TPE2", "Yes"}, {"TFRM", "12"}};
     for (const auto& [frame, text] : expected)
         EXPECT_EQ(frames[frame]["text"].toString(), text) << frame;
     EXPECT_EQ(frames["COMM"]["text"].toString(), tagedit::ProductTagComment);
@@ -442,8 +453,9 @@ TEST_F(TagPanels, AWriteWhoseDatabaseUpdateFailsSaysSo)
         db.setDatabaseName(root + "/Songdeck.mdb");
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("CREATE TRIGGER refuse BEFORE UPDATE ON MP3_Library "
-                           "BEGIN SELECT RAISE(ABORT, 'the disk is failing'); END"));
+        ASSERT_TRUE(
+            q.exec("CREATE TRIGGER refuse BEFORE UPDATE ON MP3_Library "
+                   "BEGIN SELECT RAISE(ABORT, 'the disk is failing'); END"));
     }
     QSqlDatabase::removeDatabase("other");
     w.Tag2_Text_Artist->setText("New Artist");
@@ -602,4 +614,3 @@ TEST_F(TagPanels, OtherWindowsShowTracksAndReportWritesThroughThePanels)
     EXPECT_EQ(w.PlaylistModel->Row(1).Artist, "Tagger Artist");
     EXPECT_EQ(ctx->Engine.Tag2Info.Artist, "Artist One");  // the panels' record is left alone
 }
-

@@ -1,7 +1,7 @@
 #include "StartedBase.h"
 
-#include "frame/Options.h"
 #include "common/SharedTables.h"
+#include "frame/Options.h"
 #include "frame/Startup.h"
 #include "ripping/AudioEncoder.h"
 #include "support/Mp3Fixtures.h"
@@ -9,20 +9,20 @@
 #include "tagedit/SuperTagging.h"
 #include "tagedit/frmGenre.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QGroupBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTreeView>
-#include <QAbstractItemModel>
 
 using namespace songdeck;
 using namespace songdeck::frame;
@@ -38,7 +38,10 @@ using Startup = test::StartedBase;
 
 namespace {
 // WMA is offered when FFmpeg here has an encoder for it.
-QString WmaLogLine() { return ripping::WmaEncoderAvailable() ? "WMA available" : "WMA not available"; }
+QString WmaLogLine()
+{
+    return ripping::WmaEncoderAvailable() ? "WMA available" : "WMA not available";
+}
 }  // namespace
 
 TEST_F(Startup, FirstStartMakesTheDataFolderAndLogsSixteenLines)
@@ -48,17 +51,25 @@ TEST_F(Startup, FirstStartMakesTheDataFolderAndLogsSixteenLines)
     const QStringList lines = logLines();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(QRegularExpression("^Program Start at \\d\\d:\\d\\d:\\d\\d on \\d{4}-\\d\\d-\\d\\d$")
-                    .match(lines[0]).hasMatch())
+                    .match(lines[0])
+                    .hasMatch())
         << lines[0].toStdString();
-    const QStringList expected = {
-        lines[0], "Check for Cover Folder", "Cover Folder is set to " + dataFolder() + "Cover/",
-        "Initiating start-up variables", "Getting number of Option sections in Register",
-        "Option sections count = 0", "Initiating controls on main form",
-        "Main form is now being build", "Initiating ListView layout for Library and Playlist",
-        "Initiating combo's and array's",
-        "Setting default rename, relocate and tag options to 'Options' window", WmaLogLine(),
-        "Getting Playlist folder", "Playlist folder is set to ",
-        "Setting up available 'Menu' functions", "Enabling timer events"};
+    const QStringList expected = {lines[0],
+                                  "Check for Cover Folder",
+                                  "Cover Folder is set to " + dataFolder() + "Cover/",
+                                  "Initiating start-up variables",
+                                  "Getting number of Option sections in Register",
+                                  "Option sections count = 0",
+                                  "Initiating controls on main form",
+                                  "Main form is now being build",
+                                  "Initiating ListView layout for Library and Playlist",
+                                  "Initiating combo's and array's",
+                                  "Setting default rename, relocate and tag options to 'Options' window",
+                                  WmaLogLine(),
+                                  "Getting Playlist folder",
+                                  "Playlist folder is set to ",
+                                  "Setting up available 'Menu' functions",
+                                  "Enabling timer events"};
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
 
@@ -84,8 +95,7 @@ TEST_F(Startup, FirstStartMakesTheDataFolderAndLogsSixteenLines)
 TEST_F(Startup, EveryGenreAndSeparatorBoxIsFilledInTableOrderAndGenresShowNothingYet)
 {
     Base& w = start();
-    QComboBox* genreBoxes[] = {w.Tag1_Combo_Genre, w.Tag2_Combo_Genre,
-                               w.FilenameTagWindow()->FT_Tag2_Combo_Genre,
+    QComboBox* genreBoxes[] = {w.Tag1_Combo_Genre, w.Tag2_Combo_Genre, w.FilenameTagWindow()->FT_Tag2_Combo_Genre,
                                w.SuperTaggingWindow()->Combo_Genre, w.frmGenreWindow()->Tag2_Combo_Genre};
     for (QComboBox* box : genreBoxes) {
         ASSERT_EQ(box->count(), 150) << box->objectName().toStdString();
@@ -116,21 +126,39 @@ TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
         bool opened;
     };
     const Case cases[] = {
-        {"nothing stored", nullptr, false, false, false,
-         {"Preparing last used Library", "Library folder is set to ", "No valid library folder"}, false},
-        {"folder gone", "<lib>", false, false, false,
-         {"Preparing last used Library", "Library folder is set to <lib>",
-          "Check if library folder exists", "Library folder doesn't exist."}, false},
-        {"no database", "<lib>", true, false, false,
-         {"Preparing last used Library", "Library folder is set to <lib>",
-          "Check if library folder exists", "Library folder confirmed",
-          "Creating Register Section for private options", "Check if Library Database file exists",
-          "Library database file not found."}, false},
-        {"library ready", "<lib>", true, true, true,
-         {"Preparing last used Library", "Library folder is set to <lib>",
-          "Check if library folder exists", "Library folder confirmed",
-          "Register Section for private options present", "Check if Library Database file exists",
-          "Library Database file confirmed", "Getting Track count in Library", "Library has 42 Tracks"},
+        {"nothing stored",
+         nullptr,
+         false,
+         false,
+         false,
+         {"Preparing last used Library", "Library folder is set to ", "No valid library folder"},
+         false},
+        {"folder gone",
+         "<lib>",
+         false,
+         false,
+         false,
+         {"Preparing last used Library", "Library folder is set to <lib>", "Check if library folder exists",
+          "Library folder doesn't exist."},
+         false},
+        {"no database",
+         "<lib>",
+         true,
+         false,
+         false,
+         {"Preparing last used Library", "Library folder is set to <lib>", "Check if library folder exists",
+          "Library folder confirmed", "Creating Register Section for private options",
+          "Check if Library Database file exists", "Library database file not found."},
+         false},
+        {"library ready",
+         "<lib>",
+         true,
+         true,
+         true,
+         {"Preparing last used Library", "Library folder is set to <lib>", "Check if library folder exists",
+          "Library folder confirmed", "Register Section for private options present",
+          "Check if Library Database file exists", "Library Database file confirmed", "Getting Track count in Library",
+          "Library has 42 Tracks"},
          true},
     };
     for (const Case& c : cases) {
@@ -280,16 +308,25 @@ TEST_F(Startup, SwitchedOffPanelsStartHidden)
 TEST_F(Startup, MenuStatesFollowTheLibraryAndThePlaylist)
 {
     Base& w = start();
-    const QStringList always = {"mnu_Library_Open", "mnu_Library_Exit", "mnu_PlayList_Open",
-                                "mnu_view", "mnu_Extra_Options"};
-    const QStringList library = {"mnu_Library_Refresh", "mnu_Library_Sort", "mnu_Library_Clear",
-                                 "mnu_Library_Print", "mnu_Import", "mnu_Remove", "mnu_Copy",
-                                 "mnu_Erase", "mnu_Library_Rename", "mnu_Library_Relocate",
-                                 "mnu_Tag_Selection", "mnu_Tag_QRetag", "mnu_Playlist_Play",
+    const QStringList always = {"mnu_Library_Open", "mnu_Library_Exit", "mnu_PlayList_Open", "mnu_view",
+                                "mnu_Extra_Options"};
+    const QStringList library = {"mnu_Library_Refresh",
+                                 "mnu_Library_Sort",
+                                 "mnu_Library_Clear",
+                                 "mnu_Library_Print",
+                                 "mnu_Import",
+                                 "mnu_Remove",
+                                 "mnu_Copy",
+                                 "mnu_Erase",
+                                 "mnu_Library_Rename",
+                                 "mnu_Library_Relocate",
+                                 "mnu_Tag_Selection",
+                                 "mnu_Tag_QRetag",
+                                 "mnu_Playlist_Play",
                                  "mnu_Library_AddPlaylist"};
-    const QStringList playlist = {"mnu_PlayList_Save", "mnu_PlayList_Save_As", "mnu_PlayList_Merge",
-                                  "mnu_PlayList_Export", "mnu_Playlist_Duplicates",
-                                  "mnu_PlayList_DeleteTrack", "mnu_PlayList_Clear"};
+    const QStringList playlist = {"mnu_PlayList_Save",   "mnu_PlayList_Save_As",    "mnu_PlayList_Merge",
+                                  "mnu_PlayList_Export", "mnu_Playlist_Duplicates", "mnu_PlayList_DeleteTrack",
+                                  "mnu_PlayList_Clear"};
     struct Case {
         const char* folder;
         int entries;
@@ -318,10 +355,10 @@ TEST_F(Startup, TheLockSwitchesOffMenusAndPanelsAndBackOn)
     Base& w = start();
     w.MenuItem("mnu_Library_Refresh")->setEnabled(false);
     w.DisableMainWindow();
-    QWidget* panels[] = {w.LibraryFrame, w.PlaylistFrame, w.Player_Frame, w.FrameTag1, w.FrameTag2,
-                         w.FrameMPEG, w.FrameSearch, w.FilenameTagWindow(), w.SearchBox};
+    QWidget* panels[] = {w.LibraryFrame, w.PlaylistFrame, w.Player_Frame,        w.FrameTag1, w.FrameTag2,
+                         w.FrameMPEG,    w.FrameSearch,   w.FilenameTagWindow(), w.SearchBox};
     const char* menus[] = {"mnu_library", "mnu_Tracks", "mnu_convert", "mnu_PlayList",
-                           "mnu_view", "mnu_Extra", "mnu_help"};
+                           "mnu_view",    "mnu_Extra",  "mnu_help"};
     for (QWidget* p : panels)
         EXPECT_FALSE(p->isEnabled()) << p->objectName().toStdString();
     for (const char* m : menus)
@@ -346,8 +383,7 @@ TEST_F(Startup, QuittingDeletesOnlyTheProgramsScratchFiles)
                           {"close, Yes", true, MsgAnswer::Yes, true},
                           {"Exit", false, MsgAnswer::Ok, true}};
     const QStringList scratch = ScratchPictures() + ScratchAudio();
-    const QStringList usersOwn = {"My Song.mp3", "Ripped 01.wav", "tmpcover.jpg", "Cover/VA_x.bmp",
-                                  "Songdeck.log"};
+    const QStringList usersOwn = {"My Song.mp3", "Ripped 01.wav", "tmpcover.jpg", "Cover/VA_x.bmp", "Songdeck.log"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TestHome caseHome;
@@ -410,12 +446,15 @@ TEST_F(MpegPanel, ShowsTheFirstFrameAndTheTimeThePanelHolds)
     ctx->Engine.Tag2Info.Frames = "8232";
     w.Tag2_Text_Time->setText("03:35");
     w.ShowMpegInfo(track);
-    const std::pair<QLabel*, const char*> expected[] = {
-        {w.labSize, "Size: %1 bytes"},           {w.labLength, "Time: 03:35"},
-        {w.LabFramesCount, "Frames Count: 8232"}, {w.labBitRate, "Bitrate: 128 Kbit"},
-        {w.LabFrameSize, "Frame Size: 417 bytes"}, {w.labLayer, "Mpeg: MPEG 1.0 Layer 3"},
-        {w.labFreqChan, "Freq: 44100 Hz"},       {w.labChannels, "Channels:  Joint Stereo"},
-        {w.LabTagSize, "Tag2 Size: 2048 bytes"}};
+    const std::pair<QLabel*, const char*> expected[] = {{w.labSize, "Size: %1 bytes"},
+                                                        {w.labLength, "Time: 03:35"},
+                                                        {w.LabFramesCount, "Frames Count: 8232"},
+                                                        {w.labBitRate, "Bitrate: 128 Kbit"},
+                                                        {w.LabFrameSize, "Frame Size: 417 bytes"},
+                                                        {w.labLayer, "Mpeg: MPEG 1.0 Layer 3"},
+                                                        {w.labFreqChan, "Freq: 44100 Hz"},
+                                                        {w.labChannels, "Channels:  Joint Stereo"},
+                                                        {w.LabTagSize, "Tag2 Size: 2048 bytes"}};
     for (auto [label, text] : expected)
         EXPECT_EQ(label->text(), QString::fromLatin1(text).arg(QFileInfo(track).size()))
             << label->objectName().toStdString();

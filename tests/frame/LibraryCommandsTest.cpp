@@ -242,8 +242,7 @@ TEST_F(LibraryCommands, ClearEmptiesTheEditorPanelsAndTheirWritesThenHaveNoTrack
     command("mnu_Library_Clear");
     for (QLineEdit* box : {w.Tag1_Text_Artist, w.Tag1_Text_Album, w.Tag1_Text_Track, w.Tag1_Text_Year,
                            w.Tag1_Text_Title, w.Tag1_Text_Comment, w.Tag2_Text_Artist, w.Tag2_Text_Album,
-                           w.Tag2_Text_Track, w.Tag2_Text_Year, w.Tag2_Text_Title, w.Tag2_Text_Time,
-                           w.Tag2_Text_Genre})
+                           w.Tag2_Text_Track, w.Tag2_Text_Year, w.Tag2_Text_Title, w.Tag2_Text_Time, w.Tag2_Text_Genre})
         EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
     EXPECT_EQ(w.Tag1_Combo_Genre->currentIndex(), -1);
     EXPECT_EQ(w.Tag2_Combo_Genre->currentIndex(), -1);
@@ -317,9 +316,8 @@ TEST_F(LibraryCommands, TheProgressPanelStaysReadableShowsOneTrackAndEndsOnTheLa
         const int top = std::max(n - 1, 1);
         const int at = n == 1 ? 1 : k - 1;
         if (!fileThere || w.ProgressBar1->maximum() != top || w.ProgressBar1->value() != at)
-            mismatches.append(w.Label17->text() + " | " + w.Label18->text() + QString(" | %1/%2")
-                                                                             .arg(w.ProgressBar1->value())
-                                                                             .arg(w.ProgressBar1->maximum()));
+            mismatches.append(w.Label17->text() + " | " + w.Label18->text()
+                              + QString(" | %1/%2").arg(w.ProgressBar1->value()).arg(w.ProgressBar1->maximum()));
     });
     sample.start(0);
 
@@ -399,7 +397,8 @@ TEST_F(LibraryCommands, CancelTheOpenFolderOrABrokenDatabaseChangeNothing)
     test::WriteAll(broken + "/Songdeck.mdb", "an old file of another program");
     open(broken);
     EXPECT_EQ(lastBox().icon, MsgIcon::Exclamation);
-    EXPECT_TRUE(lastBox().text.startsWith(broken + "/Songdeck.mdb is not a library database")) << lastBox().text.toStdString();
+    EXPECT_TRUE(lastBox().text.startsWith(broken + "/Songdeck.mdb is not a library database"))
+        << lastBox().text.toStdString();
     EXPECT_EQ(test::ReadAll(broken + "/Songdeck.mdb"), "an old file of another program");
     EXPECT_EQ(ctx->global.LibraryFolder, root);
     EXPECT_EQ(ctx->global.LibraryDatabasePath, root + "/Songdeck.mdb");

@@ -5,8 +5,8 @@
 #include "frame/ColumnIcons.h"
 #include "frame/MainLayout.h"
 
-#include <QAction>
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,7 +37,10 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-QAction* item(Base& w, const char* name) { return w.MenuItem(QString::fromLatin1(name)); }
+QAction* item(Base& w, const char* name)
+{
+    return w.MenuItem(QString::fromLatin1(name));
+}
 
 // Shows exactly the given bottom panels through the View menu.
 void showPanels(Base& w, Panels p)
@@ -56,8 +59,7 @@ MainLayoutInput shapeOf(Base& w)
 {
     MainLayoutInput in;
     const QSize client = w.centralWidget()->size();
-    in.client = QSizeF(PixelsToTwips(client.width(), w.logicalDpiX()),
-                       PixelsToTwips(client.height(), w.logicalDpiY()));
+    in.client = QSizeF(PixelsToTwips(client.width(), w.logicalDpiX()), PixelsToTwips(client.height(), w.logicalDpiY()));
     in.state = w.isMaximized() ? WindowShow::Maximized : WindowShow::Normal;
     in.tag1Shown = !w.FrameTag1->isHidden();
     in.tag2Shown = !w.FrameTag2->isHidden();
@@ -89,12 +91,16 @@ void expectFollowsLayout(Base& w, bool fitsClient = true)
     ASSERT_TRUE(l.arranged);
     ASSERT_FALSE(l.growClientTo);
     auto px = [&](const QRectF& r) { return TwipsToPixels(r, w.logicalDpiX(), w.logicalDpiY()); };
-    const std::pair<QWidget*, QRectF> placed[] = {
-        {w.LibraryFrame, l.LibraryFrame}, {w.PlaylistFrame, l.PlaylistFrame},
-        {w.Player_Frame, l.Player_Frame}, {w.FrameLibrary, l.FrameLibrary},
-        {w.FramePlaylist, l.FramePlaylist}, {w.ProgressBox, l.ProgressBox},
-        {w.Label17, l.Label17}, {w.Label18, l.Label18}, {w.ProgressBar1, l.ProgressBar1},
-        {w.SearchBox, l.SearchBox}};
+    const std::pair<QWidget*, QRectF> placed[] = {{w.LibraryFrame, l.LibraryFrame},
+                                                  {w.PlaylistFrame, l.PlaylistFrame},
+                                                  {w.Player_Frame, l.Player_Frame},
+                                                  {w.FrameLibrary, l.FrameLibrary},
+                                                  {w.FramePlaylist, l.FramePlaylist},
+                                                  {w.ProgressBox, l.ProgressBox},
+                                                  {w.Label17, l.Label17},
+                                                  {w.Label18, l.Label18},
+                                                  {w.ProgressBar1, l.ProgressBar1},
+                                                  {w.SearchBox, l.SearchBox}};
     for (auto [widget, rect] : placed)
         EXPECT_EQ(widget->geometry(), px(rect)) << widget->objectName().toStdString();
     QWidget* const bottom[] = {w.FrameTag1, w.FrameTag2, w.FrameMPEG};
@@ -302,14 +308,26 @@ TEST_F(MainWindow, ListColumnsCarryTextsIconsAndWidths)
     };
     const std::pair<QTreeView*, std::vector<Column>> lists[] = {
         {w.MP3_List,
-         {{"Filename", 7500, "File"}, {"Artist", 3800, "Artist"}, {"Album", 4000, "Album"},
-          {"Track", 1000, "Track"}, {"Title", 4000, "Title"}, {"Time", 1000, "Time"},
-          {"Year", 1000, "Year"}, {"Genre", 2000, "Genre"}, {"VA", 900, "VA"},
-          {"Folder", 8000, "Folder"}, {"ID", 0, nullptr}, {"Last Changed", 0, nullptr},
+         {{"Filename", 7500, "File"},
+          {"Artist", 3800, "Artist"},
+          {"Album", 4000, "Album"},
+          {"Track", 1000, "Track"},
+          {"Title", 4000, "Title"},
+          {"Time", 1000, "Time"},
+          {"Year", 1000, "Year"},
+          {"Genre", 2000, "Genre"},
+          {"VA", 900, "VA"},
+          {"Folder", 8000, "Folder"},
+          {"ID", 0, nullptr},
+          {"Last Changed", 0, nullptr},
           {"Filelength", 0, nullptr}}},
         {w.Play_List,
-         {{"Artist", 3800, "Artist"}, {"Album", 4000, "Album"}, {"Title", 4000, "Title"},
-          {"Time", 1000, "Time"}, {"Folder", 0, nullptr}, {"Filename", 0, nullptr}}},
+         {{"Artist", 3800, "Artist"},
+          {"Album", 4000, "Album"},
+          {"Title", 4000, "Title"},
+          {"Time", 1000, "Time"},
+          {"Folder", 0, nullptr},
+          {"Filename", 0, nullptr}}},
     };
     for (const auto& [view, columns] : lists) {
         SCOPED_TRACE(view->objectName().toStdString());

@@ -46,10 +46,7 @@ void setChecked(Options& o, int list, int position, bool on)
 
 class PatternTabs : public test::OptionsDialog {
 protected:
-    QString stored(const QString& key)
-    {
-        return OptionsDialog::stored(ctx->global.CurrentOptionSection, key);
-    }
+    QString stored(const QString& key) { return OptionsDialog::stored(ctx->global.CurrentOptionSection, key); }
 };
 
 }  // namespace
@@ -149,8 +146,8 @@ TEST_F(PatternTabs, OkStoresWhatThePreviewsShowAndTheBuildersFollow)
     QString previews[4];
     openFromMenu([&previews](Options& o) {
         select(o, 0, 4);
-        o.CommandUp[0]->click();  // Artist, Album, Title, Tracknumber
-        setChecked(o, 0, 5, true);  // Genre
+        o.CommandUp[0]->click();                   // Artist, Album, Title, Tracknumber
+        setChecked(o, 0, 5, true);                 // Genre
         o.Combo_Separator[0]->setCurrentIndex(4);  // "_"
         setChecked(o, 1, 1, false);
         setChecked(o, 2, 3, true);  // Genre folder

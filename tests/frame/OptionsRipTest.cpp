@@ -31,11 +31,20 @@ QStringList items(const QComboBox* box)
 
 // Every key of "RipData" with a value no default has.
 const QList<std::pair<QString, QString>> StoredRip = {
-    {"Rip_As", "1"},           {"MP3_Bitrate", "10"},       {"MP3_VBR", "False"},
-    {"MP3_VBR_Quality", "3"},  {"MP3_Max_VBR", "12"},       {"MP3_Rip_To", "True"},
-    {"MP3_Rip_To_Folder", "/rips/mp3"}, {"WAV_Bitrate", "2"}, {"WAV_Samples", "0"},
-    {"WAV_Channels", "0"},     {"WAV_Rip_To_Folder", "/rips/wav"}, {"WMA_Codecs", "1"},
-    {"WMA_Format", "2"},       {"WMA_Rip_To_Folder", "/rips/wma"},
+    {"Rip_As", "1"},
+    {"MP3_Bitrate", "10"},
+    {"MP3_VBR", "False"},
+    {"MP3_VBR_Quality", "3"},
+    {"MP3_Max_VBR", "12"},
+    {"MP3_Rip_To", "True"},
+    {"MP3_Rip_To_Folder", "/rips/mp3"},
+    {"WAV_Bitrate", "2"},
+    {"WAV_Samples", "0"},
+    {"WAV_Channels", "0"},
+    {"WAV_Rip_To_Folder", "/rips/wav"},
+    {"WMA_Codecs", "1"},
+    {"WMA_Format", "2"},
+    {"WMA_Rip_To_Folder", "/rips/wma"},
 };
 
 class RipTab : public test::OptionsDialog {
@@ -123,8 +132,7 @@ TEST_F(RipTab, WmaListsFollowTheEncodersPresent)
     start();
     Options& real = *base->OptionsDialog();
     EXPECT_EQ(ctx->global.WmaAvailable, ripping::WmaEncoderAvailable());
-    EXPECT_EQ(items(real.cboCodecsWMA),
-              ripping::WmaEncoderAvailable() ? ripping::ListWmaCodecs() : QStringList());
+    EXPECT_EQ(items(real.cboCodecsWMA), ripping::WmaEncoderAvailable() ? ripping::ListWmaCodecs() : QStringList());
     if (ripping::WmaEncoderAvailable()) {
         EXPECT_EQ(items(real.cboFormatWMA), ripping::ListWmaFormats(0));
         EXPECT_FALSE(real.RipAsWMA->isHidden());

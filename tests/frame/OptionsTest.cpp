@@ -1,7 +1,7 @@
 #include "OptionsFixture.h"
 
-#include "frame/Options.h"
 #include "common/SharedTables.h"
+#include "frame/Options.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -199,7 +199,7 @@ TEST_F(OptionsDialog, EverySettingSurvivesOkAndARestart)
 {
     const QString lib = home.path() + "/Main";
     QDir().mkpath(lib);
-    QFile::copy(SONGDECK_TEMPLATE, lib + "/Songdeck.mdb");  // a library without rows
+    QFile::copy(SONGDECK_TEMPLATE, lib + "/Songdeck.mdb");                       // a library without rows
     SettingsStore(SettingsStore::DefaultPath()).Set("Folders", "Library", lib);  // as if opened
     const QStringList codecs = {"Codec A", "Codec B"};
     startWith(codecs);
@@ -253,8 +253,7 @@ TEST_F(OptionsDialog, EverySettingSurvivesOkAndARestart)
              o.CommandUp[3]->click();
          },
          [](Options& o) {
-             EXPECT_EQ(detailTexts(o.Details_List[3]),
-                       QStringList({"Album+", "Various Artists+", "Genre-", "Year-"}));
+             EXPECT_EQ(detailTexts(o.Details_List[3]), QStringList({"Album+", "Various Artists+", "Genre-", "Year-"}));
          }},
         {"tag options",
          [](Options& o) {

@@ -6,8 +6,8 @@
 #include "library/LibraryText.h"
 #include "ripping/frmRipper.h"
 #include "support/CueImages.h"
-#include "support/LibraryFixtures.h"
 #include "support/FailingDisk.h"
+#include "support/LibraryFixtures.h"
 #include "tagedit/FilenameTag.h"
 
 #include <QAction>
@@ -205,11 +205,16 @@ TEST_P(RefusedWrites, ListTableAndFilesAgreeAndTheUserIsTold)
 std::vector<Case> everyWriter()
 {
     const std::pair<const char*, Writer> writers[] = {
-        {"RenameAll", Writer::RenameAll},         {"RelocateAll", Writer::RelocateAll},
-        {"RemoveSelection", Writer::RemoveSelection}, {"EraseSelection", Writer::EraseSelection},
-        {"ImportTrack", Writer::ImportTrack},     {"Refresh", Writer::Refresh},
-        {"QuickRetag", Writer::QuickRetag},       {"TagPanelWrite", Writer::TagPanelWrite},
-        {"FilenameTagWrite", Writer::FilenameTagWrite}, {"RipToLibrary", Writer::RipToLibrary},
+        {"RenameAll", Writer::RenameAll},
+        {"RelocateAll", Writer::RelocateAll},
+        {"RemoveSelection", Writer::RemoveSelection},
+        {"EraseSelection", Writer::EraseSelection},
+        {"ImportTrack", Writer::ImportTrack},
+        {"Refresh", Writer::Refresh},
+        {"QuickRetag", Writer::QuickRetag},
+        {"TagPanelWrite", Writer::TagPanelWrite},
+        {"FilenameTagWrite", Writer::FilenameTagWrite},
+        {"RipToLibrary", Writer::RipToLibrary},
     };
     std::vector<Case> cases;
     for (const auto& [name, writer] : writers) {

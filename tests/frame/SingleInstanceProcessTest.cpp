@@ -1,11 +1,11 @@
 // Starts the built program twice, as two processes sharing one home.
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-#include <gtest/gtest.h>
 
 using namespace songdeck::test;
 

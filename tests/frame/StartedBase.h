@@ -6,8 +6,8 @@
 #include "platform/MessageBox.h"
 #include "support/TestEnv.h"
 
-#include <QStringList>
 #include <gtest/gtest.h>
+#include <QStringList>
 #include <memory>
 
 namespace songdeck::test {

@@ -6,17 +6,17 @@
 #include "platform/FileDialogs.h"
 #include "support/Mp3Fixtures.h"
 
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
-#include <functional>
 #include <QTemporaryDir>
-#include <unistd.h>
+#include <functional>
 
 using namespace songdeck;
 using namespace songdeck::test;
+using library::CommandScope;
 using library::FileOrganiser;
 using library::LibraryRow;
-using library::CommandScope;
 namespace MessageScript = platform::MessageScript;
 using platform::MsgAnswer;
 
@@ -108,7 +108,7 @@ TEST_F(FileOrganiserTest, RenameTrackAndAlbumFamilyFollowThePatterns)
     const QString a1 = add("in/a1.mp3", Song("Artist", "Blue", "1", "Rain"));
     add("in/a2.mp3", Song("Artist", "Blue", "2", "Snow?"));
     add("in/guest.mp3", Song("Artist", "Blue", "3", "Sun", true));  // of the artist, on a VA album
-    add("in/other.mp3", Song("Other", "Blue", "4", "Wind"));       // another artist's album
+    add("in/other.mp3", Song("Other", "Blue", "4", "Wind"));        // another artist's album
 
     lib.SelectRow(0);
     files.Rename(CommandScope::Track);
@@ -141,8 +141,10 @@ TEST_F(FileOrganiserTest, AlbumCommandsRefuseRowsWithoutAKnownAlbum)
         QString text, title;
     };
     const Case cases[] = {
-        {Song("Artist", "Unknown Album", "1", "A"), true, "No Artist/Album known for this Track", "Unknown Artist/Album"},
-        {Song("Unknown Artist", "Real", "1", "A"), true, "No Artist/Album known for this Track", "Unknown Artist/Album"},
+        {Song("Artist", "Unknown Album", "1", "A"), true, "No Artist/Album known for this Track",
+         "Unknown Artist/Album"},
+        {Song("Unknown Artist", "Real", "1", "A"), true, "No Artist/Album known for this Track",
+         "Unknown Artist/Album"},
         {Song("Guest", "", "1", "A", true), true, "No Album known for this Track", "Unknown Album"},
         {Song("Unknown Artist", "Hits", "1", "A", true), false, "", ""},  // the artist is not asked of VA rows
     };
@@ -246,7 +248,8 @@ TEST_F(FileOrganiserTest, AMissingFileIsReportedAndTheSelectionGoesOn)
     select({0, 1});
     files.Rename(CommandScope::Selection);
     ASSERT_EQ(MessageScript::Shown().size(), 1);
-    EXPECT_EQ(MessageScript::Shown()[0].text, "The file to rename could not be found.\r\nPlease refresh your library first!");
+    EXPECT_EQ(MessageScript::Shown()[0].text,
+              "The file to rename could not be found.\r\nPlease refresh your library first!");
     EXPECT_EQ(MessageScript::Shown()[0].title, "File error");
     EXPECT_EQ(MessageScript::Shown()[0].icon, platform::MsgIcon::Critical);
     EXPECT_EQ(pathOf(0), gone);
@@ -270,7 +273,8 @@ TEST_F(FileOrganiserTest, UnsafeTagTextStaysInsideTheLibrary)
         EXPECT_TRUE(library::PathInsideFolder(p, root)) << p.toStdString();
         EXPECT_EQ(QDir::cleanPath(p), p);
     }
-    EXPECT_TRUE(paths.contains(root + "/_#_/_/_.._.._x/_.. - .._.._x - 01 - a_b.mp3")) << paths.join(" | ").toStdString();
+    EXPECT_TRUE(paths.contains(root + "/_#_/_/_.._.._x/_.. - .._.._x - 01 - a_b.mp3"))
+        << paths.join(" | ").toStdString();
     expectInStep();
     EXPECT_FALSE(QFile::exists(root + "/in"));
     EXPECT_TRUE(QFile::exists(root + "/Songdeck.mdb"));
@@ -514,7 +518,8 @@ TEST_F(FileOrganiserTest, ADiskThatFillsMidRunStopsTheRunAndTheFilesNotKeptGoBac
         root = dir.path() + (relocate ? "/relocate" : "/rename");
         openNewLibrary(root);
         for (int i = 1; i <= Tracks; ++i)
-            add(QString("in/%1/t%2.mp3").arg(i % 2).arg(i), Song("Artist", "Album", QString::number(i), QString("Song %1").arg(i)));
+            add(QString("in/%1/t%2.mp3").arg(i % 2).arg(i),
+                Song("Artist", "Album", QString::number(i), QString("Song %1").arg(i)));
         lib.SelectRow(0);
         MessageScript::Stop();
         MessageScript::Start();

@@ -19,7 +19,8 @@ protected:
     JobGate gate;
 };
 
-const QString RipBusy = QStringLiteral("Songdeck is busy ripping tracks from the CD.\nTry again when that has finished.");
+const QString RipBusy =
+    QStringLiteral("Songdeck is busy ripping tracks from the CD.\nTry again when that has finished.");
 
 }  // namespace
 

@@ -62,11 +62,8 @@ TEST_F(LibraryDatabaseTest, TheLargestPossibleIdLeavesNewTracksFreeIdsBelowIt)
         QList<qint64> given;
     };
     const Case cases[] = {
-        {{Top}, {1, 2, 3}},
-        {{1, 2, Top}, {3, 4, 5}},
-        {{1, 3, 4, Top}, {2, 5, 6}},
-        {{Top - 1}, {Top, 1, 2}},
-        {{-7}, {1, 2, 3}},
+        {{Top}, {1, 2, 3}},       {{1, 2, Top}, {3, 4, 5}}, {{1, 3, 4, Top}, {2, 5, 6}},
+        {{Top - 1}, {Top, 1, 2}}, {{-7}, {1, 2, 3}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -129,8 +126,8 @@ TEST_F(LibraryDatabaseTest, EveryColumnKeepsQuotesNulBytesAndAnyScriptWhole)
 {
     openNewLibrary(dir.path() + "/lib");
     // Values that would break a statement spliced together from text.
-    const QString odd = QStringLiteral("O'Brien \"x\" '); DROP TABLE MP3_Library; --") + QChar(0)
-                        + QStringLiteral("Ωμέγα 東京 😀");
+    const QString odd =
+        QStringLiteral("O'Brien \"x\" '); DROP TABLE MP3_Library; --") + QChar(0) + QStringLiteral("Ωμέγα 東京 😀");
     // Folder and file name far longer than the old widths (150 and 200): kept whole, so the
     // stored path still names the file.
     const QString folder = dir.path() + "/lib/O'Brien Ωμέγα " + QString(160, 'f');

@@ -6,16 +6,16 @@
 #include "library/TrackLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
-#include "support/LibraryFixtures.h"
 #include "support/FailingDisk.h"
+#include "support/LibraryFixtures.h"
 #include "support/TestEnv.h"
 #include "tagengine/Id3Module.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QStringList>
 #include <functional>
-#include <gtest/gtest.h>
 #include <ostream>
 
 namespace songdeck::test {
@@ -129,6 +129,12 @@ protected:
 }  // namespace songdeck::test
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(", ").toStdString() << ']'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[' << l.join(", ").toStdString() << ']';
+}
 QT_END_NAMESPACE

@@ -177,14 +177,14 @@ TEST_F(LibraryListTest, FindSelectsTheFirstMatchOrTheFirstRow)
         int expected;
     };
     const Case cases[] = {
-        {"C.MP3", 0, 1, 4, 2},   // from the first row, letter case ignored
-        {"Blue", 1, 1, 4, 1},    // a sub-item
-        {"Blue", 1, 2, 4, 1},    // below the last match: a second pass from the first row
-        {"Blue", 1, 2, 2, 3},    // from the selected row on
-        {"Blue", 1, 0, 4, 0},    // no second pass: the first row
-        {"nothing", 0, 2, 3, 0}, // no match at all: the first row
-        {"5", 1, 1, 0, 4},       // the ID column
-        {"b", 0, 1, 3, 0},       // the whole name must match
+        {"C.MP3", 0, 1, 4, 2},    // from the first row, letter case ignored
+        {"Blue", 1, 1, 4, 1},     // a sub-item
+        {"Blue", 1, 2, 4, 1},     // below the last match: a second pass from the first row
+        {"Blue", 1, 2, 2, 3},     // from the selected row on
+        {"Blue", 1, 0, 4, 0},     // no second pass: the first row
+        {"nothing", 0, 2, 3, 0},  // no match at all: the first row
+        {"5", 1, 1, 0, 4},        // the ID column
+        {"b", 0, 1, 3, 0},        // the whole name must match
     };
     for (const Case& c : cases) {
         lib.SelectRow(c.selected);
@@ -200,10 +200,44 @@ TEST(NaturalOrder, SortKeysCompareAsTheTextsDoWhateverTheirDigits)
     // of digits (and of leading zeros) included.
     const QString run(100000, '7');
     const QStringList texts = {
-        "", "a", "A", "b", "Track 2", "track 10", "Track 02", "Track 2b", "Track 2 ", "0", "00", "007", "7",
-        "10", "9", "1" + run, "2" + run, run, "0000" + run, QString(50000, '0'), "x" + run + "y", "x" + run + "z",
-        "x" + run, "é", "É", "Ω", " 1", "-1", "1-", "a1b2", "a01b2", "a1b02", "12345678901234567890",
-        "99999999999999999999", "1e5", "~", "1" + QString(70000, '0'), "9" + QString(65535, '0'),
+        "",
+        "a",
+        "A",
+        "b",
+        "Track 2",
+        "track 10",
+        "Track 02",
+        "Track 2b",
+        "Track 2 ",
+        "0",
+        "00",
+        "007",
+        "7",
+        "10",
+        "9",
+        "1" + run,
+        "2" + run,
+        run,
+        "0000" + run,
+        QString(50000, '0'),
+        "x" + run + "y",
+        "x" + run + "z",
+        "x" + run,
+        "é",
+        "É",
+        "Ω",
+        " 1",
+        "-1",
+        "1-",
+        "a1b2",
+        "a01b2",
+        "a1b02",
+        "12345678901234567890",
+        "99999999999999999999",
+        "1e5",
+        "~",
+        "1" + QString(70000, '0'),
+        "9" + QString(65535, '0'),
     };
     const auto sign = [](int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; };
     std::vector<std::u16string> keys;

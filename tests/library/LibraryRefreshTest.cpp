@@ -74,7 +74,9 @@ protected:
     QString reportText(int removed, int refreshed, int added)
     {
         return QString("%1 tracks were removed.\n\r%2 tracks were refreshed.\n\r%3 tracks were added.")
-            .arg(removed).arg(refreshed).arg(added);
+            .arg(removed)
+            .arg(refreshed)
+            .arg(added);
     }
 
     QString root;
@@ -164,11 +166,11 @@ TEST_F(LibraryRefreshTest, MissingDuplicateChangedAndNewFilesAreBroughtInStep)
 TEST_F(LibraryRefreshTest, ALibraryOfAtMostOneRowIsScannedAnew)
 {
     struct Case {
-        QStringList files;   // in the tree
-        bool oneRow;         // the library lists the first file
-        bool gone;           // whose file is deleted before the refresh
+        QStringList files;  // in the tree
+        bool oneRow;        // the library lists the first file
+        bool gone;          // whose file is deleted before the refresh
         QString text;
-        QString stored;      // "MP3inLib" afterwards
+        QString stored;  // "MP3inLib" afterwards
     };
     const QString none = "No valid MP3 tracks found in the selected tree.";
     const Case cases[] = {
@@ -249,8 +251,8 @@ TEST_F(LibraryRefreshTest, FoldersAreMatchedByTheirWholeTextAndNoListedFileIsAdd
     for (int i = 0; i < lib.List().Count(); ++i)
         paths << lib.List().Row(i).Path().mid(dir.path().size() + 1);
     paths.sort();
-    EXPECT_EQ(paths, QStringList({"alias/Z/z1.mp3", "lib/Rock/r1.mp3", "lib/X/x.mp2", "lib/Z/z2.mp3",
-                                  "lib/Z/z3.mp3", "lib/rock/r2.mp3", "lib/rock/r3.mp3"}));
+    EXPECT_EQ(paths, QStringList({"alias/Z/z1.mp3", "lib/Rock/r1.mp3", "lib/X/x.mp2", "lib/Z/z2.mp3", "lib/Z/z3.mp3",
+                                  "lib/rock/r2.mp3", "lib/rock/r3.mp3"}));
     expectInStep();
 }
 
@@ -273,7 +275,8 @@ TEST_F(LibraryRefreshTest, ADatabaseThatFailsMidwayLeavesRowsAsTheyWereAndTheWin
     EXPECT_EQ(lib.List().Row(0), before[0]);
     EXPECT_EQ(lib.List().Row(1), before[1]);
     ASSERT_EQ(MessageScript::Shown().size(), 1);
-    EXPECT_TRUE(MessageScript::Shown()[0].text.startsWith(reportText(0, 0, 0) + "\r\n\r\nThese files could not be handled:"));
+    EXPECT_TRUE(
+        MessageScript::Shown()[0].text.startsWith(reportText(0, 0, 0) + "\r\n\r\nThese files could not be handled:"));
     EXPECT_EQ(ui.locks, 1);
     EXPECT_EQ(ui.unlocks, 1);
     EXPECT_FALSE(ui.progressShown);
@@ -314,12 +317,25 @@ TEST(LastChangedText, TheQuickFormIsTheTextRowsWereStoredWith)
     // Rows written before keep their texts: a refresh that formatted times otherwise would find
     // every file changed.
     const qint64 day = 86400;
-    const qint64 seconds[] = {0, 1, 59, 86399, 951782400 /* 2000-02-29 */, 951868799, 1709251199, 1714564987,
-                              4107542400 /* 2100-03-01 */, 253402300799 /* 9999-12-31T23:59:59 */, -1, -day,
-                              -62135596800 /* 0001-01-01 */, 253402300800 /* year 10000 */, 1234567890};
+    const qint64 seconds[] = {0,
+                              1,
+                              59,
+                              86399,
+                              951782400 /* 2000-02-29 */,
+                              951868799,
+                              1709251199,
+                              1714564987,
+                              4107542400 /* 2100-03-01 */,
+                              253402300799 /* 9999-12-31T23:59:59 */,
+                              -1,
+                              -day,
+                              -62135596800 /* 0001-01-01 */,
+                              253402300800 /* year 10000 */,
+                              1234567890};
     for (qint64 s : seconds)
         EXPECT_EQ(library::LastChangedText(s), library::LastChangedText(QDateTime::fromSecsSinceEpoch(s, Qt::UTC)))
             << s;
     for (qint64 s = 0; s < 50 * 366 * day; s += 7 * day + 3607)  // every week or so, 1970 to 2020
-        ASSERT_EQ(library::LastChangedText(s), library::LastChangedText(QDateTime::fromSecsSinceEpoch(s, Qt::UTC))) << s;
+        ASSERT_EQ(library::LastChangedText(s), library::LastChangedText(QDateTime::fromSecsSinceEpoch(s, Qt::UTC)))
+            << s;
 }

@@ -3,9 +3,9 @@
 
 #include "library/FolderScan.h"
 
-#include <QFile>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -27,8 +27,8 @@ protected:
     QString makeTree()
     {
         const QString lib = dir.path() + "/lib";
-        for (const char* f : {"A/B/C/c1.mp3", "A/B/b1.mp3", "A/D/d1.MP3", "A/a1.mp3", "E/F/f1.mp3", "r1.mp3",
-                              ".hidden.mp3"}) {
+        for (const char* f :
+             {"A/B/C/c1.mp3", "A/B/b1.mp3", "A/D/d1.MP3", "A/a1.mp3", "E/F/f1.mp3", "r1.mp3", ".hidden.mp3"}) {
             TrackSpec s;
             s.title = QString(f).section('/', -1);
             WriteTrack(lib + "/" + f, s);

@@ -4,10 +4,10 @@
 #include "library/LibraryText.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
-#include <gtest/gtest.h>
 
 using namespace songdeck;
 using namespace songdeck::library;
@@ -53,18 +53,22 @@ TEST(NamingPatterns, FileNames)
     const Case cases[] = {
         {"factory A", none, 6, "A/B", "Blue Days", "Rain", "Rock", "1999", "A_B - Blue Days - 06 - Rain.mp3"},
         {"empty album keeps its separators", none, 6, "A/B", "", "Rain", "", "", "A_B -  - 06 - Rain.mp3"},
-        {"separator (none)", [](NamingPatterns& p) { p.FileName[0].SeparatorIndex = 0; }, 6,
-         "A/B", "Blue Days", "Rain", "", "", "A_BBlue Days06Rain.mp3"},
-        {"one detail, no separator", [](NamingPatterns& p) { onlyOn(p.FileName[0], {4}); }, 6,
-         "A/B", "Blue Days", "Rain", "", "", "Rain.mp3"},
+        {"separator (none)", [](NamingPatterns& p) { p.FileName[0].SeparatorIndex = 0; }, 6, "A/B", "Blue Days", "Rain",
+         "", "", "A_BBlue Days06Rain.mp3"},
+        {"one detail, no separator", [](NamingPatterns& p) { onlyOn(p.FileName[0], {4}); }, 6, "A/B", "Blue Days",
+         "Rain", "", "", "Rain.mp3"},
         {"'?' removed, values trimmed",
-         [](NamingPatterns& p) { onlyOn(p.FileName[0], {4, 6}); p.FileName[0].SeparatorIndex = 4; },
+         [](NamingPatterns& p) {
+             onlyOn(p.FileName[0], {4, 6});
+             p.FileName[0].SeparatorIndex = 4;
+         },
          1, "x", "y", "  Why? ", "", "  1999 ", "Why_1999.mp3"},
         {"track 7", [](NamingPatterns& p) { onlyOn(p.FileName[0], {3}); }, 7, "", "", "", "", "", "07.mp3"},
         {"track 0", [](NamingPatterns& p) { onlyOn(p.FileName[0], {3}); }, 0, "", "", "", "", "", "00.mp3"},
         {"track 112", [](NamingPatterns& p) { onlyOn(p.FileName[0], {3}); }, 112, "", "", "", "", "", "12.mp3"},
         {"negative track", [](NamingPatterns& p) { onlyOn(p.FileName[0], {3}); }, -5, "", "", "", "", "", "95.mp3"},
-        {"track beyond 16 bits", [](NamingPatterns& p) { onlyOn(p.FileName[0], {3}); }, 40007, "", "", "", "", "", "07.mp3"},
+        {"track beyond 16 bits", [](NamingPatterns& p) { onlyOn(p.FileName[0], {3}); }, 40007, "", "", "", "", "",
+         "07.mp3"},
         {"reordered, genre and year on",
          [](NamingPatterns& p) {
              p.FileName[0].FileNameDetail = {"Year", "Genre", "Title", "Artist", "Album", "Tracknumber"};
@@ -73,11 +77,10 @@ TEST(NamingPatterns, FileNames)
          },
          3, "a", "b", "Song", "Pop", "2001", "2001 _ Pop _ Song.mp3"},
         {"factory B", none, 3, "Someone", "Hits", "Song", "", "", "Hits - 03 - Someone - Song.mp3", 1},
-        {"nothing on: the title names the track",
-         [](NamingPatterns& p) { p.FileName[0].FileNameDetailOn.fill(false); }, 6, "A", "B", "Rain",
-         "", "", "Rain.mp3"},
-        {"nothing left to name: a stand-in",
-         [](NamingPatterns& p) { onlyOn(p.FileName[0], {4}); }, 6, "A", "B", "???", "", "", "_.mp3"},
+        {"nothing on: the title names the track", [](NamingPatterns& p) { p.FileName[0].FileNameDetailOn.fill(false); },
+         6, "A", "B", "Rain", "", "", "Rain.mp3"},
+        {"nothing left to name: a stand-in", [](NamingPatterns& p) { onlyOn(p.FileName[0], {4}); }, 6, "A", "B", "???",
+         "", "", "_.mp3"},
         {"dots stay inside a name", none, 6, "R.E.M.", "Automatic...", "Drive", "", "",
          "R.E.M. - Automatic... - 06 - Drive.mp3"},
         {"a title ending in dots", [](NamingPatterns& p) { onlyOn(p.FileName[0], {4}); }, 1, "", "", "Why?..", "", "",
@@ -95,8 +98,7 @@ TEST(NamingPatterns, FileNames)
     for (const Case& c : cases) {
         NamingPatterns p;
         c.change(p);
-        EXPECT_EQ(BuildFileName(p, c.pattern, c.track, c.artist, c.album, c.title, c.genre, c.year),
-                  c.expected)
+        EXPECT_EQ(BuildFileName(p, c.pattern, c.track, c.artist, c.album, c.title, c.genre, c.year), c.expected)
             << c.what;
     }
 }
@@ -121,20 +123,34 @@ TEST(NamingPatterns, FolderLevels)
         {"empty album adds no level", none, 2, " abba ", "", {"A", "abba"}},
         {"initial switch off", noPrefix, 2, "abba", "Gold", {"abba", "Gold"}},
         {"D never has an initial", none, 3, "abba", "Hits", {"Various Artists", "Hits"}},
-        {"C with nothing on", [](NamingPatterns& p) { p.Folder[0].FolderDetailOn.fill(false); }, 2,
-         "abba", "Gold", {"A"}},
-        {"D with nothing on", [](NamingPatterns& p) { p.Folder[1].FolderDetailOn.fill(false); }, 3,
-         "abba", "Gold", {}},
+        {"C with nothing on",
+         [](NamingPatterns& p) { p.Folder[0].FolderDetailOn.fill(false); },
+         2,
+         "abba",
+         "Gold",
+         {"A"}},
+        {"D with nothing on", [](NamingPatterns& p) { p.Folder[1].FolderDetailOn.fill(false); }, 3, "abba", "Gold", {}},
         {"genre and year",
          [](NamingPatterns& p) {
              p.Folder[0].FolderDetail = {"Genre", "Year", "Artist", "Album"};
              p.Folder[0].FolderDetailOn = {true, true, false, true};
              p.ArtistInitialFolder = false;
          },
-         2, "abba", "Gold", {"Pop", "1992", "Gold"}},
-        {"leading dots: not hidden", none, 2, ".38 Special", "...And Justice for All",
+         2,
+         "abba",
+         "Gold",
+         {"Pop", "1992", "Gold"}},
+        {"leading dots: not hidden",
+         none,
+         2,
+         ".38 Special",
+         "...And Justice for All",
          {"_#_", "_.38 Special", "_...And Justice for All"}},
-        {"trailing dots leave the end of a folder name", none, 2, "R.E.M.", "Automatic...",
+        {"trailing dots leave the end of a folder name",
+         none,
+         2,
+         "R.E.M.",
+         "Automatic...",
          {"R", "R.E.M", "Automatic"}},
         {"device names", none, 2, "Con", "nul", {"C", "Con_", "nul_"}},
         {"a name of dots only", none, 3, "x", "...", {"Various Artists", "_"}},
@@ -142,8 +158,7 @@ TEST(NamingPatterns, FolderLevels)
     for (const Case& c : cases) {
         NamingPatterns p;
         c.change(p);
-        EXPECT_EQ(LibraryFolderLevels(p, c.pattern, c.artist, c.album, "Pop", "1992"), c.expected)
-            << c.what;
+        EXPECT_EQ(LibraryFolderLevels(p, c.pattern, c.artist, c.album, "Pop", "1992"), c.expected) << c.what;
     }
 
     ScratchDir dir;
@@ -169,7 +184,10 @@ TEST(NamingPatterns, NamesFromTagTextStayInsideTheLibrary)
         {"../../x", ".._.._x"},
         {"R.E.M.", "R.E.M."},
         {"Tail . ", "Tail . "},
-        {"a\tb\nc\x01" "d\x7f" "e\u0085f", "abcdef"},
+        {"a\tb\nc\x01"
+         "d\x7f"
+         "e\u0085f",
+         "abcdef"},
         {"  lead", "  lead"},
         {QString(300, 'a'), QString(255, 'a')},
         {QString(200, QChar(0x00e9)), QString(127, QChar(0x00e9))},  // 2 bytes each: 254
@@ -379,9 +397,19 @@ TEST(TrackNumberOf, TheValueOfTheLeadingDigitsWhenItFitsATrackNumber)
         QString text;
         int number;
     } cases[] = {
-        {"7", 7},          {"07", 7},       {"3/12", 3},     {" 12 ", 12},   {"0000000001234", 1234},
-        {"32767", 32767},  {"32768", 0},    {"40000", 0},    {"99999999999999", 0},
-        {"", 0},           {"x3", 0},       {"-4", 0},       {QStringLiteral("\u0663"), 0},  // an Arabic-Indic three
+        {"7", 7},
+        {"07", 7},
+        {"3/12", 3},
+        {" 12 ", 12},
+        {"0000000001234", 1234},
+        {"32767", 32767},
+        {"32768", 0},
+        {"40000", 0},
+        {"99999999999999", 0},
+        {"", 0},
+        {"x3", 0},
+        {"-4", 0},
+        {QStringLiteral("\u0663"), 0},  // an Arabic-Indic three
     };
     for (const auto& c : cases)
         EXPECT_EQ(TrackNumberOf(c.text), c.number) << c.text.toStdString();

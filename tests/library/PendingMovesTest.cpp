@@ -82,7 +82,10 @@ protected:
     QString root;
 };
 
-bool renamed(const QString& from, const QString& to) { return ::rename(qPrintable(from), qPrintable(to)) == 0; }
+bool renamed(const QString& from, const QString& to)
+{
+    return ::rename(qPrintable(from), qPrintable(to)) == 0;
+}
 
 TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
 {

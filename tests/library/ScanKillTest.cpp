@@ -29,8 +29,9 @@ TEST_F(ScanKillTest, AScanKilledPartWayLeavesTheCommittedRowsWhole)
     QByteArray out;
     while (!out.contains("stalled") && child.waitForReadyRead(30000))
         out += child.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("stalled")) << out.right(200).toStdString() << " / exit " << child.exitCode() << " status " << int(child.exitStatus()) << " error " << int(child.error()) << " "
-                                          << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(out.contains("stalled")) << out.right(200).toStdString() << " / exit " << child.exitCode() << " status "
+                                         << int(child.exitStatus()) << " error " << int(child.error()) << " "
+                                         << child.readAllStandardError().toStdString();
     child.kill();
     child.waitForFinished();
 

@@ -234,7 +234,8 @@ TEST_F(TrackImportTest, AFailedCopyEndsThatFilesImportWithAMessage)
     MessageScript::QueueAnswer(MsgAnswer::Yes);
     EXPECT_EQ(importer.ImportTrack(source), -1);
     ASSERT_EQ(titles(), QStringList({"File exists", "Import failure"}));
-    EXPECT_TRUE(MessageScript::Shown()[1].text.startsWith("The following track couldn't be imported:\n\r" + source + "\n\r"));
+    EXPECT_TRUE(
+        MessageScript::Shown()[1].text.startsWith("The following track couldn't be imported:\n\r" + source + "\n\r"));
     EXPECT_TRUE(QFileInfo(root + "/blocked.mp3/inside").isDir());
     EXPECT_EQ(lib.List().Count(), 0);
 
@@ -310,8 +311,12 @@ TEST_F(TrackImportTest, SourcesInsideTheLibraryAreRefusedWithTheOfferToRefresh)
     const struct {
         QString folder;
         bool inside;
-    } cases[] = {{root, true},           {root + "/sub", true},           {root + "/sub/", true},
-                 {dir.path() + "/link/sub", true}, {dir.path() + "/lib2", false}, {dir.path(), false}};
+    } cases[] = {{root, true},
+                 {root + "/sub", true},
+                 {root + "/sub/", true},
+                 {dir.path() + "/link/sub", true},
+                 {dir.path() + "/lib2", false},
+                 {dir.path(), false}};
     for (const auto& c : cases)
         EXPECT_EQ(library::FolderInsideLibrary(c.folder, root), c.inside) << c.folder.toStdString();
 
@@ -344,8 +349,9 @@ TEST_F(TrackImportTest, SourcesInsideTheLibraryAreRefusedWithTheOfferToRefresh)
     EXPECT_EQ(importer.ImportFolderCommand(true), TrackImporter::Next::Nothing);
     ASSERT_EQ(MessageScript::Shown().size(), 2);
     EXPECT_EQ(MessageScript::Shown()[0].title, "You cannot 'Import' Library folders!");
-    EXPECT_EQ(MessageScript::Shown()[0].text, "The folder you selected is part of the current library,\n\r"
-                                              "you should use the 'Refresh' function instead!\n\rRun 'Refresh' now?");
+    EXPECT_EQ(MessageScript::Shown()[0].text,
+              "The folder you selected is part of the current library,\n\r"
+              "you should use the 'Refresh' function instead!\n\rRun 'Refresh' now?");
     EXPECT_EQ(MessageScript::Shown()[1].title, "You cannot 'Import' Library trees!");
     EXPECT_TRUE(MessageScript::Shown()[1].text.startsWith("The tree you selected is part of the current library,\n\r"));
     EXPECT_EQ(lib.List().Count(), 0);

@@ -24,10 +24,11 @@ TEST(CdioLog, WarningsErrorsAndFailedAssertionsGoToTheLogAndTheProgramGoesOn)
     cdio_info("information is no matter for the log");
     cdio_debug("nor is debugging");
     SetProgramLogPath({});
-    EXPECT_EQ(test::ReadAll(log), "Program Start\r\n"
-                                  "libcdio warning: cannot read TOC header 3\r\n"
-                                  "libcdio error: error in ioctl CDROMREADTOCHDR: Inappropriate ioctl for device\r\n"
-                                  "libcdio failed assertion: assertion failed: i_track <= 99\r\n");
+    EXPECT_EQ(test::ReadAll(log),
+              "Program Start\r\n"
+              "libcdio warning: cannot read TOC header 3\r\n"
+              "libcdio error: error in ioctl CDROMREADTOCHDR: Inappropriate ioctl for device\r\n"
+              "libcdio failed assertion: assertion failed: i_track <= 99\r\n");
 }
 
 TEST(CdioLog, TheLogIsNeverAFifoNorWaitedOn)

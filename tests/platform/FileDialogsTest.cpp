@@ -26,8 +26,7 @@ TEST_F(FileDialogs, ChosenFilesComeBackInTheCallersForm)
     };
     for (const Case& c : cases) {
         DialogScript::QueueAnswer(c.chosen);
-        EXPECT_EQ(ShowFileDialog(nullptr, FileDialogOpen, "Open", "", "MP3 (*.mp3)", "/music", "mp3",
-                                 c.multiSelect),
+        EXPECT_EQ(ShowFileDialog(nullptr, FileDialogOpen, "Open", "", "MP3 (*.mp3)", "/music", "mp3", c.multiSelect),
                   QString::fromUtf8(c.result));
     }
 }
@@ -35,8 +34,7 @@ TEST_F(FileDialogs, ChosenFilesComeBackInTheCallersForm)
 TEST_F(FileDialogs, EveryDialogIsRecordedWithWhatItWasAskedToShow)
 {
     DialogScript::QueueAnswer({"/lists/x.m3u"});
-    EXPECT_EQ(ShowFileDialog(nullptr, FileDialogSave, "Save PlayList", "x.m3u", "PlayList (*.m3u)",
-                             "/lists", "m3u", 1),
+    EXPECT_EQ(ShowFileDialog(nullptr, FileDialogSave, "Save PlayList", "x.m3u", "PlayList (*.m3u)", "/lists", "m3u", 1),
               "/lists/x.m3u");
     DialogScript::QueueAnswer({"/music/"});
     EXPECT_EQ(BrowseForFolderEx(nullptr, "/music/start", "Choose a folder"), "/music");

@@ -3,14 +3,14 @@
 #include "platform/FileMoves.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace songdeck;
 using namespace songdeck::platform;

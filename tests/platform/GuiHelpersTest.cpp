@@ -1,9 +1,9 @@
 #include "platform/GuiHelpers.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace songdeck;
 

@@ -1,8 +1,8 @@
 #include "platform/Helpers.h"
 #include "support/TestEnv.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 using namespace songdeck;
 

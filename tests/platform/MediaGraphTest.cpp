@@ -5,9 +5,9 @@
 #include "support/Mp3Fixtures.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QTest>
 #include <cmath>
-#include <gtest/gtest.h>
 
 using songdeck::platform::MediaGraph;
 using namespace songdeck::test;
@@ -66,8 +66,7 @@ TEST_F(MediaGraphTest, RunsPausesSeeksAndReachesTheEnd)
     EXPECT_NEAR(position(g), held, 0.05) << "a paused graph stands still";
 
     ASSERT_TRUE(g.SetCurrentPosition(1.0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(position(g) - 1.0) < 0.05; }, 2000))
-        << position(g);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(position(g) - 1.0) < 0.05; }, 2000)) << position(g);
     ASSERT_TRUE(g.Run());
     // A second of audio is left: the end comes when the audio ends, not earlier.
     QTest::qWait(250);

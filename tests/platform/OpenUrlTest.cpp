@@ -3,10 +3,10 @@
 #include "platform/OpenUrl.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QObject>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <optional>
 
 using namespace songdeck;

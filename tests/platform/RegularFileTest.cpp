@@ -4,10 +4,10 @@
 #include "platform/RegularFile.h"
 #include "support/TestEnv.h"
 
-#include <QFile>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QFile>
 
 using namespace songdeck;
 using namespace songdeck::platform;
@@ -24,8 +24,8 @@ TEST(RegularFile, OnlyARegularFileIsOpenedAndNothingEverWaits)
         QString path;
         bool file;
     } cases[] = {
-        {dir.file("track.mp3"), true},  {dir.file("link.mp3"), true},       {fifo.path(), false},
-        {dir.file("fifo-link.mp3"), false}, {dir.path(), false},           {"/dev/null", false},
+        {dir.file("track.mp3"), true},      {dir.file("link.mp3"), true}, {fifo.path(), false},
+        {dir.file("fifo-link.mp3"), false}, {dir.path(), false},          {"/dev/null", false},
         {dir.file("missing.mp3"), false},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,11 @@
 #include "platform/SettingsStore.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using songdeck::platform::SettingsStore;
 using songdeck::test::ReadAll;
@@ -38,7 +38,7 @@ TEST(SettingsStore, SectionAndKeyNamesMatchWithoutLetterCase)
     EXPECT_EQ(again.Get("View", "Tag2", "True"), "False");
     EXPECT_EQ(again.Get("VIEW", "tag2", "True"), "False");
     EXPECT_EQ(again.Get("folders", "COVERS", ""), "/pics");
-    EXPECT_EQ(again.Get("View", "Tag1", "True"), "True");    // missing key
+    EXPECT_EQ(again.Get("View", "Tag1", "True"), "True");     // missing key
     EXPECT_EQ(again.Get("Nowhere", "Tag2", "dflt"), "dflt");  // missing section
 
     // A write under another spelling replaces the stored value; it does not add a second key.
@@ -52,10 +52,9 @@ TEST(SettingsStore, SectionAndKeyNamesMatchWithoutLetterCase)
 
 TEST(SettingsStore, ValuesRoundTripAsPlainText)
 {
-    const char* const values[] = {"",           "plain",          "a,b,c",       "/music/Rock, Pop",
-                                  "@Variant(x)", " padded ",      "semi;colon",  "key=value",
-                                  "quote\"d",   "back\\slash",    "#not a comment", "Ümlaut ß 日本",
-                                  "True",       "-12"};
+    const char* const values[] = {
+        "",          "plain",    "a,b,c",       "/music/Rock, Pop", "@Variant(x)",   " padded ", "semi;colon",
+        "key=value", "quote\"d", "back\\slash", "#not a comment",   "Ümlaut ß 日本", "True",     "-12"};
     ScratchDir dir;
     const QString path = dir.file("Songdeck.ini");
     {
@@ -78,9 +77,9 @@ TEST(SettingsStore, NumbersAndBooleansOfTheWrongFormReadAsTheirDefault)
         bool asBool;  // default true
     };
     const Case cases[] = {
-        {"12", 12, true},    {" 7 ", 7, true},    {"-3", -3, true},     {"0", 0, false},
-        {"abc", 5, true},    {"1.5", 5, true},    {"", 5, true},        {"99999999999", 5, true},
-        {"True", 5, true},   {"FALSE", 5, false}, {"false", 5, false},  {"yes", 5, true},
+        {"12", 12, true},  {" 7 ", 7, true},    {"-3", -3, true},    {"0", 0, false},
+        {"abc", 5, true},  {"1.5", 5, true},    {"", 5, true},       {"99999999999", 5, true},
+        {"True", 5, true}, {"FALSE", 5, false}, {"false", 5, false}, {"yes", 5, true},
     };
     ScratchDir dir;
     SettingsStore store(dir.file("Songdeck.ini"));
@@ -118,9 +117,8 @@ TEST(SettingsStore, AMissingEmptyUnreadableOrGarbledFileGivesTheDefaults)
         EXPECT_EQ(store.GetInt("RegSection", "Count", 0), 0) << path.toStdString();
         EXPECT_TRUE(store.GetBool("View", "Mpeg", true)) << path.toStdString();
         store.Set("View", "Format", "False");  // must not crash either
-        if (path != folder) {  // and where the file can be written, the store works on
-            EXPECT_EQ(SettingsStore(freshCopy(dir, path)).Get("view", "format", ""), "False")
-                << path.toStdString();
+        if (path != folder) {                  // and where the file can be written, the store works on
+            EXPECT_EQ(SettingsStore(freshCopy(dir, path)).Get("view", "format", ""), "False") << path.toStdString();
         }
     }
 }
@@ -145,7 +143,7 @@ TEST(SettingsStore, ABatchWritesTheFileOnceWhenTheLastOneEnds)
             store.SetInt("MP3Options01", "MP3inLib", 48);
         }
         store.SetBool("folders", "LIBRARY", true);  // the same key under another spelling
-        QCoreApplication::processEvents();           // an event round writes nothing either
+        QCoreApplication::processEvents();          // an event round writes nothing either
         EXPECT_EQ(store.Get("Folders", "Library", ""), "True");
         EXPECT_EQ(store.GetInt("MP3Options01", "MP3inLib", 0), 48);
         EXPECT_EQ(inode(), before);
@@ -158,7 +156,9 @@ TEST(SettingsStore, ABatchWritesTheFileOnceWhenTheLastOneEnds)
 
     // A batch without writes leaves the file alone; after it, writes reach the file at once.
     const ino_t last = inode();
-    { SettingsStore::Batch idle(store); }
+    {
+        SettingsStore::Batch idle(store);
+    }
     EXPECT_EQ(inode(), last);
     store.Set("View", "Tag1", "False");
     EXPECT_NE(inode(), last);

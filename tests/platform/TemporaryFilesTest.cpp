@@ -6,14 +6,14 @@
 #include "platform/TemporaryFiles.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <functional>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace songdeck;
 using namespace songdeck::platform;
@@ -24,7 +24,10 @@ namespace {
 
 using test::FolderEntries;
 
-int bytesOf(const QString& name) { return int(name.toUtf8().size()); }
+int bytesOf(const QString& name)
+{
+    return int(name.toUtf8().size());
+}
 
 }  // namespace
 
@@ -88,9 +91,11 @@ TEST(TemporaryFiles, CopiesMovesAndSafeWritesTakeTheLongestNames)
         std::function<bool(const QString& source, const QString& target)> run;
         bool acrossFileSystems;
     } roads[] = {
-        {"copy", [](const QString& s, const QString& t) { return CopyTrackFile(s, t, Overwrite::No) == FileMove::Done; },
+        {"copy",
+         [](const QString& s, const QString& t) { return CopyTrackFile(s, t, Overwrite::No) == FileMove::Done; },
          false},
-        {"copy over", [](const QString& s, const QString& t) {
+        {"copy over",
+         [](const QString& s, const QString& t) {
              WriteAll(t, "old");
              return CopyTrackFile(s, t, Overwrite::Yes) == FileMove::Done;
          },

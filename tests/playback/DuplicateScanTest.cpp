@@ -5,8 +5,8 @@
 #include "playback/FrmScanDups.h"
 
 #include <QHeaderView>
-#include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -29,8 +29,10 @@ TEST(DuplicateGroups, SameArtistAndTitleExactlyInOrderOfFirstOccurrence)
         {"letter case and a trailing blank differ", {"Abba", "ABBA", "Abba"}, {"SOS", "SOS", "SOS "}, {}},
         {"empty texts count", {"", "x", ""}, {"", "y", ""}, {{1, 3}}},
         {"album and time are not looked at", {"A", "A"}, {"T", "T"}, {{1, 2}}},
-        {"three copies, one group", {"b", "a", "c", "d", "a", "e", "f", "g", "a"},
-         {"t", "t", "t", "t", "t", "t", "t", "t", "t"}, {{2, 5, 9}}},
+        {"three copies, one group",
+         {"b", "a", "c", "d", "a", "e", "f", "g", "a"},
+         {"t", "t", "t", "t", "t", "t", "t", "t", "t"},
+         {{2, 5, 9}}},
         // the group of entry 1 is found at entry 4, after the group of entries 2 and 3
         {"numbered by first occurrence", {"A", "B", "B", "A"}, {"1", "2", "2", "1"}, {{1, 4}, {2, 3}}},
     };

@@ -1,8 +1,8 @@
 // The player on real MP3 files made at test time, through GStreamer with the tests' sink
 // ("fakesink sync=true"): real decoding and real timing, so tracks are kept to a second or two.
+#include "library/CoverPicture.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
-#include "library/CoverPicture.h"
 #include "playback/CoverWindowLink.h"
 #include "playback/PlayClock.h"
 #include "playback/Player.h"
@@ -11,6 +11,7 @@
 #include "support/TestEnv.h"
 #include "tagengine/Id3Module.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -27,7 +28,6 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 using namespace songdeck;
 using namespace songdeck::playback;
@@ -89,8 +89,8 @@ protected:
     }
     void append(const QString& path, const QString& time = "00:01")
     {
-        player->List().Append(path, {"Artist of " + GetFileNamePart(path), "Album", "Title", time,
-                                     GetFolderPart(path), GetFileNamePart(path)});
+        player->List().Append(path, {"Artist of " + GetFileNamePart(path), "Album", "Title", time, GetFolderPart(path),
+                                     GetFileNamePart(path)});
     }
     void addLibraryRow(const QString& path)
     {
@@ -102,10 +102,12 @@ protected:
     // Waits while the main timer's end-of-track check runs, as it does on every tick.
     bool runUntil(const std::function<bool()>& done, int ms)
     {
-        return QTest::qWaitFor([&] {
-            player->CheckTrackEnd();
-            return done();
-        }, ms);
+        return QTest::qWaitFor(
+            [&] {
+                player->CheckTrackEnd();
+                return done();
+            },
+            ms);
     }
     double position()
     {
@@ -235,8 +237,7 @@ TEST_F(PlayerTest, APlaylistOfUnplayableEntriesEndsWithOneMessage)
             const auto shown = MessageScript::Shown();
             ASSERT_EQ(shown.size(), 1) << "loop " << loop << " random " << random;
             EXPECT_EQ(shown[0].title, "Cannot play track");
-            EXPECT_TRUE(shown[0].text.contains(loop ? "500 tracks" : "tracks in a row"))
-                << shown[0].text.toStdString();
+            EXPECT_TRUE(shown[0].text.contains(loop ? "500 tracks" : "tracks in a row")) << shown[0].text.toStdString();
             if (!loop) {
                 EXPECT_EQ(state.PlayListCurrent, 500);
             }
@@ -488,7 +489,11 @@ struct CoverWindowDouble : CoverWindowLink {
     PlayerState& state;
     QStringList calls;
     explicit CoverWindowDouble(PlayerState& s) : state(s) {}
-    void Load() override { calls << "Load"; state.CoverWindowOpen = true; }
+    void Load() override
+    {
+        calls << "Load";
+        state.CoverWindowOpen = true;
+    }
     void ShowCentredOver(QWidget*) override { calls << "Show"; }
     void SetCover(const QPixmap&) override { calls << "Cover"; }
     void SetCaption(const QString& caption) override { calls << "Caption " + caption; }
@@ -580,8 +585,8 @@ int largestDifference(const QImage& a, const QImage& b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q))});
+            most = std::max(
+                {most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return most;
 }
@@ -601,12 +606,9 @@ TEST_F(PlayerTest, TheMarqueeAndClockBoxesLookAsPlainBoxesInEveryState)
         bool enabled;
         bool redPalette;
     } cases[] = {
-        {"as laid out", {}, true, false},
-        {"wider", {420, 26}, true, false},
-        {"narrow and tall", {90, 40}, true, false},
-        {"disabled", {420, 26}, false, false},
-        {"other colours", {420, 26}, true, true},
-        {"back as laid out", {}, true, false},
+        {"as laid out", {}, true, false},           {"wider", {420, 26}, true, false},
+        {"narrow and tall", {90, 40}, true, false}, {"disabled", {420, 26}, false, false},
+        {"other colours", {420, 26}, true, true},   {"back as laid out", {}, true, false},
     };
     for (QLineEdit* box : {c().song, c().Timer_Text}) {
         const QSize laidOut = box->size();
@@ -617,7 +619,7 @@ TEST_F(PlayerTest, TheMarqueeAndClockBoxesLookAsPlainBoxesInEveryState)
                 box->resize(k.size.isValid() ? k.size : laidOut);
             box->setEnabled(k.enabled);
             box->setPalette(k.redPalette ? red : QApplication::palette());
-            drawn(box);  // the first drawing makes the picture, the second uses it
+            drawn(box);                // the first drawing makes the picture, the second uses it
             QLineEdit plain(&window);  // in the same window, so in the same active state
             plain.setReadOnly(true);
             plain.setAlignment(box->alignment());

@@ -1,16 +1,16 @@
 // The PlayList menu's file commands on real files: Open, Save, Save As, Merge and Export.
 #include "PlaylistFixture.h"
 
+#include "platform/MediaGraph.h"
 #include "platform/RegularFile.h"
 #include "playback/PlaylistFiles.h"
-#include "platform/MediaGraph.h"
 #include "support/LibraryFixtures.h"
 
+#include <sys/resource.h>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <csignal>
-#include <sys/resource.h>
 
 using namespace songdeck;
 using namespace songdeck::playback;
@@ -58,10 +58,16 @@ TEST_F(PlaylistFilesTest, OpenOwnFormPlaysTheFirstEntryAndReportsWhatItSkippedIn
     const QString list = dir.file("lists/own.m3u");
     QDir().mkpath(dir.file("lists"));
     test::WriteAll(list, ("#ZELM3U\r\n"
-                          "#ZELINF:Ελληνικά | Album | Title || x | 00:01\r\n" + a + "\r\n"
-                          "#ZELINF:Gone | Gone | Gone | 00:00\r\n/gone/missing.mp3\r\n"
-                          "#ZELINF:Two | Two | Two | 00:02\r\n" + mpeg2("half.mp3") + "\r\n"
-                          "#ZELINF:AC\\DC | Live | T | 00:03\r\n" + b + "\r\n").toUtf8());
+                          "#ZELINF:Ελληνικά | Album | Title || x | 00:01\r\n"
+                          + a
+                          + "\r\n"
+                            "#ZELINF:Gone | Gone | Gone | 00:00\r\n/gone/missing.mp3\r\n"
+                            "#ZELINF:Two | Two | Two | 00:02\r\n"
+                          + mpeg2("half.mp3")
+                          + "\r\n"
+                            "#ZELINF:AC\\DC | Live | T | 00:03\r\n"
+                          + b + "\r\n")
+                             .toUtf8());
     DialogScript::QueueAnswer({list});
     files->Open();
 
@@ -94,8 +100,9 @@ TEST_F(PlaylistFilesTest, OpenPlainListReadsRelativeAndLatin1LinesAndSaveKeepsIt
     const QString ete = track(lists, "été.mp3", tag("Ete", "Mixed"));
     const QString list = lists + "/ext.m3u";
     // LF line ends, a Latin-1 name, and a line of UTF-8 and Latin-1 bytes at once.
-    test::WriteAll(list, "#EXTM3U\n#EXTINF:1,Rel\nsub/rel.mp3\n#EXTINF:-1,Radio\nhttp://radio.example/live\n"
-                         "Caf\xE9.mp3\n\xC3\xA9t\xE9.mp3\n");
+    test::WriteAll(list,
+                   "#EXTM3U\n#EXTINF:1,Rel\nsub/rel.mp3\n#EXTINF:-1,Radio\nhttp://radio.example/live\n"
+                   "Caf\xE9.mp3\n\xC3\xA9t\xE9.mp3\n");
     DialogScript::QueueAnswer({list});
     files->Open();
 
@@ -179,7 +186,6 @@ TEST_F(PlaylistFilesTest, TheEndOfATrackNeverReachesTheNextPlaylist)
     EXPECT_EQ(state.PlayingPath, b);
     EXPECT_TRUE(state.IsPlaying);
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
-
 }
 
 TEST_F(PlaylistFilesTest, SaveAsOverAnExistingFileThatCannotBeWrittenKeepsTheOldFile)
@@ -235,8 +241,11 @@ TEST_F(PlaylistFilesTest, MergeAppendsEveryEntryOnceAndLeavesThePlaylistFileAlon
     const QString a = track(music, "a.mp3", tag("Tag A", "A"));
     const QString b = track(music, "b.mp3", tag("Tag B", "B"));
     const QString merged = dir.file("merge.m3u");
-    test::WriteAll(merged, ("#ZELM3U\r\n#ZELINF:Info A | X | A | 00:01\r\n" + a + "\r\n"
-                            "#ZELINF:Info B | X | B | 00:01\r\n" + b + "\r\n").toUtf8());
+    test::WriteAll(merged, ("#ZELM3U\r\n#ZELINF:Info A | X | A | 00:01\r\n" + a
+                            + "\r\n"
+                              "#ZELINF:Info B | X | B | 00:01\r\n"
+                            + b + "\r\n")
+                               .toUtf8());
     const QString plain = dir.file("plain.m3u");
     test::WriteAll(plain, "music/b.mp3\r\n");
     DialogScript::QueueAnswer({merged});
@@ -277,7 +286,7 @@ TEST_F(PlaylistFilesTest, ExportAsksBeforeReplacingAndReportsFilesThatFailedToCo
     append(dir.file("one/b.mp3"));  // the same file twice: copied once, no question
     append(dir.file("two/b.mp3"));
     append(dir.file("gone/c.mp3"));
-    append(target + "/a.mp3");      // already in the target folder
+    append(target + "/a.mp3");  // already in the target folder
 
     DialogScript::QueueAnswer({target});
     MessageScript::QueueAnswer(MsgAnswer::No);   // keep the user's a.mp3
@@ -348,7 +357,8 @@ TEST_F(PlaylistFilesTest, AFifoIsNeitherReadAsAPlaylistNorOpenedAsAnEntry)
     test::Fifo list(dir.file("fifo.m3u"));
     const QString own = dir.file("own.m3u");
     test::WriteAll(own, ("#ZELM3U\r\n#ZELINF:F | F | F | 00:01\r\n" + entry.path()
-                         + "\r\n#ZELINF:A | Album | Song A | 00:01\r\n" + a + "\r\n").toUtf8());
+                         + "\r\n#ZELINF:A | Album | Song A | 00:01\r\n" + a + "\r\n")
+                            .toUtf8());
     const QString plain = dir.file("plain.m3u");
     test::WriteAll(plain, "music/fifo.mp3\nmusic/a.mp3\n");
     for (const QString& file : {own, plain}) {
@@ -415,8 +425,9 @@ TEST_F(PlaylistFilesTest, AFileThatIsNoPlaylistIsRefusedBeforeThePlaylistChanges
     append("/music/kept.mp3");
     DialogScript::QueueAnswer({dir.file("picture.m3u")});
     files->Open();
-    EXPECT_EQ(shownTexts(), QStringList{"Open Playlist: The playlist " + dir.file("picture.m3u")
-                                        + " could not be read.\r\nIt is not a playlist: no line of it can name a track."});
+    EXPECT_EQ(shownTexts(),
+              QStringList{"Open Playlist: The playlist " + dir.file("picture.m3u")
+                          + " could not be read.\r\nIt is not a playlist: no line of it can name a track."});
     EXPECT_EQ(paths(), QStringList{"/music/kept.mp3"});
     EXPECT_EQ(state.PlaylistFile, "");
 }
@@ -438,7 +449,8 @@ TEST_F(PlaylistFilesTest, AMillionShortLinesAreReadInMemoryOfTheEntriesKept)
     // one, the high-water mark tells what the reading holds.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QStringList asan = environment.value("ASAN_OPTIONS").split(':', Qt::SkipEmptyParts);
-    asan << "quarantine_size_mb=0" << "thread_local_quarantine_size_kb=0";
+    asan << "quarantine_size_mb=0"
+         << "thread_local_quarantine_size_kb=0";
     environment.insert("ASAN_OPTIONS", asan.join(':'));
     child.setProcessEnvironment(environment);
     child.start(SONGDECK_PLAYLIST_CHILD, {list});

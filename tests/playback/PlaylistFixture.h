@@ -8,12 +8,13 @@
 #include "platform/MessageBox.h"
 #include "playback/Player.h"
 #include "playback/PlayerControls.h"
-#include "playback/kivSlider.h"
 #include "playback/PlaylistModel.h"
+#include "playback/kivSlider.h"
 #include "support/Mp3Fixtures.h"
 #include "support/TestEnv.h"
 #include "tagengine/Id3Module.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QStandardItemModel>
 #include <QTreeView>
-#include <gtest/gtest.h>
 #include <memory>
 
 namespace songdeck::test {

@@ -9,7 +9,10 @@ using namespace songdeck::playback;
 
 namespace {
 
-QStringList lines(const QByteArray& bytes) { return QString::fromUtf8(bytes).split("\r\n"); }
+QStringList lines(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).split("\r\n");
+}
 
 TEST(PlaylistFormat, OwnFormRoundTripKeepsEveryTextAndSeparatorsInsideValues)
 {
@@ -52,9 +55,9 @@ TEST(PlaylistFormat, InfoFieldsOfOlderFilesAndOddLines)
         QStringList fields;
     } cases[] = {
         {"A | B | C | 01:00", {"A", "B", "C", "01:00"}},
-        {"A | B", {"A", "B", "", ""}},                                  // fewer fields: the rest empty
+        {"A | B", {"A", "B", "", ""}},                                   // fewer fields: the rest empty
         {"A | B | C | 01:00 | extra | more", {"A", "B", "C", "01:00"}},  // further fields ignored
-        {"A|B | C | D | E", {"A|B", "C", "D", "E"}},                    // a "|" without blanks is text
+        {"A|B | C | D | E", {"A|B", "C", "D", "E"}},                     // a "|" without blanks is text
         {"", {"", "", "", ""}},
         // Empty fields, also where two separators share a blank.
         {"Artist | | Title | 03:00", {"Artist", "", "Title", "03:00"}},
@@ -77,9 +80,10 @@ TEST(PlaylistFormat, ReadingInSmallBlocksGivesWhatReadingWholeGives)
     // Line ends of every kind, a byte-order mark, an info line, a stream with its "#EXTINF:" line,
     // and lines that can name no file: a control character, and one longer than any line kept.
     const QByteArray tooLong(MaxPlaylistLineBytes + 1, 'x');
-    const QByteArray own = "\xEF\xBB\xBF#ZELM3U\r\n#ZELINF:A | B | C | 01:00\r\n/m/a.mp3\r"
-                           "#EXTINF:-1,Radio\nhttp://radio.example/live\r\n#ZELINF:D | E | F | 02:00\n/m/\x01.mp3\n"
-                           "#ZELINF:G | H | I | 03:00\r\n/m/b.mp3";
+    const QByteArray own =
+        "\xEF\xBB\xBF#ZELM3U\r\n#ZELINF:A | B | C | 01:00\r\n/m/a.mp3\r"
+        "#EXTINF:-1,Radio\nhttp://radio.example/live\r\n#ZELINF:D | E | F | 02:00\n/m/\x01.mp3\n"
+        "#ZELINF:G | H | I | 03:00\r\n/m/b.mp3";
     const QByteArray plain = "a.mp3\r\r\n" + tooLong + "\nb.mp3\r\n\x02\x03\nc.mp3\r";
     const auto summary = [](const ParsedPlaylist& p) {
         QStringList out{QString::number(int(p.Format))};
@@ -104,9 +108,8 @@ TEST(PlaylistFormat, ReadingInSmallBlocksGivesWhatReadingWholeGives)
             EXPECT_FALSE(parser.IsNotAPlaylist());
         }
     }
-    EXPECT_EQ(summary(ParsePlaylist(own, "/m")),
-              (QStringList{"0", "/m/a.mp3|A|B|C|01:00", "/m/b.mp3|G|H|I|03:00",
-                           "#EXTINF:-1,Radio+http://radio.example/live"}));
+    EXPECT_EQ(summary(ParsePlaylist(own, "/m")), (QStringList{"0", "/m/a.mp3|A|B|C|01:00", "/m/b.mp3|G|H|I|03:00",
+                                                              "#EXTINF:-1,Radio+http://radio.example/live"}));
     EXPECT_EQ(summary(ParsePlaylist(plain, "/m")), (QStringList{"2", "/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}));
 
     // Nothing but lines that can name no file: no playlist.
@@ -118,10 +121,11 @@ TEST(PlaylistFormat, ReadingInSmallBlocksGivesWhatReadingWholeGives)
 
 TEST(PlaylistFormat, ReadsExtendedAndPlainListsWhateverTheirLineEnds)
 {
-    const QByteArray extended = "#EXTM3U\r\n#EXTINF:123,Artist - Song\r\nsong.mp3\r\n"
-                                "#EXTINF:-1,Radio\r\nhttp://radio.example/stream\r\n"
-                                "https://secure.example/live\nwww.example.org/a.mp3\r\n"
-                                "file:///music/with%20blank.mp3\n\n/abs/x.mp3\rsub/y.mp3";
+    const QByteArray extended =
+        "#EXTM3U\r\n#EXTINF:123,Artist - Song\r\nsong.mp3\r\n"
+        "#EXTINF:-1,Radio\r\nhttp://radio.example/stream\r\n"
+        "https://secure.example/live\nwww.example.org/a.mp3\r\n"
+        "file:///music/with%20blank.mp3\n\n/abs/x.mp3\rsub/y.mp3";
     const ParsedPlaylist e = ParsePlaylist(extended, "/lists");
     EXPECT_EQ(e.Format, PlaylistFormat::Extended);
     QStringList paths;
@@ -164,7 +168,7 @@ TEST(PlaylistFormat, FixUtf8AccentsRepairsOnlyWhatLatin1Garbled)
     } cases[] = {
         {QString::fromLatin1("/m/Caf\xC3\xA9.mp3"), "/m/Café.mp3"},
         {QString::fromLatin1("/m/\xC3\xBA \xC3\xA0.mp3"), "/m/ú à.mp3"},
-        {QString::fromLatin1("/m/\xE6\x9D\xB1.mp3"), "/m/東.mp3"},            // any UTF-8 sequence
+        {QString::fromLatin1("/m/\xE6\x9D\xB1.mp3"), "/m/東.mp3"},                             // any UTF-8 sequence
         {QString::fromLatin1("/m/\xC3 alone.mp3"), QString::fromLatin1("/m/\xC3 alone.mp3")},  // kept
         {QString::fromLatin1("/m/\xC3"), QString::fromLatin1("/m/\xC3")},
         {"/m/already é.mp3", "/m/already é.mp3"},

@@ -1,15 +1,15 @@
 // The playlist's arrays, shuffle order and rows; the clock and marquee texts.
-#include "playback/PlayClock.h"
 #include "platform/Helpers.h"
+#include "playback/PlayClock.h"
 #include "playback/Playlist.h"
 #include "support/Mp3Fixtures.h"
 #include "support/TestEnv.h"
 #include "tagengine/Id3Module.h"
 
+#include <gtest/gtest.h>
 #include <QIcon>
 #include <QSet>
 #include <QStandardItemModel>
-#include <gtest/gtest.h>
 
 using namespace songdeck;
 using namespace songdeck::playback;
@@ -155,8 +155,8 @@ TEST_F(PlaylistTest, RowsComeFromALibraryRowOrTheFilesOwnTag)
 {
     QStandardItemModel library(0, 13);
     QList<QStandardItem*> cells;
-    for (const char* text : {"song.mp3", "Artist", "Album", "01", "Title", "03:45", "1999",
-                             "Rock", "No", "/music/x", "7", "", "1000"})
+    for (const char* text :
+         {"song.mp3", "Artist", "Album", "01", "Title", "03:45", "1999", "Rock", "No", "/music/x", "7", "", "1000"})
         cells << new QStandardItem(QString::fromLatin1(text));
     library.appendRow(cells);
     EXPECT_EQ(PlaylistRowFromLibrary(library, 0),
@@ -168,8 +168,9 @@ TEST_F(PlaylistTest, RowsComeFromALibraryRowOrTheFilesOwnTag)
     tagengine::Id3Module engine(data, options);
     const QByteArray audio = test::CbrStream(test::FrameSpec{}, 1000);  // 26 s at 128 kbit/s
     const QString tagged = dir.file("tagged.mp3");
-    test::WriteAll(tagged, test::Id3v2Tag({test::TextFrame("TPE1", "Ελένη", test::TextEnc::Utf16Le), test::TextFrame("TALB", "Album"),
-                                           test::TextFrame("TIT2", "Song"), test::TextFrame("TLEN", "75000")})
+    test::WriteAll(tagged, test::Id3v2Tag({test::TextFrame("TPE1", "Ελένη", test::TextEnc::Utf16Le),
+                                           test::TextFrame("TALB", "Album"), test::TextFrame("TIT2", "Song"),
+                                           test::TextFrame("TLEN", "75000")})
                                + audio);
     EXPECT_EQ(PlaylistRowFromTag(engine, tagged),
               (PlaylistRow{"Ελένη", "Album", "Song", "01:15", dir.path(), "tagged.mp3"}));
@@ -196,9 +197,8 @@ TEST_F(PlaylistTest, TheModelHasSixColumnsWhoseHeadersTheWindowSets)
 
 TEST(PlayClock, TextsOfTheClockAndTheMarquee)
 {
-    const std::pair<qint64, const char*> clock[] = {
-        {0, "00:00"}, {59, "00:59"}, {60, "01:00"}, {75, "01:15"}, {3599, "59:59"},
-        {6000, "100:00"}, {-3, "00:00"}};
+    const std::pair<qint64, const char*> clock[] = {{0, "00:00"},    {59, "00:59"},    {60, "01:00"}, {75, "01:15"},
+                                                    {3599, "59:59"}, {6000, "100:00"}, {-3, "00:00"}};
     for (auto [seconds, text] : clock)
         EXPECT_EQ(FormatMinSec(seconds), text) << seconds;
     EXPECT_EQ(WholeSeconds(199.5), 200);

@@ -1,10 +1,10 @@
 // The slider control through its properties and simulated mouse input.
 #include "playback/kivSlider.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 using songdeck::playback::kivSlider;
 using songdeck::playback::SliderThumb;
@@ -26,8 +26,7 @@ protected:
                          [this] { events << "ValueChanged " + QString::number(s.Value()); });
         QObject::connect(&s, &kivSlider::MouseDown,
                          [this](int shift) { events << "MouseDown " + QString::number(shift); });
-        QObject::connect(&s, &kivSlider::MouseUp,
-                         [this](int shift) { events << "MouseUp " + QString::number(shift); });
+        QObject::connect(&s, &kivSlider::MouseUp, [this](int shift) { events << "MouseUp " + QString::number(shift); });
     }
     // The position slider of the player: 265 pixels long, a 16 x 10 thumb.
     void positionSlider(int max)
@@ -44,10 +43,9 @@ protected:
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                      : type == QEvent::MouseMove       ? Qt::MouseButtons(Qt::LeftButton)
-                                                                        : Qt::MouseButtons(button);
-        QMouseEvent e(type, at, s.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, modifiers);
+                                      : type == QEvent::MouseMove        ? Qt::MouseButtons(Qt::LeftButton)
+                                                                         : Qt::MouseButtons(button);
+        QMouseEvent e(type, at, s.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
         QCoreApplication::sendEvent(&s, &e);
     }
 };
@@ -110,16 +108,15 @@ TEST_F(SliderTest, ThePositionSliderFitsItsThumbAndSnapsADragToWholeValues)
 
     mouse(QEvent::MouseButtonPress, {1, 5});  // on the thumb: no jump
     EXPECT_EQ(events, QStringList{"MouseDown 0"});
-    mouse(QEvent::MouseMove, {101, 5});       // the thumb's left edge to 100
+    mouse(QEvent::MouseMove, {101, 5});  // the thumb's left edge to 100
     EXPECT_EQ(s.Value(), 80);
     EXPECT_FLOAT_EQ(s.ThumbLeft(), 99.6f);
-    mouse(QEvent::MouseMove, {400, 5});       // past the end: clamped
+    mouse(QEvent::MouseMove, {400, 5});  // past the end: clamped
     mouse(QEvent::MouseMove, {420, 5});
     EXPECT_EQ(s.Value(), 200);
     EXPECT_FLOAT_EQ(s.ThumbLeft(), 249.0f);
     mouse(QEvent::MouseButtonRelease, {420, 5});
-    EXPECT_EQ(events, (QStringList{"MouseDown 0", "ValueChanged 80", "ValueChanged 200",
-                                   "ArrivedLast", "MouseUp 0"}))
+    EXPECT_EQ(events, (QStringList{"MouseDown 0", "ValueChanged 80", "ValueChanged 200", "ArrivedLast", "MouseUp 0"}))
         << "no Click for a release outside; ArrivedLast once";
     EXPECT_FALSE(s.Dragging());
 }
@@ -132,8 +129,8 @@ TEST_F(SliderTest, APressBesideTheThumbMovesTheValueFirstAndAReleaseInsideClicks
     EXPECT_EQ(s.Value(), 100);
     mouse(QEvent::MouseMove, {8, 5});
     mouse(QEvent::MouseButtonRelease, {8, 5});
-    EXPECT_EQ(events, (QStringList{"ValueChanged 100", "MouseDown 3", "ValueChanged 0",
-                                   "ArrivedFirst", "Click", "MouseUp 0"}));
+    EXPECT_EQ(events,
+              (QStringList{"ValueChanged 100", "MouseDown 3", "ValueChanged 0", "ArrivedFirst", "Click", "MouseUp 0"}));
 }
 
 TEST_F(SliderTest, OnlyTheLeftButtonOfAnEnabledControlDrags)
@@ -195,13 +192,17 @@ TEST_F(SliderTest, StoredPropertiesOmitDefaultsAndLoadWithoutEvents)
 {
     QVariantMap bag;
     s.WriteProperties(bag);
-    EXPECT_EQ(QStringList(bag.keys()), (QStringList{"RailPicture", "SliderIcon"}))
-        << "pictures are always stored";
+    EXPECT_EQ(QStringList(bag.keys()), (QStringList{"RailPicture", "SliderIcon"})) << "pictures are always stored";
 
     kivSlider loaded;
     QObject::connect(&loaded, &kivSlider::ValueChanged, [this] { events << "ValueChanged"; });
-    loaded.ReadProperties({{"orientation", 0}, {"MIN", -50}, {"Max", 50}, {"value", 20},
-                           {"RailStyle", 3}, {"Enabled", false}, {"backcolor", QColor(Qt::red)}});
+    loaded.ReadProperties({{"orientation", 0},
+                           {"MIN", -50},
+                           {"Max", 50},
+                           {"value", 20},
+                           {"RailStyle", 3},
+                           {"Enabled", false},
+                           {"backcolor", QColor(Qt::red)}});
     EXPECT_EQ(loaded.Orientation(), 0);
     EXPECT_EQ(loaded.Min(), -50);
     EXPECT_EQ(loaded.Max(), 50);

@@ -10,11 +10,11 @@
 #include "support/TestEnv.h"
 #include "tagengine/Id3Module.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -35,7 +35,10 @@ namespace {
 constexpr double Margin = 10 * 25.4 / 72;
 constexpr double Near = 0.6;  // mm: a glyph's side bearing
 
-bool At(const PdfText& t, double x, double y) { return std::abs(t.x - Margin - x) < Near && std::abs(t.y - Margin - y) < Near; }
+bool At(const PdfText& t, double x, double y)
+{
+    return std::abs(t.x - Margin - x) < Near && std::abs(t.y - Margin - y) < Near;
+}
 
 // The texts of a page that begin at this x (millimetres on the sheet), top to bottom.
 QStringList Column(const PdfPage& page, double x)
@@ -71,7 +74,7 @@ QByteArray Jpeg(const QColor& colour)
 TEST(PrintTrackText, TwoCharactersOfTheNumberPlus100)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "00"},    {"0", "00"},   {"7", "07"},  {"12", "12"},  {"105", "05"}, {"100", "00"},
+        {"", "00"},    {"0", "00"},   {"7", "07"},   {"12", "12"},   {"105", "05"}, {"100", "00"},
         {"2.5", "02"}, {"3.5", "04"}, {" 9 ", "09"}, {"3/12", "03"}, {"A1", "00"},  {"99999999999999999999", "00"},
     };
     for (auto [track, text] : cases)
@@ -313,13 +316,12 @@ TEST_F(Sheets, TheCurrentArtistsAlbumsPrintInTheOrderOfTheirNames)
 {
     SONGDECK_REQUIRE_TOOLS("pdftotext");
     const QList<LibraryRow> rows = {
-        Row("Band", "b side", "2", "No"), Row("Band", "A Side", "2", "No"), Row("Band", "Comp", "1", "Yes"),
+        Row("Band", "b side", "2", "No"),  Row("Band", "A Side", "2", "No"), Row("Band", "Comp", "1", "Yes"),
         Row("Other", "A Side", "1", "No"), Row("BAND", "a side", "1", "No"), Row("Band", "b side", "1", "No"),
     };
     const QList<PdfPage> pages = print(PrintJob::CurrentArtistAlbums, rows, 0);
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(Column(pages[0], 45),
-              QStringList({"BAND", "a side", "Rock", "1999", "Band", "b side", "Rock", "1999"}));
+    EXPECT_EQ(Column(pages[0], 45), QStringList({"BAND", "a side", "Rock", "1999", "Band", "b side", "Rock", "1999"}));
     EXPECT_EQ(Column(pages[0], 15), QStringList({"01", "02", "01", "02"}));
     EXPECT_TRUE(events.contains("phase: Reading Library: Counting Current Artist's Album tracks"));
     EXPECT_TRUE(events.contains("phase: Reading Library: Sorting Albums from Band"));
@@ -388,7 +390,8 @@ TEST_F(Sheets, AllAlbumsPrintArtistAlbumsFirstThenTheOthersOnTheSamePages)
 
 TEST_F(Sheets, ACancelledDialogPrintsNothingAndStillRunsTheEnd)
 {
-    const QList<PdfPage> pages = print(PrintJob::AllAlbums, {Row("A", "B", "1", "No")}, -1, PrintDialogAnswer::Cancel());
+    const QList<PdfPage> pages =
+        print(PrintJob::AllAlbums, {Row("A", "B", "1", "No")}, -1, PrintDialogAnswer::Cancel());
     EXPECT_TRUE(pages.isEmpty());
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(events, QStringList({"shield 0", "enable"}));

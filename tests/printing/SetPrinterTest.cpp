@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 using namespace songdeck;
-using platform::MessageScript::Shown;
 using platform::ScriptedSpooler;
+using platform::MessageScript::Shown;
 using printing::PrintState;
 using printing::SetPrinter;
 

@@ -5,10 +5,10 @@
 #include "support/Mp3Fixtures.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 using namespace songdeck;
 using namespace songdeck::ripping;
@@ -18,8 +18,8 @@ using test::ScratchDir;
 namespace {
 
 // Writes seconds of a tone through a new encoder in blocks of one CD sector (588 frames).
-bool EncodeTone(const EncoderSettings& settings, const QString& target, double seconds,
-                const AudioTags& tags = {}, QString* error = nullptr)
+bool EncodeTone(const EncoderSettings& settings, const QString& target, double seconds, const AudioTags& tags = {},
+                QString* error = nullptr)
 {
     const auto encoder = AudioEncoder::Create(settings);
     const QByteArray pcm = test::ToneS16(seconds);
@@ -106,8 +106,8 @@ TEST(AudioEncoder, Mp3SettingsReachTheFrames)
     ASSERT_TRUE(EncodeTone(Mp3(false, 64), dir.file("cbr.mp3"), 3.0));
     ASSERT_TRUE(EncodeTone(Mp3(true, 96), dir.file("vbr.mp3"), 3.0));
     const auto bitrate = [](const QString& file) {
-        const auto out = test::RunTool("ffprobe", {"-v", "error", "-show_entries", "format=bit_rate", "-of",
-                                                   "default=nw=1:nk=1", file});
+        const auto out = test::RunTool(
+            "ffprobe", {"-v", "error", "-show_entries", "format=bit_rate", "-of", "default=nw=1:nk=1", file});
         return out ? out->trimmed().toInt() : -1;
     };
     EXPECT_NEAR(bitrate(dir.file("cbr.mp3")), 64000, 2000);

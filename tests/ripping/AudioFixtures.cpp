@@ -13,17 +13,37 @@ namespace songdeck::test {
 QString MakeWav(const QString& folder, const QString& name, double seconds, int sampleRate, int channels)
 {
     const QString wav = QDir(folder).filePath(name);
-    const QStringList args{"-n", "-r", QString::number(sampleRate), "-c", QString::number(channels), "-b", "16",
-                           wav, "synth", QString::number(seconds), "sine", "440"};
+    const QStringList args{"-n",
+                           "-r",
+                           QString::number(sampleRate),
+                           "-c",
+                           QString::number(channels),
+                           "-b",
+                           "16",
+                           wav,
+                           "synth",
+                           QString::number(seconds),
+                           "sine",
+                           "440"};
     return RunTool("sox", args) ? wav : QString();
 }
 
 QString MakeWma(const QString& folder, const QString& name, double seconds, const QMap<QString, QString>& metadata)
 {
     const QString wma = QDir(folder).filePath(name);
-    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
+    QStringList args{"-v",
+                     "error",
+                     "-y",
+                     "-f",
+                     "lavfi",
+                     "-i",
                      QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
-                     "-ac", "2", "-c:a", "wmav2", "-b:a", "128k"};
+                     "-ac",
+                     "2",
+                     "-c:a",
+                     "wmav2",
+                     "-b:a",
+                     "128k"};
     for (auto it = metadata.begin(); it != metadata.end(); ++it)
         args << "-metadata" << it.key() + "=" + it.value();
     args << wma;
@@ -46,9 +66,10 @@ QByteArray ToneS16(double seconds, int sampleRate, int channels)
 AudioProbe ProbeAudio(const QString& file)
 {
     AudioProbe p;
-    const auto out = RunTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                                         "stream=codec_name,sample_rate,channels:format=format_name,duration:format_tags",
-                                         "-of", "json", file});
+    const auto out =
+        RunTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                            "stream=codec_name,sample_rate,channels:format=format_name,duration:format_tags", "-of",
+                            "json", file});
     if (!out)
         return p;
     const QJsonObject root = QJsonDocument::fromJson(*out).object();

@@ -10,8 +10,7 @@
 namespace songdeck::test {
 
 // A WAV file of a tone (sox); "" when sox fails.
-QString MakeWav(const QString& folder, const QString& name, double seconds, int sampleRate = 44100,
-                int channels = 2);
+QString MakeWav(const QString& folder, const QString& name, double seconds, int sampleRate = 44100, int channels = 2);
 // A WMA (wmav2) file of a tone with the given descriptions ("title", "artist", ...) (ffmpeg).
 QString MakeWma(const QString& folder, const QString& name, double seconds,
                 const QMap<QString, QString>& metadata = {});
@@ -24,7 +23,7 @@ struct AudioProbe {
     double duration = 0;  // seconds
     int sampleRate = 0;
     int channels = 0;
-    QJsonObject tags;     // the container's descriptions, keys in lower case
+    QJsonObject tags;  // the container's descriptions, keys in lower case
 };
 // ffprobe's view of a file; the codec stays empty when it finds no audio.
 AudioProbe ProbeAudio(const QString& file);

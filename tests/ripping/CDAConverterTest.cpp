@@ -4,9 +4,9 @@
 #include "ripping/CDAConverter.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace songdeck::ripping;
 using namespace songdeck::test;

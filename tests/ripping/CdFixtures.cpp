@@ -1,8 +1,8 @@
 #include "CdFixtures.h"
 #include "support/TestEnv.h"
 
-#include <QFile>
 #include <cddb/cddb.h>
+#include <QFile>
 #include <chrono>
 
 namespace songdeck::test {

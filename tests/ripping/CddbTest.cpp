@@ -4,9 +4,9 @@
 #include "ripping/FreeDB.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace songdeck::ripping;
 using namespace songdeck::test;
@@ -24,7 +24,8 @@ TEST(CddbDiscId, AgreesWithLibcddb)
     const Case cases[] = {
         {"one track", MakeToc({0}, 150)},
         {"short disc", MakeToc({0, 150, 375}, 675)},
-        {"twelve tracks with a pregap", MakeToc({32, 15570, 29455, 45200, 61032, 77777, 92050, 110000, 126543, 140001, 158765, 171234}, 190000)},
+        {"twelve tracks with a pregap",
+         MakeToc({32, 15570, 29455, 45200, 61032, 77777, 92050, 110000, 126543, 140001, 158765, 171234}, 190000)},
         {"audio then a data session", enhanced},
         {"seventy-nine minutes", MakeToc({0, 100000, 200000, 300000}, 355000)},
     };
@@ -33,7 +34,8 @@ TEST(CddbDiscId, AgreesWithLibcddb)
         EXPECT_EQ(cddb::DiscId(c.toc), LibcddbDiscId(c.toc));
     }
     const DiscToc shortDisc = MakeToc({0, 150, 375}, 675);
-    EXPECT_EQ(cddb::DiscIdText(cddb::DiscId(shortDisc)), QString::number(LibcddbDiscId(shortDisc), 16).rightJustified(8, '0'));
+    EXPECT_EQ(cddb::DiscIdText(cddb::DiscId(shortDisc)),
+              QString::number(LibcddbDiscId(shortDisc), 16).rightJustified(8, '0'));
     EXPECT_EQ(cddb::QueryCommand(shortDisc),
               QStringLiteral("cddb query %1 3 150 300 525 11").arg(cddb::DiscIdText(cddb::DiscId(shortDisc))));
 }

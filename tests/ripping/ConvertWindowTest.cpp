@@ -9,6 +9,7 @@
 #include "support/Mp3Fixtures.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <gtest/gtest.h>
 
 using namespace songdeck;
 using namespace songdeck::ripping;
@@ -91,7 +91,8 @@ protected:
         QObject::connect(w().cAudioConverter1, &cAudioConverter::Progress, &w(), [hook] { hook(); });
     }
 
-    QString mp3(const QString& folder, const QString& name, const QString& tagStatements = QString(), double seconds = 2.0)
+    QString mp3(const QString& folder, const QString& name, const QString& tagStatements = QString(),
+                double seconds = 2.0)
     {
         test::AudioSpec shape;
         shape.seconds = seconds;
@@ -142,7 +143,8 @@ TEST_P(ConvertDirections, ConvertAFileWithItsTags)
     QString file;
     const QString name = QString("song.") + d.source;
     if (QString(d.source) == "mp3")
-        file = mp3(source(), name, "tags.add(TPE1(encoding=1, text='Ελληνικά'))\ntags.add(TIT2(encoding=0, text='Title'))");
+        file = mp3(source(), name,
+                   "tags.add(TPE1(encoding=1, text='Ελληνικά'))\ntags.add(TIT2(encoding=0, text='Title'))");
     else if (QString(d.source) == "wav")
         file = test::MakeWav(source(), name, 2.0);
     else
@@ -186,10 +188,8 @@ TEST_P(ConvertDirections, ConvertAFileWithItsTags)
 
 INSTANTIATE_TEST_SUITE_P(SixDirections, ConvertDirections,
                          ::testing::Values(Direction{0, "mp3", "wav", "pcm_s16le", 2},
-                                           Direction{1, "wav", "mp3", "mp3", 2},
-                                           Direction{2, "mp3", "wma", "wmav2", 2},
-                                           Direction{3, "wma", "mp3", "mp3", 2},
-                                           Direction{4, "wav", "wma", "wmav2", 2},
+                                           Direction{1, "wav", "mp3", "mp3", 2}, Direction{2, "mp3", "wma", "wmav2", 2},
+                                           Direction{3, "wma", "mp3", "mp3", 2}, Direction{4, "wav", "wma", "wmav2", 2},
                                            Direction{5, "wma", "wav", "pcm_s16le", 1}));
 
 // ---- folder runs ----
@@ -199,7 +199,7 @@ TEST_F(ConvertWindow, AFolderWithABrokenFileConvertsTheRestAndSaysWhichFailed)
     SONGDECK_REQUIRE_TOOLS("lame", "sox");
     mp3(source(), "a.mp3", "tags.add(TPE1(encoding=0, text='First'))", 1.0);
     WriteAll(source() + "/b.mp3", QByteArray(6000, 'U'));  // no audio at all
-    mp3(source(), "c.mp3", QString(), 1.0);                 // no ID3v2.3 tag
+    mp3(source(), "c.mp3", QString(), 1.0);                // no ID3v2.3 tag
 
     open(0);
     pickFolder(source());
@@ -255,7 +255,8 @@ TEST_F(ConvertWindow, StopEndsOnlyTheCurrentFileAndWritesNothingForIt)
     pickFile(source() + "/b.wav");
     MessageScript::QueueAnswer(MsgAnswer::Yes);
     convert();
-    EXPECT_EQ(texts().last(), "Convert: The conversion of " + source() + "/b.wav was stopped.\nNo target file was written.");
+    EXPECT_EQ(texts().last(),
+              "Convert: The conversion of " + source() + "/b.wav was stopped.\nNo target file was written.");
 }
 
 TEST_F(ConvertWindow, TheOverwriteQuestionBothWays)

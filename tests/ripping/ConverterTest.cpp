@@ -5,9 +5,9 @@
 #include "support/Mp3Fixtures.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 using namespace songdeck;
 using namespace songdeck::ripping;
@@ -115,7 +115,8 @@ TEST(ConvertAudioFile, UnusualSourcesBecomeFilesOfTheChosenShape)
             continue;
         ScratchDir dir;
         const QString wav = dir.file("in.wav");
-        ASSERT_TRUE(test::RunTool("sox", QStringList{"-n"} + c.soxFormat + QStringList{wav, "synth", "1.5", "sine", "300"}));
+        ASSERT_TRUE(
+            test::RunTool("sox", QStringList{"-n"} + c.soxFormat + QStringList{wav, "synth", "1.5", "sine", "300"}));
         ConvertJob job;
         job.input = wav;
         job.output = dir.file("out");

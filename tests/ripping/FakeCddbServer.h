@@ -1,13 +1,13 @@
 #pragma once
 // A CDDB server of the tests' making on 127.0.0.1, for the lookup tests of the client and of the
 // ripper window.
+#include <sys/socket.h>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
-#include <sys/socket.h>
 
 namespace songdeck::test {
 
@@ -55,7 +55,10 @@ private:
     QTcpServer server_;
 };
 
-inline QByteArray Entry(const QByteArray& body) { return "210 rock 0a0b0c03 CD database entry follows\r\n" + body + ".\r\n"; }
+inline QByteArray Entry(const QByteArray& body)
+{
+    return "210 rock 0a0b0c03 CD database entry follows\r\n" + body + ".\r\n";
+}
 
 // A server that knows the disc under the given reply to "cddb query" and this entry.
 inline std::function<QByteArray(const QByteArray&)> Knows(const QByteArray& queryReply, const QByteArray& entry)

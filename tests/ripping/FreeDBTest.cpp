@@ -3,9 +3,9 @@
 #include "FakeCddbServer.h"
 #include "ripping/FreeDB.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace songdeck::ripping;
 using namespace songdeck::test;
@@ -111,7 +111,8 @@ TEST_F(LookupTest, SeveralMatchesReadTheFirstAndKeepABoundedList)
         SCOPED_TRACE(count);
         QByteArray list = "211 Found inexact matches, list follows (until terminating `.')\r\n";
         for (int i = 0; i < count; ++i)
-            list += QByteArray(i == 0 ? "jazz" : "rock") + " 0a0b0c" + QByteArray::number(10 + i % 80) + " Match " + QByteArray::number(i) + "\r\n";
+            list += QByteArray(i == 0 ? "jazz" : "rock") + " 0a0b0c" + QByteArray::number(10 + i % 80) + " Match "
+                    + QByteArray::number(i) + "\r\n";
         list += ".\r\n";
         server.Received.clear();
         server.Respond = Knows(list, PlainEntry);
@@ -142,7 +143,11 @@ TEST_F(LookupTest, MalformedOrHostileRepliesEndInOneClearError)
         {"disc id that is not one", {}, "200 rock 0a0b0c03;x A / B\r\n", PlainEntry, CddbBadReply},
         {"empty match list", {}, "210 Found exact matches\r\n.\r\n", PlainEntry, CddbBadReply},
         {"endless line", {}, QByteArray(20000, 'x'), PlainEntry, CddbBadReply},
-        {"endless entry", {}, ok, "210 rock 0a0b0c03 entry\r\n" + QByteArray("# padding padding padding\r\n").repeated(20000), CddbBadReply},
+        {"endless entry",
+         {},
+         ok,
+         "210 rock 0a0b0c03 entry\r\n" + QByteArray("# padding padding padding\r\n").repeated(20000),
+         CddbBadReply},
         {"entry without titles", {}, ok, Entry("# nothing\r\nDYEAR=1990\r\n"), CddbBadReply},
         {"entry cut off", {}, ok, "210 rock 0a0b0c03 entry\r\nDTITLE=A / B\r\n", CddbTimedOut},
         {"read refused", {}, ok, "401 rock 0a0b0c03 No such CD entry in database.\r\n", 401},

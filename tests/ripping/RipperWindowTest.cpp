@@ -25,6 +25,7 @@
 #include "tagedit/TagEditState.h"
 #include "tagengine/Id3Module.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -42,7 +43,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 using namespace songdeck;
 using namespace songdeck::ripping;
@@ -269,7 +269,10 @@ TEST_F(RipperWindow, RowsCarryTheDiscsOwnTrackNumbers)
     const Case cases[] = {
         {"data track first", {{false, 300}, {true, 150}, {true, 100}}, {"2", "3"}, {}},
         {"data between audio", {{true, 150}, {false, 300}, {true, 100}}, {"1", "3"}, {}},
-        {"data only", {{false, 300}}, {}, {"Drive / CD Error: No or bad CD in CD-rom Drive or CD-rom Drive not ready."}},
+        {"data only",
+         {{false, 300}},
+         {},
+         {"Drive / CD Error: No or bad CD in CD-rom Drive or CD-rom Drive not ready."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,8 +450,8 @@ TEST_F(RipperWindow, RipToWavAndWmaAsksBeforeReplacingAFile)
         window->Check_RipAll->setChecked(true);
         window->CommandRip->click();
         ASSERT_EQ(messages().size(), 2);
-        EXPECT_EQ(messages()[0], "Confirm replacement: " + c.folder + "/" + second
-                                     + " exists.\n\rDo you want to replace this file?");
+        EXPECT_EQ(messages()[0],
+                  "Confirm replacement: " + c.folder + "/" + second + " exists.\n\rDo you want to replace this file?");
         EXPECT_EQ(QFileInfo(c.folder + "/" + second).size(), 100);
         EXPECT_GT(QFileInfo(c.folder + "/" + third).size(), 1000);
         EXPECT_EQ(checks(), (QStringList{"-", "-"}));
@@ -712,7 +715,8 @@ protected:
 
 TEST_F(RipperLookup, MatchFillsTheDiscAndTheRowsByTrackNumber)
 {
-    const QByteArray entry = Entry("DTITLE=Some Artist / Some Album\r\nDYEAR=2001\r\nTTITLE0=Opening\r\nTTITLE1=Closing\r\n");
+    const QByteArray entry =
+        Entry("DTITLE=Some Artist / Some Album\r\nDYEAR=2001\r\nTTITLE0=Opening\r\nTTITLE1=Closing\r\n");
     const QByteArray replies[] = {
         "200 rock 0a0b0c03 Some Artist / Some Album\r\n",
         "211 Found inexact matches, list follows\r\nrock 0a0b0c03 Some Artist / Some Album\r\n"

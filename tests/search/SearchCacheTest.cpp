@@ -4,9 +4,9 @@
 #include "search/Searches.h"
 #include "support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 #include <ostream>
 
 using namespace songdeck;
@@ -15,7 +15,10 @@ using test::ReadAll;
 using test::WriteAll;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(", ").toStdString() << ']'; }
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[' << l.join(", ").toStdString() << ']';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -61,8 +64,9 @@ TEST_F(SearchCacheTest, AddingKeepsTheFirstSpellingAndSkipsOnlyEmptyValues)
 
 TEST_F(SearchCacheTest, AnyValueComesBackFromTheCacheAsItWasWritten)
 {
-    const QStringList odd = {"O'Brien", "line\r\nbreak", "lone\rCR", "lone\nLF", "back\\slash \\n",
-                             QString("nul") + QChar(0) + "byte", "Ωμέγα 東京 😀", " spaced "};
+    const QStringList odd = {"O'Brien",      "line\r\nbreak",   "lone\rCR",
+                             "lone\nLF",     "back\\slash \\n", QString("nul") + QChar(0) + "byte",
+                             "Ωμέγα 東京 😀", " spaced "};
     for (const QString& v : odd)
         state.SearchArtists.Add(v);
     state.SearchAlbums.Add("Album");

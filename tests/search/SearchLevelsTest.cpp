@@ -17,8 +17,14 @@ using namespace songdeck;
 using namespace songdeck::search;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(", ").toStdString() << ']'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[' << l.join(", ").toStdString() << ']';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -74,12 +80,12 @@ protected:
 };
 
 const QList<Track> Abba = {
-    {"ABBA", "Arrival", "Dancing Queen"},             // row 0
-    {"Abba", "Arrival", "Money, Money, Money"},       // row 1
-    {"ABBA", "Gold", "Dancing Queen"},                // row 2
-    {"Abba ", "Ring Ring", "Waterloo"},               // row 3: a trailing blank is another artist
-    {"Björk", "Debut", "Human Behaviour"},            // row 4
-    {"Σωκράτης", "Φως", "Ελπίδα"},                    // row 5
+    {"ABBA", "Arrival", "Dancing Queen"},        // row 0
+    {"Abba", "Arrival", "Money, Money, Money"},  // row 1
+    {"ABBA", "Gold", "Dancing Queen"},           // row 2
+    {"Abba ", "Ring Ring", "Waterloo"},          // row 3: a trailing blank is another artist
+    {"Björk", "Debut", "Human Behaviour"},       // row 4
+    {"Σωκράτης", "Φως", "Ελπίδα"},               // row 5
 };
 
 }  // namespace
@@ -96,8 +102,14 @@ TEST(SearchKey, FoldsCaseAndComposesAccentsForEveryScript)
 
 TEST_F(SearchLevelsTest, PrefixTypingIgnoresCaseInEveryScriptAndTrimsOnlySpaces)
 {
-    load({{"ABBA", "x", "x"}, {"Abba Teens", "x", "x"}, {"Σωκράτης", "x", "x"}, {"Οδυσσέας", "x", "x"},
-          {"Émile", "x", "x"}, {"Öl", "x", "x"}, {" Leading", "x", "x"}, {"Zappa", "x", "x"}});
+    load({{"ABBA", "x", "x"},
+          {"Abba Teens", "x", "x"},
+          {"Σωκράτης", "x", "x"},
+          {"Οδυσσέας", "x", "x"},
+          {"Émile", "x", "x"},
+          {"Öl", "x", "x"},
+          {" Leading", "x", "x"},
+          {"Zappa", "x", "x"}});
     EXPECT_EQ(count(1), "Match count: 8");
     const struct {
         const char16_t* typed;
@@ -113,7 +125,7 @@ TEST_F(SearchLevelsTest, PrefixTypingIgnoresCaseInEveryScriptAndTrimsOnlySpaces)
         {u"éM", {"Émile"}},
         {u"e\u0301mile", {"Émile"}},
         {u"ÖL", {"Öl"}},
-        {u"zappas", {}},  // longer than the value
+        {u"zappas", {}},   // longer than the value
         {u"leading", {}},  // a value beginning with a space matches no prefix
         {u"nothing", {}},
     };
@@ -162,16 +174,46 @@ TEST_F(SearchLevelsTest, ThreeLevelsWithEachFirstLevelField)
         QStringList level2, level3;
         QList<int> rows[3];
     } cases[] = {
-        {FieldArtist, 0, {"Album", "Title"}, "Title", {"ABBA", "Arrival", "Money, Money, Money"},
-         {"Arrival", "Gold"}, {"Dancing Queen", "Money, Money, Money"}, {{0, 1, 2}, {0, 1}, {1}}},
-        {FieldArtist, 1, {"Album", "Title"}, "Album", {"abba", "Dancing Queen", "Gold"},
-         {"Dancing Queen", "Money, Money, Money"}, {"Arrival", "Gold"}, {{0, 1, 2}, {0, 2}, {2}}},
-        {FieldAlbum, 1, {"Artist", "Title"}, "Artist", {"Arrival", "Dancing Queen", "ABBA"},
-         {"Dancing Queen", "Money, Money, Money"}, {"ABBA"}, {{0, 1}, {0}, {0}}},
-        {FieldTitle, 0, {"Artist", "Album"}, "Album", {"Dancing Queen", "ABBA", "Gold"},
-         {"ABBA"}, {"Arrival", "Gold"}, {{0, 2}, {0, 2}, {2}}},
-        {FieldTitle, 1, {"Artist", "Album"}, "Artist", {"ελπίδα", "Φως", "ΣΩΚΡΆΤΗΣ"},
-         {"Φως"}, {"Σωκράτης"}, {{5}, {5}, {5}}},
+        {FieldArtist,
+         0,
+         {"Album", "Title"},
+         "Title",
+         {"ABBA", "Arrival", "Money, Money, Money"},
+         {"Arrival", "Gold"},
+         {"Dancing Queen", "Money, Money, Money"},
+         {{0, 1, 2}, {0, 1}, {1}}},
+        {FieldArtist,
+         1,
+         {"Album", "Title"},
+         "Album",
+         {"abba", "Dancing Queen", "Gold"},
+         {"Dancing Queen", "Money, Money, Money"},
+         {"Arrival", "Gold"},
+         {{0, 1, 2}, {0, 2}, {2}}},
+        {FieldAlbum,
+         1,
+         {"Artist", "Title"},
+         "Artist",
+         {"Arrival", "Dancing Queen", "ABBA"},
+         {"Dancing Queen", "Money, Money, Money"},
+         {"ABBA"},
+         {{0, 1}, {0}, {0}}},
+        {FieldTitle,
+         0,
+         {"Artist", "Album"},
+         "Album",
+         {"Dancing Queen", "ABBA", "Gold"},
+         {"ABBA"},
+         {"Arrival", "Gold"},
+         {{0, 2}, {0, 2}, {2}}},
+        {FieldTitle,
+         1,
+         {"Artist", "Album"},
+         "Artist",
+         {"ελπίδα", "Φως", "ΣΩΚΡΆΤΗΣ"},
+         {"Φως"},
+         {"Σωκράτης"},
+         {{5}, {5}, {5}}},
     };
     load(Abba);
     for (const auto& c : cases) {
@@ -345,7 +387,8 @@ TEST(SearchBoxDrag, MovesInWholeStepsAndDropsInsideTheWindow)
 
     const QSizeF outer(12000, 9000);
     EXPECT_EQ(SearchBoxDropPosition(QRectF(-500, -10, 7095, 6855), outer), QPointF(0, 0));
-    EXPECT_EQ(SearchBoxDropPosition(QRectF(6000, 2000, 7095, 6855), outer), QPointF(12000 - 7095 - 240, 9000 - 6855 - 860));
+    EXPECT_EQ(SearchBoxDropPosition(QRectF(6000, 2000, 7095, 6855), outer),
+              QPointF(12000 - 7095 - 240, 9000 - 6855 - 860));
     // Wider than the room: the right-edge rule comes last.
     EXPECT_EQ(SearchBoxDropPosition(QRectF(0, 0, 12000, 6855), outer).x(), -240);
 }

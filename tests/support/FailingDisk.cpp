@@ -4,9 +4,9 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <sqlite3.h>
 #include <atomic>
 #include <cerrno>
-#include <sqlite3.h>
 
 namespace songdeck::test {
 namespace {
@@ -22,10 +22,19 @@ struct File {
     sqlite3_file* inner;
 };
 
-sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->inner; }
-bool full() { return fault.load() == FailingDisk::Fault::Full; }
+sqlite3_file* inner(sqlite3_file* f)
+{
+    return reinterpret_cast<File*>(f)->inner;
+}
+bool full()
+{
+    return fault.load() == FailingDisk::Fault::Full;
+}
 
-int fileClose(sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); }
+int fileClose(sqlite3_file* f)
+{
+    return inner(f)->pMethods->xClose(inner(f));
+}
 int fileRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
 {
     return inner(f)->pMethods->xRead(inner(f), buffer, amount, offset);
@@ -36,15 +45,42 @@ int fileWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 off
         return SQLITE_FULL;  // what the real layer makes of ENOSPC
     return inner(f)->pMethods->xWrite(inner(f), buffer, amount, offset);
 }
-int fileTruncate(sqlite3_file* f, sqlite3_int64 size) { return inner(f)->pMethods->xTruncate(inner(f), size); }
-int fileSync(sqlite3_file* f, int flags) { return inner(f)->pMethods->xSync(inner(f), flags); }
-int fileSize(sqlite3_file* f, sqlite3_int64* size) { return inner(f)->pMethods->xFileSize(inner(f), size); }
-int fileLock(sqlite3_file* f, int level) { return inner(f)->pMethods->xLock(inner(f), level); }
-int fileUnlock(sqlite3_file* f, int level) { return inner(f)->pMethods->xUnlock(inner(f), level); }
-int fileReserved(sqlite3_file* f, int* out) { return inner(f)->pMethods->xCheckReservedLock(inner(f), out); }
-int fileControl(sqlite3_file* f, int op, void* arg) { return inner(f)->pMethods->xFileControl(inner(f), op, arg); }
-int fileSector(sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); }
-int fileTraits(sqlite3_file* f) { return inner(f)->pMethods->xDeviceCharacteristics(inner(f)); }
+int fileTruncate(sqlite3_file* f, sqlite3_int64 size)
+{
+    return inner(f)->pMethods->xTruncate(inner(f), size);
+}
+int fileSync(sqlite3_file* f, int flags)
+{
+    return inner(f)->pMethods->xSync(inner(f), flags);
+}
+int fileSize(sqlite3_file* f, sqlite3_int64* size)
+{
+    return inner(f)->pMethods->xFileSize(inner(f), size);
+}
+int fileLock(sqlite3_file* f, int level)
+{
+    return inner(f)->pMethods->xLock(inner(f), level);
+}
+int fileUnlock(sqlite3_file* f, int level)
+{
+    return inner(f)->pMethods->xUnlock(inner(f), level);
+}
+int fileReserved(sqlite3_file* f, int* out)
+{
+    return inner(f)->pMethods->xCheckReservedLock(inner(f), out);
+}
+int fileControl(sqlite3_file* f, int op, void* arg)
+{
+    return inner(f)->pMethods->xFileControl(inner(f), op, arg);
+}
+int fileSector(sqlite3_file* f)
+{
+    return inner(f)->pMethods->xSectorSize(inner(f));
+}
+int fileTraits(sqlite3_file* f)
+{
+    return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
+}
 int fileShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out)
 {
     if (!full())
@@ -61,14 +97,20 @@ int fileShmLock(sqlite3_file* f, int offset, int n, int flags)
 {
     return inner(f)->pMethods->xShmLock(inner(f), offset, n, flags);
 }
-void fileShmBarrier(sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); }
-int fileShmUnmap(sqlite3_file* f, int deleteFile) { return inner(f)->pMethods->xShmUnmap(inner(f), deleteFile); }
+void fileShmBarrier(sqlite3_file* f)
+{
+    inner(f)->pMethods->xShmBarrier(inner(f));
+}
+int fileShmUnmap(sqlite3_file* f, int deleteFile)
+{
+    return inner(f)->pMethods->xShmUnmap(inner(f), deleteFile);
+}
 
 const sqlite3_io_methods methods = {
     2,  // no memory-mapped reads: every read goes through fileRead
-    fileClose, fileRead, fileWrite, fileTruncate, fileSync, fileSize, fileLock, fileUnlock, fileReserved,
-    fileControl, fileSector, fileTraits, fileShmMap, fileShmLock, fileShmBarrier, fileShmUnmap,
-    nullptr, nullptr,
+    fileClose,  fileRead,    fileWrite,      fileTruncate, fileSync,   fileSize,
+    fileLock,   fileUnlock,  fileReserved,   fileControl,  fileSector, fileTraits,
+    fileShmMap, fileShmLock, fileShmBarrier, fileShmUnmap, nullptr,    nullptr,
 };
 
 int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
@@ -79,7 +121,8 @@ int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFla
     int localOut = 0;
     if (!outFlags)
         outFlags = &localOut;
-    if (fault.load() == FailingDisk::Fault::ReadOnly && (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READWRITE)) {
+    if (fault.load() == FailingDisk::Fault::ReadOnly && (flags & SQLITE_OPEN_MAIN_DB)
+        && (flags & SQLITE_OPEN_READWRITE)) {
         // As the real layer does when the file cannot be opened for writing: read-only instead.
         flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     }

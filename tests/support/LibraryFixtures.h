@@ -13,10 +13,10 @@ struct TrackSpec {
     QString track = QStringLiteral("1");
     QString year = QStringLiteral("2001");
     QString genre = QStringLiteral("Rock");
-    bool va = false;          // TPE2 "Various Artists"
-    QByteArray cover;         // a JPEG picture for the front cover, none when empty
-    qint64 lengthMs = 0;      // TLEN, none when 0
-    int frames = 8;           // MPEG 1 Layer III frames of the audio
+    bool va = false;      // TPE2 "Various Artists"
+    QByteArray cover;     // a JPEG picture for the front cover, none when empty
+    qint64 lengthMs = 0;  // TLEN, none when 0
+    int frames = 8;       // MPEG 1 Layer III frames of the audio
     int bitrateKbps = 128;
 };
 

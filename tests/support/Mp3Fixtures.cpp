@@ -72,7 +72,10 @@ QByteArray Syncsafe(quint32 v)
     return b;
 }
 
-QString Cut(const QString& s, int max = 2000) { return s.size() > max ? s.left(max) + "..." : s; }
+QString Cut(const QString& s, int max = 2000)
+{
+    return s.size() > max ? s.left(max) + "..." : s;
+}
 
 }  // namespace
 
@@ -85,10 +88,9 @@ QByteArray MpegHeader(const FrameSpec& s)
     QByteArray h(4, '\0');
     h[0] = char(0xFF);
     h[1] = char(0xE0 | (versionBits << 3) | (layerBits << 1) | (s.crc ? 0 : 1));
-    h[2] = char((BitrateIndex(s) << 4) | (SampleRateIndex(s) << 2) | (s.padding ? 2 : 0)
-                | (s.privateBit ? 1 : 0));
-    h[3] = char((s.channelMode << 6) | (s.modeExtension << 4) | (s.copyright ? 8 : 0)
-                | (s.original ? 4 : 0) | s.emphasis);
+    h[2] = char((BitrateIndex(s) << 4) | (SampleRateIndex(s) << 2) | (s.padding ? 2 : 0) | (s.privateBit ? 1 : 0));
+    h[3] =
+        char((s.channelMode << 6) | (s.modeExtension << 4) | (s.copyright ? 8 : 0) | (s.original ? 4 : 0) | s.emphasis);
     return h;
 }
 
@@ -156,7 +158,10 @@ Id3Frame RawFrame(const QByteArray& id, const QByteArray& body)
     return f;
 }
 
-QByteArray EncodingByte(TextEnc enc) { return QByteArray(1, enc == TextEnc::Latin1 ? '\0' : '\1'); }
+QByteArray EncodingByte(TextEnc enc)
+{
+    return QByteArray(1, enc == TextEnc::Latin1 ? '\0' : '\1');
+}
 
 QByteArray EncodeText(const QString& text, TextEnc enc, bool terminate)
 {
@@ -190,15 +195,14 @@ Id3Frame TextFrame(const QByteArray& id, const QString& text, TextEnc enc)
     return RawFrame(id, EncodingByte(enc) + EncodeText(text, enc));
 }
 
-Id3Frame CommFrame(const QString& text, const QString& description, const QByteArray& language,
-                   TextEnc enc)
+Id3Frame CommFrame(const QString& text, const QString& description, const QByteArray& language, TextEnc enc)
 {
-    return RawFrame("COMM", EncodingByte(enc) + language.left(3) + EncodeText(description, enc, true)
-                                 + EncodeText(text, enc));
+    return RawFrame("COMM",
+                    EncodingByte(enc) + language.left(3) + EncodeText(description, enc, true) + EncodeText(text, enc));
 }
 
-Id3Frame ApicFrame(const QByteArray& picture, quint8 pictureType, const QByteArray& mime,
-                   const QString& description, TextEnc enc)
+Id3Frame ApicFrame(const QByteArray& picture, quint8 pictureType, const QByteArray& mime, const QString& description,
+                   TextEnc enc)
 {
     QByteArray body = EncodingByte(enc) + mime + '\0';
     body += char(pictureType);
@@ -313,8 +317,8 @@ QByteArray UnsynchronisedTag(const QList<Id3Frame>& frames, UnsyncLayout layout,
 
 QByteArray Frame4Bytes(const Id3Frame& f)
 {
-    return f.id.left(4) + Syncsafe(f.declaredSize.value_or(quint32(f.body.size()))) + char(f.flags1)
-           + char(f.flags2) + f.body;
+    return f.id.left(4) + Syncsafe(f.declaredSize.value_or(quint32(f.body.size()))) + char(f.flags1) + char(f.flags2)
+           + f.body;
 }
 
 QByteArray Id3v24Tag(const Id3v24Spec& shape)
@@ -390,7 +394,10 @@ QByteArray SamplePicture(int size)
 
 // ---- Real tools ---------------------------------------------------------------------------------
 
-QString DebianPython() { return QStringLiteral("/usr/bin/python3"); }
+QString DebianPython()
+{
+    return QStringLiteral("/usr/bin/python3");
+}
 
 QStringList MissingTools(const QStringList& tools)
 {
@@ -399,8 +406,8 @@ QStringList MissingTools(const QStringList& tools)
     for (const QString& tool : tools) {
         if (!known.contains(tool)) {
             if (tool == "mutagen")
-                known[tool] = QFileInfo::exists(DebianPython())
-                              && RunTool(DebianPython(), {"-c", "import mutagen"}).has_value();
+                known[tool] =
+                    QFileInfo::exists(DebianPython()) && RunTool(DebianPython(), {"-c", "import mutagen"}).has_value();
             else
                 known[tool] = !QStandardPaths::findExecutable(tool).isEmpty();
         }
@@ -410,8 +417,7 @@ QStringList MissingTools(const QStringList& tools)
     return missing;
 }
 
-std::optional<QByteArray> RunTool(const QString& program, const QStringList& args, QString* error,
-                                  int timeoutMs)
+std::optional<QByteArray> RunTool(const QString& program, const QStringList& args, QString* error, int timeoutMs)
 {
     QProcess p;
     p.start(program, args);
@@ -450,16 +456,30 @@ std::optional<QByteArray> RunPython(const QString& script, const QStringList& ar
 
 namespace {
 
-QString RateArg(int rate) { return QString::number(rate / 1000.0, 'g', 6); }
+QString RateArg(int rate)
+{
+    return QString::number(rate / 1000.0, 'g', 6);
+}
 
 QString MakeWav(const QString& folder, const QString& name, const AudioSpec& shape, QString* error)
 {
     const QString wav = QDir(folder).filePath(name + ".source.wav");
     const int channels = shape.mono ? 1 : shape.channels;
-    QStringList args{"-n", "-r", QString::number(shape.sampleRate), "-c", QString::number(channels),
-                     "-b", "16", wav, "synth", QString::number(shape.seconds), "sine", "440"};
+    QStringList args{"-n",
+                     "-r",
+                     QString::number(shape.sampleRate),
+                     "-c",
+                     QString::number(channels),
+                     "-b",
+                     "16",
+                     wav,
+                     "synth",
+                     QString::number(shape.seconds),
+                     "sine",
+                     "440"};
     if (channels == 2)
-        args << "sine" << "660";
+        args << "sine"
+             << "660";
     if (!RunTool("sox", args, error))
         return {};
     return wav;
@@ -477,9 +497,11 @@ QString MakeMp3(const QString& folder, const QString& name, const AudioSpec& sha
     if (shape.vbrQuality >= 0)
         args << "-V" << QString::number(shape.vbrQuality);
     else
-        args << "--cbr" << "-b" << QString::number(shape.bitrateKbps);
+        args << "--cbr"
+             << "-b" << QString::number(shape.bitrateKbps);
     if (shape.mono)
-        args << "-m" << "m";
+        args << "-m"
+             << "m";
     if (!shape.infoHeader)
         args << "-t";
     args << wav << mp3;
@@ -492,14 +514,25 @@ QString MakeMp3WithFfmpeg(const QString& folder, const QString& name, const Audi
 {
     const QString mp3 = QDir(folder).filePath(name);
     const int channels = shape.mono ? 1 : shape.channels;
-    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
+    QStringList args{"-v",
+                     "error",
+                     "-y",
+                     "-f",
+                     "lavfi",
+                     "-i",
                      QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(shape.sampleRate).arg(shape.seconds),
-                     "-ac", QString::number(channels), "-c:a", "libmp3lame"};
+                     "-ac",
+                     QString::number(channels),
+                     "-c:a",
+                     "libmp3lame"};
     if (shape.vbrQuality >= 0)
         args << "-q:a" << QString::number(shape.vbrQuality);
     else
         args << "-b:a" << QString::number(shape.bitrateKbps) + "k";
-    args << "-id3v2_version" << "0" << "-write_xing" << (shape.infoHeader ? "1" : "0") << "-f" << "mp3" << mp3;
+    args << "-id3v2_version"
+         << "0"
+         << "-write_xing" << (shape.infoHeader ? "1" : "0") << "-f"
+         << "mp3" << mp3;
     return RunTool("ffmpeg", args, error) ? mp3 : QString();
 }
 
@@ -507,16 +540,16 @@ bool WriteTagWithMutagen(const QString& mp3, const QString& statements, int vers
                          QString* error)
 {
     const QString script = QStringLiteral(
-        "import sys\n"
-        "import mutagen.id3 as _id3\n"
-        "globals().update({k: v for k, v in vars(_id3).items() if not k.startswith('_')})\n"
-        "picture = open(sys.argv[3], 'rb').read() if sys.argv[3] else b''\n"
-        "def Custom(fid, **kw):\n"
-        "    return type(fid, (TextFrame,), {})(**kw)\n"
-        "save_args = {}\n"
-        "tags = ID3()\n"
-        "%1\n"
-        "tags.save(sys.argv[1], v2_version=int(sys.argv[2]), **save_args)\n")
+                               "import sys\n"
+                               "import mutagen.id3 as _id3\n"
+                               "globals().update({k: v for k, v in vars(_id3).items() if not k.startswith('_')})\n"
+                               "picture = open(sys.argv[3], 'rb').read() if sys.argv[3] else b''\n"
+                               "def Custom(fid, **kw):\n"
+                               "    return type(fid, (TextFrame,), {})(**kw)\n"
+                               "save_args = {}\n"
+                               "tags = ID3()\n"
+                               "%1\n"
+                               "tags.save(sys.argv[1], v2_version=int(sys.argv[2]), **save_args)\n")
                                .arg(statements);
     return RunPython(script, {mp3, QString::number(version), picture}, error).has_value();
 }
@@ -572,10 +605,9 @@ print(json.dumps(out))
 
 std::optional<ProbeInfo> Ffprobe(const QString& file, QString* error)
 {
-    const auto out = RunTool("ffprobe", {"-v", "error", "-count_packets", "-select_streams", "a:0",
-                                         "-show_entries",
-                                         "stream=nb_read_packets,sample_rate,channels:format=duration",
-                                         "-of", "json", file},
+    const auto out = RunTool("ffprobe",
+                             {"-v", "error", "-count_packets", "-select_streams", "a:0", "-show_entries",
+                              "stream=nb_read_packets,sample_rate,channels:format=duration", "-of", "json", file},
                              error);
     if (!out)
         return std::nullopt;

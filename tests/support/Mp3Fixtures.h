@@ -21,13 +21,13 @@ enum class MpegVersion { V1, V2, V25 };
 
 struct FrameSpec {
     MpegVersion version = MpegVersion::V1;
-    int layer = 3;            // 1..3
-    int bitrateKbps = 128;    // must exist in the table of the version and layer
-    int sampleRate = 44100;   // must belong to the version
-    int channelMode = 1;      // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
+    int layer = 3;           // 1..3
+    int bitrateKbps = 128;   // must exist in the table of the version and layer
+    int sampleRate = 44100;  // must belong to the version
+    int channelMode = 1;     // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
     int modeExtension = 0;
     bool padding = false;
-    bool crc = false;         // protected by a CRC (protection bit 0)
+    bool crc = false;  // protected by a CRC (protection bit 0)
     bool privateBit = false;
     bool copyright = false;
     bool original = true;
@@ -53,7 +53,7 @@ int XingOffset(const FrameSpec& shape);
 // ---- ID3v2.3 tags -----------------------------------------------------------------------------
 
 struct Id3Frame {
-    QByteArray id;      // four characters
+    QByteArray id;  // four characters
     QByteArray body;
     quint8 flags1 = 0;
     quint8 flags2 = 0;
@@ -72,24 +72,22 @@ QByteArray EncodeText(const QString& text, TextEnc enc, bool terminate = false);
 QByteArray EncodingByte(TextEnc enc);
 
 Id3Frame TextFrame(const QByteArray& id, const QString& text, TextEnc enc = TextEnc::Latin1);
-Id3Frame CommFrame(const QString& text, const QString& description = QString(),
-                   const QByteArray& language = "eng", TextEnc enc = TextEnc::Latin1);
-Id3Frame ApicFrame(const QByteArray& picture, quint8 pictureType = 3,
-                   const QByteArray& mime = "image/jpeg", const QString& description = QString(),
+Id3Frame CommFrame(const QString& text, const QString& description = QString(), const QByteArray& language = "eng",
                    TextEnc enc = TextEnc::Latin1);
+Id3Frame ApicFrame(const QByteArray& picture, quint8 pictureType = 3, const QByteArray& mime = "image/jpeg",
+                   const QString& description = QString(), TextEnc enc = TextEnc::Latin1);
 struct SyltEntry {
     QString text;
     quint32 timeMs;
 };
 // Encoding 1 here writes little-endian units without byte-order marks.
-Id3Frame SyltFrame(const QList<SyltEntry>& entries, TextEnc enc = TextEnc::Latin1,
-                   quint8 timeFormat = 2, quint8 contentType = 1,
-                   const QString& descriptor = QString());
+Id3Frame SyltFrame(const QList<SyltEntry>& entries, TextEnc enc = TextEnc::Latin1, quint8 timeFormat = 2,
+                   quint8 contentType = 1, const QString& descriptor = QString());
 
 struct Id3TagSpec {
     QList<Id3Frame> frames;
     quint8 version = 3;
-    quint8 flags = 0;          // 0x80 unsynchronised, 0x40 extended header (added automatically)
+    quint8 flags = 0;  // 0x80 unsynchronised, 0x40 extended header (added automatically)
     bool extendedHeader = false;
     bool extendedCrc = false;  // extended header with its 4-byte CRC
     int padding = 0;           // zero bytes after the last frame
@@ -124,10 +122,10 @@ QByteArray UnsynchronisedTag(const QList<Id3Frame>& frames, UnsyncLayout layout,
 QByteArray Frame4Bytes(const Id3Frame& frame);
 
 struct Id3v24Spec {
-    QList<Id3Frame> frames;       // stored with Frame4Bytes
-    quint8 flags = 0;             // 0x80 unsynchronised, 0x40 extended header, 0x10 footer
-    QByteArray extendedHeader;    // put after the header as it is (flag 0x40 is set with it)
-    int padding = 0;              // zero bytes after the last frame
+    QList<Id3Frame> frames;     // stored with Frame4Bytes
+    quint8 flags = 0;           // 0x80 unsynchronised, 0x40 extended header, 0x10 footer
+    QByteArray extendedHeader;  // put after the header as it is (flag 0x40 is set with it)
+    int padding = 0;            // zero bytes after the last frame
 };
 // A version 4 tag, with its footer ("3DI" and the header's other bytes) when flag 0x10 is set.
 QByteArray Id3v24Tag(const Id3v24Spec& shape);
@@ -161,28 +159,25 @@ QStringList MissingTools(const QStringList& tools);
 QString DebianPython();
 
 // Runs a program; the result is its standard output, or nothing when it failed (error says why).
-std::optional<QByteArray> RunTool(const QString& program, const QStringList& args,
-                                  QString* error = nullptr, int timeoutMs = 120000);
+std::optional<QByteArray> RunTool(const QString& program, const QStringList& args, QString* error = nullptr,
+                                  int timeoutMs = 120000);
 // Runs a Python script (UTF-8) under Debian's Python with the arguments.
-std::optional<QByteArray> RunPython(const QString& script, const QStringList& args,
-                                    QString* error = nullptr);
+std::optional<QByteArray> RunPython(const QString& script, const QStringList& args, QString* error = nullptr);
 
 struct AudioSpec {
     double seconds = 2.0;
-    int sampleRate = 44100;    // 32000/44100/48000 MPEG 1, 16000/22050/24000 MPEG 2,
-                               // 8000/11025/12000 MPEG 2.5
+    int sampleRate = 44100;  // 32000/44100/48000 MPEG 1, 16000/22050/24000 MPEG 2,
+                             // 8000/11025/12000 MPEG 2.5
     int channels = 2;
-    int bitrateKbps = 128;     // CBR bitrate
-    int vbrQuality = -1;       // 0..9: VBR with a Xing header instead of CBR
-    bool mono = false;         // encode as mono (channels is then 1)
-    bool infoHeader = true;    // the encoder's Xing/Info frame (lame -t turns it off)
+    int bitrateKbps = 128;   // CBR bitrate
+    int vbrQuality = -1;     // 0..9: VBR with a Xing header instead of CBR
+    bool mono = false;       // encode as mono (channels is then 1)
+    bool infoHeader = true;  // the encoder's Xing/Info frame (lame -t turns it off)
 };
 // Makes an MP3 file with sox (a tone) and lame; returns its path, or "" (error says why).
-QString MakeMp3(const QString& folder, const QString& name, const AudioSpec& shape,
-                QString* error = nullptr);
+QString MakeMp3(const QString& folder, const QString& name, const AudioSpec& shape, QString* error = nullptr);
 // The same with ffmpeg alone (its own encoder settings, no tag).
-QString MakeMp3WithFfmpeg(const QString& folder, const QString& name, const AudioSpec& shape,
-                          QString* error = nullptr);
+QString MakeMp3WithFfmpeg(const QString& folder, const QString& name, const AudioSpec& shape, QString* error = nullptr);
 
 // Writes an ID3v2 tag with mutagen: the statements add frames to the object `tags` (the frame
 // classes of mutagen.id3 are imported), e.g.
@@ -201,8 +196,8 @@ bool WriteTagWithMutagen(const QString& mp3, const QString& statements, int vers
 std::optional<QJsonArray> ReadTagWithMutagen(const QString& mp3, QString* error = nullptr);
 
 struct ProbeInfo {
-    qint64 packets = 0;      // audio frames as ffprobe counts them (without a Xing/Info frame)
-    double duration = 0;     // seconds
+    qint64 packets = 0;   // audio frames as ffprobe counts them (without a Xing/Info frame)
+    double duration = 0;  // seconds
     int sampleRate = 0;
     int channels = 0;
 };
@@ -212,9 +207,9 @@ std::optional<ProbeInfo> Ffprobe(const QString& file, QString* error = nullptr);
 
 // Fails the current test when a tool is missing: a machine without one must be noticed, not
 // pass by skipping (scripts/packages.txt installs every tool the tests use).
-#define SONGDECK_REQUIRE_TOOLS(...)                                                               \
-    do {                                                                                          \
-        const QStringList songdeckMissing_ = ::songdeck::test::MissingTools({__VA_ARGS__});       \
-        if (!songdeckMissing_.isEmpty())                                                          \
-            GTEST_FAIL() << "missing tools: " << songdeckMissing_.join(", ").toStdString();       \
+#define SONGDECK_REQUIRE_TOOLS(...)                                                         \
+    do {                                                                                    \
+        const QStringList songdeckMissing_ = ::songdeck::test::MissingTools({__VA_ARGS__}); \
+        if (!songdeckMissing_.isEmpty())                                                    \
+            GTEST_FAIL() << "missing tools: " << songdeckMissing_.join(", ").toStdString(); \
     } while (false)

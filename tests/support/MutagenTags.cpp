@@ -2,9 +2,9 @@
 
 #include "support/Mp3Fixtures.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <gtest/gtest.h>
 
 namespace songdeck::test {
 

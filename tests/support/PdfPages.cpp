@@ -12,8 +12,8 @@ namespace songdeck::test {
 namespace {
 
 constexpr double MmPerPoint = 25.4 / 72;
-constexpr double SameLine = 0.3;   // mm: words of one line share their top
-constexpr double WordGap = 1.6;    // mm: wider than a blank, narrower than a column gap
+constexpr double SameLine = 0.3;  // mm: words of one line share their top
+constexpr double WordGap = 1.6;   // mm: wider than a blank, narrower than a column gap
 
 struct Word {
     double xMin, yMin, xMax;
@@ -98,8 +98,8 @@ QImage RenderPdfPage(const QString& pdf, int page, int dpi)
     QTemporaryDir dir;
     const QString prefix = dir.filePath("page");
     const QString number = QString::number(page);
-    if (!RunTool("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", number, "-l", number, "-singlefile", pdf,
-                              prefix}))
+    if (!RunTool("pdftoppm",
+                 {"-png", "-r", QString::number(dpi), "-f", number, "-l", number, "-singlefile", pdf, prefix}))
         return {};
     return QImage(prefix + ".png");
 }

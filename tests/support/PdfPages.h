@@ -18,7 +18,7 @@ struct PdfText {
 };
 
 struct PdfPage {
-    double width = 0;   // millimetres
+    double width = 0;  // millimetres
     double height = 0;
     QList<PdfText> texts;  // top to bottom, then left to right
 

@@ -1,5 +1,10 @@
 #include "support/TestEnv.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -7,20 +12,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <fcntl.h>
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace songdeck::test {
 namespace {
-const char* const Vars[5] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
-                             "XDG_CACHE_HOME"};
+const char* const Vars[5] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
 }
 
 TestHome::TestHome() : dir_(std::make_unique<QTemporaryDir>())
@@ -46,7 +45,10 @@ TestHome::~TestHome()
     }
 }
 
-QString TestHome::path() const { return dir_->path(); }
+QString TestHome::path() const
+{
+    return dir_->path();
+}
 
 ScratchDir::ScratchDir()
 {
@@ -78,12 +80,16 @@ QStringList FolderEntries(const QString& folder)
 
 bool SameFileSystem(const QString& a, const QString& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
            && sa.st_dev == sb.st_dev;
 }
 
-QString SourceDir() { return QStringLiteral(SONGDECK_TESTS_DIR); }
+QString SourceDir()
+{
+    return QStringLiteral(SONGDECK_TESTS_DIR);
+}
 
 int AsOtherUser(const std::function<int()>& work)
 {
@@ -109,7 +115,9 @@ int WithFileSizeLimit(qint64 maxBytes, const std::function<int()>& work)
         return -1;
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
-        const struct rlimit limit {rlim_t(maxBytes), rlim_t(maxBytes)};
+        const struct rlimit limit {
+            rlim_t(maxBytes), rlim_t(maxBytes)
+        };
         ::_exit(::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? work() : 2);
     }
     int status = 0;
@@ -165,6 +173,9 @@ Fifo::~Fifo()
     watch_->thread.join();
 }
 
-bool Fifo::Tripped() const { return watch_->tripped; }
+bool Fifo::Tripped() const
+{
+    return watch_->tripped;
+}
 
 }  // namespace songdeck::test

@@ -2,8 +2,8 @@
 // and placeholders that keep the order of the other entries.
 #include "tagedit/AlbumModel.h"
 
-#include <QStringList>
 #include <gtest/gtest.h>
+#include <QStringList>
 
 using namespace songdeck::tagedit;
 
@@ -39,9 +39,8 @@ QStringList Tracks(const AlbumModel& m)
 TEST(AlbumModel, TrackValuesReadANumberFromTheStart)
 {
     const std::pair<const char*, double> cases[] = {
-        {"", 0},    {"7", 7},       {"07", 7},   {"3/12", 3},  {" 1 2 ", 12}, {"abc", 0},
-        {"-2", -2}, {"1.5", 1.5},   {"1e2", 100}, {"2D1", 20}, {"1e", 1},     {"+", 0},
-        {"&H1F", 31}, {"&o17", 15}, {"&Hz", 0},  {"12abc", 12}};
+        {"", 0},      {"7", 7},    {"07", 7}, {"3/12", 3}, {" 1 2 ", 12}, {"abc", 0},   {"-2", -2}, {"1.5", 1.5},
+        {"1e2", 100}, {"2D1", 20}, {"1e", 1}, {"+", 0},    {"&H1F", 31},  {"&o17", 15}, {"&Hz", 0}, {"12abc", 12}};
     for (auto [text, value] : cases)
         EXPECT_DOUBLE_EQ(TrackValue(QString::fromLatin1(text)), value) << text;
 }

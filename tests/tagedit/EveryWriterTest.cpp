@@ -80,9 +80,8 @@ protected:
     static const std::vector<Writer>& Writers()
     {
         static const std::vector<Writer> all = {
-            {"ID3v2.3 panel", PanelWrite},          {"Tag Selection", SelectionWrite},
-            {"Quick Retag", QuickRetag},            {"album", AlbumWrite},
-            {"file-name tagger", FileNameWrite},
+            {"ID3v2.3 panel", PanelWrite}, {"Tag Selection", SelectionWrite},   {"Quick Retag", QuickRetag},
+            {"album", AlbumWrite},         {"file-name tagger", FileNameWrite},
         };
         return all;
     }
@@ -127,8 +126,8 @@ TEST_F(EveryWriter, TimesTheAudioTheSameWayToTheMillisecond)
 TEST_F(EveryWriter, LeavesATagItCannotReadAsItIs)
 {
     makeLibrary();
-    const QByteArray future = QByteArray("ID3\x05\x00\x00\x00\x00\x00\x14", 10)
-                              + FrameBytes(TextFrame("TPE1", "Kept")) + QByteArray(6, '\0');
+    const QByteArray future =
+        QByteArray("ID3\x05\x00\x00\x00\x00\x00\x14", 10) + FrameBytes(TextFrame("TPE1", "Kept")) + QByteArray(6, '\0');
     const QByteArray file = future + CbrStream(FrameSpec{}, 40) + SampleId3v1Trailer();
     for (const Writer& w : Writers()) {
         SCOPED_TRACE(w.name);

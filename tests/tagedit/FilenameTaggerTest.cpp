@@ -88,14 +88,13 @@ TEST(FilenameTagTime, MillisecondsRoundToTheEvenSecond)
 TEST_F(TaggerTest, ReadingShowsTheTagsValuesAndFillsTheRecord)
 {
     const QByteArray picture = SamplePicture(600);
-    const QString path = MakeTrack("x.mp3", Id3v2Tag({TextFrame("TPE1", " Artist One "), TextFrame("TALB", "Album"),
-                                                      TextFrame("TIT2", "Song", TextEnc::Utf16Le),
-                                                      TextFrame("TRCK", "3/12"), TextFrame("TYER", "2001-05"),
-                                                      TextFrame("TPE2", "Various Artists"),
-                                                      TextFrame("TCON", "(17)Rock"), CommFrame("Nice", "desc", "deu"),
-                                                      TextFrame("TLEN", "2500"), TextFrame("TFRM", "100"),
-                                                      ApicFrame(picture, 4), ApicFrame(picture, 3)},
-                                                     64));
+    const QString path = MakeTrack(
+        "x.mp3",
+        Id3v2Tag({TextFrame("TPE1", " Artist One "), TextFrame("TALB", "Album"),
+                  TextFrame("TIT2", "Song", TextEnc::Utf16Le), TextFrame("TRCK", "3/12"), TextFrame("TYER", "2001-05"),
+                  TextFrame("TPE2", "Various Artists"), TextFrame("TCON", "(17)Rock"), CommFrame("Nice", "desc", "deu"),
+                  TextFrame("TLEN", "2500"), TextFrame("TFRM", "100"), ApicFrame(picture, 4), ApicFrame(picture, 3)},
+                 64));
     const FtShownTags shown = tagger.TakeTrack(FolderTrack(path));
     const tagengine::FtTagRecord& r = engine.FtTagInfo;
     EXPECT_EQ(shown.Artist, "Artist One");
@@ -131,7 +130,8 @@ TEST_F(TaggerTest, ReadingEdgeCases)
         QByteArray tag;
         std::function<void(const FtShownTags&, const tagengine::FtTagRecord&)> check;
     } cases[] = {
-        {"no tag", {},
+        {"no tag",
+         {},
          [](const FtShownTags& s, const tagengine::FtTagRecord& r) {
              EXPECT_EQ(s.Genre, (GenreChoice{149, "User defined", true}));
              EXPECT_EQ(s.Comment, ProductTagComment);
@@ -156,7 +156,8 @@ TEST_F(TaggerTest, ReadingEdgeCases)
              EXPECT_EQ(s.Title, "");
          }},
         {"TXXX and WXYZ are skipped",
-         Id3v2Tag({RawFrame("TXXX", QByteArray("\0d\0v", 4)), RawFrame("WXYZ", "http://x"), TextFrame("TIT2", "T")}, 20),
+         Id3v2Tag({RawFrame("TXXX", QByteArray("\0d\0v", 4)), RawFrame("WXYZ", "http://x"), TextFrame("TIT2", "T")},
+                  20),
          [](const FtShownTags& s, const tagengine::FtTagRecord&) { EXPECT_EQ(s.Title, "T"); }},
         {"unsynchronised tag",
          [&] {
@@ -228,8 +229,8 @@ TEST_F(TaggerTest, WritesTheChosenTagsReadBackByMutagen)
     ASSERT_EQ(tagger.Write(f, FtTagVersions::V2Only), FtWriteResult::Written);
     auto frames = MutagenFrames(path);
     const std::pair<const char*, QString> expected[] = {
-        {"TPE1", "Artist"}, {"TALB", "Album"},  {"TIT2", "Title"}, {"TRCK", "07"},   {"TYER", "2003"},
-        {"TPE2", "Various Artists"}, {"TCON", "Rock"}, {"TLEN", "1044"}, {"TFRM", "40"}};
+        {"TPE1", "Artist"},          {"TALB", "Album"}, {"TIT2", "Title"}, {"TRCK", "07"}, {"TYER", "2003"},
+        {"TPE2", "Various Artists"}, {"TCON", "Rock"},  {"TLEN", "1044"},  {"TFRM", "40"}};
     for (const auto& [id, text] : expected)
         EXPECT_EQ(frames[id]["text"].toString(), text) << id;
     EXPECT_EQ(frames["COMM"]["text"].toString(), ProductTagComment);

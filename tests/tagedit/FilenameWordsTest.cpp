@@ -36,12 +36,11 @@ TEST(FilenameWords, NamesBecomeWordsSeparatedByOneBlank)
 TEST(FilenameWords, EveryRunOfConsecutiveWordsInOrder)
 {
     EXPECT_EQ(FileNameWordRuns("Artist - Album - 01 - Title.mp3"),
-              (QStringList{"Artist", "Artist Album", "Artist Album 01", "Artist Album 01 Title", "Album",
-                           "Album 01", "Album 01 Title", "01", "01 Title", "Title"}));
+              (QStringList{"Artist", "Artist Album", "Artist Album 01", "Artist Album 01 Title", "Album", "Album 01",
+                           "Album 01 Title", "01", "01 Title", "Title"}));
     EXPECT_EQ(FileNameWordRuns("My%20Song_Name.mp3"),
               (QStringList{"My", "My Song", "My Song Name", "Song", "Song Name", "Name"}));
-    EXPECT_EQ(FileNameWordRuns("Ελληνικά_Τραγούδια.mp3"),
-              (QStringList{"Ελληνικά", "Ελληνικά Τραγούδια", "Τραγούδια"}));
+    EXPECT_EQ(FileNameWordRuns("Ελληνικά_Τραγούδια.mp3"), (QStringList{"Ελληνικά", "Ελληνικά Τραγούδια", "Τραγούδια"}));
     EXPECT_EQ(FileNameWordRuns("__.mp3"), QStringList{""});
 
     // n words give n(n + 1) / 2 runs, without a limit and with duplicates kept.

@@ -9,6 +9,7 @@
 #include "tagedit/TagRun.h"
 #include "tagedit/frmGenre.h"
 
+#include <sys/stat.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
-#include <sys/stat.h>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -40,11 +40,14 @@ struct FieldCase {
     const char* written;  // its text there
     const char* v1Key;    // the trailer's field as mutagen names it; none when the trailer keeps its values
     const char* v1Text;
-    int column;           // the list column that shows it; -1 for the icon
+    int column;  // the list column that shows it; -1 for the icon
     const char* shown;
 };
 
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FieldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TagSelectionField : public TaggingFixture, public ::testing::WithParamInterface<FieldCase> {};
 

@@ -4,12 +4,12 @@
 #include "tagedit/TagPanels.h"
 #include "tagedit/frmGenre.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace songdeck;
 using namespace songdeck::tagedit;
@@ -39,7 +39,7 @@ TEST(TagPanels, TrackAndYearShowAsWholeNumbersOrTheirFallback)
         const char* text;
         const char* track;
         const char* year;
-    } cases[] = {{"07", "7", "7"}, {"3/12", "0", ""}, {"", "0", ""}, {"0", "0", "0"}, {" 12 ", "12", "12"},
+    } cases[] = {{"07", "7", "7"},         {"3/12", "0", ""},  {"", "0", ""},   {"0", "0", "0"}, {" 12 ", "12", "12"},
                  {"2001", "2001", "2001"}, {"40000", "0", ""}, {"-3", "0", ""}, {"1e2", "0", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -91,7 +91,7 @@ TEST(TagPanels, TheChangeTestComparesTrimmedTextsExactlyAndCountsValuesTheOption
     vaOn[6] = true;
 
     EXPECT_FALSE(Tag2PanelChanged(shown, snap, false, off));
-    EXPECT_TRUE(Tag2PanelChanged(shown, snap, true, off));  // a cover was chosen
+    EXPECT_TRUE(Tag2PanelChanged(shown, snap, true, off));                 // a cover was chosen
     EXPECT_TRUE(Tag2PanelChanged(shown, snap, false, FactoryTagOptions));  // the track is always written
     EXPECT_TRUE(Tag2PanelChanged(shown, snap, false, vaOn));
 

@@ -9,10 +9,10 @@
 #include "tagedit/FilenameTagger.h"
 #include "tagengine/Id3Module.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QHash>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 namespace songdeck::test {
 

@@ -32,12 +32,11 @@ void TaggingFixture::makeLibrary()
     QDir().mkpath(root + "/Artist One/First");
     const QByteArray audio = CbrStream(FrameSpec{}, 40);
     // The tagged track: a cover, a comment of its own, a frame of another program, no play time.
-    const QByteArray tag = Id3v2Tag({TextFrame("TPE1", "Artist One"), TextFrame("TALB", "First"),
-                                     TextFrame("TIT2", "Opening"), TextFrame("TRCK", "07"),
-                                     TextFrame("TYER", "2001"), TextFrame("TCON", "Rock"),
-                                     CommFrame("my own note"), RawFrame("TXXX", QByteArray("\0note\0kept", 10)),
-                                     ApicFrame(cover)},
-                                    64);
+    const QByteArray tag =
+        Id3v2Tag({TextFrame("TPE1", "Artist One"), TextFrame("TALB", "First"), TextFrame("TIT2", "Opening"),
+                  TextFrame("TRCK", "07"), TextFrame("TYER", "2001"), TextFrame("TCON", "Rock"),
+                  CommFrame("my own note"), RawFrame("TXXX", QByteArray("\0note\0kept", 10)), ApicFrame(cover)},
+                 64);
     WriteAll(path(TaggedName), tag + audio + SampleId3v1Trailer());
     TrackSpec closing;
     closing.artist = "Artist One";

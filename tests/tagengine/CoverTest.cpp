@@ -156,8 +156,11 @@ TEST_F(EngineTest, UnsynchronisedTagIsReadInEitherStoredLayout)
     // A body of 0x1FF bytes: its header's size ends in FF before the zero flags, so the standard
     // form stuffs the header itself.
     const Id3Frame sizedFF = test::RawFrame("PRIV", "owner" + QByteArray(0x1FF - 5, 'p'));
-    const QList<Id3Frame> around = {TextFrame("TPE1", greek, TextEnc::Utf16Le), ApicFrame(picture), sizedFF,
-                                    TextFrame("TIT2", "After"), test::SyltFrame({{"\nLa", 1000}}),
+    const QList<Id3Frame> around = {TextFrame("TPE1", greek, TextEnc::Utf16Le),
+                                    ApicFrame(picture),
+                                    sizedFF,
+                                    TextFrame("TIT2", "After"),
+                                    test::SyltFrame({{"\nLa", 1000}}),
                                     test::CommFrame(comment, "", "deu", TextEnc::Utf16Le)};
     const struct {
         const char* name;
@@ -176,7 +179,8 @@ TEST_F(EngineTest, UnsynchronisedTagIsReadInEitherStoredLayout)
     const QString target = dir.file("cover.jpg");
     for (const auto& c : cases) {
         for (const test::UnsyncLayout layout : {test::UnsyncLayout::WholeTag, test::UnsyncLayout::PerFrame}) {
-            SCOPED_TRACE(std::string(c.name) + (layout == test::UnsyncLayout::WholeTag ? ", whole tag" : ", per frame"));
+            SCOPED_TRACE(std::string(c.name)
+                         + (layout == test::UnsyncLayout::WholeTag ? ", whole tag" : ", per frame"));
             const QString file = Put("t.mp3", test::UnsynchronisedTag(c.frames, layout, c.padding) + SomeAudio());
             QFile::remove(target);
             ASSERT_TRUE(m.ExtractCover(file, target));

@@ -4,8 +4,8 @@
 #include "support/TestEnv.h"
 #include "tagengine/Id3Module.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 #include <ostream>
 
 namespace songdeck::tagengine {
@@ -27,12 +27,21 @@ protected:
 };
 
 // A short CBR stream of MPEG 1 Layer III, 128 kbit/s, 44100 Hz, joint stereo.
-inline QByteArray SomeAudio(int frames = 10) { return test::CbrStream(test::FrameSpec{}, frames); }
+inline QByteArray SomeAudio(int frames = 10)
+{
+    return test::CbrStream(test::FrameSpec{}, frames);
+}
 
 }  // namespace songdeck::tagengine
 
 // Readable QString values in assertion messages.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toHex(' ').toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << '"' << b.toHex(' ').toStdString() << '"';
+}
 QT_END_NAMESPACE

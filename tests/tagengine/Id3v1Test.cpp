@@ -23,20 +23,27 @@ TEST_F(Id3v1Test, ReadsTheTrailer)
     };
     test::Id3v1Spec zeroPadded{"Title", "Artist", "", "", "", 3, 17, '\0'};
     const Case cases[] = {
-        {"blank padded", test::Id3v1Trailer({"  Waterloo", "Abba", "Gold", "1974", "Nice", 7, 13}),
+        {"blank padded",
+         test::Id3v1Trailer({"  Waterloo", "Abba", "Gold", "1974", "Nice", 7, 13}),
          {"Abba", "Gold", 7, "Waterloo", "1974", 13, "Nice"}},
         {"zero padded", test::Id3v1Trailer(zeroPadded), {"Artist", "", 3, "Title", "", 17, ""}},
-        {"text ends at a zero", test::Id3v1Trailer({QByteArray("AB\0CD", 5), "", "", "", "", 0, 0}),
+        {"text ends at a zero",
+         test::Id3v1Trailer({QByteArray("AB\0CD", 5), "", "", "", "", 0, 0}),
          {"", "", 0, "AB", "", 0, ""}},
-        {"Latin-1", test::Id3v1Trailer({"Caf\xE9", "Mot\xF6rhead", "", "", "", 0, 0}),
+        {"Latin-1",
+         test::Id3v1Trailer({"Caf\xE9", "Mot\xF6rhead", "", "", "", 0, 0}),
          {"Mot\u00f6rhead", "", 0, "Caf\u00e9", "", 0, ""}},
-        {"genre 150 or more is Unknown", test::Id3v1Trailer({"", "", "", "", "", 0, 255}), {"", "", 0, "", "", 148, ""}},
+        {"genre 150 or more is Unknown",
+         test::Id3v1Trailer({"", "", "", "", "", 0, 255}),
+         {"", "", 0, "", "", 148, ""}},
         {"genre 149", test::Id3v1Trailer({"", "", "", "", "", 0, 149}), {"", "", 0, "", "", 149, ""}},
         {"version 1.0 comment of 30 characters",
          test::Id3v1Trailer({"", "", "", "", "123456789012345678901234567890", 0, 1}),
          {"", "", quint8('0'), "", "", 1, "1234567890123456789012345678"}},
         {"no trailer", SomeAudio(1), {"", "", 0, "", "", 0, ""}},
-        {"lower-case marker", "tag" + test::Id3v1Trailer({"T", "A", "B", "", "", 1, 1}).mid(3), {"", "", 0, "", "", 0, ""}},
+        {"lower-case marker",
+         "tag" + test::Id3v1Trailer({"T", "A", "B", "", "", 1, 1}).mid(3),
+         {"", "", 0, "", "", 0, ""}},
     };
     for (const Case& c : cases) {
         m.Tag1Info = {"old", "old", 9, "old", "old", 9, "old"};
@@ -56,9 +63,10 @@ TEST_F(Id3v1Test, ReadsTheTrailer)
 TEST_F(Id3v1Test, WritesInPlaceOrAppends)
 {
     const QByteArray audio = SomeAudio(3);
-    m.Tag1Info = {"Mot\u00f6rhead", "Album", 5, "A title that is longer than thirty characters", "19999", 17, "Comment"};
-    const QByteArray written = test::Id3v1Trailer(
-        {"A title that is longer than th", "Mot\xF6rhead", "Album", "1999", "Comment", 5, 17});
+    m.Tag1Info = {"Mot\u00f6rhead", "Album", 5,        "A title that is longer than thirty characters",
+                  "19999",          17,      "Comment"};
+    const QByteArray written =
+        test::Id3v1Trailer({"A title that is longer than th", "Mot\xF6rhead", "Album", "1999", "Comment", 5, 17});
     struct Case {
         const char* name;
         QByteArray before;
@@ -66,8 +74,10 @@ TEST_F(Id3v1Test, WritesInPlaceOrAppends)
     };
     const Case cases[] = {
         {"no trailer: appended", audio, audio + written},
-        {"trailer: overwritten in place", audio + test::Id3v1Trailer({"x", "y", "z", "2000", "c", 1, 2}), audio + written},
-        {"lower-case marker: a second trailer", audio + "tag" + QByteArray(125, ' '), audio + "tag" + QByteArray(125, ' ') + written},
+        {"trailer: overwritten in place", audio + test::Id3v1Trailer({"x", "y", "z", "2000", "c", 1, 2}),
+         audio + written},
+        {"lower-case marker: a second trailer", audio + "tag" + QByteArray(125, ' '),
+         audio + "tag" + QByteArray(125, ' ') + written},
         {"exactly 128 bytes", QByteArray(128, 'x'), QByteArray(128, 'x') + written},
     };
     for (const Case& c : cases) {
@@ -77,7 +87,8 @@ TEST_F(Id3v1Test, WritesInPlaceOrAppends)
         m.ReadTagV1(file);
         EXPECT_EQ(m.Tag1Info.Title, "A title that is longer than th") << c.name;
         EXPECT_EQ(m.Tag1Info.Year, "1999") << c.name;
-        m.Tag1Info = {"Mot\u00f6rhead", "Album", 5, "A title that is longer than thirty characters", "19999", 17, "Comment"};
+        m.Tag1Info = {"Mot\u00f6rhead", "Album", 5,        "A title that is longer than thirty characters",
+                      "19999",          17,      "Comment"};
     }
 
     // The raw writer writes the record as the caller filled it.

@@ -46,9 +46,19 @@ void ExpectFields(const Tag2Record& r, const Expect& expect, const std::string& 
 
 // What a file without a tag, or with a tag of no frames, gives.
 const Expect EmptyTag = {
-    {"Artist", "Unknown Artist"}, {"Album", "Unknown Album"}, {"Track", "0"}, {"Title", "Unknown Title"},
-    {"Time", ""}, {"Milliseconds", ""}, {"Year", ""}, {"Genre", "Unknown"}, {"GenreIndex", "148"},
-    {"VA", "No"}, {"Comment", DefaultTagComment}, {"Frames", ""}, {"CoverFlag", "False"},
+    {"Artist", "Unknown Artist"},
+    {"Album", "Unknown Album"},
+    {"Track", "0"},
+    {"Title", "Unknown Title"},
+    {"Time", ""},
+    {"Milliseconds", ""},
+    {"Year", ""},
+    {"Genre", "Unknown"},
+    {"GenreIndex", "148"},
+    {"VA", "No"},
+    {"Comment", DefaultTagComment},
+    {"Frames", ""},
+    {"CoverFlag", "False"},
     {"NewCover", "False"},
 };
 
@@ -66,7 +76,10 @@ struct TagCase {
     Expect expect;
 };
 
-Id3Frame Raw(const QByteArray& id, const QByteArray& body) { return test::RawFrame(id, body); }
+Id3Frame Raw(const QByteArray& id, const QByteArray& body)
+{
+    return test::RawFrame(id, body);
+}
 
 TEST_F(EngineTest, ReadsFramesIntoTheTagRecordWithItsRules)
 {
@@ -79,7 +92,8 @@ TEST_F(EngineTest, ReadsFramesIntoTheTagRecordWithItsRules)
         {"empty frames read as 0",
          {TextFrame("TPE1", ""), TextFrame("TALB", "0"), TextFrame("TIT2", "   "), TextFrame("TRCK", "")},
          {{"Artist", "Unknown Artist"}, {"Album", "Unknown Album"}, {"Title", "Unknown Title"}, {"Track", "0"}}},
-        {"later frame replaces earlier", {TextFrame("TPE1", "First"), TextFrame("TPE1", "Second")},
+        {"later frame replaces earlier",
+         {TextFrame("TPE1", "First"), TextFrame("TPE1", "Second")},
          {{"Artist", "Second"}}},
         {"genre by exact name", {TextFrame("TCON", "Rock")}, {{"Genre", "Rock"}, {"GenreIndex", "17"}}},
         {"genre spelled as the list has it", {TextFrame("TCON", "Phychedelic")}, {{"GenreIndex", "67"}}},
@@ -101,19 +115,25 @@ TEST_F(EngineTest, ReadsFramesIntoTheTagRecordWithItsRules)
         {"comment of blanks", {CommFrame("   ")}, {{"Comment", DefaultTagComment}}},
         {"empty comment", {CommFrame("")}, {{"Comment", DefaultTagComment}}},
         {"comment terminator is no part of it", {Raw("COMM", QByteArray("\0engd\0Hi\0", 9))}, {{"Comment", "Hi"}}},
-        {"UTF-16 comment terminator", {Raw("COMM", QByteArray("\1eng\xFF\xFE\0\0\xFF\xFEH\0i\0\0\0", 16))},
+        {"UTF-16 comment terminator",
+         {Raw("COMM", QByteArray("\1eng\xFF\xFE\0\0\xFF\xFEH\0i\0\0\0", 16))},
          {{"Comment", "Hi"}}},
         {"comment of a terminator only", {Raw("COMM", QByteArray("\0eng\0\0", 6))}, {{"Comment", DefaultTagComment}}},
-        {"zero inside a comment stays", {Raw("COMM", QByteArray("\0eng\0H\0i", 8))},
+        {"zero inside a comment stays",
+         {Raw("COMM", QByteArray("\0eng\0H\0i", 8))},
          {{"Comment", QString("H") + QChar(0) + "i"}}},
-        {"length and frame count", {TextFrame("TLEN", "215000"), TextFrame("TFRM", "8232")},
+        {"length and frame count",
+         {TextFrame("TLEN", "215000"), TextFrame("TFRM", "8232")},
          {{"Milliseconds", "215000"}, {"Time", "03:35"}, {"Frames", "8232"}}},
-        {"length without frame count", {TextFrame("TLEN", "215000")},
+        {"length without frame count",
+         {TextFrame("TLEN", "215000")},
          {{"Milliseconds", "215000"}, {"Time", "03:35"}, {"Frames", ""}}},
         {"half a second up to even", {TextFrame("TLEN", "215500"), TextFrame("TFRM", "1")}, {{"Time", "03:36"}}},
         {"half a second down to even", {TextFrame("TLEN", "214500"), TextFrame("TFRM", "1")}, {{"Time", "03:34"}}},
         {"ten hours", {TextFrame("TLEN", "36000000"), TextFrame("TFRM", "1")}, {{"Time", "10:00:00"}}},
-        {"frame count without length", {TextFrame("TFRM", "42")}, {{"Frames", "42"}, {"Milliseconds", ""}, {"Time", ""}}},
+        {"frame count without length",
+         {TextFrame("TFRM", "42")},
+         {{"Frames", "42"}, {"Milliseconds", ""}, {"Time", ""}}},
         // Encodings.
         {"Latin-1 drops zero bytes", {Raw("TPE1", QByteArray("\0AB\0CD", 6))}, {{"Artist", "ABCD"}}},
         {"Latin-1 beyond ASCII", {TextFrame("TPE1", "Mot\u00f6rhead")}, {{"Artist", "Mot\u00f6rhead"}}},
@@ -122,21 +142,31 @@ TEST_F(EngineTest, ReadsFramesIntoTheTagRecordWithItsRules)
         {"Greek", {TextFrame("TPE1", "Βαγγέλης", TextEnc::Utf16Le)}, {{"Artist", "Βαγγέλης"}}},
         {"Cyrillic big-endian", {TextFrame("TALB", "Кино", TextEnc::Utf16Be)}, {{"Album", "Кино"}}},
         {"CJK", {TextFrame("TIT2", "夜に駆ける", TextEnc::Utf16Le)}, {{"Title", "夜に駆ける"}}},
-        {"surrogate pair kept", {Raw("TIT2", Utf16Le(u"a\U0001F3B5b"))},
+        {"surrogate pair kept",
+         {Raw("TIT2", Utf16Le(u"a\U0001F3B5b"))},
          {{"Title", QString::fromUtf16(u"a\U0001F3B5b")}}},
         {"UTF-16 terminator dropped", {Raw("TPE1", Utf16Le(u"Ab\0"))}, {{"Artist", "Ab"}}},
         {"odd trailing byte ignored", {Raw("TPE1", Utf16Le(u"Ab") + 'x')}, {{"Artist", "Ab"}}},
         {"no byte-order mark", {Raw("TPE1", QByteArray("\x01", 1))}, {{"Artist", "Unknown Artist"}}},
-        {"unknown encoding", {Raw("TPE1", QByteArray("\x03" "Abc", 4))}, {{"Artist", "Unknown Artist"}}},
+        {"unknown encoding",
+         {Raw("TPE1", QByteArray("\x03"
+                                 "Abc",
+                                 4))},
+         {{"Artist", "Unknown Artist"}}},
         {"UTF-16 comment with description",
-         {CommFrame("Καλό", "desc", "deu", TextEnc::Utf16Le)}, {{"Comment", "Καλό"}}},
+         {CommFrame("Καλό", "desc", "deu", TextEnc::Utf16Le)},
+         {{"Comment", "Καλό"}}},
         // The walk.
-        {"padding ends the walk", {TextFrame("TPE1", "A"), Raw(QByteArray(4, '\0'), ""), TextFrame("TALB", "B")},
+        {"padding ends the walk",
+         {TextFrame("TPE1", "A"), Raw(QByteArray(4, '\0'), ""), TextFrame("TALB", "B")},
          {{"Artist", "A"}, {"Album", "Unknown Album"}}},
         {"unknown ID ends the walk", {Raw("XYZW", "junk"), TextFrame("TPE1", "A")}, {{"Artist", "Unknown Artist"}}},
-        {"lower-case ID ends the walk", {TextFrame("tpe1", "x"), TextFrame("TPE1", "A")}, {{"Artist", "Unknown Artist"}}},
+        {"lower-case ID ends the walk",
+         {TextFrame("tpe1", "x"), TextFrame("TPE1", "A")},
+         {{"Artist", "Unknown Artist"}}},
         {"other T and W frames stepped over",
-         {TextFrame("TZZZ", "x"), Raw("WXXX", QByteArray("\0\0http://x", 10)), Raw("PRIV", QByteArray("owner\0data", 10)), TextFrame("TPE1", "A")},
+         {TextFrame("TZZZ", "x"), Raw("WXXX", QByteArray("\0\0http://x", 10)),
+          Raw("PRIV", QByteArray("owner\0data", 10)), TextFrame("TPE1", "A")},
          {{"Artist", "A"}}},
     };
     for (const TagCase& c : cases) {
@@ -176,10 +206,10 @@ TEST_F(EngineTest, PlayTimeComesFromTheAudioWhenTheLengthIsNoUse)
 
 TEST_F(EngineTest, FileWithoutReadableTagResetsTheRecord)
 {
-    const QString tagged = Put("a.mp3", test::Id3v2Tag({TextFrame("TPE1", "Abba"), TextFrame("TIT2", "SOS"),
-                                                         TextFrame("TLEN", "215000"), TextFrame("TFRM", "8232"),
-                                                         TextFrame("TCON", "Pop"), TextFrame("TPE2", "Yes")})
-                                              + SomeAudio());
+    const QString tagged =
+        Put("a.mp3", test::Id3v2Tag({TextFrame("TPE1", "Abba"), TextFrame("TIT2", "SOS"), TextFrame("TLEN", "215000"),
+                                     TextFrame("TFRM", "8232"), TextFrame("TCON", "Pop"), TextFrame("TPE2", "Yes")})
+                         + SomeAudio());
     Id3TagSpec v5;
     v5.version = 5;
     v5.frames = {TextFrame("TPE1", "Other")};
@@ -225,20 +255,26 @@ TEST_F(EngineTest, BrokenTagsGiveDefaultsForWhatCannotBeRead)
     oversized.declaredSize = 0x0FFFFFFF;
     const Broken cases[] = {
         {"frame past the end of the tag",
-         test::Id3v2Tag({TextFrame("TPE1", "Abba"), sized(TextFrame("TALB", "Gold"), 5000)}) + SomeAudio(),
-         "Abba", "Unknown Album"},
-        {"frame size of 2^31", test::Id3v2Tag({TextFrame("TPE1", "Abba"), sized(TextFrame("TALB", "Gold"), 0x80000000u)}),
-         "Abba", "Unknown Album"},
+         test::Id3v2Tag({TextFrame("TPE1", "Abba"), sized(TextFrame("TALB", "Gold"), 5000)}) + SomeAudio(), "Abba",
+         "Unknown Album"},
+        {"frame size of 2^31",
+         test::Id3v2Tag({TextFrame("TPE1", "Abba"), sized(TextFrame("TALB", "Gold"), 0x80000000u)}), "Abba",
+         "Unknown Album"},
         {"frame size of 2^32 - 1", test::Id3v2Tag({sized(TextFrame("TPE1", "Abba"), 0xFFFFFFFFu)}), "Unknown Artist",
          "Unknown Album"},
         {"tag larger than the file", test::Id3v2Tag(oversized), "Abba", "Gold"},
-        {"file cut inside a frame", test::Id3v2Tag({TextFrame("TPE1", "Abba"), TextFrame("TALB", "Gold")}).left(10 + good.size() + 14),
-         "Abba", "Unknown Album"},
-        {"file cut inside the header", QByteArray("ID3\x03\x00\x00\x00\x00\x10", 9), "Unknown Artist", "Unknown Album"},
-        {"comment without terminator", test::Id3v2Tag({TextFrame("TPE1", "Abba"), Raw("COMM", QByteArray("\0engno end", 10))}) , "Abba",
+        {"file cut inside a frame",
+         test::Id3v2Tag({TextFrame("TPE1", "Abba"), TextFrame("TALB", "Gold")}).left(10 + good.size() + 14), "Abba",
          "Unknown Album"},
-        {"UTF-16 body of odd length", test::Id3v2Tag({Raw("TPE1", QByteArray("\x01\xFF\xFE" "A\0B\0C", 8)),
-                                                      Raw("TALB", QByteArray("\x01\xFE", 2))}),
+        {"file cut inside the header", QByteArray("ID3\x03\x00\x00\x00\x00\x10", 9), "Unknown Artist", "Unknown Album"},
+        {"comment without terminator",
+         test::Id3v2Tag({TextFrame("TPE1", "Abba"), Raw("COMM", QByteArray("\0engno end", 10))}), "Abba",
+         "Unknown Album"},
+        {"UTF-16 body of odd length",
+         test::Id3v2Tag({Raw("TPE1", QByteArray("\x01\xFF\xFE"
+                                                "A\0B\0C",
+                                                8)),
+                         Raw("TALB", QByteArray("\x01\xFE", 2))}),
          "AB", "Unknown Album"},
     };
     for (const Broken& c : cases) {
@@ -275,8 +311,8 @@ TEST_F(EngineTest, CommentReadersKeepLanguageDescriptionAndText)
 TEST(FormatTime, MinutesAndSecondsWithHoursFromAnHourOn)
 {
     const std::pair<qint64, const char*> cases[] = {
-        {0, "00:00"}, {59, "00:59"}, {215, "03:35"}, {3599, "59:59"}, {3600, "01:00:00"},
-        {3723, "01:02:03"}, {36000, "10:00:00"}, {360000, "100:00:00"},
+        {0, "00:00"},       {59, "00:59"},      {215, "03:35"},      {3599, "59:59"},
+        {3600, "01:00:00"}, {3723, "01:02:03"}, {36000, "10:00:00"}, {360000, "100:00:00"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(Id3Module::FormatTime(seconds), text) << seconds;

@@ -21,7 +21,11 @@ struct LyricsCase {
 Id3Frame MarkedUtf16Sylt(const QList<test::SyltEntry>& entries, bool littleEndian)
 {
     const TextEnc enc = littleEndian ? TextEnc::Utf16Le : TextEnc::Utf16Be;
-    QByteArray body = QByteArray("\x01" "eng\x02\x01", 6) + test::EncodeText("", enc, true);
+    QByteArray body = QByteArray(
+                          "\x01"
+                          "eng\x02\x01",
+                          6)
+                      + test::EncodeText("", enc, true);
     for (const test::SyltEntry& e : entries) {
         body += test::EncodeText(e.text, enc, true);
         body += char(e.timeMs >> 24), body += char(e.timeMs >> 16), body += char(e.timeMs >> 8), body += char(e.timeMs);
@@ -36,18 +40,43 @@ TEST_F(EngineTest, SyncedLyricsAreReadIntoLinesAndTimes)
     truncated.body.chop(2);
     const LyricsCase cases[] = {
         {"lines and continuations", {SyltFrame(song)}, true, {"Hello world", "Bye"}, {1000, 4000}, 1},
-        {"hyphen joins a word", {SyltFrame({{"\nSing", 0}, {"-ing", 300}, {"\nla", 900}})}, true, {"Singing", "la"}, {0, 900}, 1},
-        {"equal lengths: the first is the longest", {SyltFrame({{"\nab", 1}, {"\ncde", 2}, {"\nfgh", 3}})}, true,
-         {"ab", "cde", "fgh"}, {1, 2, 3}, 2},
+        {"hyphen joins a word",
+         {SyltFrame({{"\nSing", 0}, {"-ing", 300}, {"\nla", 900}})},
+         true,
+         {"Singing", "la"},
+         {0, 900},
+         1},
+        {"equal lengths: the first is the longest",
+         {SyltFrame({{"\nab", 1}, {"\ncde", 2}, {"\nfgh", 3}})},
+         true,
+         {"ab", "cde", "fgh"},
+         {1, 2, 3},
+         2},
         {"empty entry continues the line", {SyltFrame({{"\nA", 5}, {"", 6}, {"B", 7}})}, true, {"AB"}, {5}, 1},
-        {"UTF-16 without byte-order marks", {SyltFrame(song, TextEnc::Utf16Le)}, true, {"Hello world", "Bye"},
-         {1000, 4000}, 1},
-        {"UTF-16 with byte-order marks", {MarkedUtf16Sylt({{"\nΚαλη", 10}, {"μέρα", 20}}, true)}, true,
-         {"Καλημέρα"}, {10}, 1},
-        {"UTF-16 big-endian with byte-order marks", {MarkedUtf16Sylt({{"\nПривет", 10}}, false)}, true,
-         {"Привет"}, {10}, 1},
-        {"descriptor is skipped", {SyltFrame(song, TextEnc::Latin1, 2, 1, "Lyrics")}, true, {"Hello world", "Bye"},
-         {1000, 4000}, 1},
+        {"UTF-16 without byte-order marks",
+         {SyltFrame(song, TextEnc::Utf16Le)},
+         true,
+         {"Hello world", "Bye"},
+         {1000, 4000},
+         1},
+        {"UTF-16 with byte-order marks",
+         {MarkedUtf16Sylt({{"\nΚαλη", 10}, {"μέρα", 20}}, true)},
+         true,
+         {"Καλημέρα"},
+         {10},
+         1},
+        {"UTF-16 big-endian with byte-order marks",
+         {MarkedUtf16Sylt({{"\nПривет", 10}}, false)},
+         true,
+         {"Привет"},
+         {10},
+         1},
+        {"descriptor is skipped",
+         {SyltFrame(song, TextEnc::Latin1, 2, 1, "Lyrics")},
+         true,
+         {"Hello world", "Bye"},
+         {1000, 4000},
+         1},
         {"only the first frame", {SyltFrame({{"\nfirst", 1}}), SyltFrame({{"\nsecond", 2}})}, true, {"first"}, {1}, 1},
         {"time stamps in frames", {SyltFrame(song, TextEnc::Latin1, 1)}, false, {}, {}, 0},
         {"not lyrics", {SyltFrame(song, TextEnc::Latin1, 2, 2)}, false, {}, {}, 0},

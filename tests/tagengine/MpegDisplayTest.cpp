@@ -6,13 +6,13 @@ namespace {
 
 using test::TextFrame;
 
-const char* const Bare[9] = {"Size:", "Time:", "Frames Count:", "Bitrate:", "Frame Size:",
-                             "Mpeg:", "Freq:", "Channels:", "Tag2 Size:"};
+const char* const Bare[9] = {
+    "Size:", "Time:", "Frames Count:", "Bitrate:", "Frame Size:", "Mpeg:", "Freq:", "Channels:", "Tag2 Size:"};
 
 QStringList Texts(const MpegDisplay& d)
 {
-    return {d.labSize, d.labLength, d.LabFramesCount, d.labBitRate, d.LabFrameSize,
-            d.labLayer, d.labFreqChan, d.labChannels, d.LabTagSize};
+    return {d.labSize,  d.labLength,   d.LabFramesCount, d.labBitRate, d.LabFrameSize,
+            d.labLayer, d.labFreqChan, d.labChannels,    d.LabTagSize};
 }
 
 // A 2048-byte tag of the frames, then 20 frames of 128 kbit/s at 44100 Hz, joint stereo.
@@ -30,17 +30,24 @@ TEST_F(EngineTest, PanelTextsForAConstantBitrateFile)
         QList<test::Id3Frame> frames;
         const char* time;
         const char* count;
-        const char* frames_;        // Tag2Info.Frames afterwards
-        const char* milliseconds;   // Tag2Info.Milliseconds afterwards
+        const char* frames_;       // Tag2Info.Frames afterwards
+        const char* milliseconds;  // Tag2Info.Milliseconds afterwards
     };
     const Case cases[] = {
-        {"length and frame count", {TextFrame("TLEN", "215000"), TextFrame("TFRM", "8232")}, "Time: 03:35",
-         "Frames Count: 8232", "8232", "215000"},
-        {"length only: an estimate", {TextFrame("TLEN", "215000")}, "Time: 03:35", "Frames Count: >8230", "",
+        {"length and frame count",
+         {TextFrame("TLEN", "215000"), TextFrame("TFRM", "8232")},
+         "Time: 03:35",
+         "Frames Count: 8232",
+         "8232",
          "215000"},
+        {"length only: an estimate", {TextFrame("TLEN", "215000")}, "Time: 03:35", "Frames Count: >8230", "", "215000"},
         {"neither: counted", {}, "Time: 00:00", "Frames Count: 20", "20", "522"},
-        {"frame count that is no number: counted", {TextFrame("TLEN", "215000"), TextFrame("TFRM", "lots")},
-         "Time: 03:35", "Frames Count: 20", "20", "215000"},
+        {"frame count that is no number: counted",
+         {TextFrame("TLEN", "215000"), TextFrame("TFRM", "lots")},
+         "Time: 03:35",
+         "Frames Count: 20",
+         "20",
+         "215000"},
     };
     for (const Case& c : cases) {
         const QString file = Put("t.mp3", TaggedCbr(c.frames));

@@ -140,8 +140,7 @@ TEST_F(EngineTest, HeadersOutsideTheStandardAreRefused)
         QByteArray("\xFF\xFB\x00\x64", 4),  // free format
         QByteArray("\xFF\xFB\xF0\x64", 4),  // bitrate index 15
         QByteArray("\xFF\xFB\x9C\x64", 4),  // sample-rate index 3
-        QByteArray("\xFE\xFB\x90\x64", 4),
-        QByteArray("\xFF\x7B\x90\x64", 4),
+        QByteArray("\xFE\xFB\x90\x64", 4), QByteArray("\xFF\x7B\x90\x64", 4),
     };
     for (const QByteArray& h : refused) {
         const QString file = Put("f.mp3", h + QByteArray(1000, 'U'));
@@ -176,8 +175,7 @@ TEST_F(EngineTest, FrameSearchNeedsTheNextHeaderWhereTheFileHasOne)
         {"lone header across a read block's end", QByteArray(262144 - 2, 'j') + lone + audio, 262142 + lone.size() + 1},
         {"lone header in junk", QByteArray(7, 'j') + lone + audio, 7 + lone.size() + 1},
         {"header of another stream at one frame's distance",
-         QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(413, 'j') + otherRate + audio,
-         4 + 413 + otherRate.size() + 1},
+         QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(413, 'j') + otherRate + audio, 4 + 413 + otherRate.size() + 1},
         {"after a version 3 tag", v3Tag + audio, v3Tag.size() + 1},
         {"version 4 tag is searched through", v4Tag + audio, v4Tag.size() + 1},
         {"a single frame", test::MpegFrame(FrameSpec{}), 1},
@@ -277,7 +275,8 @@ TEST_F(EngineTest, FramesAreCountedFromTheAudioStartToTheFirstNonFrame)
 TEST_F(EngineTest, TenHourFileTimesCorrectly)
 {
     const FrameSpec shape = Frame(MpegVersion::V25, 3, 8, 8000, 3);  // 72 bytes, 0.072 s
-    const QString file = Put("long.mp3", test::Id3v2Tag({test::TextFrame("TPE1", "A")}) + test::CbrStream(shape, 500000));
+    const QString file =
+        Put("long.mp3", test::Id3v2Tag({test::TextFrame("TPE1", "A")}) + test::CbrStream(shape, 500000));
     EXPECT_EQ(m.CountFrames(file), 500000);
     EXPECT_EQ(m.GetDurationSeconds(file), 36000);
     EXPECT_DOUBLE_EQ(m.GetSecondsPerFrame(file), 0.072);

@@ -11,9 +11,9 @@ using test::AudioSpec;
 
 struct EncodedCase {
     const char* name;
-    bool ffmpeg;        // made by ffmpeg instead of sox and lame
+    bool ffmpeg;  // made by ffmpeg instead of sox and lame
     AudioSpec shape;
-    bool headerFrame;   // the encoder put a Xing/Info frame first
+    bool headerFrame;  // the encoder put a Xing/Info frame first
     const char* version;
     const char* frequency;
 };
@@ -45,7 +45,8 @@ const EncodedCase Encoded[] = {
 QString Make(const QString& folder, const EncodedCase& c, QString* error)
 {
     const QString name = QString(c.name).replace(' ', '_') + ".mp3";
-    return c.ffmpeg ? test::MakeMp3WithFfmpeg(folder, name, c.shape, error) : test::MakeMp3(folder, name, c.shape, error);
+    return c.ffmpeg ? test::MakeMp3WithFfmpeg(folder, name, c.shape, error)
+                    : test::MakeMp3(folder, name, c.shape, error);
 }
 
 // Frame counts and play times agree with ffprobe, which does not count the Xing/Info frame.
@@ -99,8 +100,7 @@ TEST_F(EngineTest, MutagenTagsReadBack)
     };
     for (const Case& c : {Case{"Latin-1", 0, "0"}, Case{"UTF-16", 1, "1"}}) {
         const QString enc = QString::number(c.encoding);
-        const QString statements =
-            QString(R"PY(
+        const QString statements = QString(R"PY(
 tags.add(TPE1(encoding=%1, text='%2'))
 tags.add(TALB(encoding=0, text='Motörhead Live'))
 tags.add(TIT2(encoding=%1, text='%3'))
@@ -116,12 +116,12 @@ tags.add(APIC(encoding=%1, mime='image/jpeg', type=3, desc='Front', data=picture
 tags.add(SYLT(encoding=%5, lang='eng', format=2, type=1, desc='', text=[('\nHello', 1000), (' world', 1500), ('\n%6', 4000)]))
 save_args.update(v1=2)
 )PY")
-                .arg(enc)
-                .arg(c.encoding ? "Βαγγέλης" : "Abba")
-                .arg(c.encoding ? "夜に駆ける" : "Waterloo")
-                .arg(c.encoding ? "Καλό" : "Nice")
-                .arg(c.syltEncoding)
-                .arg(c.encoding ? "Привет" : "Bye");
+                                       .arg(enc)
+                                       .arg(c.encoding ? "Βαγγέλης" : "Abba")
+                                       .arg(c.encoding ? "夜に駆ける" : "Waterloo")
+                                       .arg(c.encoding ? "Καλό" : "Nice")
+                                       .arg(c.syltEncoding)
+                                       .arg(c.encoding ? "Привет" : "Bye");
         ASSERT_TRUE(test::WriteTagWithMutagen(file, statements, 3, pictureFile, &error)) << error.toStdString();
 
         const QString cover = dir.file("cover.jpg");
@@ -187,10 +187,11 @@ TEST_F(EngineTest, MutagenVersion4TagIsReadAndTheAudioFollowsIt)
     for (int i = 0; i < 300; ++i)
         junk += QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(i % 7, 'x');
     const QString pictureFile = Put("junk.jpg", junk);
-    ASSERT_TRUE(test::WriteTagWithMutagen(file,
-                                          "tags.add(TPE1(encoding=3, text='Abba'))\n"
-                                          "tags.add(APIC(encoding=3, mime='image/jpeg', type=3, desc='', data=picture))",
-                                          4, pictureFile, &error))
+    ASSERT_TRUE(
+        test::WriteTagWithMutagen(file,
+                                  "tags.add(TPE1(encoding=3, text='Abba'))\n"
+                                  "tags.add(APIC(encoding=3, mime='image/jpeg', type=3, desc='', data=picture))",
+                                  4, pictureFile, &error))
         << error.toStdString();
     m.Tag2Info.Artist = "previous";
     m.ReadTagV2(file);

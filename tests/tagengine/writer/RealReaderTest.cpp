@@ -37,9 +37,10 @@ protected:
     {
         const QString path = dir.file(name);
         QString error;
-        EXPECT_TRUE(RunTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=" + colour + ":s=48x32",
-                                       "-frames:v", "1", path},
-                            &error))
+        EXPECT_TRUE(RunTool(
+            "ffmpeg",
+            {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=" + colour + ":s=48x32", "-frames:v", "1", path},
+            &error))
             << error.toStdString();
         return ReadAll(path);
     }
@@ -122,7 +123,11 @@ TEST_F(RealReaders, MutagenAndFfprobeReadWhatTheWriterWrote)
              module.Tag2Info.Artist = "First";
              ASSERT_TRUE(module.WriteTagV2InPlace(track));
          },
-         [&] { return module.WriteTagV2InPlace(track); }, true, false, {}, {}},
+         [&] { return module.WriteTagV2InPlace(track); },
+         true,
+         false,
+         {},
+         {}},
         {"foreign tag with frames we do not write",
          [&] {
              QString error;
@@ -130,10 +135,19 @@ TEST_F(RealReaders, MutagenAndFfprobeReadWhatTheWriterWrote)
                  << error.toStdString();
          },
          [&] { return module.WriteTagV2InPlace(track); }, true, false, foreign, backJpeg},
-        {"unsynchronised tag holding the cover", [&] { WriteAll(track, unsynchronisedTag() + baseBytes); },
-         [&] { return module.WriteTagV2InPlace(track); }, false, false, {{"PRIV", "owner", "me"}}, {}},
-        {"unsynchronised tag, quick re-tag", [&] { WriteAll(track, unsynchronisedTag() + baseBytes); },
-         [&] { return module.RewriteTagV2KeepPicturesInPlace(track); }, false, false, {{"PRIV", "owner", "me"}},
+        {"unsynchronised tag holding the cover",
+         [&] { WriteAll(track, unsynchronisedTag() + baseBytes); },
+         [&] { return module.WriteTagV2InPlace(track); },
+         false,
+         false,
+         {{"PRIV", "owner", "me"}},
+         {}},
+        {"unsynchronised tag, quick re-tag",
+         [&] { WriteAll(track, unsynchronisedTag() + baseBytes); },
+         [&] { return module.RewriteTagV2KeepPicturesInPlace(track); },
+         false,
+         false,
+         {{"PRIV", "owner", "me"}},
          {}},
         {"new cover unsynchronised", [] {}, [&] { return module.WriteTagV2InPlace(track); }, true, true, {}, {}},
     };

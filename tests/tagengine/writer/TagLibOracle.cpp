@@ -14,8 +14,14 @@
 namespace songdeck::test {
 namespace {
 
-QString ToQString(const TagLib::String& s) { return QString::fromStdString(s.to8Bit(true)); }
-QByteArray ToBytes(const TagLib::ByteVector& v) { return QByteArray(v.data(), qsizetype(v.size())); }
+QString ToQString(const TagLib::String& s)
+{
+    return QString::fromStdString(s.to8Bit(true));
+}
+QByteArray ToBytes(const TagLib::ByteVector& v)
+{
+    return QByteArray(v.data(), qsizetype(v.size()));
+}
 
 }  // namespace
 

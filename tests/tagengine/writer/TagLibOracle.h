@@ -11,12 +11,12 @@ namespace songdeck::test {
 
 struct TagLibFrame {
     QByteArray id;
-    QString text;         // text frames; COMM text; otherwise TagLib's own rendering
-    QString description;  // COMM, APIC
-    QByteArray language;  // COMM
-    QString owner;        // PRIV
-    int pictureType = -1; // APIC
-    QByteArray data;      // APIC picture, PRIV data
+    QString text;                               // text frames; COMM text; otherwise TagLib's own rendering
+    QString description;                        // COMM, APIC
+    QByteArray language;                        // COMM
+    QString owner;                              // PRIV
+    int pictureType = -1;                       // APIC
+    QByteArray data;                            // APIC picture, PRIV data
     QList<std::pair<QString, quint32>> lyrics;  // SYLT: each text with its time stamp
 };
 

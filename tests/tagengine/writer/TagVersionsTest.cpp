@@ -19,9 +19,15 @@ QString Text(const QJsonArray& tag, const QByteArray& id)
     return frames.isEmpty() ? QString() : frames[0].value("text").toString();
 }
 
-QByteArray Data(const QJsonObject& frame) { return QByteArray::fromBase64(frame.value("data").toString().toLatin1()); }
+QByteArray Data(const QJsonObject& frame)
+{
+    return QByteArray::fromBase64(frame.value("data").toString().toLatin1());
+}
 
-QByteArray Utf8Body(const QString& text) { return "\x03" + text.toUtf8(); }
+QByteArray Utf8Body(const QString& text)
+{
+    return "\x03" + text.toUtf8();
+}
 
 // What the list and the panels show of a record: artist, album, title, track, year, genre,
 // various artists, comment.
@@ -81,8 +87,8 @@ tags.add(RVA2(desc='track', channel=1, gain=-3.0, peak=1.0))
     EXPECT_EQ(module.LyricLines, (QStringList{QString::fromUtf8("Hëllo wörld"), QString::fromUtf8("Bye 東")}));
     EXPECT_EQ(module.LyricLineTimes, (QVector<qint32>{1000, 65280}));
     // The audio starts after the tag's stated size.
-    const qint64 tagLength = 10 + ((uchar(original[6]) << 21) | (uchar(original[7]) << 14) | (uchar(original[8]) << 7)
-                                   | uchar(original[9]));
+    const qint64 tagLength =
+        10 + ((uchar(original[6]) << 21) | (uchar(original[7]) << 14) | (uchar(original[8]) << 7) | uchar(original[9]));
     EXPECT_EQ(module.AudioStart(track), tagLength + 1);
     EXPECT_EQ(original.mid(tagLength), audio);
     EXPECT_EQ(module.CountFrames(track), 12);
@@ -101,9 +107,10 @@ tags.add(RVA2(desc='track', channel=1, gain=-3.0, peak=1.0))
         ASSERT_TRUE(m) << error.toStdString();
         EXPECT_EQ(Text(*m, "#version"), "2.3.0");
         const std::pair<const char*, QString> texts[] = {
-            {"TPE1", artist}, {"TALB", "Real Album"}, {"TIT2", "Real Title"}, {"TRCK", "3/12"},
-            {"TYER", "2004"}, {"TDAT", "1705"}, {"TIME", "2130"}, {"TCON", "Rock"},
-            {"TSOP", QString::fromUtf8("Ärtist, Real")}, {"TLEN", measured}, {"TFRM", "12"},
+            {"TPE1", artist},   {"TALB", "Real Album"}, {"TIT2", "Real Title"},
+            {"TRCK", "3/12"},   {"TYER", "2004"},       {"TDAT", "1705"},
+            {"TIME", "2130"},   {"TCON", "Rock"},       {"TSOP", QString::fromUtf8("Ärtist, Real")},
+            {"TLEN", measured}, {"TFRM", "12"},
         };
         for (const auto& [id, text] : texts)
             EXPECT_EQ(Text(*m, id), text) << id;
@@ -123,9 +130,9 @@ tags.add(RVA2(desc='track', channel=1, gain=-3.0, peak=1.0))
         EXPECT_EQ(Data(apic[1]), front);
         const auto sylt = MutagenFrames(*m, "SYLT");
         ASSERT_EQ(sylt.size(), 1);
-        EXPECT_EQ(sylt[0].value("entries").toArray(),
-                  QJsonArray({QJsonArray{QString::fromUtf8("\nHëllo"), 1000}, QJsonArray{QString::fromUtf8(" wörld"), 1500},
-                              QJsonArray{QString::fromUtf8("\nBye 東"), 65280}}));
+        EXPECT_EQ(sylt[0].value("entries").toArray(), QJsonArray({QJsonArray{QString::fromUtf8("\nHëllo"), 1000},
+                                                                  QJsonArray{QString::fromUtf8(" wörld"), 1500},
+                                                                  QJsonArray{QString::fromUtf8("\nBye 東"), 65280}}));
         EXPECT_EQ(Text(*m, "USLT"), QString::fromUtf8("Ungetaktet ü"));
         const auto txxx = MutagenFrames(*m, "TXXX");
         ASSERT_EQ(txxx.size(), 1);
@@ -167,8 +174,8 @@ tags.add(RVA2(desc='track', channel=1, gain=-3.0, peak=1.0))
 TEST_F(TagVersions, Version4FrameLayoutsBecomeVersion3Frames)
 {
     const QByteArray picture = SamplePicture(500);  // holds FF 00, FF E0 and FF FF pairs
-    const QByteArray pictureBody = QByteArray("\x03image/jpeg\0\x03", 13) + QString::fromUtf8("Vorne ü").toUtf8()
-                                   + '\0' + picture;
+    const QByteArray pictureBody =
+        QByteArray("\x03image/jpeg\0\x03", 13) + QString::fromUtf8("Vorne ü").toUtf8() + '\0' + picture;
     const QString greek = QString::fromUtf8("Ελλάδα");
     QByteArray greekBe;
     for (QChar c : greek)
@@ -188,8 +195,12 @@ TEST_F(TagVersions, Version4FrameLayoutsBecomeVersion3Frames)
         f.flags2 = format;
         return f;
     };
-    const QByteArray sylt = QByteArray("\x03" "eng\x02\x01\0", 7) + QByteArray("\nHello\0", 7) + QByteArray("\0\0\x03\xE8", 4)
-                            + QByteArray("\nBye\0", 5) + QByteArray("\0\0\xFF\0", 4);
+    const QByteArray sylt = QByteArray(
+                                "\x03"
+                                "eng\x02\x01\0",
+                                7)
+                            + QByteArray("\nHello\0", 7) + QByteArray("\0\0\x03\xE8", 4) + QByteArray("\nBye\0", 5)
+                            + QByteArray("\0\0\xFF\0", 4);
     const QByteArray priv("owner\0\xFF\x00\x41", 9);
 
     Id3v24Spec spec;
@@ -198,12 +209,15 @@ TEST_F(TagVersions, Version4FrameLayoutsBecomeVersion3Frames)
     spec.padding = 20;
     spec.frames = {
         frame("TPE1", "\x07" + withLength("\x02" + greekBe, "\x02" + greekBe), 0, 0x41),  // group byte, length
-        frame("TALB", withLength(albumText, compressed), 0, 0x09),                       // compressed
-        frame("TIT2", withLength(titleBody, Unsynchronise(titleBody)), 0, 0x03),        // unsynchronised
+        frame("TALB", withLength(albumText, compressed), 0, 0x09),                        // compressed
+        frame("TIT2", withLength(titleBody, Unsynchronise(titleBody)), 0, 0x03),          // unsynchronised
         frame("TCON", QByteArray("\0Rock\0Pop\0", 10)),
         frame("TDRC", Utf8Body("2004-05-17T21:30:15")),
         frame("APIC", Unsynchronise(pictureBody), 0, 0x02),
-        frame("COMM", QByteArray("\x03" "deu", 4) + "Notiz" + '\0' + QString::fromUtf8("Kommentar ü").toUtf8()),
+        frame("COMM", QByteArray("\x03"
+                                 "deu",
+                                 4)
+                          + "Notiz" + '\0' + QString::fromUtf8("Kommentar ü").toUtf8()),
         frame("SYLT", sylt),
         frame("TIT3", QByteArray("\x80secret", 7), 0, 0x04),  // encrypted: cannot be read
         // Compressed, but inflating to more than its data length indicator says.
@@ -218,8 +232,8 @@ TEST_F(TagVersions, Version4FrameLayoutsBecomeVersion3Frames)
     module.Tag2Info.CoverExtractFile = dir.file("read.jpg");
     module.ReadTagV2(track);
     const tagengine::Tag2Record& t = module.Tag2Info;
-    EXPECT_EQ(Shown(t), (QStringList{greek, QString::fromUtf8("Kompressed Älbum"), QString::fromUtf8("Tÿtle"), "0", "2004",
-                                     "Rock/Pop", "No", QString::fromUtf8("Kommentar ü")}));
+    EXPECT_EQ(Shown(t), (QStringList{greek, QString::fromUtf8("Kompressed Älbum"), QString::fromUtf8("Tÿtle"), "0",
+                                     "2004", "Rock/Pop", "No", QString::fromUtf8("Kommentar ü")}));
     EXPECT_TRUE(t.CoverFlag);
     EXPECT_EQ(ReadAll(module.Tag2Info.CoverExtractFile), picture);
     ASSERT_TRUE(module.LoadSyncedLyrics(track));
@@ -235,7 +249,8 @@ TEST_F(TagVersions, Version4FrameLayoutsBecomeVersion3Frames)
     for (const Id3Frame& f : p.frames)
         if (f.id == "TDAT" || f.id == "TIME" || f.id == "APIC" || f.id == "SYLT" || f.id == "TSOP" || f.id == "PRIV")
             carried << f;
-    EXPECT_EQ(p.ids().mid(p.ids().size() - carried.size()), (QList<QByteArray>{"TDAT", "TIME", "APIC", "SYLT", "TSOP", "PRIV"}));
+    EXPECT_EQ(p.ids().mid(p.ids().size() - carried.size()),
+              (QList<QByteArray>{"TDAT", "TIME", "APIC", "SYLT", "TSOP", "PRIV"}));
     EXPECT_FALSE(p.body("TIT3") || p.body("TIT1") || p.body("RVA2") || p.body("TDRC"));
     const std::pair<QByteArray, QByteArray> bodies[] = {
         {"TDAT", Latin1Body("1705")},
@@ -334,7 +349,7 @@ TEST_F(TagVersions, Version2TagIsReadAndWrittenAsVersion3)
         EXPECT_EQ(Text(*m, "#version"), "2.3.0");
         const std::pair<const char*, QString> texts[] = {
             {"TPE1", artist}, {"TALB", "Album 2.2"}, {"TIT2", "Title 2.2"}, {"TRCK", "05"},
-            {"TYER", "1998"}, {"TCON", "Pop"},        {"TLEN", "215000"},   {"USLT", "Words"},
+            {"TYER", "1998"}, {"TCON", "Pop"},       {"TLEN", "215000"},    {"USLT", "Words"},
         };
         for (const auto& [id, text] : texts)
             EXPECT_EQ(Text(*m, id), text) << id;
@@ -343,7 +358,8 @@ TEST_F(TagVersions, Version2TagIsReadAndWrittenAsVersion3)
         EXPECT_EQ(apic[0].value("mime").toString(), "image/jpeg");
         EXPECT_EQ(apic[0].value("desc").toString(), "cover");
         EXPECT_EQ(Data(apic[0]), picture);
-        EXPECT_EQ(MutagenFrames(*m, "SYLT").value(0).value("entries").toArray(), QJsonArray({QJsonArray{"\nLine", 2000}}));
+        EXPECT_EQ(MutagenFrames(*m, "SYLT").value(0).value("entries").toArray(),
+                  QJsonArray({QJsonArray{"\nLine", 2000}}));
         const auto comm = MutagenFrames(*m, "COMM");
         ASSERT_EQ(comm.size(), 1);
         EXPECT_EQ(comm[0].value("desc").toString(), "d");

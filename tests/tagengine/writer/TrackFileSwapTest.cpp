@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace songdeck::test {
 namespace {
@@ -59,21 +59,35 @@ TEST(TrackFileSwap, ReplacesOnlyWithACompleteFileAndNeverLeavesATemporaryOne)
         QByteArray trackAfter;
     } cases[] = {
         {"complete new file", [](auto&, auto& temp) { return WriteFile(temp, "new"); }, true, {"track.mp3"}, "new"},
-        {"writer fails half way", [](auto&, auto& temp) { return WriteFile(temp, "ne") && false; }, false,
-         {"track.mp3"}, "old"},
+        {"writer fails half way",
+         [](auto&, auto& temp) { return WriteFile(temp, "ne") && false; },
+         false,
+         {"track.mp3"},
+         "old"},
         {"writer reports success but leaves no file",
-         [](auto&, auto& temp) { return QFile::remove(temp); }, false, {"track.mp3"}, "old"},
-        {"writer reports success with an empty file", [](auto&, auto& temp) { return WriteFile(temp, ""); },
-         false, {"track.mp3"}, "old"},
+         [](auto&, auto& temp) { return QFile::remove(temp); },
+         false,
+         {"track.mp3"},
+         "old"},
+        {"writer reports success with an empty file",
+         [](auto&, auto& temp) { return WriteFile(temp, ""); },
+         false,
+         {"track.mp3"},
+         "old"},
         {"track removed while writing",
-         [](auto& source, auto& temp) { return QFile::remove(source) && WriteFile(temp, "new"); }, false, {}, {}},
+         [](auto& source, auto& temp) { return QFile::remove(source) && WriteFile(temp, "new"); },
+         false,
+         {},
+         {}},
         {"track replaced by another file while writing",
          [](auto& source, auto& temp) {
              const QString other = QFileInfo(source).absolutePath() + "/other";
              return WriteFile(other, "other") && ::rename(QFile::encodeName(other), QFile::encodeName(source)) == 0
                     && WriteFile(temp, "new");
          },
-         false, {"track.mp3"}, "other"},
+         false,
+         {"track.mp3"},
+         "other"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +123,8 @@ TEST(TrackFileSwap, TheLongestNamesAreReplaced)
         const QString track = dir.file(name);
         WriteAll(track, "old");
         QString error;
-        EXPECT_TRUE(ReplaceTrackFile(track, [](auto&, auto& temp) { return WriteFile(temp, "new"); }, &error))
+        EXPECT_TRUE(ReplaceTrackFile(
+            track, [](auto&, auto& temp) { return WriteFile(temp, "new"); }, &error))
             << error.toStdString();
         EXPECT_EQ(ReadAll(track), "new");
         QFile::remove(track);

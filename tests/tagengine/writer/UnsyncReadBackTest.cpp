@@ -6,7 +6,6 @@
 #include "WriterFixtures.h"
 #include "support/LibraryFixtures.h"
 
-
 namespace songdeck::test {
 namespace {
 
@@ -53,9 +52,8 @@ TEST_F(UnsyncReadBack, EveryReaderReadsTheUnsynchronisedTag)
             QByteArray id;
             QString text;
         } texts[] = {
-            {"TPE1", c.artist}, {"TALB", "Album"},  {"TRCK", "07"},     {"TYER", "1999"},
-            {"TIT2", title},    {"TPE2", "No"},     {"TLEN", "215000"}, {"TCON", "Rock"},
-            {"TFRM", "8230"},
+            {"TPE1", c.artist}, {"TALB", "Album"},  {"TRCK", "07"},   {"TYER", "1999"}, {"TIT2", title},
+            {"TPE2", "No"},     {"TLEN", "215000"}, {"TCON", "Rock"}, {"TFRM", "8230"},
         };
 
         QString error;
@@ -167,8 +165,9 @@ TEST_F(UnsyncReadBack, OlderPerFrameLayoutKeepsEveryFrameItDidNotStuff)
             ASSERT_EQ(mApic.size(), 2);
             EXPECT_EQ(QByteArray::fromBase64(mApic[0].value("data").toString().toLatin1()), front);
             EXPECT_EQ(QByteArray::fromBase64(mApic[1].value("data").toString().toLatin1()), c.back);
-            EXPECT_EQ(MutagenFrames(*m, "SYLT").value(0).value("entries").toArray(),
-                      QJsonArray({QJsonArray{"\nHello", 1000}, QJsonArray{"\nWorld", 65280}, QJsonArray{"\nBye", 70000}}));
+            EXPECT_EQ(
+                MutagenFrames(*m, "SYLT").value(0).value("entries").toArray(),
+                QJsonArray({QJsonArray{"\nHello", 1000}, QJsonArray{"\nWorld", 65280}, QJsonArray{"\nBye", 70000}}));
             const auto tl = ReadTagWithTagLib(track);
             ASSERT_TRUE(tl);
             const auto tApic = tl->all("APIC");

@@ -4,8 +4,8 @@ namespace songdeck::test {
 namespace {
 quint32 BigEndianAt(const QByteArray& b, qsizetype at)
 {
-    return (quint32(uchar(b[at])) << 24) | (quint32(uchar(b[at + 1])) << 16)
-           | (quint32(uchar(b[at + 2])) << 8) | quint32(uchar(b[at + 3]));
+    return (quint32(uchar(b[at])) << 24) | (quint32(uchar(b[at + 1])) << 16) | (quint32(uchar(b[at + 2])) << 8)
+           | quint32(uchar(b[at + 3]));
 }
 }  // namespace
 
@@ -59,7 +59,10 @@ ParsedFile ParseFile(const QByteArray& bytes)
     return p;
 }
 
-ParsedFile ParseFile(const QString& path) { return ParseFile(ReadAll(path)); }
+ParsedFile ParseFile(const QString& path)
+{
+    return ParseFile(ReadAll(path));
+}
 
 QList<QJsonObject> MutagenFrames(const QJsonArray& tag, const QByteArray& id)
 {
@@ -78,7 +81,10 @@ tagengine::TagOptionArray FactoryTagOptions()
     return o;
 }
 
-QByteArray Latin1Body(const QByteArray& text) { return QByteArray(1, '\0') + text; }
+QByteArray Latin1Body(const QByteArray& text)
+{
+    return QByteArray(1, '\0') + text;
+}
 
 const char* VariantName(Variant v)
 {
@@ -105,9 +111,12 @@ bool WriterTest::ReadAndWriteInPlace(Variant v)
     f.CommDescription = module.CommDescription;
     f.CoverChoice = 1;
     switch (v) {
-    case Variant::NewTag: return module.WriteTagV2InPlace(track);
-    case Variant::Keep: return module.RewriteTagV2KeepPicturesInPlace(track);
-    case Variant::Ft: return module.WriteTagV2FtInPlace(track);
+    case Variant::NewTag:
+        return module.WriteTagV2InPlace(track);
+    case Variant::Keep:
+        return module.RewriteTagV2KeepPicturesInPlace(track);
+    case Variant::Ft:
+        return module.WriteTagV2FtInPlace(track);
     }
     return false;
 }
@@ -125,9 +134,15 @@ void WriterTest::SetUp()
     platform::MessageScript::Start();
 }
 
-void WriterTest::TearDown() { platform::MessageScript::Stop(); }
+void WriterTest::TearDown()
+{
+    platform::MessageScript::Stop();
+}
 
-void WriterTest::MakeTrack(const QByteArray& tag) { WriteAll(track, tag + audio); }
+void WriterTest::MakeTrack(const QByteArray& tag)
+{
+    WriteAll(track, tag + audio);
+}
 
 void WriterTest::FillTag2Info()
 {

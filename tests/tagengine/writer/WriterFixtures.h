@@ -2,15 +2,15 @@
 // Shared pieces of the writer tests: a test-side parse of a written file (independent of the
 // engine's reader), the factory tag options and a fixture that owns a module, a scratch folder
 // and a small track.
+#include "platform/MessageBox.h"
 #include "support/Mp3Fixtures.h"
 #include "support/TestEnv.h"
-#include "platform/MessageBox.h"
 #include "tagengine/Id3Module.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 namespace songdeck::test {
 

@@ -16,7 +16,10 @@ using tagengine::Id3Module;
 
 const QByteArray ApicHead("\0image/jpeg\0\x03\0", 14);
 
-QByteArray Utf16Le(const QString& s) { return EncodeText(s, TextEnc::Utf16Le); }
+QByteArray Utf16Le(const QString& s)
+{
+    return EncodeText(s, TextEnc::Utf16Le);
+}
 
 // A tag header of any version around a body.
 QByteArray TagAround(quint8 version, quint8 flags, const QByteArray& body)
@@ -40,9 +43,12 @@ protected:
     bool Write(Variant v)
     {
         switch (v) {
-        case Variant::NewTag: return module.WriteTagV2(track, newFile);
-        case Variant::Keep: return module.RewriteTagV2KeepPictures(track, newFile);
-        case Variant::Ft: return module.WriteTagV2Ft(track, newFile);
+        case Variant::NewTag:
+            return module.WriteTagV2(track, newFile);
+        case Variant::Keep:
+            return module.RewriteTagV2KeepPictures(track, newFile);
+        case Variant::Ft:
+            return module.WriteTagV2Ft(track, newFile);
         }
         return false;
     }
@@ -94,8 +100,7 @@ TEST_F(Writers, WriteNewFramesInTheirOrderThenCarriedFramesThenTheAudio)
         {Variant::NewTag,
          {"TPE1", "TALB", "TRCK", "TYER", "TIT2", "TPE2", "TLEN", "TCON", "TFRM", "COMM", "APIC", "PRIV"}},
         {Variant::Keep, {"TPE1", "TALB", "TRCK", "TYER", "TIT2", "TPE2", "TLEN", "TCON", "TFRM", "COMM", "PRIV"}},
-        {Variant::Ft,
-         {"TPE1", "TALB", "TIT2", "TRCK", "TYER", "TPE2", "TLEN", "TCON", "TFRM", "COMM", "APIC", "PRIV"}},
+        {Variant::Ft, {"TPE1", "TALB", "TIT2", "TRCK", "TYER", "TPE2", "TLEN", "TCON", "TFRM", "COMM", "APIC", "PRIV"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.variant));
@@ -122,9 +127,9 @@ TEST_F(Writers, WriteNewFramesInTheirOrderThenCarriedFramesThenTheAudio)
 TEST_F(Writers, SwitchedOffFrameIsNeitherWrittenNorCarried)
 {
     const QString pictureFile = MakePicture("cover.jpg", SamplePicture(100));
-    const QByteArray oldTag = Id3v2Tag({TextFrame("TRCK", "1"), TextFrame("TYER", "2000"), TextFrame("TPE2", "Yes"),
-                                        CommFrame("old"), TextFrame("TFRM", "9"), TextFrame("TLEN", "9000"),
-                                        ApicFrame(SamplePicture(50))});
+    const QByteArray oldTag =
+        Id3v2Tag({TextFrame("TRCK", "1"), TextFrame("TYER", "2000"), TextFrame("TPE2", "Yes"), CommFrame("old"),
+                  TextFrame("TFRM", "9"), TextFrame("TLEN", "9000"), ApicFrame(SamplePicture(50))});
     const struct {
         int option;
         QByteArray id;
@@ -223,9 +228,16 @@ TEST_F(Writers, OldTagWalkCarriesByTheRulesAndNeverLeavesTheTag)
         bool result;
         QList<Id3Frame> carried;
     } cases[] = {
-        {"foreign frames follow the new ones", {TextFrame("TPE1", "Old"), priv, txxx, uslt, backCover, CommFrame("c")},
-         nullptr, true, {priv, txxx, uslt, backCover}},
-        {"discard other tags", {priv, txxx, uslt, backCover, unknown}, [](auto& o) { o[12] = true; }, true, {backCover}},
+        {"foreign frames follow the new ones",
+         {TextFrame("TPE1", "Old"), priv, txxx, uslt, backCover, CommFrame("c")},
+         nullptr,
+         true,
+         {priv, txxx, uslt, backCover}},
+        {"discard other tags",
+         {priv, txxx, uslt, backCover, unknown},
+         [](auto& o) { o[12] = true; },
+         true,
+         {backCover}},
         {"discard other pictures", {priv, backCover}, [](auto& o) { o[11] = true; }, true, {priv}},
         {"synced lyrics kept", {sylt}, nullptr, true, {sylt}},
         {"synced lyrics dropped", {sylt, priv}, [](auto& o) { o[13] = false; }, true, {priv}},
@@ -234,7 +246,10 @@ TEST_F(Writers, OldTagWalkCarriesByTheRulesAndNeverLeavesTheTag)
         {"size past the tag's end ends the walk", {priv, pastTheEnd}, nullptr, true, {priv}},
         {"lower-case text ID refuses the tag", {priv, lowerCase}, nullptr, false, {}},
         {"old front cover kept without a new one", {frontCover, backCover}, nullptr, true, {frontCover, backCover}},
-        {"cover switch off drops the front cover", {frontCover, backCover}, [](auto& o) { o[8] = false; }, true,
+        {"cover switch off drops the front cover",
+         {frontCover, backCover},
+         [](auto& o) { o[8] = false; },
+         true,
          {backCover}},
     };
     for (const auto& c : cases) {
@@ -320,13 +335,13 @@ TEST_F(Writers, FailuresAreReportedByTheirCauseOnlyByTheFullWriter)
         return "The ID3v2 tag could not be written to the current track; the track is unchanged." + eol + eol + cause
                + eol + eol + "Filename: track.mp3" + eol + "Location: " + dir.path();
     };
-    const QString badTag =
-        "An error occured whilst writing ID3v2 Tags to the current track." + eol + eol
-        + "Please write an e-mail to support@songdeck.example.org" + eol
-        + "and report the error code number in the title of this messagebox." + eol
-        + "The error concerns bad tag data of the current MP3 track." + eol
-        + "Please send the MP3 Track as attachment together with your mail." + eol + eol
-        + "Filename: track.mp3" + eol + "Location: " + dir.path() + eol + eol + "Thanks for your support.";
+    const QString badTag = "An error occured whilst writing ID3v2 Tags to the current track." + eol + eol
+                           + "Please write an e-mail to support@songdeck.example.org" + eol
+                           + "and report the error code number in the title of this messagebox." + eol
+                           + "The error concerns bad tag data of the current MP3 track." + eol
+                           + "Please send the MP3 Track as attachment together with your mail." + eol + eol
+                           + "Filename: track.mp3" + eol + "Location: " + dir.path() + eol + eol
+                           + "Thanks for your support.";
     const struct {
         const char* name;
         std::function<void()> setup;
@@ -373,7 +388,8 @@ TEST_F(Writers, FailuresAreReportedByTheirCauseOnlyByTheFullWriter)
             c.setup();
             EXPECT_FALSE(Write(v));
             EXPECT_EQ(ReadAll(track), audio);
-            EXPECT_EQ(module.LastWriteFailure, c.cause ? c.cause() : "The tag data of " + track + " could not be written (error 14).");
+            EXPECT_EQ(module.LastWriteFailure,
+                      c.cause ? c.cause() : "The tag data of " + track + " could not be written (error 14).");
             const auto shown = Shown();
             if (v != Variant::NewTag) {
                 EXPECT_TRUE(shown.isEmpty());
@@ -522,7 +538,8 @@ TEST_F(Writers, OnlyTheFileNameWriterLetsNoEventsRun)
         MakeTrack({});
         FillTag2Info();
         bool ran = false;
-        QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
         ASSERT_TRUE(Write(v));
         EXPECT_EQ(ran, v != Variant::Ft) << int(v);
         QCoreApplication::processEvents();
