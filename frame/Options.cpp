@@ -202,21 +202,12 @@ QWidget* Options::buildPatternFrame(int Index, const QString& caption)
 
 QWidget* Options::buildTagPage()
 {
-    static const char* const captions[15] = {"Artist",
-                                             "Title",
-                                             "Album",
-                                             "Tracknumber",
-                                             "Year",
-                                             "Genre",
-                                             "'Various Artists' Flag",
-                                             "Comment",
-                                             "Cover Picture",
-                                             "Number of Audio Frames",
-                                             "Time",
-                                             "Discard other Pictures",
-                                             "Discard any tag that is not listed here",
-                                             "Synced Lyrics",
-                                             "Unsynchronisation"};
+    // clang-format off
+    static const char* const captions[15] = {
+        "Artist", "Title", "Album", "Tracknumber", "Year", "Genre", "'Various Artists' Flag",
+        "Comment", "Cover Picture", "Number of Audio Frames", "Time", "Discard other Pictures",
+        "Discard any tag that is not listed here", "Synced Lyrics", "Unsynchronisation"};
+    // clang-format on
     for (int i = 0; i < 15; ++i) {
         Check1[i] = named(new QCheckBox(QString::fromLatin1(captions[i])), indexed("Check1", i));
         Check1[i]->setChecked(FactoryTagOptions[i]);

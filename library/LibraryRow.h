@@ -29,20 +29,10 @@ struct LibraryRow {
 
 // The list's columns, in order: the row's text, then sub-items 1 to 12.
 enum LibraryColumn {
-    ColFileName,
-    ColArtist,
-    ColAlbum,
-    ColTrack,
-    ColTitle,
-    ColTime,
-    ColYear,
-    ColGenre,
-    ColVA,
-    ColFolder,
-    ColID,
-    ColLastChanged,
-    ColFileLength,
-    LibraryColumnCount
+    // clang-format off
+    ColFileName, ColArtist, ColAlbum, ColTrack, ColTitle, ColTime, ColYear, ColGenre, ColVA,
+    ColFolder, ColID, ColLastChanged, ColFileLength, LibraryColumnCount
+    // clang-format on
 };
 
 }  // namespace songdeck::library

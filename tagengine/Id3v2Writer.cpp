@@ -61,27 +61,11 @@ constexpr std::array<const char*, 22> WriteStepTexts = {
 };
 
 enum Step {
-    StepOpenOld = 1,
-    StepOpenNew,
-    StepHeader,
-    StepArtist,
-    StepAlbum,
-    StepTrack,
-    StepYear,
-    StepTitle,
-    StepVa,
-    StepMilliseconds,
-    StepGenre,
-    StepFrames,
-    StepComment,
-    StepCover,
-    StepReadOld,
-    StepCopyLyrics,
-    StepApicInfo,
-    StepCopyPicture,
-    StepCopyListed,
-    StepCopyOther,
-    StepFinalHeader,
+    // clang-format off
+    StepOpenOld = 1, StepOpenNew, StepHeader, StepArtist, StepAlbum, StepTrack, StepYear, StepTitle,
+    StepVa, StepMilliseconds, StepGenre, StepFrames, StepComment, StepCover, StepReadOld,
+    StepCopyLyrics, StepApicInfo, StepCopyPicture, StepCopyListed, StepCopyOther, StepFinalHeader,
+    // clang-format on
     StepAudio
 };
 

@@ -54,22 +54,17 @@ TEST_F(Startup, FirstStartMakesTheDataFolderAndLogsSixteenLines)
                     .match(lines[0])
                     .hasMatch())
         << lines[0].toStdString();
-    const QStringList expected = {lines[0],
-                                  "Check for Cover Folder",
-                                  "Cover Folder is set to " + dataFolder() + "Cover/",
-                                  "Initiating start-up variables",
-                                  "Getting number of Option sections in Register",
-                                  "Option sections count = 0",
-                                  "Initiating controls on main form",
-                                  "Main form is now being build",
-                                  "Initiating ListView layout for Library and Playlist",
-                                  "Initiating combo's and array's",
-                                  "Setting default rename, relocate and tag options to 'Options' window",
-                                  WmaLogLine(),
-                                  "Getting Playlist folder",
-                                  "Playlist folder is set to ",
-                                  "Setting up available 'Menu' functions",
-                                  "Enabling timer events"};
+    // clang-format off
+    const QStringList expected = {
+        lines[0], "Check for Cover Folder", "Cover Folder is set to " + dataFolder() + "Cover/",
+        "Initiating start-up variables", "Getting number of Option sections in Register",
+        "Option sections count = 0", "Initiating controls on main form",
+        "Main form is now being build", "Initiating ListView layout for Library and Playlist",
+        "Initiating combo's and array's",
+        "Setting default rename, relocate and tag options to 'Options' window", WmaLogLine(),
+        "Getting Playlist folder", "Playlist folder is set to ",
+        "Setting up available 'Menu' functions", "Enabling timer events"};
+    // clang-format on
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
 
@@ -126,39 +121,23 @@ TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
         bool opened;
     };
     const Case cases[] = {
-        {"nothing stored",
-         nullptr,
-         false,
-         false,
-         false,
-         {"Preparing last used Library", "Library folder is set to ", "No valid library folder"},
-         false},
-        {"folder gone",
-         "<lib>",
-         false,
-         false,
-         false,
-         {"Preparing last used Library", "Library folder is set to <lib>", "Check if library folder exists",
-          "Library folder doesn't exist."},
-         false},
-        {"no database",
-         "<lib>",
-         true,
-         false,
-         false,
-         {"Preparing last used Library", "Library folder is set to <lib>", "Check if library folder exists",
-          "Library folder confirmed", "Creating Register Section for private options",
-          "Check if Library Database file exists", "Library database file not found."},
-         false},
-        {"library ready",
-         "<lib>",
-         true,
-         true,
-         true,
-         {"Preparing last used Library", "Library folder is set to <lib>", "Check if library folder exists",
-          "Library folder confirmed", "Register Section for private options present",
-          "Check if Library Database file exists", "Library Database file confirmed", "Getting Track count in Library",
-          "Library has 42 Tracks"},
+        // clang-format off
+        {"nothing stored", nullptr, false, false, false,
+         {"Preparing last used Library", "Library folder is set to ", "No valid library folder"}, false},
+        {"folder gone", "<lib>", false, false, false,
+         {"Preparing last used Library", "Library folder is set to <lib>",
+          "Check if library folder exists", "Library folder doesn't exist."}, false},
+        {"no database", "<lib>", true, false, false,
+         {"Preparing last used Library", "Library folder is set to <lib>",
+          "Check if library folder exists", "Library folder confirmed",
+          "Creating Register Section for private options", "Check if Library Database file exists",
+          "Library database file not found."}, false},
+        {"library ready", "<lib>", true, true, true,
+         {"Preparing last used Library", "Library folder is set to <lib>",
+          "Check if library folder exists", "Library folder confirmed",
+          "Register Section for private options present", "Check if Library Database file exists",
+          "Library Database file confirmed", "Getting Track count in Library", "Library has 42 Tracks"},
+         // clang-format on
          true},
     };
     for (const Case& c : cases) {
@@ -308,21 +287,14 @@ TEST_F(Startup, SwitchedOffPanelsStartHidden)
 TEST_F(Startup, MenuStatesFollowTheLibraryAndThePlaylist)
 {
     Base& w = start();
-    const QStringList always = {"mnu_Library_Open", "mnu_Library_Exit", "mnu_PlayList_Open", "mnu_view",
-                                "mnu_Extra_Options"};
-    const QStringList library = {"mnu_Library_Refresh",
-                                 "mnu_Library_Sort",
-                                 "mnu_Library_Clear",
-                                 "mnu_Library_Print",
-                                 "mnu_Import",
-                                 "mnu_Remove",
-                                 "mnu_Copy",
-                                 "mnu_Erase",
-                                 "mnu_Library_Rename",
-                                 "mnu_Library_Relocate",
-                                 "mnu_Tag_Selection",
-                                 "mnu_Tag_QRetag",
-                                 "mnu_Playlist_Play",
+    // clang-format off
+    const QStringList always = {"mnu_Library_Open", "mnu_Library_Exit", "mnu_PlayList_Open",
+                                "mnu_view", "mnu_Extra_Options"};
+    const QStringList library = {"mnu_Library_Refresh", "mnu_Library_Sort", "mnu_Library_Clear",
+                                 "mnu_Library_Print", "mnu_Import", "mnu_Remove", "mnu_Copy",
+                                 "mnu_Erase", "mnu_Library_Rename", "mnu_Library_Relocate",
+                                 "mnu_Tag_Selection", "mnu_Tag_QRetag", "mnu_Playlist_Play",
+                                 // clang-format on
                                  "mnu_Library_AddPlaylist"};
     const QStringList playlist = {"mnu_PlayList_Save",   "mnu_PlayList_Save_As",    "mnu_PlayList_Merge",
                                   "mnu_PlayList_Export", "mnu_Playlist_Duplicates", "mnu_PlayList_DeleteTrack",

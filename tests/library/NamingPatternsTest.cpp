@@ -136,21 +136,12 @@ TEST(NamingPatterns, FolderLevels)
              p.Folder[0].FolderDetailOn = {true, true, false, true};
              p.ArtistInitialFolder = false;
          },
-         2,
-         "abba",
-         "Gold",
-         {"Pop", "1992", "Gold"}},
-        {"leading dots: not hidden",
-         none,
-         2,
-         ".38 Special",
-         "...And Justice for All",
+         // clang-format off
+         2, "abba", "Gold", {"Pop", "1992", "Gold"}},
+        {"leading dots: not hidden", none, 2, ".38 Special", "...And Justice for All",
          {"_#_", "_.38 Special", "_...And Justice for All"}},
-        {"trailing dots leave the end of a folder name",
-         none,
-         2,
-         "R.E.M.",
-         "Automatic...",
+        {"trailing dots leave the end of a folder name", none, 2, "R.E.M.", "Automatic...",
+         // clang-format on
          {"R", "R.E.M", "Automatic"}},
         {"device names", none, 2, "Con", "nul", {"C", "Con_", "nul_"}},
         {"a name of dots only", none, 3, "x", "...", {"Various Artists", "_"}},

@@ -13,37 +13,21 @@ namespace songdeck::test {
 QString MakeWav(const QString& folder, const QString& name, double seconds, int sampleRate, int channels)
 {
     const QString wav = QDir(folder).filePath(name);
-    const QStringList args{"-n",
-                           "-r",
-                           QString::number(sampleRate),
-                           "-c",
-                           QString::number(channels),
-                           "-b",
-                           "16",
-                           wav,
-                           "synth",
-                           QString::number(seconds),
-                           "sine",
-                           "440"};
+    // clang-format off
+    const QStringList args{"-n", "-r", QString::number(sampleRate), "-c", QString::number(channels), "-b", "16",
+                           wav, "synth", QString::number(seconds), "sine", "440"};
+    // clang-format on
     return RunTool("sox", args) ? wav : QString();
 }
 
 QString MakeWma(const QString& folder, const QString& name, double seconds, const QMap<QString, QString>& metadata)
 {
     const QString wma = QDir(folder).filePath(name);
-    QStringList args{"-v",
-                     "error",
-                     "-y",
-                     "-f",
-                     "lavfi",
-                     "-i",
+    // clang-format off
+    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
                      QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
-                     "-ac",
-                     "2",
-                     "-c:a",
-                     "wmav2",
-                     "-b:a",
-                     "128k"};
+                     "-ac", "2", "-c:a", "wmav2", "-b:a", "128k"};
+    // clang-format on
     for (auto it = metadata.begin(); it != metadata.end(); ++it)
         args << "-metadata" << it.key() + "=" + it.value();
     args << wma;

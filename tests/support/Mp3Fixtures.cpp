@@ -465,18 +465,10 @@ QString MakeWav(const QString& folder, const QString& name, const AudioSpec& sha
 {
     const QString wav = QDir(folder).filePath(name + ".source.wav");
     const int channels = shape.mono ? 1 : shape.channels;
-    QStringList args{"-n",
-                     "-r",
-                     QString::number(shape.sampleRate),
-                     "-c",
-                     QString::number(channels),
-                     "-b",
-                     "16",
-                     wav,
-                     "synth",
-                     QString::number(shape.seconds),
-                     "sine",
-                     "440"};
+    // clang-format off
+    QStringList args{"-n", "-r", QString::number(shape.sampleRate), "-c", QString::number(channels),
+                     "-b", "16", wav, "synth", QString::number(shape.seconds), "sine", "440"};
+    // clang-format on
     if (channels == 2)
         args << "sine"
              << "660";
@@ -514,17 +506,11 @@ QString MakeMp3WithFfmpeg(const QString& folder, const QString& name, const Audi
 {
     const QString mp3 = QDir(folder).filePath(name);
     const int channels = shape.mono ? 1 : shape.channels;
-    QStringList args{"-v",
-                     "error",
-                     "-y",
-                     "-f",
-                     "lavfi",
-                     "-i",
+    // clang-format off
+    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
+                     // clang-format on
                      QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(shape.sampleRate).arg(shape.seconds),
-                     "-ac",
-                     QString::number(channels),
-                     "-c:a",
-                     "libmp3lame"};
+                     "-ac", QString::number(channels), "-c:a", "libmp3lame"};
     if (shape.vbrQuality >= 0)
         args << "-q:a" << QString::number(shape.vbrQuality);
     else
