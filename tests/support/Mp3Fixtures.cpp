@@ -321,7 +321,7 @@ QByteArray Frame4Bytes(const Id3Frame& f)
            + f.body;
 }
 
-QByteArray Id3v24Tag(const Id3v24Spec& shape)
+QByteArray Id3v24Tag(const Id3v24Shape& shape)
 {
     quint8 flags = shape.flags;
     QByteArray body = shape.extendedHeader;

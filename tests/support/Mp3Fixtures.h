@@ -121,14 +121,14 @@ QByteArray UnsynchronisedTag(const QList<Id3Frame>& frames, UnsyncLayout layout,
 // (flags1 status, flags2 format); the body as it is to be stored.
 QByteArray Frame4Bytes(const Id3Frame& frame);
 
-struct Id3v24Spec {
+struct Id3v24Shape {
     QList<Id3Frame> frames;     // stored with Frame4Bytes
     quint8 flags = 0;           // 0x80 unsynchronised, 0x40 extended header, 0x10 footer
     QByteArray extendedHeader;  // put after the header as it is (flag 0x40 is set with it)
     int padding = 0;            // zero bytes after the last frame
 };
 // A version 4 tag, with its footer ("3DI" and the header's other bytes) when flag 0x10 is set.
-QByteArray Id3v24Tag(const Id3v24Spec& shape);
+QByteArray Id3v24Tag(const Id3v24Shape& shape);
 
 // A version 2 tag of three-letter frames (the first three characters of each ID, 3-byte sizes,
 // no flags). With flag 0x80 the frames are unsynchronised as one block.

@@ -203,11 +203,11 @@ TEST_F(TagVersions, Version4FrameLayoutsBecomeVersion3Frames)
                             + QByteArray("\0\0\xFF\0", 4);
     const QByteArray priv("owner\0\xFF\x00\x41", 9);
 
-    Id3v24Spec spec;
-    spec.extendedHeader = QByteArray("\0\0\0\x06\x01\0", 6);
-    spec.flags = 0x10;  // footer
-    spec.padding = 20;
-    spec.frames = {
+    Id3v24Shape shape;
+    shape.extendedHeader = QByteArray("\0\0\0\x06\x01\0", 6);
+    shape.flags = 0x10;  // footer
+    shape.padding = 20;
+    shape.frames = {
         frame("TPE1", "\x07" + withLength("\x02" + greekBe, "\x02" + greekBe), 0, 0x41),  // group byte, length
         frame("TALB", withLength(albumText, compressed), 0, 0x09),                        // compressed
         frame("TIT2", withLength(titleBody, Unsynchronise(titleBody)), 0, 0x03),          // unsynchronised
@@ -226,7 +226,7 @@ TEST_F(TagVersions, Version4FrameLayoutsBecomeVersion3Frames)
         frame("TSOP", Utf8Body("Sort, The"), 0x40),  // tag alter preservation
         frame("PRIV", priv),
     };
-    MakeTrack(Id3v24Tag(spec));
+    MakeTrack(Id3v24Tag(shape));
     const QByteArray original = ReadAll(track);
 
     module.Tag2Info.CoverExtractFile = dir.file("read.jpg");
@@ -287,7 +287,7 @@ TEST_F(TagVersions, Version4FrameLayoutsBecomeVersion3Frames)
     EXPECT_EQ(ExtractedCover(), picture);
 
     // The tag's own unsynchronisation flag stands for every frame.
-    Id3v24Spec flagged;
+    Id3v24Shape flagged;
     flagged.flags = 0x80;
     flagged.frames = {frame("TPE1", Utf8Body("Flagged")), frame("APIC", Unsynchronise(pictureBody))};
     MakeTrack(Id3v24Tag(flagged));
@@ -431,7 +431,7 @@ TEST_F(TagVersions, TagsTheEngineCannotReadAreNeverReplaced)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"track.mp3"});
 
     // Tags of the three versions read, and files without a tag, are no such case.
-    Id3v24Spec v4;
+    Id3v24Shape v4;
     v4.frames = {RawFrame("TPE1", Latin1Body("Four"))};
     for (const QByteArray& readable : {Id3v2Tag({TextFrame("TPE1", "Three")}), Id3v24Tag(v4),
                                        Id3v22Tag({RawFrame("TP1", Latin1Body("Two"))}), QByteArray()}) {
