@@ -1,6 +1,7 @@
 #include "frame/Options.h"
 
 #include "common/SharedTables.h"
+#include "library/LibraryDatabase.h"
 #include "platform/FileDialogs.h"
 #include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
@@ -843,7 +844,7 @@ void Options::ShowGeneralSettings()
         break;
     case 2:
         if (!s.StartupLibraryFolder.isEmpty()
-            && FileExists(AddBackslash(s.StartupLibraryFolder) + QStringLiteral("Songdeck.mdb"))) {
+            && FileExists(AddBackslash(s.StartupLibraryFolder) + library::LibraryDatabaseName)) {
             optStartupLib[2]->setChecked(true);
             Label5->setEnabled(true);
             Label5->setText(s.StartupLibraryFolder);

@@ -1,4 +1,5 @@
 #include "frame/Startup.h"
+#include "library/LibraryDatabase.h"
 
 #include "platform/Helpers.h"
 #include "playback/PlayerState.h"
@@ -90,7 +91,7 @@ void PrepareLastUsedLibrary(Global& g, StartupLog& log)
     g.BindLibraryOptionSection(found);
 
     log.Write(QStringLiteral("Check if Library Database file exists"));
-    g.LibraryDatabasePath = AddBackslash(g.LibraryFolder) + QStringLiteral("Songdeck.mdb");
+    g.LibraryDatabasePath = AddBackslash(g.LibraryFolder) + library::LibraryDatabaseName;
     if (FileExists(g.LibraryDatabasePath)) {
         log.Write(QStringLiteral("Library Database file confirmed"));
         log.Write(QStringLiteral("Getting Track count in Library"));

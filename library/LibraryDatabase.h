@@ -15,6 +15,9 @@ class QSqlQuery;
 
 namespace songdeck::library {
 
+// The library database's file name in the library's folder.
+inline const QString LibraryDatabaseName = QStringLiteral("Songdeck.mdb");
+
 class LibraryDatabase {
 public:
     // Why the last operation failed, in the terms the user is told.

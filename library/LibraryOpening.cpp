@@ -15,7 +15,6 @@ using platform::MsgIcon;
 
 const QString Folders = QStringLiteral("Folders");
 const QString LibraryKey = QStringLiteral("Library");
-const QString DatabaseName = QStringLiteral("Songdeck.mdb");
 const QString LoadReport = QStringLiteral("Library load report");
 const QString ScanReportTitle = QStringLiteral("MP3-scan report");
 
@@ -156,7 +155,7 @@ void TrackLibrary::OpenLibraryFolder(const QString& folder)
                             g_.CurrentOptionSection};
     g_.CurrentOptionSection.clear();
     g_.CurrentOptionIndex = 0;
-    g_.LibraryDatabasePath = AddBackslash(folder) + DatabaseName;
+    g_.LibraryDatabasePath = AddBackslash(folder) + LibraryDatabaseName;
     if (FileExists(g_.LibraryDatabasePath))
         openExisting(folder, previous, lock);
     else
