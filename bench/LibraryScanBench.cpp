@@ -5,9 +5,12 @@
 //                 list rows and album thumbnails (a fresh thumbnail cache each time)
 // BM_Scan reports files_per_s and ratio_to_head_read: its time per scan over the head read's,
 // the head read measured in the same run, with a warm cache, beside each scan (the best of three
-// reads just before it), so that both meet the same load of the machine. The tree (2,000 files of 3 minutes at 64 kbit/s in
-// album folders of 12 tracks, each album with its own 500x500 JPEG cover) is made once in the
-// temporary folder, or in SONGDECK_BENCH_DIR when that names a folder, so that it can be reused.
+// reads just before it), so that both meet the same load of the machine. window_cpu_ms is the CPU
+// time of the thread that runs the scan (the window's, in the program) and cpu_ms that of the
+// whole process, readers included, per scan: they tell which side bounds it. The tree (2,000
+// files of 3 minutes at 64 kbit/s in album folders of 12 tracks, each album with its own 500x500
+// JPEG cover) is made once in the temporary folder, or in SONGDECK_BENCH_DIR when that names a
+// folder, so that it can be reused.
 #include <QApplication>
 #include "BenchMain.h"
 #include "common/Global.h"
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -126,6 +130,14 @@ struct Tree {
     }
 };
 
+// CPU time of the calling thread or of the whole process.
+double CpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 Tree& TheTree()
 {
     static Tree tree;
@@ -156,7 +168,7 @@ void BM_Scan(benchmark::State& state)
     g.DataFolder = tree.work + "/";
     g.CoverCacheFolder = tree.work + "/Cover/";
     const QString db = tree.root + "/Songdeck.mdb";
-    double scans = 0;
+    double scans = 0, windowCpu = 0, allCpu = 0;
     for (auto _ : state) {
         // A new library, and no thumbnail made yet.
         LibraryDatabase::RemoveFiles(db);
@@ -174,10 +186,14 @@ void BM_Scan(benchmark::State& state)
             state.SkipWithError(error.toUtf8().constData());
 
         heads += tree.BestHeadRead();
+        const double threadBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         QElapsedTimer t;
         t.start();
         const auto report = library.DirectoryScan(tree.root);
         const double seconds = t.nsecsElapsed() / 1e9;
+        windowCpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadBefore;
+        allCpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
         state.SetIterationTime(seconds);
         scans += seconds;
         if (report.Added != FileCount || library.List().Count() != FileCount)
@@ -189,6 +205,8 @@ void BM_Scan(benchmark::State& state)
     state.counters["files_per_s"] = FileCount / (scans / state.iterations());
     state.counters["ratio_to_head_read"] = scans / heads;
     state.counters["head_read_ms"] = heads / double(state.iterations()) * 1000;
+    state.counters["window_cpu_ms"] = windowCpu / double(state.iterations()) * 1000;
+    state.counters["cpu_ms"] = allCpu / double(state.iterations()) * 1000;
 }
 
 BENCHMARK(BM_HeadRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -6,6 +6,7 @@
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "platform/TemporaryFiles.h"
+#include "tagengine/FileBytes.h"
 #include "tagengine/Id3Module.h"
 
 #include <dirent.h>
@@ -18,6 +19,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -181,15 +183,19 @@ struct ScanReader::Shared {
         // The file's state before and after the reads: the row takes the time and length of
         // the state its tag was read from, or the file is left for a later scan.
         bool steady = false;
+        std::optional<tagengine::FileBytes> opened;
         for (int attempt = 0; attempt < ReadAttempts && !steady; ++attempt) {
-            const FileFacts before = StatFile(path);
+            // One open for the look at the audio, the tag and the cover; what was opened is the
+            // state before.
+            tagengine::FileBytes& file = opened.emplace(path);
+            const FileFacts before = file.isOpen() ? FileFactsOf(file.facts()) : StatFile(path);
             if (!before.Exists)
                 return unreadable(path + QStringLiteral(": the file is gone."));
-            if (!engine.IsMpegAudio(path)) {
-                const QFileInfo file(path);
-                if (!file.exists())
+            if (!engine.IsMpegAudio(file)) {
+                const QFileInfo info(path);
+                if (!info.exists())
                     return unreadable(path + QStringLiteral(": the file is gone."));
-                if (!file.isReadable())
+                if (!info.isReadable())
                     return unreadable(path + QStringLiteral(": the file cannot be read."));
                 if (mpegOnly) {
                     if (StatFile(path).SameState(before))
@@ -198,7 +204,7 @@ struct ScanReader::Shared {
                 }
             }
             engine.Tag2Info.CoverExtractFile.clear();
-            engine.ReadTagV2(path);
+            engine.ReadTagV2(file);
             if (afterRead)
                 afterRead(path);
             const FileFacts after = StatFile(path);
@@ -217,7 +223,7 @@ struct ScanReader::Shared {
         t.kind = ScannedTrack::Kind::Track;
         t.key = CoverKey(t.row.Artist, t.row.Album, t.row.VA);
         if (thumbnails.Claim(t.key, t.row.LastChanged, index))
-            thumbnails.Finish(t.key, index, thumbnails.MakeImage(engine, path));
+            thumbnails.Finish(t.key, index, thumbnails.MakeImage(engine, *opened));
         if (!capture.Lines().isEmpty())
             t.problem = path + QStringLiteral(": ") + capture.Lines().join(QStringLiteral("; "));
         return t;

@@ -15,9 +15,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
+#include <QStringEncoder>
 #include <QVariant>
+#include <array>
 #include <atomic>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace songdeck::library {
@@ -92,11 +95,16 @@ QString newConnectionName()
     return QStringLiteral("songdeck-library-%1").arg(++counter);
 }
 
+// A row's texts in column order.
+std::array<const QString*, 12> rowTexts(const LibraryRow& r)
+{
+    return {&r.Artist, &r.Album, &r.Track,  &r.Title,    &r.Time,        &r.Year,
+            &r.Genre,  &r.VA,    &r.Folder, &r.FileName, &r.LastChanged, &r.FileLength};
+}
+
 void bindTexts(QSqlQuery& q, const LibraryRow& r)
 {
-    const QString* values[] = {&r.Artist, &r.Album, &r.Track,  &r.Title,    &r.Time,        &r.Year,
-                               &r.Genre,  &r.VA,    &r.Folder, &r.FileName, &r.LastChanged, &r.FileLength};
-    for (const QString* v : values)  // never null: a missing value is stored as ""
+    for (const QString* v : rowTexts(r))  // never null: a missing value is stored as ""
         q.addBindValue(v->isNull() ? QString(QLatin1String("")) : *v);
 }
 
@@ -109,16 +117,17 @@ bool existsOrLink(const QString& path)
 }  // namespace
 
 struct LibraryDatabase::Statements {
-    explicit Statements(const QSqlDatabase& db)
-        : maxId(db), insert(db), update(db), remove(db), noteInsert(db), noteDelete(db)
-    {
-    }
+    explicit Statements(const QSqlDatabase& db) : maxId(db), update(db), remove(db), noteInsert(db), noteDelete(db) {}
     QSqlQuery maxId;
-    QSqlQuery insert;
     QSqlQuery update;
     QSqlQuery remove;
     QSqlQuery noteInsert;  // prepared with the note table, at the first move
     QSqlQuery noteDelete;
+    // New rows go straight through SQLite: a scan adds thousands of them, and binding each
+    // value as UTF-8 text costs a fraction of boxing it for Qt.
+    sqlite3_stmt* insertRow = nullptr;
+    std::string texts;  // the bound texts of the row being inserted
+    ~Statements() { sqlite3_finalize(insertRow); }
 };
 
 LibraryDatabase::LibraryDatabase() : connection_(newConnectionName()) {}
@@ -154,6 +163,28 @@ void LibraryDatabase::noteFailure(const QSqlError& error, const char* what)
 {
     lastError_ = what ? QStringLiteral("%1: %2").arg(QLatin1String(what), error.text()) : error.text();
     failure_ = failureOf(error, path_);
+}
+
+sqlite3* LibraryDatabase::sqliteHandle()
+{
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3* sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(handle.constData())
+                          : nullptr;
+    if (!sqlite) {
+        lastError_ = QStringLiteral("the database connection has no SQLite handle");
+        failure_ = Failure::Other;
+    }
+    return sqlite;
+}
+
+bool LibraryDatabase::sqliteFailed(sqlite3* sqlite, const char* what)
+{
+    noteFailure(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
+                          QString::number(sqlite3_extended_errcode(sqlite))),
+                what);
+    return false;
 }
 
 bool LibraryDatabase::exec(QSqlQuery& q, const char* what)
@@ -272,9 +303,6 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         st_ = std::make_unique<Statements>(db);
         const QString columnsText = columnList();
         bool ok = st_->maxId.prepare(QStringLiteral("SELECT MAX(ID) AS MaxID FROM MP3_Library"));
-        ok = ok
-             && st_->insert.prepare(QStringLiteral("INSERT INTO MP3_Library (ID, %1) VALUES (?%2)")
-                                        .arg(columnsText, QStringLiteral(", ?").repeated(12)));
         QStringList sets;
         for (const char* c : TextColumns)
             sets.append(QLatin1String(c) + QStringLiteral(" = ?"));
@@ -282,6 +310,15 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
              && st_->update.prepare(
                  QStringLiteral("UPDATE MP3_Library SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", "))));
         ok = ok && st_->remove.prepare(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ?"));
+        if (ok) {
+            sqlite3* sqlite = sqliteHandle();
+            const QByteArray insert = QStringLiteral("INSERT INTO MP3_Library (ID, %1) VALUES (?%2)")
+                                          .arg(columnsText, QStringLiteral(", ?").repeated(12))
+                                          .toUtf8();
+            ok = sqlite
+                 && sqlite3_prepare_v2(sqlite, insert.constData(), int(insert.size()), &st_->insertRow, nullptr)
+                        == SQLITE_OK;
+        }
         if (!ok) {
             why = QStringLiteral("The library table cannot be used.");
             failure = Failure::NotALibrary;
@@ -353,9 +390,27 @@ bool LibraryDatabase::Insert(const LibraryRow& row)
 {
     if (!st_)
         return false;
-    st_->insert.addBindValue(row.ID);
-    bindTexts(st_->insert, row);
-    if (!exec(st_->insert, "insert"))
+    sqlite3_stmt* statement = st_->insertRow;
+    const auto texts = rowTexts(row);
+    qsizetype room = 0;
+    for (const QString* v : texts)
+        room += v->size() * 3;  // UTF-8 takes at most three bytes for a UTF-16 unit
+    std::string& bytes = st_->texts;
+    bytes.resize(size_t(room) + 1);  // never empty: an empty value still binds a text, ""
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    char* at = bytes.data();
+    sqlite3_bind_int64(statement, 1, row.ID);
+    for (int i = 0; i < int(texts.size()); ++i) {
+        char* const start = at;
+        at = utf8.appendToBuffer(at, *texts[i]);
+        sqlite3_bind_text(statement, i + 2, start, int(at - start), SQLITE_STATIC);
+    }
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    if (!done)
+        sqliteFailed(sqlite3_db_handle(statement), "insert");  // read before the reset
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (!done)
         return false;
     dirty_ = batchDepth_ > 0;
     return true;
@@ -414,23 +469,10 @@ bool LibraryDatabase::ReadAllTexts(const std::function<void(const RowTexts&)>& o
     // Straight through SQLite on the connection's own handle: the texts arrive as the UTF-8
     // bytes the file holds, with no value boxed or converted on the way, so that a large library
     // loads at the speed of its file.
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    sqlite3* sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                          ? *static_cast<sqlite3* const*>(handle.constData())
-                          : nullptr;
-    if (!sqlite) {
-        lastError_ = QStringLiteral("read: the database connection has no SQLite handle");
-        failure_ = Failure::Other;
+    sqlite3* sqlite = sqliteHandle();
+    if (!sqlite)
         return false;
-    }
-    // SQLite's own words and code, judged as a failed statement of Qt's would be.
-    const auto failed = [&] {
-        noteFailure(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
-                              QString::number(sqlite3_extended_errcode(sqlite))),
-                    nullptr);
-        return false;
-    };
+    const auto failed = [&] { return sqliteFailed(sqlite, nullptr); };
     const QByteArray sql = QStringLiteral("SELECT %1, ID FROM MP3_Library ORDER BY ID").arg(columnList()).toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(sqlite, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {

@@ -13,6 +13,8 @@
 class QSqlError;
 class QSqlQuery;
 
+struct sqlite3;
+
 namespace songdeck::library {
 
 // The library database's file name in the library's folder.
@@ -153,6 +155,10 @@ private:
     struct Statements;
     bool exec(QSqlQuery& q, const char* what);
     void noteFailure(const QSqlError& error, const char* what);  // what: null for none
+    // The connection's own SQLite handle (null, with the cause noted, when there is none), and
+    // the failure of a statement run on it, judged as a failed statement of Qt's would be.
+    sqlite3* sqliteHandle();
+    bool sqliteFailed(sqlite3* sqlite, const char* what);
     bool execText(const QString& statement, const char* what);
     bool updateRows(const QVector<LibraryRow>& rows);
     // Runs writes in a transaction of their own, committed at once (what a running batch holds

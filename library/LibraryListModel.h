@@ -54,6 +54,8 @@ public:
 
     void SetRows(QVector<Entry> entries);  // replaces every row
     int Append(Entry entry);               // the new row's position
+    // Room for rows in all, so that a long run of Append moves no row.
+    void Reserve(int rows) { entries_.reserve(rows); }
     // New values for a row; its ID and icon stay.
     void SetRowValues(int row, const LibraryRow& values);
     void SetRowIcon(int row, int icon);

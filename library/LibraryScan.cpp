@@ -4,6 +4,8 @@
 #include "common/Global.h"
 #include "platform/Helpers.h"
 
+#include <QStringBuilder>
+
 namespace songdeck::library {
 
 ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
@@ -34,10 +36,9 @@ ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
         }
         const int count = next - first;
         u.SetProgress(i - first, count - 1);
-        u.SetItem(QStringLiteral("Checking Track %1 from %2: %3")
-                      .arg(i - first + 1)
-                      .arg(count)
-                      .arg(folders[f].Files[i - first]));
+        // Once a file: built in one allocation.
+        u.SetItem(QStringView(u"Checking Track ") % QString::number(i - first + 1) % QStringView(u" from ")
+                  % QString::number(count) % QStringView(u": ") % folders[f].Files[i - first]);
     };
     addScannedTracks(paths, showing, false, true, report);
     return report;
@@ -51,6 +52,7 @@ void TrackLibrary::addScannedTracks(const QStringList& paths, const std::functio
     ScanReader reader(paths, thumbnails_);
     WriteBatch batch(*this);
     RowBatch rows(*this);
+    list_.Reserve(list_.Count() + int(paths.size()));
     const auto idle = [&u] { u.ProcessEvents(); };
     for (int i = 0; i < paths.size(); ++i) {
         showing(i);
@@ -64,10 +66,11 @@ void TrackLibrary::addScannedTracks(const QStringList& paths, const std::functio
             if (++g_.LibraryTrackCount == 1 && firstClears)
                 list_.Clear();
         };
+        const QString lastChanged = t.row.LastChanged;  // the row itself moves into the list
         const auto icon = [&] {
-            return thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, paths.at(i), i, idle);
+            return thumbnails_.IconForScannedRow(engine_, t.key, lastChanged, paths.at(i), i, idle);
         };
-        if (addTrack(t.row, icon, feedSearch, firstOne) < 0) {
+        if (addTrack(std::move(t.row), icon, feedSearch, firstOne) < 0) {
             report.Problems.append(paths.at(i) + QStringLiteral(": the library database did not take it (") + rowError_
                                    + QLatin1Char(')'));
             continue;

@@ -64,10 +64,15 @@ QString LastChangedText(qint64 secondsSinceEpoch)
 
 FileFacts StatFile(const QString& path)
 {
-    FileFacts facts;
     struct stat st {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return facts;
+        return {};
+    return FileFactsOf(st);
+}
+
+FileFacts FileFactsOf(const struct stat& st)
+{
+    FileFacts facts;
     facts.Exists = true;
     facts.LastChanged = LastChangedText(qint64(st.st_mtim.tv_sec));
     facts.FileLength = QString::number(qint64(st.st_size));

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <sys/stat.h>
 #include <vector>
 
 namespace songdeck::library {
@@ -53,6 +55,8 @@ struct FileFacts {
 };
 // One look at the file (no time-zone work: safe and quick on any thread).
 FileFacts StatFile(const QString& path);
+// The same of what a look at a file gave.
+FileFacts FileFactsOf(const struct stat& st);
 // StatFile of paths[first, first + count) into facts[0, count), spread over a few threads: a
 // large library's files are looked at many at once, which a cold disk or a network share rewards.
 void StatFiles(const QStringList& paths, qsizetype first, qsizetype count, std::vector<FileFacts>& facts);

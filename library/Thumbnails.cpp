@@ -3,15 +3,18 @@
 #include "library/LibraryText.h"
 #include "library/NamingPatterns.h"
 #include "platform/Helpers.h"
+#include "platform/RegularFile.h"
+#include "platform/TemporaryFiles.h"
+#include "tagengine/FileBytes.h"
 #include "tagengine/Id3Module.h"
 
+#include <unistd.h>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
-#include <QTemporaryFile>
 #include <QThread>
 #include <cstdio>
 
@@ -80,14 +83,22 @@ int ThumbnailCache::idOf(const QString& key)
     return id;
 }
 
-ThumbnailCache::KeyState& ThumbnailCache::known(int id)
+ThumbnailCache::KeyState& ThumbnailCache::known(int id, QMutexLocker<QMutex>& lock)
 {
-    KeyState& s = states_[id];
-    if (!s.known) {
-        s.stamp = BitmapStamp(s.key);
-        s.known = true;
+    if (!states_[id].known) {
+        // The look at the disk is made with the lock let go: the scan's readers and the window
+        // wait for one another's bookkeeping only, never for a file system.
+        const QString key = states_[id].key;
+        lock.unlock();
+        const QString stamp = BitmapStamp(key);
+        lock.relock();
+        KeyState& s = states_[id];
+        if (!s.known) {  // else a bitmap was saved meanwhile: its time stands
+            s.stamp = stamp;
+            s.known = true;
+        }
     }
-    return s;
+    return states_[id];
 }
 
 QString ThumbnailCache::BitmapStamp(const QString& key) const
@@ -117,7 +128,15 @@ QImage ThumbnailCache::MakeImage(tagengine::Id3Module& engine, const QString& tr
 {
     if (folder().isEmpty())
         return {};
-    QByteArray jpeg = engine.FrontCover(trackPath);
+    tagengine::FileBytes track(trackPath);
+    return MakeImage(engine, track);
+}
+
+QImage ThumbnailCache::MakeImage(tagengine::Id3Module& engine, tagengine::FileBytes& track) const
+{
+    if (folder().isEmpty())
+        return {};
+    QByteArray jpeg = engine.FrontCover(track);
     if (jpeg.isNull())
         return {};
     QBuffer bytes(&jpeg);
@@ -132,6 +151,14 @@ QImage ThumbnailCache::MakeImage(tagengine::Id3Module& engine, const QString& tr
 
 bool ThumbnailCache::save(int id, const QImage& image)
 {
+    if (image.isNull())
+        return false;
+    QByteArray bitmap;
+    {
+        QBuffer bytes(&bitmap);
+        if (!bytes.open(QIODevice::WriteOnly) || !image.save(&bytes, "BMP"))
+            return false;
+    }
     QString path;
     {
         QMutexLocker lock(&mutex_);
@@ -139,14 +166,22 @@ bool ThumbnailCache::save(int id, const QImage& image)
     }
     // Written beside the bitmap and renamed over it, so that nobody meets half a bitmap. A cache
     // file is not worth a wait for the disk: a thumbnail lost in a crash is made again.
-    QTemporaryFile out(folder() + QStringLiteral("thumb-XXXXXX.part"));
-    if (image.isNull() || !out.open() || !image.save(&out, "BMP") || !out.flush()
-        || std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    QString temporary;
+    const int fd =
+        platform::CreateTemporaryFile(folder(), QStringLiteral("thumb-"), QStringLiteral(".part"), &temporary);
+    if (fd < 0)
         return false;
-    out.setAutoRemove(false);  // it is the bitmap now
+    const bool written = platform::WriteFully(fd, bitmap);
+    ::close(fd);
+    const QByteArray from = QFile::encodeName(temporary);
+    if (!written || std::rename(from.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(from.constData());
+        return false;
+    }
+    const QString stamp = StatFile(path).LastChanged;  // looked at before the lock, as every file is
     QMutexLocker lock(&mutex_);
     KeyState& s = states_[id];
-    s.stamp = StatFile(path).LastChanged;
+    s.stamp = stamp;
     s.known = true;
     s.iconLoaded = false;  // a renewed bitmap replaces the icon loaded before
     return true;
@@ -162,7 +197,7 @@ int ThumbnailCache::IconForRow(tagengine::Id3Module& engine, const QString& key,
     {
         QMutexLocker lock(&mutex_);
         id = idOf(key);
-        stamp = known(id).stamp;
+        stamp = known(id, lock).stamp;
     }
     if (!stamp.isEmpty() && stamp >= lastChanged)
         return id;
@@ -178,7 +213,7 @@ bool ThumbnailCache::Claim(const QString& key, const QString& lastChanged, int r
     if (folder_.isEmpty())
         return false;
     QMutexLocker lock(&mutex_);
-    KeyState& s = known(idOf(key));
+    KeyState& s = known(idOf(key), lock);
     if (!s.stamp.isEmpty() && s.stamp >= lastChanged)
         return false;
     // An earlier row of the album that is being read or gave a picture serves this row too.
@@ -213,7 +248,7 @@ int ThumbnailCache::IconForScannedRow(tagengine::Id3Module& engine, const QStrin
     for (;;) {
         QMutexLocker lock(&mutex_);
         const int id = idOf(key);
-        KeyState& s = known(id);
+        KeyState& s = known(id, lock);
         if (!s.stamp.isEmpty() && s.stamp >= lastChanged)
             return id;
         const auto it = s.attempts.constFind(row);

@@ -13,8 +13,9 @@
 #include <functional>
 
 namespace songdeck::tagengine {
+class FileBytes;
 class Id3Module;
-}
+}  // namespace songdeck::tagengine
 
 namespace songdeck::library {
 
@@ -58,6 +59,7 @@ public:
     // The track's front cover decoded at thumbnail size; a null image when it has none or it
     // cannot be decoded (or there is no cache folder).
     QImage MakeImage(tagengine::Id3Module& engine, const QString& trackPath) const;
+    QImage MakeImage(tagengine::Id3Module& engine, tagengine::FileBytes& track) const;
     // The icon of the scan's file number row on the GUI thread, decided as IconForRow decides
     // it, but with the picture its reader made (idle runs while the reader is still at it).
     int IconForScannedRow(tagengine::Id3Module& engine, const QString& key, const QString& lastChanged,
@@ -84,8 +86,8 @@ private:
         QIcon icon;
     };
     QString folder() const;
-    int idOf(const QString& key);  // with mutex_ held
-    KeyState& known(int id);       // with mutex_ held: looks the bitmap up once
+    int idOf(const QString& key);                         // with mutex_ held
+    KeyState& known(int id, QMutexLocker<QMutex>& lock);  // with lock held: looks the bitmap up once
     bool save(int id, const QImage& image);
 
     const QString& folder_;

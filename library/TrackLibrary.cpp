@@ -163,10 +163,10 @@ void TrackLibrary::feedSearch(const LibraryRow& row, bool added)
         search_->SetSearchArraysDirty();
 }
 
-int TrackLibrary::addEntry(const LibraryRow& row, int icon)
+int TrackLibrary::addEntry(LibraryRow row, int icon)
 {
     feedSearch(row, true);
-    const int at = list_.Append({row, icon});
+    const int at = list_.Append({std::move(row), icon});
     if (rowBatches_ > 0)
         batchLastRow_ = at;
     else
@@ -246,7 +246,7 @@ int TrackLibrary::addTrack(LibraryRow values, const std::function<int()>& icon, 
                                                     values.LastChanged, values.Path(), ThumbnailCache::Extract::Always);
     if (feedSearch && search_)
         search_->SetBuildSearchArrays(true);
-    const int at = AddLibraryEntree(values, shown);
+    const int at = addEntry(std::move(values), shown);  // AddLibraryEntree, without a copy of the row
     if (feedSearch && search_)
         search_->SetBuildSearchArrays(false);
     return at;

@@ -282,7 +282,7 @@ private:
                           bool firstClears, ScanReport& report);
     RefreshReport rebuildLibrary();
     RefreshReport refreshInPlace();
-    int addEntry(const LibraryRow& row, int icon);  // the list side: search values, row, selection
+    int addEntry(LibraryRow row, int icon);  // the list side: search values, row, selection
     // While the search builds its value lists: AddSearchArtist, AddSearchAlbum and
     // AddSearchTitle with the row's values, and for a row just added SetSearchArraysDirty.
     void feedSearch(const LibraryRow& row, bool added);

@@ -45,20 +45,6 @@ void syncFolder(const QString& path)
     ::close(fd);
 }
 
-bool writeAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 // Copies `size` bytes from the start of in to out: the kernel copies where it can, plain reads
 // and writes elsewhere.
 bool copyBytes(int in, int out, off_t size)
@@ -89,7 +75,7 @@ bool copyBytes(int in, int out, off_t size)
         const ssize_t n = ::read(in, buffer.data(), size_t(std::min<off_t>(Chunk, size - done)));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0 || !writeAll(out, buffer.constData(), size_t(n)))
+        if (n <= 0 || !WriteFully(out, QByteArrayView(buffer.constData(), n)))
             return false;
         done += n;
     }

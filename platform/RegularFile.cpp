@@ -13,6 +13,26 @@ QString NotAFileReason()
     return QStringLiteral("It is not a file.");
 }
 
+bool WriteFully(int fd, QByteArrayView data)
+{
+    const char* at = data.data();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
 bool IsRegularFile(const QString& path)
 {
     struct stat st {};
@@ -72,10 +92,15 @@ int OpenRegularFile(const QString& path, int flags, unsigned mode)
 int OpenRegularFileToRead(const QString& path, qint64* size)
 {
     struct stat st {};
-    const int fd = openRegular(path, O_RDONLY, 0, st);
+    const int fd = OpenRegularFileToRead(path, &st);
     if (fd >= 0 && size)
         *size = qint64(st.st_size);
     return fd;
+}
+
+int OpenRegularFileToRead(const QString& path, struct stat* facts)
+{
+    return openRegular(path, O_RDONLY, 0, *facts);
 }
 
 bool OpenRegularFile(QFile& file, QIODevice::OpenMode mode, QString* error)

@@ -3,8 +3,11 @@
 // device) where a file is expected: a plain open of a FIFO waits for a writer, which may never
 // come, and the program would hang for good. These opens never wait and take nothing but a
 // regular file (a symbolic link is followed). Every reader of a user's file goes through them.
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
+
+#include <sys/stat.h>
 
 namespace songdeck::platform {
 
@@ -23,6 +26,12 @@ int OpenRegularFile(const QString& path, int flags, unsigned mode = 0666);
 // (no look of the caller's own), and the descriptor stays non-blocking, which a regular file's
 // reads do not heed, so that no two calls are spent making it blocking again.
 int OpenRegularFileToRead(const QString& path, qint64* size);
+// The same, with all the open file's facts in *facts (its size among them).
+int OpenRegularFileToRead(const QString& path, struct stat* facts);
+
+// Writes every byte of data at the descriptor's position, or answers false (errno set): a short
+// write (a full disk) is followed by the call that fails.
+bool WriteFully(int fd, QByteArrayView data);
 
 // The same for a QFile: opens file.fileName() in mode (ReadOnly, WriteOnly, ReadWrite, Append,
 // Truncate, NewOnly, ExistingOnly, Unbuffered and Text as QFile::open takes them). False with the

@@ -1,5 +1,6 @@
 #include "platform/SafeFile.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TemporaryFiles.h"
 
 #include <QFile>
@@ -20,21 +21,6 @@ bool fail(QString* error, const QString& why)
     if (error)
         *error = why;
     return false;
-}
-
-// Every byte or false: a short write (a full disk) is followed by the call that fails.
-bool writeAll(int fd, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
 }
 
 // Fills a hidden temporary file beside path through fill (which writes to the descriptor and
@@ -84,7 +70,7 @@ bool replaceFile(const QString& path, const std::function<bool(int fd, QString* 
 bool WriteFileSafely(const QString& path, const QByteArray& data, QString* error)
 {
     return replaceFile(
-        path, [&data](int fd, QString*) { return writeAll(fd, data.constData(), data.size()); }, error);
+        path, [&data](int fd, QString*) { return WriteFully(fd, data); }, error);
 }
 
 }  // namespace songdeck::platform

@@ -95,16 +95,25 @@ QString makeUnique(const QString& folder, const QString& prefix, const QString& 
 
 }  // namespace
 
+int CreateTemporaryFile(const QString& folder, const QString& prefix, const QString& suffix, QString* path,
+                        QString* error)
+{
+    int fd = -1;
+    *path = makeUnique(folder, prefix, suffix, error, [&fd](const QByteArray& name) {
+        // 0666 lets the user's umask decide, as for any file the user makes.
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd < 0 ? errno : 0;
+    });
+    return path->isEmpty() ? -1 : fd;
+}
+
 QString ReserveTemporaryFile(const QString& folder, const QString& prefix, const QString& suffix, QString* error)
 {
-    return makeUnique(folder, prefix, suffix, error, [](const QByteArray& path) {
-        // 0666 lets the user's umask decide, as for any file the user makes.
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return errno;
+    QString path;
+    const int fd = CreateTemporaryFile(folder, prefix, suffix, &path, error);
+    if (fd >= 0)
         ::close(fd);
-        return 0;
-    });
+    return path;
 }
 
 QString ReserveTemporaryBeside(const QString& target, QString* error)

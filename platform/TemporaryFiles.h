@@ -29,6 +29,11 @@ QString TemporaryPatternBeside(const QString& target, const QString& suffix = QS
 QString ReserveTemporaryFile(const QString& folder, const QString& prefix, const QString& suffix = QString(),
                              QString* error = nullptr);
 
+// ReserveTemporaryFile, with the new file kept open for writing: its descriptor (the caller
+// closes it) and *path; -1 when no file can be made there.
+int CreateTemporaryFile(const QString& folder, const QString& prefix, const QString& suffix, QString* path,
+                        QString* error = nullptr);
+
 // ReserveTemporaryFile beside target, named as TemporaryPatternBeside names it.
 QString ReserveTemporaryBeside(const QString& target, QString* error = nullptr);
 

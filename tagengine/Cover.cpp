@@ -67,6 +67,11 @@ bool Id3Module::ExtractCover(const QString& FileName, const QString& Target)
 QByteArray Id3Module::FrontCover(const QString& FileName)
 {
     FileBytes file(FileName);
+    return FrontCover(file);
+}
+
+QByteArray Id3Module::FrontCover(FileBytes& file)
+{
     if (!file.isOpen())
         return {};
     const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);

@@ -10,12 +10,11 @@ namespace songdeck::tagengine {
 
 FileBytes::FileBytes(const QString& path)
 {
-    qint64 size = 0;
-    fd_ = platform::OpenRegularFileToRead(path, &size);
+    fd_ = platform::OpenRegularFileToRead(path, &facts_);
     if (fd_ < 0)
         return;
     open_ = true;
-    size_ = std::max<qint64>(size, 0);
+    size_ = std::max<qint64>(qint64(facts_.st_size), 0);
 }
 
 FileBytes::~FileBytes()

@@ -6,6 +6,8 @@
 // the regular-file open, one look at its size, a positioned read a range and a close.
 #include <QByteArray>
 #include <QString>
+
+#include <sys/stat.h>
 #include <span>
 
 namespace songdeck::tagengine {
@@ -19,6 +21,8 @@ public:
 
     bool isOpen() const { return open_; }
     qint64 size() const { return size_; }
+    // What the open file was when it was opened (valid while isOpen()).
+    const struct stat& facts() const { return facts_; }
 
     // The bytes from offset on, length of them or fewer at the end of the file (none when the
     // file cannot be read there). The span stays valid until the next call.
@@ -28,6 +32,7 @@ private:
     int fd_ = -1;
     bool open_ = false;
     qint64 size_ = 0;
+    struct stat facts_ {};
     QByteArray buffer_;
     qint64 bufferOffset_ = 0;
 };

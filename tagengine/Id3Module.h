@@ -98,11 +98,13 @@ public:
     qint64 GetDurationSeconds(const QString& FileName);
     bool IsMpegAudio(const QString& FileName);
     bool IsMpeg1Layer3(const QString& FileName);
-    // The same three on a file already open, so that a reader that checks a file, reads its tag
-    // and times it opens the file once.
+    // The same on a file already open, so that a reader that checks a file, reads its tag, times
+    // it or takes its cover opens the file once.
+    bool IsMpegAudio(FileBytes& File);
     bool IsMpeg1Layer3(FileBytes& File);
     void ReadTagV2(FileBytes& File);
     qint64 GetDurationSeconds(FileBytes& File);
+    QByteArray FrontCover(FileBytes& File);
     static bool InRange(quint8 X, quint8 Lo, quint8 Hi) { return Lo <= X && X <= Hi; }
     bool StripToAudio(const QString& FileName, const QString& NewFileName);
     // 1-based position of the first byte after the stated length of the file's ID3v2 tag of any

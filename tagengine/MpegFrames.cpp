@@ -192,7 +192,12 @@ qint64 Id3Module::GetDurationSeconds(FileBytes& File)
 bool Id3Module::IsMpegAudio(const QString& FileName)
 {
     FileBytes file(FileName);
-    return FindAudio(file).offset >= 0;
+    return IsMpegAudio(file);
+}
+
+bool Id3Module::IsMpegAudio(FileBytes& File)
+{
+    return FindAudio(File).offset >= 0;
 }
 
 bool Id3Module::IsMpeg1Layer3(const QString& FileName)
