@@ -3,6 +3,8 @@
 //   BM_HeadRead   the first 64 KiB of every file, on as many threads as the scan reads with
 //   BM_Scan       DirectoryScan into a new library: walk, IsMpegAudio, ReadTagV2, database rows,
 //                 list rows and album thumbnails (a fresh thumbnail cache each time)
+//   BM_ScanCoversKept  the same with the thumbnails of an earlier scan kept, as a new library of
+//                 music seen before finds them: what the scan costs beside decoding covers
 // BM_Scan reports files_per_s and ratio_to_head_read: its time per scan over the head read's,
 // the head read measured in the same run, with a warm cache, beside each scan (the best of three
 // reads just before it), so that both meet the same load of the machine. window_cpu_ms is the CPU
@@ -157,51 +159,75 @@ void BM_HeadRead(benchmark::State& state)
     state.counters["files_per_s"] = FileCount / (total / state.iterations());
 }
 
-void BM_Scan(benchmark::State& state)
+// What one scan took: its seconds, and the CPU seconds of the thread that ran it and of the
+// whole process.
+struct ScanTimes {
+    double seconds = 0, windowCpu = 0, allCpu = 0;
+};
+
+// One scan of the tree into a new library, the thumbnail cache as it is.
+ScanTimes scanOnce(benchmark::State& state, songdeck::Global& g, const Tree& tree)
+{
+    const QString db = tree.root + "/Songdeck.mdb";
+    LibraryDatabase::RemoveFiles(db);
+    QString error;
+    if (!LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, db, &error))
+        state.SkipWithError(error.toUtf8().constData());
+    songdeck::tagengine::Id3Module engine(g.DataFolder, g.TagOption);
+    songdeck::library::TrackLibrary library(g, engine);
+    g.LibraryFolder = tree.root;
+    g.LibraryDatabasePath = db;
+    g.LibraryTrackCount = 0;
+    if (!library.OpenLibraryConnection(&error))
+        state.SkipWithError(error.toUtf8().constData());
+
+    ScanTimes times;
+    const double threadBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    QElapsedTimer t;
+    t.start();
+    const auto report = library.DirectoryScan(tree.root);
+    times.seconds = t.nsecsElapsed() / 1e9;
+    times.windowCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadBefore;
+    times.allCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
+    if (report.Added != FileCount || library.List().Count() != FileCount)
+        state.SkipWithError("not every file became a row");
+    if (QDir(g.CoverCacheFolder).entryList({"*.bmp"}).size() != FileCount / TracksPerAlbum + 1)
+        state.SkipWithError("not every album got its thumbnail");
+    library.CloseLibraryConnection();
+    LibraryDatabase::RemoveFiles(db);
+    return times;
+}
+
+// Scans into a new library each time; newCovers: with no thumbnail made yet, else with the
+// thumbnails of an earlier scan kept (a new library of music the program has seen before).
+void scan(benchmark::State& state, bool newCovers)
 {
     Tree& tree = TheTree();
     tree.HeadRead();
-    double heads = 0;
-
     songdeck::platform::SettingsStore store(tree.work + "/Songdeck.ini");
     songdeck::Global g(store);
     g.DataFolder = tree.work + "/";
     g.CoverCacheFolder = tree.work + "/Cover/";
-    const QString db = tree.root + "/Songdeck.mdb";
-    double scans = 0, windowCpu = 0, allCpu = 0;
-    for (auto _ : state) {
-        // A new library, and no thumbnail made yet.
-        LibraryDatabase::RemoveFiles(db);
+    const auto freshCovers = [&g] {
         QDir(g.CoverCacheFolder).removeRecursively();
         QDir().mkpath(g.CoverCacheFolder);
-        QString error;
-        if (!LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, db, &error))
-            state.SkipWithError(error.toUtf8().constData());
-        songdeck::tagengine::Id3Module engine(g.DataFolder, g.TagOption);
-        songdeck::library::TrackLibrary library(g, engine);
-        g.LibraryFolder = tree.root;
-        g.LibraryDatabasePath = db;
-        g.LibraryTrackCount = 0;
-        if (!library.OpenLibraryConnection(&error))
-            state.SkipWithError(error.toUtf8().constData());
-
-        heads += tree.BestHeadRead();
-        const double threadBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        QElapsedTimer t;
-        t.start();
-        const auto report = library.DirectoryScan(tree.root);
-        const double seconds = t.nsecsElapsed() / 1e9;
-        windowCpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadBefore;
-        allCpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
-        state.SetIterationTime(seconds);
-        scans += seconds;
-        if (report.Added != FileCount || library.List().Count() != FileCount)
-            state.SkipWithError("not every file became a row");
-        if (QDir(g.CoverCacheFolder).entryList({"*.bmp"}).size() != FileCount / TracksPerAlbum + 1)
-            state.SkipWithError("not every album got its thumbnail");
+    };
+    if (!newCovers) {
+        freshCovers();
+        scanOnce(state, g, tree);  // makes the thumbnails the timed scans find
     }
-    LibraryDatabase::RemoveFiles(db);
+    double heads = 0, scans = 0, windowCpu = 0, allCpu = 0;
+    for (auto _ : state) {
+        if (newCovers)
+            freshCovers();
+        heads += tree.BestHeadRead();
+        const ScanTimes times = scanOnce(state, g, tree);
+        state.SetIterationTime(times.seconds);
+        scans += times.seconds;
+        windowCpu += times.windowCpu;
+        allCpu += times.allCpu;
+    }
     state.counters["files_per_s"] = FileCount / (scans / state.iterations());
     state.counters["ratio_to_head_read"] = scans / heads;
     state.counters["head_read_ms"] = heads / double(state.iterations()) * 1000;
@@ -209,8 +235,19 @@ void BM_Scan(benchmark::State& state)
     state.counters["cpu_ms"] = allCpu / double(state.iterations()) * 1000;
 }
 
+void BM_Scan(benchmark::State& state)
+{
+    scan(state, true);
+}
+
+void BM_ScanCoversKept(benchmark::State& state)
+{
+    scan(state, false);
+}
+
 BENCHMARK(BM_HeadRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ScanCoversKept)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 
