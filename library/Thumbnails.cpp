@@ -83,22 +83,16 @@ int ThumbnailCache::idOf(const QString& key)
     return id;
 }
 
-ThumbnailCache::KeyState& ThumbnailCache::known(int id, QMutexLocker<QMutex>& lock)
+ThumbnailCache::KeyState& ThumbnailCache::known(int id)
 {
-    if (!states_[id].known) {
-        // The look at the disk is made with the lock let go: the scan's readers and the window
-        // wait for one another's bookkeeping only, never for a file system.
-        const QString key = states_[id].key;
-        lock.unlock();
-        const QString stamp = BitmapStamp(key);
-        lock.relock();
-        KeyState& s = states_[id];
-        if (!s.known) {  // else a bitmap was saved meanwhile: its time stands
-            s.stamp = stamp;
-            s.known = true;
-        }
+    KeyState& s = states_[id];
+    if (!s.known) {
+        // Looked at with the lock held, once a key: the readers of an album that arrive
+        // meanwhile then see the claim of the first (and decode its cover once).
+        s.stamp = BitmapStamp(s.key);
+        s.known = true;
     }
-    return states_[id];
+    return s;
 }
 
 QString ThumbnailCache::BitmapStamp(const QString& key) const
@@ -178,7 +172,7 @@ bool ThumbnailCache::save(int id, const QImage& image)
         ::unlink(from.constData());
         return false;
     }
-    const QString stamp = StatFile(path).LastChanged;  // looked at before the lock, as every file is
+    const QString stamp = StatFile(path).LastChanged;
     QMutexLocker lock(&mutex_);
     KeyState& s = states_[id];
     s.stamp = stamp;
@@ -197,7 +191,7 @@ int ThumbnailCache::IconForRow(tagengine::Id3Module& engine, const QString& key,
     {
         QMutexLocker lock(&mutex_);
         id = idOf(key);
-        stamp = known(id, lock).stamp;
+        stamp = known(id).stamp;
     }
     if (!stamp.isEmpty() && stamp >= lastChanged)
         return id;
@@ -213,7 +207,7 @@ bool ThumbnailCache::Claim(const QString& key, const QString& lastChanged, int r
     if (folder_.isEmpty())
         return false;
     QMutexLocker lock(&mutex_);
-    KeyState& s = known(idOf(key), lock);
+    KeyState& s = known(idOf(key));
     if (!s.stamp.isEmpty() && s.stamp >= lastChanged)
         return false;
     // An earlier row of the album that is being read or gave a picture serves this row too.
@@ -248,7 +242,7 @@ int ThumbnailCache::IconForScannedRow(tagengine::Id3Module& engine, const QStrin
     for (;;) {
         QMutexLocker lock(&mutex_);
         const int id = idOf(key);
-        KeyState& s = known(id, lock);
+        KeyState& s = known(id);
         if (!s.stamp.isEmpty() && s.stamp >= lastChanged)
             return id;
         const auto it = s.attempts.constFind(row);

@@ -86,8 +86,8 @@ private:
         QIcon icon;
     };
     QString folder() const;
-    int idOf(const QString& key);                         // with mutex_ held
-    KeyState& known(int id, QMutexLocker<QMutex>& lock);  // with lock held: looks the bitmap up once
+    int idOf(const QString& key);  // with mutex_ held
+    KeyState& known(int id);       // with mutex_ held: looks the bitmap up once
     bool save(int id, const QImage& image);
 
     const QString& folder_;
