@@ -38,7 +38,7 @@ public:
             std::lock_guard lock(s_->mutex);
             s_->stop = true;
         }
-        s_->changed.notify_all();
+        s_->room.notify_all();
         for (std::thread& t : s_->threads)
             t.join();
     }
@@ -59,12 +59,16 @@ public:
         for (;;) {
             {
                 std::unique_lock lock(s.mutex);
-                if (s.changed.wait_for(lock, std::chrono::milliseconds(10), [&] { return s.ready[i] != 0; })) {
+                s.wanted = i;
+                if (s.done.wait_for(lock, std::chrono::milliseconds(10), [&] { return s.ready[i] != 0; })) {
                     Result r = std::move(s.results[i]);
                     s.results[i] = Result{};
+                    s.wanted = -1;
+                    const bool full = s.next - s.taken >= s.readAhead;
                     s.taken = std::max(s.taken, i + 1);
                     lock.unlock();
-                    s.changed.notify_all();
+                    if (full)
+                        s.room.notify_all();
                     return r;
                 }
             }
@@ -85,18 +89,23 @@ private:
                 int i = 0;
                 {
                     std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return stop || next >= int(results.size()) || next - taken < readAhead; });
+                    room.wait(lock, [&] { return stop || next >= int(results.size()) || next - taken < readAhead; });
                     if (stop || next >= int(results.size()))
                         return;
                     i = next++;
                 }
                 Result r = read(i);
+                bool awaited = false;
                 {
                     std::lock_guard lock(mutex);
                     results[i] = std::move(r);
                     ready[i] = 1;
+                    awaited = wanted == i;
                 }
-                changed.notify_all();
+                // Only the result the taker waits for wakes it: with many readers a wake-up a
+                // result would cost the taker's thread more than its own work.
+                if (awaited)
+                    done.notify_one();
             }
         }
 
@@ -104,9 +113,11 @@ private:
         std::vector<char> ready;
         const int readAhead;
         std::mutex mutex;
-        std::condition_variable changed;
-        int next = 0;   // the next item a reader takes
-        int taken = 0;  // the results taken so far
+        std::condition_variable done;  // the result the taker waits for is there
+        std::condition_variable room;  // readers may go on (or stop)
+        int next = 0;                  // the next item a reader takes
+        int taken = 0;                 // the results taken so far
+        int wanted = -1;               // the item the taker waits for
         bool stop = false;
         std::vector<std::thread> threads;
     };
