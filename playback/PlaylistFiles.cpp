@@ -138,7 +138,8 @@ CheckedEntry checkEntry(const QString& given, tagengine::Id3Module& engine, bool
 // meanwhile. Helpers start with the first batch long enough to share.
 class EntryChecks {
 public:
-    explicit EntryChecks(tagengine::Id3Module& engine) : engine_(engine) {}
+    // folder: the playlist's own folder, against which the entries' paths are decoded.
+    EntryChecks(tagengine::Id3Module& engine, const QString& folder) : engine_(engine), folder_(folder) {}
     ~EntryChecks()
     {
         {
@@ -203,7 +204,7 @@ private:
     void work(tagengine::Id3Module& engine, EventPacer* pacer)
     {
         const qsizetype n = entries_.size();
-        const PlaylistFileEntry* in = entries_.constData();
+        PlaylistFileEntry* in = entries_.data();  // not shared: no copy is made
         CheckedEntry* out = checked_.data();
         for (;;) {
             const qsizetype from = next_.fetch_add(Chunk);
@@ -211,12 +212,13 @@ private:
                 return;
             const qsizetype to = qMin(n, from + Chunk);
             for (qsizetype i = from; i < to; ++i) {
-                const PlaylistFileEntry& e = in[i];
+                PlaylistFileEntry& e = in[i];
+                CompleteEntry(e, folder_);
                 out[i] = checkEntry(e.Path, engine, !e.HasInfo);
                 CheckedEntry& c = out[i];
-                if (e.HasInfo && c.Result == Check::Accepted)  // the row from the info line
-                    c.Row =
-                        PlaylistRow{e.Artist, e.Album, e.Title, e.Time, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
+                if (e.HasInfo && c.Result == Check::Accepted)  // the row from the info line, which has no more use
+                    c.Row = PlaylistRow{std::move(e.Artist), std::move(e.Album),    std::move(e.Title),
+                                        std::move(e.Time),   GetFolderPart(c.Path), GetFileNamePart(c.Path)};
             }
             if (done_.fetch_add(to - from) + (to - from) == n)
                 finished_.notify_all();
@@ -248,6 +250,7 @@ private:
     }
 
     tagengine::Id3Module& engine_;
+    const QString folder_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_;      // a batch started, or the end
@@ -306,23 +309,19 @@ void acceptEntries(PlaylistRead& r, const QVector<PlaylistFileEntry>& entries, Q
         }
         if (c.Result == Check::Skipped)
             continue;
-        AcceptedEntry a;
-        a.Path = std::move(c.Path);
-        if (c.Row) {
-            a.HasRow = e.HasInfo;
-            a.RowFromTag = !e.HasInfo;
-            a.Row = std::move(*c.Row);
-        }
+        PlaylistRow row =
+            c.Row ? std::move(*c.Row) : PlaylistRow{{}, {}, {}, {}, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
         if (e.HasInfo) {
             if (e.InfoHasBackslash)
                 addProblem(r, e.Info + QStringLiteral(" contains invalid '\\' character."));
             // Entries of one folder mostly follow each other: they share its text.
-            if (!r.Entries.isEmpty() && r.Entries.constLast().Row.Folder == a.Row.Folder)
-                a.Row.Folder = r.Entries.constLast().Row.Folder;
+            if (!r.Rows.isEmpty() && r.Rows.constLast().Folder == row.Folder)
+                row.Folder = r.Rows.constLast().Folder;
             if (e.WindowsPath)
                 addProblem(r, windowsPathWarning(e.Line));
         }
-        r.Entries.append(std::move(a));
+        r.Paths.append(std::move(c.Path));
+        r.Rows.append(std::move(row));
     }
 }
 
@@ -339,7 +338,8 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
     // The file is read a block at a time and its entries are checked in batches, so that what
     // the reading holds grows with the entries it keeps, not with the file.
     // A full batch is checked while the next one is parsed.
-    EntryChecks checks(engine);
+    const QString folder = QFileInfo(file).absolutePath();
+    EntryChecks checks(engine, folder);
     const auto takeChecked = [&] {
         if (!checks.Busy())
             return;
@@ -349,7 +349,7 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
         acceptEntries(r, entries, checked, warnPlainPaths);
     };
     QVector<PlaylistFileEntry> batch;
-    PlaylistParser parser(QFileInfo(file).absolutePath(), [&](PlaylistFileEntry&& e) {
+    PlaylistParser parser(folder, [&](PlaylistFileEntry&& e) {
         batch.append(std::move(e));
         if (batch.size() >= EntryBatch) {
             takeChecked();
@@ -357,6 +357,7 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
             batch.reserve(EntryBatch);
         }
     });
+    parser.LeaveDecoding();  // the checking threads decode the entries
     const auto notAPlaylist = [&r] {
         r = PlaylistRead();
         r.Readable = false;
@@ -493,17 +494,11 @@ void showReadProblems(const QString& file, const PlaylistRead& read)
     }
 }
 
-// The accepted own-form entries with their rows, in one insertion; the rows are taken out of
-// the entries.
-void appendWithRows(Playlist& list, QVector<AcceptedEntry>& entries)
+// The accepted entries with their rows, in one insertion; the rows are taken out of read.
+void appendWithRows(Playlist& list, PlaylistRead& read)
 {
-    QVector<PlaylistRow> rows;
-    rows.reserve(entries.size());
-    for (AcceptedEntry& e : entries) {
-        list.AddTrackToArray(e.Path);
-        rows.append(std::move(e.Row));
-    }
-    list.Model().AppendRows(std::move(rows));
+    list.AddTracksToArray(read.Paths);
+    list.Model().AppendRows(std::exchange(read.Rows, {}));
 }
 
 }  // namespace
@@ -523,28 +518,19 @@ void PlaylistFiles::Open()
 
     PlaylistRead read = ReadPlaylistEntries(path, engine_, true);
     const bool rowsNow = read.Format == PlaylistFormat::Own;
-    if (rowsNow) {
-        appendWithRows(player_.List(), read.Entries);
-    } else {
-        for (const AcceptedEntry& e : read.Entries)
-            player_.Add_Track_To_Array(e.Path);
-    }
-    s_.PlaylistStreams = read.Streams;
-    showReadProblems(path, read);
-
     // Plain lists: the rows come from each file's own tag, read at its check (on the checking
     // threads, in the same open); they join the list while the first track plays.
     QStringList plainPaths;
     QVector<PlaylistRow> plainRows;
-    if (!rowsNow) {
-        plainPaths.reserve(read.Entries.size());
-        plainRows.reserve(read.Entries.size());
-        for (AcceptedEntry& e : read.Entries) {
-            plainPaths.append(e.Path);
-            plainRows.append(std::move(e.Row));
-        }
-        read.Entries.clear();
+    if (rowsNow) {
+        appendWithRows(player_.List(), read);
+    } else {
+        plainPaths = read.Paths;
+        plainRows = std::exchange(read.Rows, {});
+        player_.List().AddTracksToArray(plainPaths);
     }
+    s_.PlaylistStreams = read.Streams;
+    showReadProblems(path, read);
     if (s_.PlayListCount > 0) {
         s_.PlayListCurrent = 1;
         player_.Play();
@@ -599,18 +585,7 @@ void PlaylistFiles::Merge()
         return;
     beginLoading(true);
     PlaylistRead read = ReadPlaylistEntries(path, engine_, false);
-    if (read.Format == PlaylistFormat::Own) {
-        appendWithRows(player_.List(), read.Entries);
-    } else {
-        EventPacer pacer;
-        for (const AcceptedEntry& e : read.Entries) {
-            if (e.RowFromTag)
-                player_.List().Append(e.Path, e.Row);
-            else
-                player_.Add_Entree_To_PlayList(e.Path);
-            pacer.Pump();
-        }
-    }
+    appendWithRows(player_.List(), read);
     addStreams(s_.PlaylistStreams, read.Streams);
     showReadProblems(path, read);
     // The merged playlist is not written into the playlist file: Save does that when asked.
