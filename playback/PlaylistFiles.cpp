@@ -337,23 +337,26 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
     }
     // The file is read a block at a time and its entries are checked in batches, so that what
     // the reading holds grows with the entries it keeps, not with the file.
-    // A full batch is checked while the next one is parsed.
+    // A full batch is checked while the next one is parsed and the one before is taken.
     const QString folder = QFileInfo(file).absolutePath();
     EntryChecks checks(engine, folder);
-    const auto takeChecked = [&] {
-        if (!checks.Busy())
-            return;
+    // The batch being checked taken, and next (when not empty) started.
+    const auto handOver = [&](QVector<PlaylistFileEntry>&& next) {
         QVector<PlaylistFileEntry> entries;
         QVector<CheckedEntry> checked;
-        checks.Finish(entries, checked);
-        acceptEntries(r, entries, checked, warnPlainPaths);
+        const bool taken = checks.Busy();
+        if (taken)
+            checks.Finish(entries, checked);
+        if (!next.isEmpty())
+            checks.Start(std::move(next));
+        if (taken)
+            acceptEntries(r, entries, checked, warnPlainPaths);
     };
     QVector<PlaylistFileEntry> batch;
     PlaylistParser parser(folder, [&](PlaylistFileEntry&& e) {
         batch.append(std::move(e));
         if (batch.size() >= EntryBatch) {
-            takeChecked();
-            checks.Start(std::exchange(batch, {}));
+            handOver(std::exchange(batch, {}));
             batch.reserve(EntryBatch);
         }
     });
@@ -379,11 +382,8 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
     parser.Finish();
     if (parser.IsNotAPlaylist())
         return notAPlaylist();
-    takeChecked();
-    if (!batch.isEmpty()) {
-        checks.Start(std::move(batch));
-        takeChecked();
-    }
+    handOver(std::move(batch));
+    handOver({});
     r.Format = parser.Format();
     r.Streams = parser.TakeStreams();
     return r;
@@ -536,8 +536,14 @@ void PlaylistFiles::Open()
         player_.Play();
         QCoreApplication::processEvents();
     }
+    PlaylistModel& model = player_.List().Model();
+    if (!rowsNow && model.rowCount() == 0 && s_.PlayListPaths == plainPaths) {
+        // Events left the playlist as the file gave it: every row
+        // joins it at once.
+        model.AppendRows(std::exchange(plainRows, {}));
+        plainPaths.clear();
+    }
     if (!rowsNow) {
-        PlaylistModel& model = player_.List().Model();
         // The rows join the list in batches, each just before events run.
         QVector<PlaylistRow> batch;
         EventPacer pacer;
