@@ -5,6 +5,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
+#include "platform/MediaGraph.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
@@ -138,8 +139,7 @@ CheckedEntry checkEntry(const QString& given, tagengine::Id3Module& engine, bool
 // meanwhile. Helpers start with the first batch long enough to share.
 class EntryChecks {
 public:
-    // folder: the playlist's own folder, against which the entries' paths are decoded.
-    EntryChecks(tagengine::Id3Module& engine, const QString& folder) : engine_(engine), folder_(folder) {}
+    explicit EntryChecks(tagengine::Id3Module& engine) : engine_(engine) {}
     ~EntryChecks()
     {
         {
@@ -213,7 +213,6 @@ private:
             const qsizetype to = qMin(n, from + Chunk);
             for (qsizetype i = from; i < to; ++i) {
                 PlaylistFileEntry& e = in[i];
-                CompleteEntry(e, folder_);
                 out[i] = checkEntry(e.Path, engine, !e.HasInfo);
                 CheckedEntry& c = out[i];
                 if (e.HasInfo && c.Result == Check::Accepted)  // the row from the info line, which has no more use
@@ -250,7 +249,6 @@ private:
     }
 
     tagengine::Id3Module& engine_;
-    const QString folder_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_;      // a batch started, or the end
@@ -339,7 +337,7 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
     // the reading holds grows with the entries it keeps, not with the file.
     // A full batch is checked while the next one is parsed and the one before is taken.
     const QString folder = QFileInfo(file).absolutePath();
-    EntryChecks checks(engine, folder);
+    EntryChecks checks(engine);
     // The batch being checked taken, and next (when not empty) started.
     const auto handOver = [&](QVector<PlaylistFileEntry>&& next) {
         QVector<PlaylistFileEntry> entries;
@@ -360,7 +358,6 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
             batch.reserve(EntryBatch);
         }
     });
-    parser.LeaveDecoding();  // the checking threads decode the entries
     const auto notAPlaylist = [&r] {
         r = PlaylistRead();
         r.Readable = false;
@@ -516,6 +513,8 @@ void PlaylistFiles::Open()
     s_.PlaylistFileName = GetFileNamePart(path);
     rememberFolder(path);
 
+    // GStreamer's plugins load while the file is read, not when its first track starts.
+    std::jthread plugins(&platform::MediaGraph::LoadPlugins);
     PlaylistRead read = ReadPlaylistEntries(path, engine_, true);
     const bool rowsNow = read.Format == PlaylistFormat::Own;
     // Plain lists: the rows come from each file's own tag, read at its check (on the checking
@@ -531,6 +530,7 @@ void PlaylistFiles::Open()
     }
     s_.PlaylistStreams = read.Streams;
     showReadProblems(path, read);
+    plugins.join();
     if (s_.PlayListCount > 0) {
         s_.PlayListCurrent = 1;
         player_.Play();

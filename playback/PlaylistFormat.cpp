@@ -66,35 +66,6 @@ bool isExtInf(const QString& line)
     return line.startsWith(QLatin1String("#EXTINF:"));
 }
 
-// An entry's path line taken.
-void setPathLine(PlaylistFileEntry& e, const QString& line, const QString& folder)
-{
-    e.Line = line;
-    e.Path = ResolvePlaylistPath(line, folder);
-    e.WindowsPath = IsWindowsPath(line);
-}
-
-// An own-form entry's info text (after "#ZELINF:") taken.
-void setInfo(PlaylistFileEntry& e, QString info)
-{
-    const QStringList fields = SplitInfoFields(info);
-    e.HasInfo = true;
-    e.Artist = fields[0];
-    e.Album = fields[1];
-    e.Title = fields[2];
-    e.Time = fields[3];
-    e.InfoHasBackslash = info.contains(QLatin1Char('\\'));
-    e.Info = std::move(info);
-}
-
-// A line the parser can take as a path line without decoding it: it names a file by an absolute
-// path (no comment, blank, stream or "#EXTINF:" line begins with "/"). The prefix and "/" are
-// ASCII, which the UTF-8 and Latin-1 decodings both keep as they are.
-bool isPlainPathLine(QByteArrayView bytes)
-{
-    return bytes.startsWith('/');
-}
-
 }  // namespace
 
 void PlaylistLineReader::Feed(QByteArrayView bytes)
@@ -239,8 +210,6 @@ void PlaylistParser::line(QByteArrayView bytes, bool tooLong)
     // A file name holds no control character; a line that does comes from no playlist.
     const bool usable =
         !tooLong && std::none_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x20 && c != '\t'; });
-    if (leaveDecoding_ && sink_ && leftUndecoded(bytes, usable))
-        return;
     const QString text = tooLong ? QString() : decodeLine(bytes);
     const QString extInfBefore = std::exchange(previousExtInf_, isExtInf(text) ? text : QString());
     const auto keepStream = [&] {
@@ -252,7 +221,9 @@ void PlaylistParser::line(QByteArrayView bytes, bool tooLong)
     };
     const auto entryFor = [this](const QString& line) {
         PlaylistFileEntry e;
-        setPathLine(e, line, folder_);
+        e.Line = line;
+        e.Path = ResolvePlaylistPath(line, folder_);
+        e.WindowsPath = IsWindowsPath(line);
         return e;
     };
 
@@ -260,8 +231,6 @@ void PlaylistParser::line(QByteArrayView bytes, bool tooLong)
         if (infoPending_) {
             // The line after an info line is its path, whatever it holds.
             infoPending_ = false;
-            if (std::exchange(infoUndecoded_, false))
-                info_ = decodeLine(std::exchange(infoBytes_, {}));
             if (!usable) {
                 ++unusable_;
                 return;
@@ -270,14 +239,20 @@ void PlaylistParser::line(QByteArrayView bytes, bool tooLong)
             if (!sink_)
                 return;
             PlaylistFileEntry e = entryFor(text);
-            setInfo(e, std::move(info_));
+            const QStringList fields = SplitInfoFields(info_);
+            e.HasInfo = true;
+            e.Artist = fields[0];
+            e.Album = fields[1];
+            e.Title = fields[2];
+            e.Time = fields[3];
+            e.InfoHasBackslash = info_.contains(QLatin1Char('\\'));
+            e.Info = std::move(info_);
             info_ = QString();
             sink_(std::move(e));
             return;
         }
         if (text.startsWith(OwnFormInfo)) {
             info_ = text.mid(OwnFormInfo.size());
-            infoUndecoded_ = false;
             infoPending_ = true;  // the last line of a file, it is dropped
         } else if (!usable) {
             ++unusable_;
@@ -299,60 +274,6 @@ void PlaylistParser::line(QByteArrayView bytes, bool tooLong)
     ++candidates_;
     if (sink_)
         sink_(entryFor(text));
-}
-
-bool PlaylistParser::leftUndecoded(QByteArrayView bytes, bool usable)
-{
-    // Only lines whose decoded text would take the same way here: neither "#EXTINF:" (which the
-    // next line may need) nor anything the checks below would look at in their text.
-    if (!usable || bytes.startsWith("#EXTINF:"))
-        return false;
-    const QByteArrayView infoTag("#ZELINF:");
-    if (format_ == PlaylistFormat::Own) {
-        if (infoPending_) {
-            if (!infoUndecoded_)
-                return false;
-            infoPending_ = false;
-            infoUndecoded_ = false;
-            ++candidates_;
-            PlaylistFileEntry e;
-            e.HasInfo = true;
-            e.Undecoded = true;
-            e.LineBytes = bytes.toByteArray();
-            e.InfoBytes = std::exchange(infoBytes_, {});
-            previousExtInf_ = QString();
-            sink_(std::move(e));
-            return true;
-        }
-        if (!bytes.startsWith(infoTag))
-            return false;
-        infoBytes_ = bytes.sliced(infoTag.size()).toByteArray();
-        infoPending_ = true;
-        infoUndecoded_ = true;
-        previousExtInf_ = QString();
-        return true;
-    }
-    if (!isPlainPathLine(bytes))
-        return false;
-    ++candidates_;
-    PlaylistFileEntry e;
-    e.Undecoded = true;
-    e.LineBytes = bytes.toByteArray();
-    previousExtInf_ = QString();
-    sink_(std::move(e));
-    return true;
-}
-
-void CompleteEntry(PlaylistFileEntry& entry, const QString& folder)
-{
-    if (!entry.Undecoded)
-        return;
-    setPathLine(entry, decodeLine(entry.LineBytes), folder);
-    if (entry.HasInfo)
-        setInfo(entry, decodeLine(entry.InfoBytes));
-    entry.LineBytes = QByteArray();
-    entry.InfoBytes = QByteArray();
-    entry.Undecoded = false;
 }
 
 ParsedPlaylist ParsePlaylist(const QByteArray& bytes, const QString& folder)

@@ -43,12 +43,6 @@ struct PlaylistFileEntry {
     bool InfoHasBackslash = false;  // the info text holds a "\" (the own form's warning)
     bool WindowsPath = false;       // the path line looks like a Windows path
     QString Line;                   // the path line as read
-    // A parser that leaves the decoding to the entry's reader (see PlaylistParser::LeaveDecoding)
-    // hands on the path line's bytes here, and the info line's after "#ZELINF:": nothing above
-    // is filled in until CompleteEntry.
-    bool Undecoded = false;
-    QByteArray LineBytes;
-    QByteArray InfoBytes;
 };
 
 }  // namespace songdeck::playback
@@ -101,11 +95,6 @@ public:
     void Feed(QByteArrayView bytes);
     void Finish() { lines_.Finish(); }
 
-    // Entries whose lines need no decoding for the parser's own decisions (the usual path lines)
-    // are handed on undecoded, to be completed by CompleteEntry: a reader that checks entries
-    // on several threads decodes them there, not on the thread that reads the file.
-    void LeaveDecoding() { leaveDecoding_ = true; }
-
     PlaylistFormat Format() const { return format_; }
     QList<QStringList> TakeStreams() { return std::move(streams_); }
     static constexpr qint64 BinaryProbeBytes = 8000;
@@ -119,8 +108,6 @@ public:
 
 private:
     void line(QByteArrayView bytes, bool tooLong);
-    // With LeaveDecoding: takes a line that needs no decoding here, handing on its entry.
-    bool leftUndecoded(QByteArrayView bytes, bool usable);
 
     QString folder_;
     EntrySink sink_;
@@ -130,9 +117,6 @@ private:
     bool infoPending_ = false;  // own form: an info line waits for its path line
     bool infoUsable_ = false;
     QString info_;
-    QByteArray infoBytes_;        // an info line left undecoded (with LeaveDecoding)...
-    bool infoUndecoded_ = false;  // ...in place of info_
-    bool leaveDecoding_ = false;
     QString previousExtInf_;  // the line before, when it was an "#EXTINF:" line
     QList<QStringList> streams_;
     qint64 candidates_ = 0;  // lines taken as entries
@@ -140,10 +124,6 @@ private:
     qint64 fed_ = 0;
     bool binary_ = false;
 };
-
-// Decodes an entry a parser handed on undecoded (nothing for one that is decoded already); folder
-// is the playlist's own folder, as the parser was given it. Safe on any thread.
-void CompleteEntry(PlaylistFileEntry& entry, const QString& folder);
 
 // Reads a whole playlist file's bytes; folder (without trailing "/") is the file's own folder.
 ParsedPlaylist ParsePlaylist(const QByteArray& bytes, const QString& folder);

@@ -93,59 +93,21 @@ TEST(PlaylistFormat, ReadingInSmallBlocksGivesWhatReadingWholeGives)
             out << stream.join("+");
         return out;
     };
-    // Every field of every entry, for the readers that leave the decoding to CompleteEntry.
-    const auto everything = [&summary](const ParsedPlaylist& p) {
-        QStringList out = summary(p);
-        for (const PlaylistFileEntry& e : p.Entries)
-            out << QStringList{e.Line, e.Info, QString::number(e.WindowsPath), QString::number(e.InfoHasBackslash),
-                               QString::number(e.Undecoded)}
-                       .join("|");
-        return out;
-    };
-    // Lines the undecoding reader must hand over to the decoding one: an info line with a control
-    // character, a path line that looks like an "#EXTINF:" line before a stream, Latin-1 and
-    // UTF-8 bytes, Windows paths and a "\" in the info text, relative and unclean paths.
-    const QByteArray odd =
-        "#ZELM3U\r\n#ZELINF:A\x01 | B | C | 01:00\r\n/m/a.mp3\r\n#ZELINF:D | E | F | 02:00\r\n#EXTINF:1,x\r\n"
-        "http://radio.example/x\r\n#ZELINF:Caf\xE9 \\ | \xC3\xA9 | G | 03:00\r\n/m/caf\xE9.mp3\r\n"
-        "#ZELINF:H | I | J | 04:00\r\nC:\\music\\h.mp3\r\n#ZELINF:K | L | M | 05:00\r\nrel/./k.mp3\r\n"
-        "#ZELINF:N | O | P | 06:00\r\n/m/../n/\xC3\xA9.mp3\r\n";
-    const QByteArray extended =
-        "#EXTM3U\n#EXTINF:1,a\n/m/a.mp3\n/m/\xE9\\x.mp3\n  \n#comment\nrel.mp3\n/m//b.mp3\n#EXTINF:2,r\n"
-        "www.radio.example\n";
-    for (const QByteArray& bytes : {own, plain, odd, extended}) {
+    for (const QByteArray& bytes : {own, plain}) {
         const ParsedPlaylist whole = ParsePlaylist(bytes, "/m");
         for (const qsizetype step : {qsizetype(1), qsizetype(2), qsizetype(7)}) {
             SCOPED_TRACE(step);
-            for (const bool leaveDecoding : {false, true}) {
-                SCOPED_TRACE(leaveDecoding);
-                ParsedPlaylist blocks;
-                PlaylistParser parser("/m", [&](PlaylistFileEntry&& e) { blocks.Entries.append(std::move(e)); });
-                if (leaveDecoding)
-                    parser.LeaveDecoding();
-                for (qsizetype at = 0; at < bytes.size(); at += step)
-                    parser.Feed(QByteArrayView(bytes).sliced(at, std::min(step, bytes.size() - at)));
-                parser.Finish();
-                blocks.Format = parser.Format();
-                blocks.Streams = parser.TakeStreams();
-                for (PlaylistFileEntry& e : blocks.Entries)
-                    CompleteEntry(e, "/m");
-                EXPECT_EQ(everything(blocks), everything(whole));
-                EXPECT_FALSE(parser.IsNotAPlaylist());
-            }
+            ParsedPlaylist blocks;
+            PlaylistParser parser("/m", [&](PlaylistFileEntry&& e) { blocks.Entries.append(std::move(e)); });
+            for (qsizetype at = 0; at < bytes.size(); at += step)
+                parser.Feed(QByteArrayView(bytes).sliced(at, std::min(step, bytes.size() - at)));
+            parser.Finish();
+            blocks.Format = parser.Format();
+            blocks.Streams = parser.TakeStreams();
+            EXPECT_EQ(summary(blocks), summary(whole));
+            EXPECT_FALSE(parser.IsNotAPlaylist());
         }
     }
-    EXPECT_EQ(ParsePlaylist(odd, "/m").Entries.size(), 6);
-    EXPECT_EQ(ParsePlaylist(odd, "/m").Streams.size(), 1);
-    // The usual lines are indeed left undecoded.
-    int undecoded = 0;
-    PlaylistParser undecoding("/m", [&undecoded](PlaylistFileEntry&& e) {
-        undecoded += e.Undecoded && e.Path.isEmpty() && e.Line.isEmpty() && e.Artist.isEmpty();
-    });
-    undecoding.LeaveDecoding();
-    undecoding.Feed("#ZELM3U\r\n#ZELINF:A | B | C | 01:00\r\n/m/a.mp3\r\n#ZELINF:D | E | F | 02:00\r\n/m/b.mp3\r\n");
-    undecoding.Finish();
-    EXPECT_EQ(undecoded, 2);
     EXPECT_EQ(summary(ParsePlaylist(own, "/m")), (QStringList{"0", "/m/a.mp3|A|B|C|01:00", "/m/b.mp3|G|H|I|03:00",
                                                               "#EXTINF:-1,Radio+http://radio.example/live"}));
     EXPECT_EQ(summary(ParsePlaylist(plain, "/m")), (QStringList{"2", "/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}));
