@@ -113,6 +113,47 @@ bool MediaGraph::Initialise(QString* error)
     return ready;
 }
 
+void MediaGraph::LoadPlugins()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { loadPlugins(); });
+}
+
+void MediaGraph::loadPlugins()
+{
+    if (!Initialise())
+        return;
+    // playbin's own plugins (the elements it builds for a file, the type finders, the MPEG audio
+    // parser, the volume and the balance filter)...
+    GstRegistry* registry = gst_registry_get();
+    for (const char* name : {"playback", "coreelements", "typefindfunctions", "audioparsers", "audioconvert",
+                             "audioresample", "volume", "audiofx"}) {
+        if (GstPlugin* plugin = gst_registry_find_plugin(registry, name)) {
+            if (GstPlugin* loaded = gst_plugin_load(plugin))
+                gst_object_unref(loaded);
+            gst_object_unref(plugin);
+        }
+    }
+    // ...the decoder decodebin takes first for MPEG-1 Layer III...
+    GList* decoders = gst_element_factory_list_get_elements(
+        GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO, GST_RANK_MARGINAL);
+    GstCaps* mp3 = gst_caps_from_string("audio/mpeg, mpegversion=(int)1, layer=(int)3, parsed=(boolean)true");
+    GList* fitting = g_list_sort(gst_element_factory_list_filter(decoders, mp3, GST_PAD_SINK, FALSE),
+                                 gst_plugin_feature_rank_compare_func);
+    if (fitting) {
+        if (GstPluginFeature* loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(fitting->data)))
+            gst_object_unref(loaded);
+    }
+    gst_plugin_feature_list_free(fitting);
+    gst_caps_unref(mp3);
+    gst_plugin_feature_list_free(decoders);
+    // ...and the sink's.
+    GError* err = nullptr;
+    if (GstElement* sink = gst_parse_bin_from_description(SinkDescription().toUtf8().constData(), TRUE, &err))
+        gst_object_unref(gst_object_ref_sink(sink));
+    g_clear_error(&err);
+}
+
 QString MediaGraph::SinkDescription()
 {
     const QString sink = qEnvironmentVariable("SONGDECK_AUDIO_SINK").trimmed();

@@ -28,6 +28,10 @@ public:
     static bool Initialise(QString* error = nullptr);
     // The sink description in use: SONGDECK_AUDIO_SINK, else "autoaudiosink".
     static QString SinkDescription();
+    // Starts GStreamer and loads the plugins a graph on an MP3 file needs (playbin's own, the
+    // best MPEG-1 Layer III decoder, the sink's), which the first graph of a process otherwise
+    // loads while the user waits. Once per process, on any thread; nothing is played.
+    static void LoadPlugins();
 
     // Builds the graph on the file and brings it to the paused state, so that its duration is
     // known and a file that cannot be decoded fails here. Waits at most timeoutMs for that.
@@ -67,6 +71,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
     bool queryTime(bool duration, double& seconds) const;
+    static void loadPlugins();
 };
 
 }  // namespace songdeck::platform

@@ -18,9 +18,26 @@ int Playlist::Draw(int n)
 
 void Playlist::AddTrackToArray(const QString& path)
 {
+    const int n = ++state_.PlayListCount;
+    state_.PlayListPaths.append(path);
+    placeInOrder(n);
+}
+
+void Playlist::AddTracksToArray(const QStringList& paths)
+{
     PlayerState& s = state_;
-    const int n = ++s.PlayListCount;
-    s.PlayListPaths.append(path);
+    if (s.PlayListPaths.isEmpty())
+        s.PlayListPaths = paths;  // shared, not copied
+    else
+        s.PlayListPaths.append(paths);
+    s.PlayOrder.reserve(s.PlayListCount + paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        placeInOrder(++s.PlayListCount);
+}
+
+void Playlist::placeInOrder(int n)
+{
+    PlayerState& s = state_;
     s.PlayOrder.append(n);
     if (n >= 3) {
         // At least two of the n places qualify, so this ends.

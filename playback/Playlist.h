@@ -19,6 +19,8 @@ public:
 
     // Appends an entry to the arrays only (count, shuffle order, path); the caller adds its row.
     void AddTrackToArray(const QString& path);
+    // The same for many entries at once, in their order: the arrays grow once.
+    void AddTracksToArray(const QStringList& paths);
     // Appends an entry with its row.
     void Append(const QString& path, const PlaylistRow& row);
     // Deletes entry idx (1-based) from the arrays and the rows, repairing the shuffle order and
@@ -42,6 +44,9 @@ public:
     PlaylistModel& Model() { return model_; }
 
 private:
+    // Gives the entry just counted as the n-th its place in the shuffle order.
+    void placeInOrder(int n);
+
     PlayerState& state_;
     PlaylistModel& model_;
     QRandomGenerator random_;

@@ -5,6 +5,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
+#include "platform/MediaGraph.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
@@ -203,7 +204,7 @@ private:
     void work(tagengine::Id3Module& engine, EventPacer* pacer)
     {
         const qsizetype n = entries_.size();
-        const PlaylistFileEntry* in = entries_.constData();
+        PlaylistFileEntry* in = entries_.data();  // not shared: no copy is made
         CheckedEntry* out = checked_.data();
         for (;;) {
             const qsizetype from = next_.fetch_add(Chunk);
@@ -211,12 +212,12 @@ private:
                 return;
             const qsizetype to = qMin(n, from + Chunk);
             for (qsizetype i = from; i < to; ++i) {
-                const PlaylistFileEntry& e = in[i];
+                PlaylistFileEntry& e = in[i];
                 out[i] = checkEntry(e.Path, engine, !e.HasInfo);
                 CheckedEntry& c = out[i];
-                if (e.HasInfo && c.Result == Check::Accepted)  // the row from the info line
-                    c.Row =
-                        PlaylistRow{e.Artist, e.Album, e.Title, e.Time, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
+                if (e.HasInfo && c.Result == Check::Accepted)  // the row from the info line, which has no more use
+                    c.Row = PlaylistRow{std::move(e.Artist), std::move(e.Album),    std::move(e.Title),
+                                        std::move(e.Time),   GetFolderPart(c.Path), GetFileNamePart(c.Path)};
             }
             if (done_.fetch_add(to - from) + (to - from) == n)
                 finished_.notify_all();
@@ -306,23 +307,19 @@ void acceptEntries(PlaylistRead& r, const QVector<PlaylistFileEntry>& entries, Q
         }
         if (c.Result == Check::Skipped)
             continue;
-        AcceptedEntry a;
-        a.Path = std::move(c.Path);
-        if (c.Row) {
-            a.HasRow = e.HasInfo;
-            a.RowFromTag = !e.HasInfo;
-            a.Row = std::move(*c.Row);
-        }
+        PlaylistRow row =
+            c.Row ? std::move(*c.Row) : PlaylistRow{{}, {}, {}, {}, GetFolderPart(c.Path), GetFileNamePart(c.Path)};
         if (e.HasInfo) {
             if (e.InfoHasBackslash)
                 addProblem(r, e.Info + QStringLiteral(" contains invalid '\\' character."));
             // Entries of one folder mostly follow each other: they share its text.
-            if (!r.Entries.isEmpty() && r.Entries.constLast().Row.Folder == a.Row.Folder)
-                a.Row.Folder = r.Entries.constLast().Row.Folder;
+            if (!r.Rows.isEmpty() && r.Rows.constLast().Folder == row.Folder)
+                row.Folder = r.Rows.constLast().Folder;
             if (e.WindowsPath)
                 addProblem(r, windowsPathWarning(e.Line));
         }
-        r.Entries.append(std::move(a));
+        r.Paths.append(std::move(c.Path));
+        r.Rows.append(std::move(row));
     }
 }
 
@@ -338,22 +335,26 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
     }
     // The file is read a block at a time and its entries are checked in batches, so that what
     // the reading holds grows with the entries it keeps, not with the file.
-    // A full batch is checked while the next one is parsed.
+    // A full batch is checked while the next one is parsed and the one before is taken.
+    const QString folder = QFileInfo(file).absolutePath();
     EntryChecks checks(engine);
-    const auto takeChecked = [&] {
-        if (!checks.Busy())
-            return;
+    // The batch being checked taken, and next (when not empty) started.
+    const auto handOver = [&](QVector<PlaylistFileEntry>&& next) {
         QVector<PlaylistFileEntry> entries;
         QVector<CheckedEntry> checked;
-        checks.Finish(entries, checked);
-        acceptEntries(r, entries, checked, warnPlainPaths);
+        const bool taken = checks.Busy();
+        if (taken)
+            checks.Finish(entries, checked);
+        if (!next.isEmpty())
+            checks.Start(std::move(next));
+        if (taken)
+            acceptEntries(r, entries, checked, warnPlainPaths);
     };
     QVector<PlaylistFileEntry> batch;
-    PlaylistParser parser(QFileInfo(file).absolutePath(), [&](PlaylistFileEntry&& e) {
+    PlaylistParser parser(folder, [&](PlaylistFileEntry&& e) {
         batch.append(std::move(e));
         if (batch.size() >= EntryBatch) {
-            takeChecked();
-            checks.Start(std::exchange(batch, {}));
+            handOver(std::exchange(batch, {}));
             batch.reserve(EntryBatch);
         }
     });
@@ -378,11 +379,8 @@ PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engi
     parser.Finish();
     if (parser.IsNotAPlaylist())
         return notAPlaylist();
-    takeChecked();
-    if (!batch.isEmpty()) {
-        checks.Start(std::move(batch));
-        takeChecked();
-    }
+    handOver(std::move(batch));
+    handOver({});
     r.Format = parser.Format();
     r.Streams = parser.TakeStreams();
     return r;
@@ -493,17 +491,11 @@ void showReadProblems(const QString& file, const PlaylistRead& read)
     }
 }
 
-// The accepted own-form entries with their rows, in one insertion; the rows are taken out of
-// the entries.
-void appendWithRows(Playlist& list, QVector<AcceptedEntry>& entries)
+// The accepted entries with their rows, in one insertion; the rows are taken out of read.
+void appendWithRows(Playlist& list, PlaylistRead& read)
 {
-    QVector<PlaylistRow> rows;
-    rows.reserve(entries.size());
-    for (AcceptedEntry& e : entries) {
-        list.AddTrackToArray(e.Path);
-        rows.append(std::move(e.Row));
-    }
-    list.Model().AppendRows(std::move(rows));
+    list.AddTracksToArray(read.Paths);
+    list.Model().AppendRows(std::exchange(read.Rows, {}));
 }
 
 }  // namespace
@@ -521,37 +513,37 @@ void PlaylistFiles::Open()
     s_.PlaylistFileName = GetFileNamePart(path);
     rememberFolder(path);
 
+    // GStreamer's plugins load while the file is read, not when its first track starts.
+    std::jthread plugins(&platform::MediaGraph::LoadPlugins);
     PlaylistRead read = ReadPlaylistEntries(path, engine_, true);
     const bool rowsNow = read.Format == PlaylistFormat::Own;
-    if (rowsNow) {
-        appendWithRows(player_.List(), read.Entries);
-    } else {
-        for (const AcceptedEntry& e : read.Entries)
-            player_.Add_Track_To_Array(e.Path);
-    }
-    s_.PlaylistStreams = read.Streams;
-    showReadProblems(path, read);
-
     // Plain lists: the rows come from each file's own tag, read at its check (on the checking
     // threads, in the same open); they join the list while the first track plays.
     QStringList plainPaths;
     QVector<PlaylistRow> plainRows;
-    if (!rowsNow) {
-        plainPaths.reserve(read.Entries.size());
-        plainRows.reserve(read.Entries.size());
-        for (AcceptedEntry& e : read.Entries) {
-            plainPaths.append(e.Path);
-            plainRows.append(std::move(e.Row));
-        }
-        read.Entries.clear();
+    if (rowsNow) {
+        appendWithRows(player_.List(), read);
+    } else {
+        plainPaths = read.Paths;
+        plainRows = std::exchange(read.Rows, {});
+        player_.List().AddTracksToArray(plainPaths);
     }
+    s_.PlaylistStreams = read.Streams;
+    showReadProblems(path, read);
+    plugins.join();
     if (s_.PlayListCount > 0) {
         s_.PlayListCurrent = 1;
         player_.Play();
         QCoreApplication::processEvents();
     }
+    PlaylistModel& model = player_.List().Model();
+    if (!rowsNow && model.rowCount() == 0 && s_.PlayListPaths == plainPaths) {
+        // Events left the playlist as the file gave it: every row
+        // joins it at once.
+        model.AppendRows(std::exchange(plainRows, {}));
+        plainPaths.clear();
+    }
     if (!rowsNow) {
-        PlaylistModel& model = player_.List().Model();
         // The rows join the list in batches, each just before events run.
         QVector<PlaylistRow> batch;
         EventPacer pacer;
@@ -599,18 +591,7 @@ void PlaylistFiles::Merge()
         return;
     beginLoading(true);
     PlaylistRead read = ReadPlaylistEntries(path, engine_, false);
-    if (read.Format == PlaylistFormat::Own) {
-        appendWithRows(player_.List(), read.Entries);
-    } else {
-        EventPacer pacer;
-        for (const AcceptedEntry& e : read.Entries) {
-            if (e.RowFromTag)
-                player_.List().Append(e.Path, e.Row);
-            else
-                player_.Add_Entree_To_PlayList(e.Path);
-            pacer.Pump();
-        }
-    }
+    appendWithRows(player_.List(), read);
     addStreams(s_.PlaylistStreams, read.Streams);
     showReadProblems(path, read);
     // The merged playlist is not written into the playlist file: Save does that when asked.

@@ -33,23 +33,14 @@ namespace songdeck::playback {
 class Player;
 struct PlayerState;
 
-// An entry of a playlist file that passed the checks on disk.
-struct AcceptedEntry {
-    QString Path;
-    bool HasRow = false;      // own form: the row comes from the info line
-    bool RowFromTag = false;  // other lists: the row was read from the file's tag at its check
-    PlaylistRow Row;
-};
-
-}  // namespace songdeck::playback
-Q_DECLARE_TYPEINFO(songdeck::playback::AcceptedEntry, Q_RELOCATABLE_TYPE);
-namespace songdeck::playback {
-
 struct PlaylistRead {
     bool Readable = true;  // the file could be read
     QString Error;         // why not
     PlaylistFormat Format = PlaylistFormat::Plain;
-    QVector<AcceptedEntry> Entries;
+    // The entries that passed the checks on disk, in file order, and their rows: from the info
+    // line in the own form, else read from the file's tag at its check.
+    QStringList Paths;
+    QVector<PlaylistRow> Rows;
     QStringList Problems;           // the messages for the user, in file order (the first MaxProblemsKept)
     qsizetype ProblemsLeftOut = 0;  // how many more there were
     QList<QStringList> Streams;

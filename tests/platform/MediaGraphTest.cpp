@@ -5,9 +5,11 @@
 #include "support/Mp3Fixtures.h"
 #include "support/TestEnv.h"
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <QTest>
 #include <cmath>
+#include <thread>
 
 using songdeck::platform::MediaGraph;
 using namespace songdeck::test;
@@ -77,6 +79,31 @@ TEST_F(MediaGraphTest, RunsPausesSeeksAndReachesTheEnd)
 
     ASSERT_TRUE(g.Stop());
     EXPECT_EQ(g.GetState(), MediaGraph::Stopped);
+}
+
+TEST_F(MediaGraphTest, PluginsLoadedOnAnotherThreadServeTheFirstGraph)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString track = mp3("one.mp3", 1.0);
+    const auto loaded = [](const char* name) {
+        GstPlugin* plugin = gst_registry_find_plugin(gst_registry_get(), name);
+        const bool is = plugin && gst_plugin_is_loaded(plugin);
+        if (plugin)
+            gst_object_unref(plugin);
+        return is;
+    };
+    // A process whose first graph is built here.
+    if (loaded("playback"))
+        GTEST_SKIP() << "a graph was built before in this process";
+    std::thread(&MediaGraph::LoadPlugins).join();
+    for (const char* name : {"playback", "coreelements", "typefindfunctions", "audioparsers"})
+        EXPECT_TRUE(loaded(name)) << name;
+    MediaGraph::LoadPlugins();  // once is enough
+    MediaGraph graph;
+    ASSERT_TRUE(graph.RenderFile(track)) << graph.ErrorText().toStdString();
+    double seconds = 0;
+    EXPECT_TRUE(graph.Duration(seconds));
+    EXPECT_GT(seconds, 0.5);
 }
 
 TEST_F(MediaGraphTest, VolumeAndBalanceReachThePipelineElements)

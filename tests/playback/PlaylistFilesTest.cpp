@@ -365,8 +365,8 @@ TEST_F(PlaylistFilesTest, AFifoIsNeitherReadAsAPlaylistNorOpenedAsAnEntry)
         SCOPED_TRACE(file.toStdString());
         const PlaylistRead read = ReadPlaylistEntries(file, engine, true);
         EXPECT_TRUE(read.Readable);
-        ASSERT_EQ(read.Entries.size(), 1);
-        EXPECT_EQ(read.Entries[0].Path, a);
+        EXPECT_EQ(read.Paths, QStringList{a});
+        EXPECT_EQ(read.Rows.size(), 1);
         EXPECT_EQ(read.Problems, QStringList{entry.path() + " is not a file."});
     }
     const PlaylistRead fromFifo = ReadPlaylistEntries(list.path(), engine, true);
@@ -413,7 +413,7 @@ TEST_F(PlaylistFilesTest, AFileThatIsNoPlaylistIsRefusedBeforeThePlaylistChanges
         test::WriteAll(file, c.bytes);
         const PlaylistRead read = ReadPlaylistEntries(file, engine, true);
         EXPECT_EQ(read.Readable, c.playlist) << read.Error.toStdString();
-        EXPECT_TRUE(read.Entries.isEmpty());
+        EXPECT_TRUE(read.Paths.isEmpty());
         QString why;
         EXPECT_EQ(IsPlaylistContent(file, &why), c.playlist);
         if (!c.playlist) {
@@ -488,10 +488,8 @@ TEST_F(PlaylistFilesTest, ALongListIsCheckedInFileOrder)
     }
     test::WriteAll(folder + "/long.m3u", list);
     const PlaylistRead read = ReadPlaylistEntries(folder + "/long.m3u", engine, true);
-    QStringList accepted;
-    for (const AcceptedEntry& e : read.Entries)
-        accepted << e.Path;
-    EXPECT_EQ(accepted, expected);
+    EXPECT_EQ(read.Paths, expected);
+    EXPECT_EQ(read.Rows.size(), expected.size());
     EXPECT_EQ(read.Problems, missing);
     EXPECT_EQ(ProblemsText(read.Problems).split("\r\n").size(), 21);
     EXPECT_TRUE(ProblemsText(read.Problems).endsWith("... and 123 more."));

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
         songdeck::playback::ReadPlaylistEntries(QString::fromLocal8Bit(argv[1]), engine, true);
     if (!read.Readable)
         return 1;
-    std::printf("%lld %lld %ld %ld\n", static_cast<long long>(read.Entries.size()),
+    std::printf("%lld %lld %ld %ld\n", static_cast<long long>(read.Paths.size()),
                 static_cast<long long>(read.Problems.size() + read.ProblemsLeftOut), before, statusKb("VmHWM"));
     return 0;
 }

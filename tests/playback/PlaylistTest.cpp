@@ -77,6 +77,38 @@ TEST_F(PlaylistTest, ANewEntryTakesARandomEarlierPlaceButNeverTheCurrentOne)
     expectInStep();
 }
 
+TEST_F(PlaylistTest, ManyEntriesAtOnceTakeTheirPlacesAsOneByOne)
+{
+    // Into an empty list and after entries (one of them current), with the same draws.
+    for (const int before : {0, 1, 2, 5}) {
+        SCOPED_TRACE(before);
+        QStringList paths;
+        for (int i = 0; i < 40; ++i)
+            paths << QStringLiteral("/many/%1.mp3").arg(i);
+        QVector<int> orderOneByOne;
+        for (const bool atOnce : {false, true}) {
+            list.Clear();
+            list.Seed(7);
+            fill(before);
+            state.PlayListCurrent = before / 2;
+            if (atOnce) {
+                list.AddTracksToArray(paths);
+            } else {
+                for (const QString& p : paths)
+                    list.AddTrackToArray(p);
+            }
+            for (const QString& p : paths)
+                model.AppendRow(rowFor(p));
+            expectInStep();
+            EXPECT_EQ(state.PlayListPaths.mid(before), paths);
+            if (atOnce)
+                EXPECT_EQ(state.PlayOrder, orderOneByOne);
+            else
+                orderOneByOne = state.PlayOrder;
+        }
+    }
+}
+
 TEST_F(PlaylistTest, DeletingRepairsTheOrderSoThatTheSameTrackStaysCurrent)
 {
     // Random play: entry 2 is current through position 1.
