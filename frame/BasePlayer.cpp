@@ -3,6 +3,7 @@
 #include "frame/Base.h"
 
 #include "platform/EventHook.h"
+#include "playback/MarqueeBox.h"
 #include "playback/Player.h"
 #include "playback/PlaylistModel.h"
 #include "playback/kivSlider.h"

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "playback/CoverWindowLink.h"
 #include "playback/ListSelection.h"
+#include "playback/MarqueeBox.h"
 #include "playback/PlayClock.h"
 #include "playback/PlayerControls.h"
 #include "playback/kivSlider.h"
@@ -510,8 +511,13 @@ void Player::UpdatePlayPosition()
     if (position - c_.Time_Slider->Value() != 1.0)
         c_.Time_Slider->SetValue(int(WholeSeconds(position)));  // beyond Max it stays put
     s_.ElapsedText = FormatMinSec(WholeSeconds(position));
-    c_.Timer_Text->setText(s_.ElapsedText + QLatin1Char('/') + s_.TotalTimeText);
-    c_.Time_Slider->setToolTip(s_.ElapsedText);
+    // The clock is asked twice a second and changes once: a box set to the text it shows would
+    // still lay it out and draw it again.
+    const QString clock = s_.ElapsedText + QLatin1Char('/') + s_.TotalTimeText;
+    if (c_.Timer_Text->text() != clock)
+        c_.Timer_Text->setText(clock);
+    if (c_.Time_Slider->toolTip() != s_.ElapsedText)
+        c_.Time_Slider->setToolTip(s_.ElapsedText);
 }
 
 void Player::CheckTrackEnd()

@@ -1,6 +1,7 @@
 #include "playback/PlayerControls.h"
 
 #include "library/CoverPicture.h"
+#include "playback/MarqueeBox.h"
 #include "playback/kivSlider.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QStyleOption>
 #include <QToolButton>
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -198,12 +200,12 @@ void PlayerControls::Build(QWidget* frame)
     Stop_Track = button("Stop_Track", QStringLiteral("Stop"), QStyle::SP_MediaStop);
     Next_Track = button("Next_Track", QStringLiteral("Next"), QStyle::SP_MediaSkipForward);
 
-    song = readOnlyText("song");
+    song = named(new MarqueeBox, "song");
     Timer_Text = readOnlyText("Timer_Text");
     // The marquee moves five times a second and the clock once: each repaints its own box and
     // nothing beneath it (the panel's frame was drawn again with every move), and takes its
     // frame from a kept picture.
-    for (QLineEdit* text : {song, Timer_Text}) {
+    for (QWidget* text : std::initializer_list<QWidget*>{song, Timer_Text}) {
         text->setAttribute(Qt::WA_OpaquePaintEvent);
         if (QStyle* style = panelPictureStyle())
             text->setStyle(style);

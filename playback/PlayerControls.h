@@ -14,6 +14,7 @@ class QWidget;
 namespace songdeck::playback {
 
 class kivSlider;
+class MarqueeBox;
 
 struct PlayerControls {
     QToolButton* Previous_Track = nullptr;
@@ -21,7 +22,7 @@ struct PlayerControls {
     QToolButton* Pause_Track = nullptr;
     QToolButton* Stop_Track = nullptr;
     QToolButton* Next_Track = nullptr;
-    QLineEdit* song = nullptr;        // the marquee
+    MarqueeBox* song = nullptr;       // the marquee
     QLineEdit* Timer_Text = nullptr;  // the clock
     kivSlider* Time_Slider = nullptr;
     kivSlider* Volume_Slider = nullptr;

@@ -2,6 +2,7 @@
 // driving the marquee, the clock and the next track.
 #include "StartedBase.h"
 
+#include "playback/MarqueeBox.h"
 #include "playback/Player.h"
 #include "playback/PlaylistModel.h"
 #include "playback/kivSlider.h"

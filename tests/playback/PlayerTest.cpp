@@ -4,6 +4,7 @@
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "playback/CoverWindowLink.h"
+#include "playback/MarqueeBox.h"
 #include "playback/PlayClock.h"
 #include "playback/Player.h"
 #include "playback/kivSlider.h"
@@ -569,7 +570,7 @@ TEST_F(PlayerTest, AWavEntryPlaysFromItsOwnFileWithoutLyricsOrCover)
 namespace {
 
 // The box as a plain line edit of the application's style draws it, on white.
-QImage drawn(QLineEdit* box)
+QImage drawn(QWidget* box)
 {
     QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -591,6 +592,20 @@ int largestDifference(const QImage& a, const QImage& b)
     return most;
 }
 
+// How a read-only line edit in the same window, so in the same active state, draws box's text.
+template <typename Box>
+QImage drawnPlain(Box* box, QWidget* window, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    QLineEdit plain(window);
+    plain.setReadOnly(true);
+    plain.setAlignment(alignment);
+    plain.setPalette(box->palette());
+    plain.setEnabled(box->isEnabled());
+    plain.setText(box->text());
+    plain.resize(box->size());
+    return drawn(&plain);
+}
+
 }  // namespace
 
 // The marquee and the clock draw their frames from a kept picture: in every size, state and
@@ -610,24 +625,63 @@ TEST_F(PlayerTest, TheMarqueeAndClockBoxesLookAsPlainBoxesInEveryState)
         {"narrow and tall", {90, 40}, true, false}, {"disabled", {420, 26}, false, false},
         {"other colours", {420, 26}, true, true},   {"back as laid out", {}, true, false},
     };
-    for (QLineEdit* box : {c().song, c().Timer_Text}) {
+    auto check = [&](auto* box, Qt::Alignment alignment) {
         const QSize laidOut = box->size();
         box->setText("0:01/3:00");  // short enough for every size: a longer text scrolls as it was shown before
         for (const auto& k : cases) {
             SCOPED_TRACE(box->objectName().toStdString() + ": " + k.what);
-            if (box == c().song)  // the clock keeps its fixed width
+            if (box->objectName() == "song")  // the clock keeps its fixed width
                 box->resize(k.size.isValid() ? k.size : laidOut);
             box->setEnabled(k.enabled);
             box->setPalette(k.redPalette ? red : QApplication::palette());
-            drawn(box);                // the first drawing makes the picture, the second uses it
-            QLineEdit plain(&window);  // in the same window, so in the same active state
-            plain.setReadOnly(true);
-            plain.setAlignment(box->alignment());
-            plain.setPalette(box->palette());
-            plain.setEnabled(k.enabled);
-            plain.setText(box->text());
-            plain.resize(box->size());
-            EXPECT_LE(largestDifference(drawn(box), drawn(&plain)), 2);
+            drawn(box);  // the first drawing makes the picture, the second uses it
+            EXPECT_LE(largestDifference(drawn(box), drawnPlain(box, &window, alignment)), 2);
         }
+    };
+    check(c().song, Qt::AlignLeft | Qt::AlignVCenter);
+    check(c().Timer_Text, c().Timer_Text->alignment());
+}
+
+// The marquee keeps a picture of each text it showed: a name moving round twice looks at every
+// step as the line edit it replaces, shown the same texts, looks (a name wider than the box shows
+// its end, a pixel further or not after what came before), and the second round of a name that
+// fits draws nothing anew.
+TEST_F(PlayerTest, TheMarqueeShowsEachStepAsALineEditAndKeepsItsPictures)
+{
+    MarqueeBox& box = *c().song;
+    QLineEdit before(&window);
+    before.setReadOnly(true);
+    before.setFocusPolicy(Qt::NoFocus);
+    const QString wide = "A name far wider than the box, with kerning AV To Wa and accents \u00e9\u00e8";
+    const struct {
+        const char* what;
+        QString path;
+        bool kept;
+    } cases[] = {{"short", "/music/Song.mp3", true},
+                 {"wider than the box", "/music/" + wide + ".mp3", false},
+                 {"short again", "/music/Song.mp3", true},
+                 {"wide again", "/music/" + wide + ".mp3", false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QString ticker = TickerTextFor(k.path);
+        const int steps = int(ticker.size());
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < steps; ++i) {
+                RotateTicker(ticker);
+                box.setText(ticker);
+                before.resize(box.size());
+                before.setText(ticker);
+                ASSERT_EQ(box.text(), ticker);
+                ASSERT_LE(largestDifference(drawn(&box), drawn(&before)), 2) << round << " " << i;
+            }
+        EXPECT_EQ(box.KeptPictures(), k.kept ? steps : 0);
+        box.resize(box.width() - 30, box.height());  // a new size draws anew, as the line edit does
+        before.resize(box.size());
+        EXPECT_EQ(box.KeptPictures(), 0);
+        EXPECT_LE(largestDifference(drawn(&box), drawn(&before)), 2);
+        box.resize(box.width() + 30, box.height());
     }
+    box.clear();
+    EXPECT_TRUE(box.text().isEmpty());
+    EXPECT_EQ(box.KeptPictures(), 0);
 }
