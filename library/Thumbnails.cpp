@@ -143,7 +143,7 @@ QImage ThumbnailCache::MakeImage(tagengine::Id3Module& engine, tagengine::FileBy
     return image;
 }
 
-bool ThumbnailCache::save(int id, const QImage& image)
+bool ThumbnailCache::save(int id, const QImage& image, int row)
 {
     if (image.isNull())
         return false;
@@ -168,21 +168,38 @@ bool ThumbnailCache::save(int id, const QImage& image)
     const bool written = platform::WriteFully(fd, bitmap);
     ::close(fd);
     const QByteArray from = QFile::encodeName(temporary);
+    // Decided and renamed under the lock: of the scan's files, the first with a cover gives its
+    // album's picture, in whatever order the readers finish.
+    QMutexLocker lock(&mutex_);
+    KeyState& s = states_[id];
+    if (written && row >= 0 && s.savedRow >= 0 && s.savedRow < row) {
+        ::unlink(from.constData());
+        return true;  // an earlier file's picture stands
+    }
     if (!written || std::rename(from.constData(), QFile::encodeName(path).constData()) != 0) {
         ::unlink(from.constData());
         return false;
     }
-    const QString stamp = StatFile(path).LastChanged;
-    QMutexLocker lock(&mutex_);
-    KeyState& s = states_[id];
-    s.stamp = stamp;
+    s.stamp = StatFile(path).LastChanged;
     s.known = true;
     s.iconLoaded = false;  // a renewed bitmap replaces the icon loaded before
+    s.savedRow = row;
     return true;
 }
 
 int ThumbnailCache::IconForRow(tagengine::Id3Module& engine, const QString& key, const QString& lastChanged,
                                const QString& trackPath, Extract extract)
+{
+    return iconForRow(engine, key, lastChanged, trackPath, extract, -1);
+}
+
+QString ThumbnailCache::stampFor(const KeyState& s, int row)
+{
+    return row < 0 || s.savedRow <= row ? s.stamp : QString();
+}
+
+int ThumbnailCache::iconForRow(tagengine::Id3Module& engine, const QString& key, const QString& lastChanged,
+                               const QString& trackPath, Extract extract, int row)
 {
     if (folder_.isEmpty())
         return Tags;
@@ -191,13 +208,13 @@ int ThumbnailCache::IconForRow(tagengine::Id3Module& engine, const QString& key,
     {
         QMutexLocker lock(&mutex_);
         id = idOf(key);
-        stamp = known(id).stamp;
+        stamp = stampFor(known(id), row);
     }
     if (!stamp.isEmpty() && stamp >= lastChanged)
         return id;
     const bool tryTrack =
         extract == Extract::Always || (extract == Extract::IfTrackExists && QFileInfo::exists(trackPath));
-    if (tryTrack && save(id, MakeImage(engine, trackPath)))
+    if (tryTrack && save(id, MakeImage(engine, trackPath), row))
         return id;
     return stamp.isEmpty() ? Tags : id;
 }
@@ -208,7 +225,8 @@ bool ThumbnailCache::Claim(const QString& key, const QString& lastChanged, int r
         return false;
     QMutexLocker lock(&mutex_);
     KeyState& s = known(idOf(key));
-    if (!s.stamp.isEmpty() && s.stamp >= lastChanged)
+    const QString stamp = stampFor(s, row);  // a later file's picture does not serve this one
+    if (!stamp.isEmpty() && stamp >= lastChanged)
         return false;
     // An earlier row of the album that is being read or gave a picture serves this row too.
     for (auto it = s.attempts.cbegin(); it != s.attempts.cend() && it.key() < row; ++it) {
@@ -227,7 +245,7 @@ void ThumbnailCache::Finish(const QString& key, int row, const QImage& image)
         QMutexLocker lock(&mutex_);
         id = idOf(key);
     }
-    const bool saved = !image.isNull() && save(id, image);
+    const bool saved = !image.isNull() && save(id, image, row);
     QMutexLocker lock(&mutex_);
     Attempt& a = states_[id].attempts[row];
     a.done = true;
@@ -243,12 +261,15 @@ int ThumbnailCache::IconForScannedRow(tagengine::Id3Module& engine, const QStrin
         QMutexLocker lock(&mutex_);
         const int id = idOf(key);
         KeyState& s = known(id);
-        if (!s.stamp.isEmpty() && s.stamp >= lastChanged)
+        // Decided as if the files were read one after another: a picture a later file's reader
+        // made meanwhile does not count for this row.
+        const QString stamp = stampFor(s, row);
+        if (!stamp.isEmpty() && stamp >= lastChanged)
             return id;
         const auto it = s.attempts.constFind(row);
         if (it == s.attempts.constEnd()) {  // no reader tried this row: decided here, as for a loaded row
             lock.unlock();
-            return IconForRow(engine, key, lastChanged, trackPath, Extract::Always);
+            return iconForRow(engine, key, lastChanged, trackPath, Extract::Always, row);
         }
         if (!it->done) {  // its reader is decoding the cover right now
             lock.unlock();
@@ -258,15 +279,17 @@ int ThumbnailCache::IconForScannedRow(tagengine::Id3Module& engine, const QStrin
         }
         const bool saved = it->saved;
         s.attempts.remove(row);
-        return saved || !s.stamp.isEmpty() ? id : Tags;
+        return saved || !stamp.isEmpty() ? id : Tags;
     }
 }
 
 void ThumbnailCache::EndScan()
 {
     QMutexLocker lock(&mutex_);
-    for (KeyState& s : states_)
+    for (KeyState& s : states_) {
         s.attempts.clear();
+        s.savedRow = -1;
+    }
 }
 
 QIcon ThumbnailCache::Icon(int id)

@@ -82,13 +82,20 @@ private:
         bool known = false;           // the bitmap's time was looked up
         QString stamp;                // its last-changed text; "" when there is no bitmap
         QMap<int, Attempt> attempts;  // by file number: the scan's readers' pictures
+        int savedRow = -1;            // the scan's file whose picture the bitmap is (-1: none this scan)
         bool iconLoaded = false;
         QIcon icon;
     };
     QString folder() const;
     int idOf(const QString& key);  // with mutex_ held
     KeyState& known(int id);       // with mutex_ held: looks the bitmap up once
-    bool save(int id, const QImage& image);
+    // Saves image as the key's bitmap; row: the scan's file it comes from (-1 outside a scan),
+    // which does not replace the picture of an earlier file of the scan.
+    bool save(int id, const QImage& image, int row);
+    // The key's bitmap time as the scan's file row may count it (all of it for -1).
+    static QString stampFor(const KeyState& s, int row);
+    int iconForRow(tagengine::Id3Module& engine, const QString& key, const QString& lastChanged,
+                   const QString& trackPath, Extract extract, int row);
 
     const QString& folder_;
     mutable QMutex mutex_;

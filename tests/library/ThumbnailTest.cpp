@@ -138,3 +138,35 @@ TEST_F(ThumbnailTest, ARowWhoseFileIsNowAFifoLoadsWithoutWaitingOnIt)
     EXPECT_TRUE(cacheFiles().isEmpty()) << cacheFiles().join(", ").toStdString();
     EXPECT_FALSE(fifo.Tripped());
 }
+
+TEST_F(ThumbnailTest, ReadersFinishingOutOfOrderGiveWhatOneReaderInOrderWould)
+{
+    // The readers of an album's files 1 and 5 finish file 5 first: file 5's picture must not
+    // serve file 1, and file 1's picture (when it has one) is the album's, as read in order.
+    QDir().mkpath(g.CoverCacheFolder);
+    ThumbnailCache& cache = lib.Thumbnails();
+    const QString changed = "2000-01-01 00:00:00";
+    QImage red(16, 16, QImage::Format_RGB32), blue(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    struct Case {
+        const char* name;
+        QImage first;  // file 1's picture (none: no cover)
+        bool firstShowsAlbum;
+        QColor bitmap;
+    };
+    for (const Case& c :
+         {Case{"file 1 without a cover", QImage(), false, Qt::blue}, Case{"file 1 with a cover", red, true, Qt::red}}) {
+        const QString key = CoverKey("The Band", c.name, "No");  // an album no scan has seen
+        ASSERT_TRUE(cache.Claim(key, changed, 5)) << c.name;
+        cache.Finish(key, 5, blue);
+        ASSERT_TRUE(cache.Claim(key, changed, 1)) << c.name;
+        cache.Finish(key, 1, c.first);
+        EXPECT_EQ(cache.IconForScannedRow(engine, key, changed, QString(), 1, {}) != ThumbnailCache::Tags,
+                  c.firstShowsAlbum)
+            << c.name;
+        EXPECT_EQ(cache.Key(cache.IconForScannedRow(engine, key, changed, QString(), 5, {})), key) << c.name;
+        EXPECT_EQ(QImage(cache.BitmapPath(key)).pixelColor(8, 8), c.bitmap) << c.name;
+        cache.EndScan();
+    }
+}
