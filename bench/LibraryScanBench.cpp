@@ -99,9 +99,9 @@ struct Tree {
         }
     }
 
-    // Reads the first 64 KiB of every file on the scan's number of threads, each taking the
-    // next file; returns the seconds it took.
-    double HeadRead() const
+    // Reads the first bytes (64 KiB) of every file on the scan's number of threads, each taking
+    // the next file; returns the seconds it took.
+    double HeadRead(qint64 bytes = HeadBytes) const
     {
         const int threads = songdeck::library::ScanReader::ThreadCount(files.size());
         std::atomic<qsizetype> next{0};
@@ -110,10 +110,10 @@ struct Tree {
         std::vector<std::thread> readers;
         for (int i = 0; i < threads; ++i) {
             readers.emplace_back([&] {
-                QByteArray buffer(HeadBytes, '\0');
+                QByteArray buffer(bytes, '\0');
                 for (qsizetype k = next++; k < files.size(); k = next++) {
                     QFile f(files[k]);
-                    if (!f.open(QIODevice::ReadOnly) || f.read(buffer.data(), HeadBytes) != HeadBytes)
+                    if (!f.open(QIODevice::ReadOnly) || f.read(buffer.data(), bytes) != bytes)
                         qFatal("cannot read a benchmark file");
                 }
             });
@@ -204,7 +204,9 @@ ScanTimes scanOnce(benchmark::State& state, songdeck::Global& g, const Tree& tre
 void scan(benchmark::State& state, bool newCovers)
 {
     Tree& tree = TheTree();
-    tree.HeadRead();
+    // Everything the scan reads is in the cache, as the head read's bytes are: a tag with its
+    // cover runs past the first 64 KiB.
+    tree.HeadRead(4 * HeadBytes);
     songdeck::platform::SettingsStore store(tree.work + "/Songdeck.ini");
     songdeck::Global g(store);
     g.DataFolder = tree.work + "/";
