@@ -162,7 +162,13 @@ struct ScanReader::Shared {
         : paths(std::move(p)), thumbnails(t), mpegOnly(m), afterRead(std::move(a))
     {
     }
-    const QStringList paths;  // read by every reader: never detached
+    QString path(int i)
+    {
+        std::lock_guard lock(pathsMutex);
+        return paths.at(i);
+    }
+    std::mutex pathsMutex;  // the paths grow while readers read
+    QStringList paths;
     ThumbnailCache& thumbnails;
     const bool mpegOnly;
     const std::function<void(const QString&)> afterRead;
@@ -235,12 +241,37 @@ ScanReader::ScanReader(QStringList paths, ThumbnailCache& thumbnails, int thread
     : shared_(std::make_unique<Shared>(std::move(paths), thumbnails, mpegOnly, std::move(afterRead)))
 {
     Shared& s = *shared_;
-    const auto makeReader = [&s]() -> OrderedReads<ScannedTrack>::Reader {
+    s.reads = std::make_unique<OrderedReads<ScannedTrack>>(int(s.paths.size()), readers(), threads, ReadAhead);
+}
+
+ScanReader::ScanReader(ThumbnailCache& thumbnails)
+    : shared_(std::make_unique<Shared>(QStringList(), thumbnails, true, std::function<void(const QString&)>()))
+{
+    shared_->reads = std::make_unique<OrderedReads<ScannedTrack>>(readers(), 0, ReadAhead);
+}
+
+std::function<std::function<ScannedTrack(int)>()> ScanReader::readers()
+{
+    Shared& s = *shared_;
+    return [&s]() -> OrderedReads<ScannedTrack>::Reader {
         // readers write no scratch files of the engine's
         auto engine = std::make_shared<tagengine::Id3Module>(QString(), FactoryTagOptions);
-        return [&s, engine](int i) { return s.read(*engine, s.paths.at(i), i); };
+        return [&s, engine](int i) { return s.read(*engine, s.path(i), i); };
     };
-    s.reads = std::make_unique<OrderedReads<ScannedTrack>>(int(s.paths.size()), makeReader, threads, ReadAhead);
+}
+
+void ScanReader::Add(const QStringList& paths)
+{
+    {
+        std::lock_guard lock(shared_->pathsMutex);
+        shared_->paths.append(paths);
+    }
+    shared_->reads->Add(int(paths.size()));
+}
+
+void ScanReader::Finish()
+{
+    shared_->reads->Finish();
 }
 
 int ScanReader::ThreadCount(qsizetype files, int threads)

@@ -53,17 +53,25 @@ class ScanReader {
 public:
     ScanReader(QStringList paths, ThumbnailCache& thumbnails, int threads = 0, bool mpegOnly = true,
                std::function<void(const QString& path)> afterRead = {});
+    // A scan whose files come in as a walk lists them (Add), read from the first ones on.
+    explicit ScanReader(ThumbnailCache& thumbnails);
     ~ScanReader();  // stops the readers and waits for them
     // The number of reader threads for that many files (threads 0: one a core, at most eight).
     static int ThreadCount(qsizetype files, int threads = 0);
     ScanReader(const ScanReader&) = delete;
     ScanReader& operator=(const ScanReader&) = delete;
 
+    // More files to read, after those given before; Finish: no more come.
+    void Add(const QStringList& paths);
+    void Finish();
+
     // The result of file i (taken in increasing order); idle runs while it is not ready yet.
     ScannedTrack Take(int i, const std::function<void()>& idle);
 
 private:
     struct Shared;
+    // What makes each reader thread's reading function (with an engine of its own).
+    std::function<std::function<ScannedTrack(int)>()> readers();
     std::unique_ptr<Shared> shared_;
 };
 

@@ -14,15 +14,22 @@ ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
     JobUi& u = ui();
     QVector<Mp3Folder> folders;
     QStringList paths;
+    // The readers start on a folder's files as soon as the walk lists them.
+    ScanReader reader(thumbnails_);
     WalkMp3Folders(
         folder, recurse,
         [&](Mp3Folder&& f) {
             const QString prefix = AddBackslash(f.Folder);
+            QStringList listed;
+            listed.reserve(f.Files.size());
             for (const QString& name : f.Files)
-                paths.append(prefix + name);
+                listed.append(prefix + name);
+            reader.Add(listed);
+            paths.append(listed);
             folders.append(std::move(f));
         },
         [&u] { u.ProcessEvents(); }, QString(), [&report](const QString& line) { report.Problems.append(line); });
+    reader.Finish();
     if (paths.isEmpty())
         return report;
 
@@ -40,16 +47,23 @@ ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
         u.SetItem(QStringView(u"Checking Track ") % QString::number(i - first + 1) % QStringView(u" from ")
                   % QString::number(count) % QStringView(u": ") % folders[f].Files[i - first]);
     };
-    addScannedTracks(paths, showing, false, true, report);
+    addScannedTracks(reader, paths, showing, false, true, report);
     return report;
 }
 
 void TrackLibrary::addScannedTracks(const QStringList& paths, const std::function<void(int)>& showing, bool feedSearch,
                                     bool firstClears, ScanReport& report)
 {
+    ScanReader reader(paths, thumbnails_);
+    addScannedTracks(reader, paths, showing, feedSearch, firstClears, report);
+}
+
+void TrackLibrary::addScannedTracks(ScanReader& reader, const QStringList& paths,
+                                    const std::function<void(int)>& showing, bool feedSearch, bool firstClears,
+                                    ScanReport& report)
+{
     JobUi& u = ui();
     // The readers go ahead on their threads; rows enter the table and the list here, in order.
-    ScanReader reader(paths, thumbnails_);
     WriteBatch batch(*this);
     RowBatch rows(*this);
     list_.Reserve(list_.Count() + int(paths.size()));

@@ -2,12 +2,15 @@
 // Work on many files at once whose results are taken in the files' order: reader threads take
 // the next item each, run a bounded distance ahead of the taker, and hand their results over as
 // they finish. Each thread makes its own reading function once (for an engine of its own, which
-// the tag engine needs), so nothing but the results is shared.
+// the tag engine needs), so nothing but the results is shared. The items may also come in while
+// the readers work (a folder walk that lists files as it goes): the readers start on the first
+// ones at once.
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,12 +28,15 @@ public:
     // eight; never more than a thread for every four items), at most readAhead items ahead of
     // the last one taken.
     OrderedReads(int count, std::function<Reader()> makeReader, int threads = 0, int readAhead = 2048)
-        : s_(std::make_unique<Shared>(count, readAhead))
+        : OrderedReads(std::move(makeReader), threads, readAhead)
     {
-        Shared& s = *s_;
-        threads = ThreadCount(count, threads);
-        for (int t = 0; t < threads; ++t)
-            s.threads.emplace_back([&s, makeReader] { s.run(makeReader()); });
+        Add(count);
+        Finish();
+    }
+    // No item yet: they come with Add, and Finish tells that no more come.
+    OrderedReads(std::function<Reader()> makeReader, int threads, int readAhead)
+        : s_(std::make_unique<Shared>(readAhead)), makeReader_(std::move(makeReader)), threads_(threads)
+    {
     }
     ~OrderedReads()  // stops the readers and waits for them
     {
@@ -52,7 +58,36 @@ public:
         return int(std::min<qsizetype>(threads, items / 4 + 1));
     }
 
-    // The result of item i (taken in increasing order); idle runs while it is not ready yet.
+    // count more items (called on the taker's thread); readers start as the items call for them.
+    void Add(int count)
+    {
+        Shared& s = *s_;
+        if (count <= 0)
+            return;
+        int items = 0;
+        {
+            std::lock_guard lock(s.mutex);
+            s.results.resize(s.results.size() + size_t(count));
+            s.ready.resize(s.results.size(), 0);
+            items = int(s.results.size());
+        }
+        s.room.notify_all();
+        const int wanted = ThreadCount(items, threads_);
+        while (int(s.threads.size()) < wanted)
+            s.threads.emplace_back([&s, make = makeReader_] { s.run(make()); });
+    }
+    // No more items: the readers end once the last is read.
+    void Finish()
+    {
+        {
+            std::lock_guard lock(s_->mutex);
+            s_->finished = true;
+        }
+        s_->room.notify_all();
+    }
+
+    // The result of item i (taken in increasing order, below the items added); idle runs while
+    // it is not ready yet.
     Result Take(int i, const std::function<void()>& idle)
     {
         Shared& s = *s_;
@@ -60,9 +95,9 @@ public:
             {
                 std::unique_lock lock(s.mutex);
                 s.wanted = i;
-                if (s.done.wait_for(lock, std::chrono::milliseconds(10), [&] { return s.ready[i] != 0; })) {
-                    Result r = std::move(s.results[i]);
-                    s.results[i] = Result{};
+                if (s.done.wait_for(lock, std::chrono::milliseconds(10), [&] { return s.ready[size_t(i)] != 0; })) {
+                    Result r = std::move(s.results[size_t(i)]);
+                    s.results[size_t(i)] = Result{};
                     s.wanted = -1;
                     const bool full = s.next - s.taken >= s.readAhead;
                     s.taken = std::max(s.taken, i + 1);
@@ -79,9 +114,7 @@ public:
 
 private:
     struct Shared {
-        Shared(int count, int ahead) : results(size_t(std::max(count, 0))), ready(results.size(), 0), readAhead(ahead)
-        {
-        }
+        explicit Shared(int ahead) : readAhead(ahead) {}
 
         void run(const Reader& read)
         {
@@ -89,8 +122,11 @@ private:
                 int i = 0;
                 {
                     std::unique_lock lock(mutex);
-                    room.wait(lock, [&] { return stop || next >= int(results.size()) || next - taken < readAhead; });
-                    if (stop || next >= int(results.size()))
+                    const auto items = [&] { return int(results.size()); };
+                    room.wait(lock, [&] {
+                        return stop || (next < items() && next - taken < readAhead) || (finished && next >= items());
+                    });
+                    if (stop || next >= items())
                         return;
                     i = next++;
                 }
@@ -98,8 +134,8 @@ private:
                 bool awaited = false;
                 {
                     std::lock_guard lock(mutex);
-                    results[i] = std::move(r);
-                    ready[i] = 1;
+                    results[size_t(i)] = std::move(r);
+                    ready[size_t(i)] = 1;
                     awaited = wanted == i;
                 }
                 // Only the result the taker waits for wakes it: with many readers a wake-up a
@@ -109,8 +145,9 @@ private:
             }
         }
 
-        std::vector<Result> results;
-        std::vector<char> ready;
+        // Deques: the items added while readers fill earlier ones never move those.
+        std::deque<Result> results;
+        std::deque<char> ready;
         const int readAhead;
         std::mutex mutex;
         std::condition_variable done;  // the result the taker waits for is there
@@ -118,11 +155,14 @@ private:
         int next = 0;                  // the next item a reader takes
         int taken = 0;                 // the results taken so far
         int wanted = -1;               // the item the taker waits for
+        bool finished = false;         // no more items come
         bool stop = false;
         std::vector<std::thread> threads;
     };
 
     std::unique_ptr<Shared> s_;
+    std::function<Reader()> makeReader_;
+    int threads_ = 0;
 };
 
 }  // namespace songdeck::library

@@ -280,6 +280,9 @@ private:
     // scan of a library). Counts the tracks in LibraryTrackCount.
     void addScannedTracks(const QStringList& paths, const std::function<void(int)>& showing, bool feedSearch,
                           bool firstClears, ScanReport& report);
+    // The same with a reader that has (or is getting) those paths.
+    void addScannedTracks(ScanReader& reader, const QStringList& paths, const std::function<void(int)>& showing,
+                          bool feedSearch, bool firstClears, ScanReport& report);
     RefreshReport rebuildLibrary();
     RefreshReport refreshInPlace();
     int addEntry(LibraryRow row, int icon);  // the list side: search values, row, selection

@@ -1,6 +1,7 @@
 // Reads on many threads whose results are taken in order: the order holds whichever reader
-// finishes first, readers stay within their distance ahead of the taker, and a taker that stops
-// early ends them.
+// finishes first, readers stay within their distance ahead of the taker, a taker that stops
+// early ends them, and items that come in while the readers work are read without waiting for
+// the last of them.
 #include "library/OrderedReads.h"
 
 #include <gtest/gtest.h>
@@ -69,4 +70,19 @@ TEST(OrderedReads, StoppingEarlyEndsTheReaders)
     }
     std::lock_guard lock(probe.mutex);
     EXPECT_LE(probe.read.size(), 10u);  // at most the first and the distance ahead of it
+}
+
+TEST(OrderedReads, ItemsAddedWhileReadingAreReadBeforeTheListEnds)
+{
+    Probe probe;
+    OrderedReads<int> reads(probe.readers(), 4, 64);
+    reads.Add(5);
+    for (int i = 0; i < 5; ++i)  // no Finish yet: a reader waiting for the end would hang here
+        ASSERT_EQ(probe.take(reads, i), i * 10);
+    reads.Add(0);
+    reads.Add(7);
+    reads.Finish();
+    for (int i = 5; i < 12; ++i)
+        ASSERT_EQ(probe.take(reads, i), i * 10);
+    EXPECT_EQ(probe.read.size(), 12u);
 }
