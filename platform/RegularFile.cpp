@@ -89,15 +89,6 @@ int OpenRegularFile(const QString& path, int flags, unsigned mode)
     return fd;
 }
 
-int OpenRegularFileToRead(const QString& path, qint64* size)
-{
-    struct stat st {};
-    const int fd = OpenRegularFileToRead(path, &st);
-    if (fd >= 0 && size)
-        *size = qint64(st.st_size);
-    return fd;
-}
-
 int OpenRegularFileToRead(const QString& path, struct stat* facts)
 {
     return openRegular(path, O_RDONLY, 0, *facts);

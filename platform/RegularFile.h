@@ -22,11 +22,10 @@ bool IsRegularFile(const QString& path);
 // set; a path that names something else gives -1 with errno ENODEV (see NotAFileReason).
 int OpenRegularFile(const QString& path, int flags, unsigned mode = 0666);
 
-// The same open for reading, as a reader of many files wants it: the file's size comes in *size
-// (no look of the caller's own), and the descriptor stays non-blocking, which a regular file's
-// reads do not heed, so that no two calls are spent making it blocking again.
-int OpenRegularFileToRead(const QString& path, qint64* size);
-// The same, with all the open file's facts in *facts (its size among them).
+// The same open for reading, as a reader of many files wants it: what was opened (its size, its
+// times) comes in *facts (no look of the caller's own), and the descriptor stays non-blocking,
+// which a regular file's reads do not heed, so that no two calls are spent making it blocking
+// again.
 int OpenRegularFileToRead(const QString& path, struct stat* facts);
 
 // Writes every byte of data at the descriptor's position, or answers false (errno set): a short

@@ -41,11 +41,11 @@ TEST(RegularFile, OnlyARegularFileIsOpenedAndNothingEverWaits)
                 EXPECT_EQ(errno, ENODEV);
             }
         }
-        qint64 size = -1;
-        const int reader = OpenRegularFileToRead(c.path, &size);
+        struct stat facts {};
+        const int reader = OpenRegularFileToRead(c.path, &facts);
         EXPECT_EQ(reader >= 0, c.file);
         if (reader >= 0) {
-            EXPECT_EQ(size, 5);
+            EXPECT_EQ(facts.st_size, 5);
             ::close(reader);
         }
         QFile file(c.path);
