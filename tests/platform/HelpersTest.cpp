@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 
 using namespace songdeck;
 
@@ -51,4 +52,49 @@ TEST(Helpers, SpecialFoldersFollowTheUsersFoldersWithoutTrailingSlash)
     }
     for (int unknown : {-1, 1, 5, 27, 9999})
         EXPECT_EQ(GetSpecialFolderPath(unknown), "") << unknown;
+}
+
+TEST(Helpers, RealPlaceInsideFolderFollowsLinksNotLetters)
+{
+    songdeck::test::ScratchDir dir;
+    const QString lib = dir.file("lib");
+    const QString elsewhere = dir.file("elsewhere");
+    QDir().mkpath(lib + "/in");
+    QDir().mkpath(elsewhere + "/dir");
+    songdeck::test::WriteAll(lib + "/in/a.mp3", "a");
+    songdeck::test::WriteAll(elsewhere + "/dir/d1.mp3", "d");
+    ASSERT_TRUE(QFile::link(elsewhere + "/dir", lib + "/outside"));        // a folder link leading out
+    ASSERT_TRUE(QFile::link(lib + "/in", lib + "/again"));                 // and one leading back in
+    ASSERT_TRUE(QFile::link(elsewhere + "/dir/d1.mp3", lib + "/d1.mp3"));  // a file link leading out
+    ASSERT_TRUE(QFile::link(lib, dir.file("alias")));                      // the library under another name
+    ASSERT_TRUE(QFile::link(lib + "/gone", lib + "/dangling.mp3"));
+    struct Case {
+        QString path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {lib + "/in/a.mp3", true},
+        {lib + "/in/new/b.mp3", true},  // not there yet: the nearest folder that is decides
+        {lib, true},
+        {lib + "/", true},
+        {lib + "/again/a.mp3", true},
+        {lib + "/dangling.mp3", true},  // the link itself lies inside
+        {dir.file("alias") + "/in/a.mp3", true},
+        {lib + "/outside/d1.mp3", false},
+        {lib + "/outside/new/x.mp3", false},
+        {lib + "/d1.mp3", false},
+        {lib + "/outside/../in/a.mp3", false},  // ".." after a link leaves from where the link leads
+        {lib + "/in/../../elsewhere/dir/d1.mp3", false},
+        {lib + "/in/new/../b.mp3", false},  // ".." below what is there cannot be told
+        {elsewhere + "/dir/d1.mp3", false},
+        {dir.file("lib2/a.mp3"), false},  // a sibling whose name begins with the library's
+        {"in/a.mp3", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RealPlaceInsideFolder(c.path, lib), c.inside) << c.path.toStdString();
+        EXPECT_EQ(RealPlaceInsideFolder(c.path, dir.file("alias")), c.inside) << "alias: " << c.path.toStdString();
+    }
+    EXPECT_FALSE(RealPlaceInsideFolder(lib + "/in/a.mp3", dir.file("missing")));
+    EXPECT_FALSE(RealPlaceInsideFolder(lib + "/in/a.mp3", ""));
 }
