@@ -93,6 +93,16 @@ bool holdsOnlySettings(const QString& folder, const QString& settings)
     return true;
 }
 
+// The end report's part about the tracks left where they are, "" for none.
+QString outsideReport(const QStringList& outside)
+{
+    if (outside.isEmpty())
+        return {};
+    return ProblemList(QStringLiteral("These tracks were left where they are: their files lie outside the library "
+                                      "folder (a folder link may lead there):"),
+                       outside);
+}
+
 // One box for the tracks a multi-row command could not handle.
 void showProblems(const QStringList& problems, const QString& heading, const QString& title)
 {
@@ -329,10 +339,15 @@ QString FileOrganiser::relocatedFolder(const tagengine::Tag2Record& tag, bool cr
     return folder;
 }
 
+bool FileOrganiser::ours(const QString& path) const
+{
+    return PathInsideFolder(path, g_.LibraryFolder) && RealPlaceInsideFolder(path, g_.LibraryFolder);
+}
+
 QString FileOrganiser::previewTarget(int at, bool relocate)
 {
     const LibraryRow& row = list_.Row(at);
-    if (!FileExists(row.Path()))
+    if (!FileExists(row.Path()) || !ours(row.Path()))
         return QString();
     engine_.Tag2Info.CoverExtractFile.clear();
     engine_.ReadTagV2(row.Path());
@@ -405,6 +420,10 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
         return result;
     }
     const QString oldPath = row.Path();
+    if (!ours(oldPath)) {
+        result.Outside = result.Stopped = true;
+        return result;
+    }
     const QString newPath = renamedPath(row, tag);
     if (newPath.isEmpty()) {
         result.KeptName = true;
@@ -496,24 +515,31 @@ void FileOrganiser::Rename(CommandScope rows)
     if (!collect(rows, key, QString(), positions))
         return;
     const QString phase = rows == CommandScope::All ? QStringLiteral("Renaming all Files...") : QString();
-    QStringList kept;
+    QStringList kept, outside;
     walk(
         positions,
-        [this, &kept](int at) {
+        [this, &kept, &outside](int at) {
             const QString path = list_.Row(at).Path();
             const RowResult result = RenameLibraryTrack(at);
             if (result.KeptName)
                 kept.append(path);
+            if (result.Outside)
+                outside.append(path);
             return result;
         },
         QStringLiteral("Renaming"), phase, QStringLiteral("Renaming "),
         [this](int at) { return previewTarget(at, false); });
+    QStringList report;
     if (!kept.isEmpty())
-        MessageBox(
+        report.append(
             ProblemList(QStringLiteral("These tracks keep their names: their tags give the rename pattern nothing "
                                        "but placeholders (such as \"Unknown Artist\"). Tag them first:"),
-                        kept),
-            MsgButtons::Ok, QStringLiteral("Rename report"), MsgIcon::Information);
+                        kept));
+    if (!outside.isEmpty())
+        report.append(outsideReport(outside));
+    if (!report.isEmpty())
+        MessageBox(report.join(QStringLiteral("\r\n\r\n")), MsgButtons::Ok, QStringLiteral("Rename report"),
+                   MsgIcon::Information);
     if (host_)
         host_->ShowSelectedTrack();
 }
@@ -576,6 +602,20 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
         return result;
     }
     const QString oldPath = row.Path();
+    if (!ours(oldPath)) {
+        result.Outside = result.Stopped = true;
+        return result;
+    }
+    // A folder of the pattern may be a link that leads out of the library: nothing is made there.
+    if (!RealPlaceInsideFolder(relocatedFolder(tag, false), g_.LibraryFolder)) {
+        const QString why = QStringLiteral("its new folder lies outside the library folder.");
+        if (rules.Failures)
+            rules.Failures->append(oldPath + QStringLiteral(": ") + why);
+        else
+            showRelocateFailure(oldPath + QStringLiteral("\n\r") + why);
+        result.Stopped = true;
+        return result;
+    }
     const QString newFolder = relocatedFolder(tag, true);
     if (newFolder == row.Folder)
         return result;
@@ -594,12 +634,10 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
     const QString newPath = AddBackslash(newFolder) + row.FileName;
     if (!PathInsideFolder(newPath, g_.LibraryFolder))
         return failed(QStringLiteral("no folder of the library was made for it."));
-    // Folders outside the library (a row of an edited database) are not ours to tidy up.
-    const bool oldInside = PathInsideFolder(oldPath, g_.LibraryFolder);
     const LibraryRow values = rowValues(tag, newPath, oldPath);
 
     bool folderRenamed = false;
-    if (oldInside && row.Folder.compare(newFolder, Qt::CaseInsensitive) == 0) {
+    if (row.Folder.compare(newFolder, Qt::CaseInsensitive) == 0) {
         // Every track of the folder goes along with it.
         const QString via = AddBackslash(GetFolderPart(row.Folder)) + ScratchFolder;
         switch (library_.MoveFolder(
@@ -666,7 +704,7 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
     }
     if (!folderRenamed && Events.Moved)
         Events.Moved(oldPath, newPath);
-    if (oldInside && rules.TidyOldFolder) {
+    if (rules.TidyOldFolder) {
         if (!folderRenamed)  // a renamed folder took its pictures along
             moveFolderPictures(row.Folder, newFolder);
         removeEmptiedFolders(row.Folder);
@@ -687,20 +725,29 @@ void FileOrganiser::Relocate(CommandScope rows)
     std::vector<int> positions;
     if (!collect(rows, key, QString(), positions))
         return;
+    QStringList outside;
+    const auto relocate = [this, &outside](int at) {
+        const QString path = list_.Row(at).Path();
+        const RowResult result = RelocateLibraryTrack(at);
+        if (result.Outside)
+            outside.append(path);
+        return result;
+    };
     if (rows == CommandScope::Track) {
-        if (RelocateLibraryTrack(key).Refused)
+        if (relocate(key).Refused)
             showTableRefusal(QStringLiteral("Relocating"), RowError());
         ui().ProcessEvents();
     } else {
         // Rows are walked with the window's events handled, so the window is locked meanwhile.
-        walk(
-            positions, [this](int at) { return RelocateLibraryTrack(at); }, QStringLiteral("Relocating"),
-            rows == CommandScope::All ? QStringLiteral("Relocating all Files...")
-                                      : QStringLiteral("Relocating Files..."),
-            QStringLiteral("Relocating Track "), [this](int at) { return previewTarget(at, true); });
+        walk(positions, relocate, QStringLiteral("Relocating"),
+             rows == CommandScope::All ? QStringLiteral("Relocating all Files...")
+                                       : QStringLiteral("Relocating Files..."),
+             QStringLiteral("Relocating Track "), [this](int at) { return previewTarget(at, true); });
     }
     library_.Sort_MP3_List();
     library_.MP3Find(name, 0, 1, true);
+    if (!outside.isEmpty())
+        MessageBox(outsideReport(outside), MsgButtons::Ok, QStringLiteral("Relocate report"), MsgIcon::Information);
 }
 
 // ---- removing and erasing ----
@@ -723,7 +770,7 @@ bool FileOrganiser::EraseLibraryTrack(int index, QString* problem)
             *problem = path + QStringLiteral(": ") + why;
         return false;
     };
-    if (!PathInsideFolder(path, g_.LibraryFolder))
+    if (!ours(path))
         return refuse(QStringLiteral("it lies outside the library folder."));
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())

@@ -100,6 +100,9 @@ public:
     void Copy(CommandScope rows);
 
     // ---- one row, by its 0-based position ----
+    // A rename or relocation leaves a track whose file's real place lies outside the library
+    // folder (a row naming another folder, a file reached through a folder link that leads out)
+    // where it is (Outside), and the command names it in its end report.
     // What a rename or relocation did: whether the track's file and row changed, the position
     // the row of a replaced file had before it left the library (-1 for none), whether it
     // stopped short of the new path (the user kept the file in the way, or the move failed),
@@ -110,6 +113,7 @@ public:
         bool Stopped = false;
         bool Refused = false;
         bool KeptName = false;  // a rename left the name: the tag gave the pattern only placeholders
+        bool Outside = false;   // left where it is: its file's real place is outside the library folder
     };
     RowResult RenameLibraryTrack(int index, const MoveRules& rules = {});
     RowResult RelocateLibraryTrack(int index, const MoveRules& rules = {});
@@ -118,7 +122,7 @@ public:
     bool RemoveLibraryTrack(int index);
     // Removes the row, then deletes its file: the file goes only once its row is gone for good,
     // and a file that cannot be deleted gets its row back. A missing file is no failure; a file
-    // that lies outside the library folder or cannot be deleted keeps its row (false, reason in
+    // whose real place lies outside the library folder or that cannot be deleted keeps its row (false, reason in
     // problem). False with no problem: the table refused (RowError() says why).
     bool EraseLibraryTrack(int index, QString* problem = nullptr);
     // Why the library database refused the last change, for the user.
@@ -162,8 +166,12 @@ private:
     QString renamedPath(const LibraryRow& row, const tagengine::Tag2Record& tag) const;
     // The folder of the relocate pattern; with create, its missing levels are made.
     QString relocatedFolder(const tagengine::Tag2Record& tag, bool create) const;
-    // The same for the row at position at, its tag read now; "" when its file is missing.
+    // The same for the row at position at, its tag read now; "" when its file is missing or
+    // lies outside the library folder.
     QString previewTarget(int at, bool relocate);
+    // True when the file at path is the library's to rename, move or delete: its path and its
+    // real place lie inside the library folder.
+    bool ours(const QString& path) const;
     void removeRows(CommandScope rows, bool erase);
     void afterRemoval(int first);
     bool renameLetterCase(const QString& folder, const QString& from, const QString& to, QString* error);

@@ -221,6 +221,8 @@ struct ScanReader::Shared {
                 tagengine::Tag2Record tag = engine.Tag2Info;
                 ClipTagFieldsForLibrary(tag);
                 t.row = RowFromTag(tag, path, before);
+                t.Device = before.Device;
+                t.Inode = before.Inode;
             }
         }
         if (!steady)

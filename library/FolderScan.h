@@ -36,9 +36,11 @@ void WalkMp3Folders(const QString& root, bool recurse, const std::function<void(
 struct ScannedTrack {
     enum class Kind { Track, NotMpeg, Unreadable };
     Kind kind = Kind::NotMpeg;
-    LibraryRow row;   // for a track: the tag values cut to the library's widths, and the file's texts
-    QString key;      // its CoverKey
-    QString problem;  // why an unreadable file was skipped, or what the engine reported
+    LibraryRow row;      // for a track: the tag values cut to the library's widths, and the file's texts
+    QString key;         // its CoverKey
+    QString problem;     // why an unreadable file was skipped, or what the engine reported
+    quint64 Device = 0;  // what the file is (for a track): one file reached by two paths is
+    quint64 Inode = 0;   // known by these
 };
 
 // Reads the files of a scan on worker threads, each with an engine of its own: whether a file is

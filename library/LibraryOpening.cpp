@@ -2,9 +2,15 @@
 #include "library/TrackLibrary.h"
 
 #include "common/Global.h"
+#include "library/FileOrganiser.h"
 #include "library/LibraryText.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
 
 namespace songdeck::library {
 namespace {
@@ -24,7 +30,79 @@ QString databaseProblem(const QString& path, const LibraryDatabase& db)
     return LibraryDatabase::CauseText(db.LastFailure(), path) + QStringLiteral("\r\n") + db.LastError();
 }
 
+// Rows looked at to find where a library was made.
+constexpr qsizetype PlaceSample = 64;
+
+// Where a library whose rows lie outside its folder was made: the folder F for which the most
+// rows looked at name an existing file at their place below F, taken to the same place inside
+// folder (its copy, or the library moved there with its database). "" when no row lies outside
+// or none is found inside.
+QString formerFolder(const LibraryListModel& list, const QString& folder, const std::vector<int>& outside)
+{
+    QHash<QString, int> votes;
+    const qsizetype step = std::max<qsizetype>(1, qsizetype(outside.size()) / PlaceSample);
+    for (qsizetype k = 0; k < qsizetype(outside.size()); k += step) {
+        const QString path = QDir::cleanPath(list.Row(outside[size_t(k)]).Path());
+        // Every folder above the file, the deepest first.
+        for (qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash > 0;
+             slash = path.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+            if (QFileInfo(folder + path.mid(slash)).isFile())
+                ++votes[path.left(slash)];
+        }
+    }
+    QString best;
+    int most = 0;
+    for (auto it = votes.constBegin(); it != votes.constEnd(); ++it) {
+        if (it.value() > most || (it.value() == most && it.key().size() > best.size())) {
+            best = it.key();
+            most = it.value();
+        }
+    }
+    return best;
+}
+
 }  // namespace
+
+QString TrackLibrary::placeRowsInFolder()
+{
+    const QString folder = QDir::cleanPath(g_.LibraryFolder);
+    std::vector<int> outside;
+    for (int i = 0; i < list_.Count(); ++i) {
+        if (!PathInsideFolder(list_.Row(i).Path(), folder))
+            outside.push_back(i);
+    }
+    if (outside.empty())
+        return {};
+    const QString former = formerFolder(list_, folder, outside);
+    if (former.isEmpty())
+        return {};
+    // Every row of the former folder names the same place in this one; a row whose file is not
+    // there is a missing file, as any other, and no command reaches the former folder's files.
+    int placed = 0;
+    {
+        WriteBatch batch(*this);
+        for (const int i : outside) {
+            LibraryRow row = list_.Row(i);
+            const QString from = QDir::cleanPath(row.Folder);
+            if (from != former && !from.startsWith(AddBackslash(former)))
+                continue;
+            row.Folder = folder + from.mid(former.size());
+            if (!UpdateTrack(i, row))
+                break;  // a database that cannot be written: the rows stay where they were
+            ++placed;
+        }
+        if (!batch.Finish())
+            placed = 0;
+    }
+    if (placed == 0)
+        return {};
+    if (search_ && !search_->BuildSearchArrays())
+        search_->SaveSearchCache(ChangeStamp());  // the same values, under the table's new state
+    return QStringLiteral("The library was made in %1: %2 of its tracks now name their files in %3.")
+        .arg(former)
+        .arg(placed)
+        .arg(folder);
+}
 
 QString TrackLibrary::withProblems(const QString& text, const QStringList& problems)
 {
@@ -89,6 +167,7 @@ bool TrackLibrary::loadRows(QString& problem)
             search_->LoadSearchCache(ChangeStamp());
         loaded = LoadLibraryRows();
     }
+    placedNote_ = loaded ? placeRowsInFolder() : QString();
     if (!loaded) {
         problem = databaseProblem(g_.LibraryDatabasePath, db_);
         CloseLibraryConnection();
@@ -133,7 +212,8 @@ void TrackLibrary::LoadLibrary()
     Sort_MP3_List();
     showFirstRow();
 
-    const QString count = QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library.");
+    const QString count = QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library.")
+                          + (placedNote_.isEmpty() ? QString() : QStringLiteral("\r\n") + placedNote_);
     if (g_.LibraryTrackCount >= expected)
         MessageBox(count, MsgButtons::Ok, LoadReport);
     else
@@ -203,7 +283,8 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     Sort_MP3_List();
     showFirstRow();
     u.ProcessEvents();
-    MessageBox(QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library."),
+    MessageBox(QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library.")
+                   + (placedNote_.isEmpty() ? QString() : QStringLiteral("\r\n") + placedNote_),
                MsgButtons::Ok, LoadReport);
     if (host_)
         host_->RequestMenuUpdate();

@@ -154,7 +154,8 @@ RefreshReport TrackLibrary::refreshInPlace()
             u.SetItem(QStringLiteral("Track %1 from %2: %3").arg(i + 1).arg(n).arg(row.FileName));
         u.ProcessEvents();
         const FileFacts& file = facts[size_t(i % AnalysisBlock)];
-        if (!file.Exists || lastRowOf.value(paths.at(i)) != i) {
+        // Of several rows of one file (one path, or two paths of one file), one stays.
+        if (!file.Exists || lastRowOf.value(paths.at(i)) != i || listedFiles.contains({file.Device, file.Inode})) {
             leaving[size_t(i)] = 1;
             continue;
         }

@@ -4,6 +4,7 @@
 #include "common/Global.h"
 #include "platform/Helpers.h"
 
+#include <QSet>
 #include <QStringBuilder>
 
 namespace songdeck::library {
@@ -68,6 +69,10 @@ void TrackLibrary::addScannedTracks(ScanReader& reader, const QStringList& paths
     RowBatch rows(*this);
     list_.Reserve(list_.Count() + int(paths.size()));
     const auto idle = [&u] { u.ProcessEvents(); };
+    // A file reached by two paths (a hard link, a second link to it) is one track: the first
+    // path the walk met names it.
+    QSet<std::pair<quint64, quint64>> files;
+    files.reserve(paths.size());
     for (int i = 0; i < paths.size(); ++i) {
         showing(i);
         u.ProcessEvents();
@@ -76,6 +81,9 @@ void TrackLibrary::addScannedTracks(ScanReader& reader, const QStringList& paths
             report.Problems.append(t.problem);
         if (t.kind != ScannedTrack::Kind::Track)
             continue;
+        if (files.contains({t.Device, t.Inode}))
+            continue;
+        files.insert({t.Device, t.Inode});
         const auto firstOne = [&] {
             if (++g_.LibraryTrackCount == 1 && firstClears)
                 list_.Clear();

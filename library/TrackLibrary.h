@@ -203,7 +203,8 @@ public:
     // with the window locked and the progress panel shown, and ends with the report box. A
     // library of at most one row is scanned anew. Otherwise rows whose file is gone go, and of
     // several rows of one path only the last stays; rows whose file's last-changed text or
-    // length differs are read again (nothing else is read of a listed file); and the files of
+    // length differs are read again (nothing else is read of a listed file); of rows naming one
+    // file by two paths (a link, a hard link) only the first stays; and the files of
     // every folder that holds more MP3 files than rows are added unless a row names them already
     // (by path, or as the same file under another path).
     RefreshReport RefreshLibrary();
@@ -295,6 +296,10 @@ private:
     // false (with the words for the user in problem, the database closed and the list as it
     // was) when it cannot be opened or its rows cannot be read whole.
     bool loadRows(QString& problem);
+    // Rows that lie outside the library folder because the folder was copied or moved with its
+    // database are taken to the same places inside it (their IDs kept). What the load report
+    // adds about it, "" when nothing was placed.
+    QString placeRowsInFolder();
     struct Previous;
     void openExisting(const QString& folder, const Previous& previous, JobLock& lock);
     void createNew(const QString& folder, const Previous& previous, JobLock& lock);
@@ -336,6 +341,7 @@ private:
     QVector<Made> uncommitted_;  // noted moves made since commit number madeAfter_
     quint64 madeAfter_ = 0;
     QString rowError_;
+    QString placedNote_;  // what the last loadRows placed, for the load report
 };
 
 }  // namespace songdeck::library

@@ -171,7 +171,10 @@ LibraryTagger::Track LibraryTagger::trackAt(int row) const
 
 bool LibraryTagger::writable(const QString& path, TagRun& run) const
 {
-    if (!QFileInfo(path).isFile()) {
+    // A row that names a place outside the library folder (one the open could not take into
+    // the folder) is a missing file: the library never rewrites another folder's tracks.
+    const bool placed = settings_.LibraryFolder.isEmpty() || library::PathInsideFolder(path, settings_.LibraryFolder);
+    if (!placed || !QFileInfo(path).isFile()) {
         run.Failed(path, TagFailure::Missing);
         return false;
     }

@@ -6,17 +6,16 @@
 #include "platform/FileDialogs.h"
 #include "support/Mp3Fixtures.h"
 
+#include <sys/mount.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <functional>
 
 using namespace songdeck;
 using namespace songdeck::test;
 using library::CommandScope;
 using library::FileOrganiser;
-using library::LibraryRow;
 namespace MessageScript = platform::MessageScript;
 using platform::MsgAnswer;
 
@@ -62,13 +61,6 @@ protected:
         QStringList paths;
         for (int i = 0; i < lib.List().Count(); ++i)
             paths << pathOf(i);
-        return paths;
-    }
-    QStringList storedPaths()
-    {
-        QStringList paths;
-        lib.Database().ReadAll([&](LibraryRow& r) { paths << r.Path(); });
-        paths.sort();
         return paths;
     }
     void expectInStep()
@@ -386,12 +378,20 @@ TEST_F(FileOrganiserTest, RowsOutsideTheLibraryAreNeverErasedOrTidiedAway)
     ASSERT_EQ(boxTitles(), QStringList{"Erase failure"});
     EXPECT_TRUE(MessageScript::Shown()[0].text.contains(outside + ": it lies outside the library folder."));
 
-    // Relocating one brings the track in, but its old folder and picture are left as they were.
+    // Relocating or renaming one leaves it where it is, with its folder and picture, and the end
+    // report names it.
+    MessageScript::Stop();
+    MessageScript::Start();
     lib.SelectRow(rowOf(outside));
     files.Relocate(CommandScope::Track);
-    EXPECT_TRUE(QFile::exists(root + "/A/Artist/Album/keep.mp3"));
+    files.Rename(CommandScope::Track);
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_EQ(pathOf(lib.SelectedRow()), outside);
+    EXPECT_FALSE(QFileInfo::exists(root + "/A"));
     EXPECT_EQ(ReadAll(outsideFolder + "/Folder.jpg"), "not ours");
-    EXPECT_TRUE(QFileInfo(outsideFolder).isDir());
+    ASSERT_EQ(boxTitles(), QStringList({"Relocate report", "Rename report"}));
+    EXPECT_TRUE(MessageScript::Shown()[0].text.contains(outside));
+    EXPECT_TRUE(MessageScript::Shown()[1].text.contains(outside));
 }
 
 TEST_F(FileOrganiserTest, RemoveAndEraseTakeExactlyTheCollectedRows)
@@ -623,8 +623,20 @@ TEST_F(FileOrganiserTest, UntaggedTracksKeepTheirNamesAndAreListedAtTheEnd)
 // beside the longest names.
 TEST_F(FileOrganiserTest, TheLongestNamesAreCopiedAndRelocatedAcrossFileSystems)
 {
-    QTemporaryDir other(QStringLiteral("/dev/shm/songdeck-test-XXXXXX"));
-    const bool secondFileSystem = other.isValid() && !test::SameFileSystem(other.path(), root);
+    // A file system of its own on the pattern folder "L" (where this process may mount one): the
+    // relocation's target lies on another file system than the track.
+    const QString patternFolder = root + "/L";
+    QDir().mkpath(patternFolder);
+    struct Mount {
+        QByteArray at;
+        bool on = ::mount("songdeck-test", at.constData(), "tmpfs", 0, "size=8m") == 0;
+        ~Mount()
+        {
+            if (on)
+                ::umount2(at.constData(), MNT_DETACH);
+        }
+    } mount{QFile::encodeName(patternFolder)};
+    const bool secondFileSystem = mount.on && !test::SameFileSystem(patternFolder, root);
     const QString stick = dir.path() + "/stick";
     QDir().mkpath(stick);
     for (const QString& name : LongTrackNames()) {
@@ -641,14 +653,13 @@ TEST_F(FileOrganiserTest, TheLongestNamesAreCopiedAndRelocatedAcrossFileSystems)
 
         if (!secondFileSystem)
             continue;
-        // A row whose file lies on another file system: relocating brings it into the library.
-        const QString far = add(other.path() + "/" + name, Song("Long", "Names", "2", "Far"));
-        const QByteArray bytes = ReadAll(far);
-        lib.SelectRow(rowOf(far));
+        // Relocating the track into the pattern folder on the other file system.
+        const QByteArray bytes = ReadAll(track);
+        lib.SelectRow(rowOf(track));
         files.Relocate(CommandScope::Track);
         const QString moved = root + "/L/Long/Names/" + name;
         EXPECT_EQ(ReadAll(moved), bytes);
-        EXPECT_FALSE(QFile::exists(far));
+        EXPECT_FALSE(QFile::exists(track));
         EXPECT_GE(rowOf(moved), 0);
         EXPECT_EQ(QDir(root + "/L/Long/Names").entryList(QDir::Files | QDir::Hidden), QStringList{name});
         files.RemoveLibraryTrack(rowOf(moved));

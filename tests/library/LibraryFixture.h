@@ -116,6 +116,15 @@ protected:
         return names;
     }
 
+    // The paths the table's rows name, sorted.
+    QStringList storedPaths()
+    {
+        QStringList paths;
+        lib.Database().ReadAll([&](library::LibraryRow& r) { paths << r.Path(); });
+        paths.sort();
+        return paths;
+    }
+
     FailingDisk disk;  // under every library database the test opens
     ScratchDir dir;
     platform::SettingsStore store{dir.file("Songdeck.ini")};

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -394,6 +395,41 @@ TEST_F(TaggingFixture, QuickRetagWritesEachTrackAgainFromItsOwnValues)
     EXPECT_EQ(playlist.Row(1).Time, row(ClosingName).Time);
     EXPECT_EQ(playlist.Row(1).Title, "Closing");
     EXPECT_EQ(playlist.Row(2).Title, "stale");
+}
+
+TEST_F(TaggingFixture, QuickRetagOfACopiedLibraryRewritesOnlyTheCopysTracks)
+{
+    makeLibrary();
+    ASSERT_TRUE(lib.ClearLibrary());
+    const QString copy = dir.path() + "/music-copy";
+    ASSERT_EQ(QProcess::execute("cp", {"-a", root, copy}), 0);
+    QHash<QString, QByteArray> original;
+    for (const QString& name : {TaggedName, ClosingName, UntaggedName, V1OnlyName})
+        original.insert(path(name), ReadAll(path(name)));
+
+    lib.OpenLibraryFolder(copy);
+    ASSERT_EQ(lib.List().Count(), 4);
+    QStringList paths;
+    for (int i = 0; i < 4; ++i)
+        paths << lib.List().Row(i).Path();
+    for (const QString& p : paths)
+        EXPECT_TRUE(p.startsWith(copy + "/")) << p.toStdString();
+    const QStringList written = tagger.QuickRetag({0, 1, 2, 3}, "Retagging all Files...", "Retagging Track ");
+    EXPECT_EQ(written, paths);
+    EXPECT_EQ(FrameText(MutagenFrames(copy + "/Loose/" + UntaggedName), "TPE1"), "Unknown Artist");
+
+    // A row that names a file outside the library folder is a missing file: nothing is written.
+    const QString outside = path(TaggedName);
+    engine.ReadTagV2(outside);
+    const int at = lib.AddTrack(library::RowFromTag(engine.Tag2Info, outside), false);
+    ASSERT_GE(at, 0);
+    platform::MessageScript::Stop();
+    platform::MessageScript::Start();
+    EXPECT_TRUE(tagger.QuickRetag({at}).isEmpty());
+    ASSERT_EQ(platform::MessageScript::Shown().size(), 1);
+    EXPECT_EQ(platform::MessageScript::Shown()[0].title, "File not found");
+    for (auto it = original.constBegin(); it != original.constEnd(); ++it)
+        EXPECT_EQ(ReadAll(it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST_F(TaggingFixture, WritingAnAlbumKeepsEachTracksOwnCommentUnlessOneIsGiven)

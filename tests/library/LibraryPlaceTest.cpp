@@ -1,0 +1,270 @@
+// Where a library's commands may act: a library folder copied or moved with its database works on
+// its own files; files reached through a folder link that leads out of the library are listed but
+// never renamed, moved or deleted; a file reached by two paths is one track.
+#include "LibraryFixture.h"
+
+#include "library/FileOrganiser.h"
+#include "support/Mp3Fixtures.h"
+
+#include <unistd.h>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+
+using namespace songdeck;
+using namespace songdeck::test;
+using library::CommandScope;
+using library::FileOrganiser;
+namespace MessageScript = platform::MessageScript;
+
+namespace {
+
+// Every entry below folder, links not followed: a file by its bytes' hash, a link by its target.
+QMap<QString, QString> treeOf(const QString& folder)
+{
+    QMap<QString, QString> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        const QString name = info.filePath().mid(folder.size() + 1);
+        if (info.isSymLink())
+            tree.insert(name, "link " + info.symLinkTarget());
+        else if (info.isDir())
+            tree.insert(name, "folder");
+        else
+            tree.insert(name, QCryptographicHash::hash(ReadAll(info.filePath()), QCryptographicHash::Sha1).toHex());
+    }
+    return tree;
+}
+
+class LibraryPlaceTest : public LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        music = dir.path() + "/Music";
+    }
+    // Music/in/a1.mp3, Music/in/a2.mp3, Music/b/b1.mp3, opened through Library > Open (scanned
+    // into a new database), then closed.
+    void makeLibrary()
+    {
+        WriteTrack(music + "/in/a1.mp3", Song("Artist", "Blue", "1", "Rain"));
+        WriteTrack(music + "/in/a2.mp3", Song("Artist", "Blue", "2", "Snow"));
+        WriteTrack(music + "/b/b1.mp3", Song("Band", "Disc", "1", "Wind"));
+        lib.OpenLibraryFolder(music);
+        ASSERT_EQ(lib.List().Count(), 3);
+        ASSERT_TRUE(lib.ClearLibrary());
+        restartBoxes();
+    }
+    void restartBoxes()
+    {
+        MessageScript::Stop();
+        MessageScript::Start();
+    }
+    QStringList listPaths()
+    {
+        QStringList paths;
+        for (int i = 0; i < lib.List().Count(); ++i)
+            paths << lib.List().Row(i).Path();
+        paths.sort();
+        return paths;
+    }
+    void selectAll()
+    {
+        lib.SelectRow(0);
+        lib.Selection().select(QItemSelection(lib.List().index(0, 0), lib.List().index(lib.List().Count() - 1, 0)),
+                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // The one box of a title shown since the last look.
+    QString boxText(const QString& title)
+    {
+        QStringList texts;
+        for (const auto& b : MessageScript::Shown()) {
+            if (b.title == title)
+                texts << b.text;
+        }
+        EXPECT_EQ(texts.size(), 1) << title.toStdString();
+        return texts.value(0);
+    }
+
+    QString music;
+    library::NamingPatterns patterns;
+    FileOrganiser files{lib, g, engine, patterns};
+};
+
+}  // namespace
+
+TEST_F(LibraryPlaceTest, ACopiedLibraryFolderChangesOnlyItsOwnFiles)
+{
+    makeLibrary();
+    const QString copy = dir.path() + "/Music-copy";
+    ASSERT_EQ(QProcess::execute("cp", {"-a", music, copy}), 0);
+    ASSERT_TRUE(QFile::remove(copy + "/b/b1.mp3"));  // its row cannot be placed in the copy
+    const QMap<QString, QString> original = treeOf(music);
+
+    lib.OpenLibraryFolder(copy);
+    ASSERT_EQ(g.LibraryFolder, copy);
+    // The rows, with their IDs, name the copy's files; the load report says where the library
+    // was made.
+    EXPECT_EQ(listPaths(), QStringList({copy + "/b/b1.mp3", copy + "/in/a1.mp3", copy + "/in/a2.mp3"}));
+    EXPECT_EQ(storedPaths(), listPaths());
+    QStringList ids;
+    for (int i = 0; i < lib.List().Count(); ++i)
+        ids << QString::number(lib.List().Row(i).ID);
+    ids.sort();
+    EXPECT_EQ(ids, QStringList({"1", "2", "3"}));
+    const QString report = boxText("Library load report");
+    EXPECT_TRUE(report.startsWith("3 MP3 track(s) in current library.")) << report.toStdString();
+    EXPECT_TRUE(report.contains(music) && report.contains(copy)) << report.toStdString();
+    restartBoxes();
+
+    // Rename All and Relocate All work on the copy; the row without its file is a missing file.
+    selectAll();
+    files.Rename(CommandScope::All);
+    EXPECT_TRUE(QFile::exists(copy + "/in/Artist - Blue - 01 - Rain.mp3"));
+    EXPECT_TRUE(QFile::exists(copy + "/in/Artist - Blue - 02 - Snow.mp3"));
+    EXPECT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(boxText("File error"), "The file to rename could not be found.\r\nPlease refresh your library first!");
+    restartBoxes();
+    files.Relocate(CommandScope::All);
+    EXPECT_TRUE(QFile::exists(copy + "/A/Artist/Blue/Artist - Blue - 01 - Rain.mp3"));
+    EXPECT_TRUE(QFile::exists(copy + "/A/Artist/Blue/Artist - Blue - 02 - Snow.mp3"));
+    EXPECT_FALSE(QFileInfo::exists(copy + "/in"));
+
+    // Refresh takes the missing file's row out and adds nothing: every track once.
+    restartBoxes();
+    const library::RefreshReport refreshed = lib.RefreshLibrary();
+    EXPECT_EQ(refreshed.Removed, 1);
+    EXPECT_EQ(refreshed.Added, 0);
+    EXPECT_EQ(listPaths(), QStringList({copy + "/A/Artist/Blue/Artist - Blue - 01 - Rain.mp3",
+                                        copy + "/A/Artist/Blue/Artist - Blue - 02 - Snow.mp3"}));
+
+    // Erasing deletes the copy's file.
+    lib.SelectRow(0);
+    const QString erased = lib.List().Row(0).Path();
+    files.Erase(CommandScope::Track);
+    EXPECT_FALSE(QFile::exists(erased));
+    EXPECT_EQ(lib.List().Count(), 1);
+    EXPECT_EQ(storedPaths(), listPaths());
+
+    // Not one byte or name of the original changed, and its own database still names its files.
+    EXPECT_EQ(treeOf(music), original);
+    lib.ClearLibrary();
+    restartBoxes();
+    lib.OpenLibraryFolder(music);
+    EXPECT_EQ(listPaths(), QStringList({music + "/b/b1.mp3", music + "/in/a1.mp3", music + "/in/a2.mp3"}));
+    EXPECT_EQ(boxText("Library load report"), "3 MP3 track(s) in current library.");
+}
+
+TEST_F(LibraryPlaceTest, AMovedLibraryReopenedAtStartUpKeepsItsRows)
+{
+    makeLibrary();
+    const QString moved = dir.path() + "/Moved";
+    ASSERT_TRUE(QDir().rename(music, moved));
+    g.LibraryFolder = moved;
+    g.LibraryDatabasePath = moved + "/Songdeck.mdb";
+    g.LibraryTrackCount = 3;
+    lib.LoadLibrary();
+    EXPECT_EQ(listPaths(), QStringList({moved + "/b/b1.mp3", moved + "/in/a1.mp3", moved + "/in/a2.mp3"}));
+    EXPECT_EQ(storedPaths(), listPaths());
+    EXPECT_TRUE(boxText("Library load report").contains(moved));
+    restartBoxes();
+    const library::RefreshReport refreshed = lib.RefreshLibrary();
+    EXPECT_EQ(refreshed.Removed + refreshed.Added + refreshed.Refreshed, 0);
+    EXPECT_EQ(lib.List().Count(), 3);
+}
+
+TEST_F(LibraryPlaceTest, AFolderLinkOutOfTheLibraryIsListedButLeftInPlace)
+{
+    const QString root = dir.path() + "/lib";
+    const QString elsewhere = dir.path() + "/elsewhere";
+    WriteTrack(root + "/in/a1.mp3", Song("Artist", "Blue", "1", "Rain"));
+    WriteTrack(elsewhere + "/dir/d1.mp3", Song("Dee", "Out", "1", "One"));
+    WriteTrack(elsewhere + "/dir/d2.mp3", Song("Dee", "Out", "2", "Two"));
+    ASSERT_TRUE(QFile::link(elsewhere + "/dir", root + "/outside"));
+    const QMap<QString, QString> outsideBefore = treeOf(elsewhere);
+
+    // The scan takes the linked files.
+    lib.OpenLibraryFolder(root);
+    const QString d1 = root + "/outside/d1.mp3", d2 = root + "/outside/d2.mp3";
+    ASSERT_EQ(listPaths(), QStringList({root + "/in/a1.mp3", d1, d2}));
+    restartBoxes();
+
+    selectAll();
+    files.Rename(CommandScope::All);
+    EXPECT_TRUE(QFile::exists(root + "/in/Artist - Blue - 01 - Rain.mp3"));
+    QString report = boxText("Rename report");
+    EXPECT_TRUE(report.contains(d1) && report.contains(d2)) << report.toStdString();
+    EXPECT_EQ(treeOf(elsewhere), outsideBefore);
+    restartBoxes();
+
+    files.Relocate(CommandScope::All);
+    EXPECT_TRUE(QFile::exists(root + "/A/Artist/Blue/Artist - Blue - 01 - Rain.mp3"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/D"));
+    report = boxText("Relocate report");
+    EXPECT_TRUE(report.contains(d1) && report.contains(d2)) << report.toStdString();
+    EXPECT_EQ(treeOf(elsewhere), outsideBefore);
+    EXPECT_EQ(listPaths(), QStringList({root + "/A/Artist/Blue/Artist - Blue - 01 - Rain.mp3", d1, d2}));
+    restartBoxes();
+
+    selectAll();
+    files.Erase(CommandScope::Selection);
+    report = boxText("Erase failure");
+    EXPECT_TRUE(report.contains(d1 + ": it lies outside the library folder.")) << report.toStdString();
+    EXPECT_TRUE(report.contains(d2 + ": it lies outside the library folder.")) << report.toStdString();
+    EXPECT_FALSE(QFile::exists(root + "/A/Artist/Blue/Artist - Blue - 01 - Rain.mp3"));
+    EXPECT_EQ(listPaths(), QStringList({d1, d2}));
+    EXPECT_EQ(storedPaths(), listPaths());
+    EXPECT_EQ(treeOf(elsewhere), outsideBefore);
+    EXPECT_TRUE(QFileInfo(root + "/outside").isSymLink());
+}
+
+TEST_F(LibraryPlaceTest, APatternFolderThatLeadsOutIsNotMovedInto)
+{
+    const QString root = dir.path() + "/lib";
+    const QString elsewhere = dir.path() + "/elsewhere";
+    const QString track = WriteTrack(root + "/in/a1.mp3", Song("Artist", "Blue", "1", "Rain"));
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere, root + "/A"));
+    lib.OpenLibraryFolder(root);
+    restartBoxes();
+    lib.SelectRow(0);
+    files.Relocate(CommandScope::Track);
+    EXPECT_TRUE(QFile::exists(track));
+    EXPECT_EQ(listPaths(), QStringList{track});
+    EXPECT_TRUE(FolderEntries(elsewhere).isEmpty());
+    EXPECT_TRUE(boxText("Relocate failure").contains("its new folder lies outside the library folder."));
+}
+
+TEST_F(LibraryPlaceTest, AFileReachedTwiceGetsOneRow)
+{
+    const QString root = dir.path() + "/lib";
+    const QString one = WriteTrack(root + "/a/one.mp3", Song("Artist", "Blue", "1", "One"));
+    const QString two = WriteTrack(root + "/d/two.mp3", Song("Artist", "Blue", "2", "Two"));
+    QDir().mkpath(root + "/b");
+    QDir().mkpath(root + "/c");
+    ASSERT_EQ(::link(QFile::encodeName(one).constData(), QFile::encodeName(root + "/b/hard.mp3").constData()), 0);
+    ASSERT_TRUE(QFile::link(one, root + "/c/soft.mp3"));
+
+    lib.OpenLibraryFolder(root);
+    EXPECT_EQ(listPaths(), QStringList({one, two}));
+    EXPECT_EQ(storedPaths(), listPaths());
+    restartBoxes();
+
+    // A refresh adds neither again, and of rows an older scan made for both paths one stays.
+    library::RefreshReport refreshed = lib.RefreshLibrary();
+    EXPECT_EQ(refreshed.Added, 0);
+    EXPECT_EQ(listPaths(), QStringList({one, two}));
+    engine.ReadTagV2(root + "/b/hard.mp3");
+    ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, root + "/b/hard.mp3"), false), 0);
+    restartBoxes();
+    refreshed = lib.RefreshLibrary();
+    EXPECT_EQ(refreshed.Removed, 1);
+    EXPECT_EQ(refreshed.Added, 0);
+    EXPECT_EQ(listPaths(), QStringList({one, two}));
+    EXPECT_EQ(storedPaths(), listPaths());
+}
