@@ -66,8 +66,13 @@ QString formerFolder(const LibraryListModel& list, const QString& folder, const 
 QString TrackLibrary::placeRowsInFolder()
 {
     const QString folder = QDir::cleanPath(g_.LibraryFolder);
+    const QString below = AddBackslash(folder);
     std::vector<int> outside;
     for (int i = 0; i < list_.Count(); ++i) {
+        // A folder text as the scan writes it is inside at a look; anything else gets the whole test.
+        const QString& f = list_.Row(i).Folder;
+        if (f.startsWith(below) && !f.contains(QLatin1String("/.")))
+            continue;
         if (!PathInsideFolder(list_.Row(i).Path(), folder))
             outside.push_back(i);
     }
