@@ -1,8 +1,11 @@
 #include "platform/Helpers.h"
+#include "platform/RealPlace.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace songdeck;
 
@@ -51,4 +54,42 @@ TEST(Helpers, SpecialFoldersFollowTheUsersFoldersWithoutTrailingSlash)
     }
     for (int unknown : {-1, 1, 5, 27, 9999})
         EXPECT_EQ(GetSpecialFolderPath(unknown), "") << unknown;
+}
+
+TEST(Helpers, RealPlaceInsideFolderResolvesLinks)
+{
+    test::ScratchDir dir;
+    const QString lib = dir.file("lib"), outside = dir.file("outside");
+    ASSERT_TRUE(QDir().mkpath(lib + "/in") && QDir().mkpath(outside));
+    ASSERT_TRUE(QFile::link(outside, lib + "/out"));                  // a folder link leading out
+    ASSERT_TRUE(QFile::link(lib + "/in", lib + "/back"));             // and one that stays inside
+    ASSERT_TRUE(QFile::link(outside + "/a.mp3", lib + "/in/l.mp3"));  // a file link leading out
+    ASSERT_TRUE(QFile::link(lib + "/nowhere", lib + "/in/dead.mp3"));
+    ASSERT_TRUE(QFile::link(lib + "/out", dir.file("libtoo")));  // a second way to the outside
+    struct Case {
+        QString path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {lib + "/in/a.mp3", true},  // need not exist yet
+        {lib + "/in/new/deeper/a.mp3", true},
+        {lib + "/back/a.mp3", true},
+        {lib + "/out/a.mp3", false},
+        {lib + "/out", false},
+        {lib + "/in/l.mp3", false},
+        {lib + "/in/dead.mp3", false},  // leads nowhere: no place to tell
+        {lib + "/../outside/a.mp3", false},
+        {lib + "/in/../../outside/a.mp3", false},
+        {lib + "/out/../in/a.mp3", false},  // ".." after the link is taken from where it leads
+        {lib + "/in/new/../a.mp3", false},  // ".." after a name that does not exist
+        {lib, false},                       // the folder itself is not inside it
+        {lib + "/", false},
+        {dir.file("lib2/a.mp3"), false},  // a name that merely begins alike
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RealPlaceInsideFolder(c.path, lib), c.inside) << c.path.toStdString();
+    // The folder is resolved too.
+    EXPECT_TRUE(RealPlaceInsideFolder(outside + "/a.mp3", dir.file("libtoo")));
+    EXPECT_EQ(RealPlace(lib + "/back/x/y.mp3"), QFileInfo(lib).canonicalFilePath() + "/in/x/y.mp3");
 }
