@@ -147,7 +147,7 @@ SavedIdentity identityOfFileAlone(const QString& path)
             return row;
         };
         saved.Library = first("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'MP3_Library'", nullptr);
-        first("SELECT Identity FROM LibraryIdentity LIMIT 1", &saved.Identity);
+        first("SELECT Identity FROM LibraryState LIMIT 1", &saved.Identity);
     }
     sqlite3_close(db);
     return saved;
@@ -408,7 +408,7 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         QString identity;
         {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT Identity FROM LibraryIdentity LIMIT 1")) && q.next())
+            if (q.exec(QStringLiteral("SELECT Identity FROM LibraryState LIMIT 1")) && q.next())
                 identity = q.value(0).toString();
         }
         if (!saved.Identity.isEmpty() && identity != saved.Identity) {
@@ -424,13 +424,14 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         pragma.finish();
         if (identity.isEmpty()) {
-            // A library made before libraries kept an identity gets one now; a read-only one
-            // stays without.
+            // A library made before libraries kept an identity gets one now (a read-only one
+            // stays without). It lives in the row of the change counter, which every commit of
+            // rows writes, so that a -wal of another library brings its own identity along.
             QSqlQuery q(db);
-            q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS LibraryIdentity (Identity TEXT NOT NULL)"));
-            q.prepare(
-                QStringLiteral("INSERT INTO LibraryIdentity (Identity) SELECT ? "
-                               "WHERE NOT EXISTS (SELECT 1 FROM LibraryIdentity)"));
+            if (!(q.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('LibraryState') WHERE name = 'Identity'"))
+                  && q.next()))
+                q.exec(QStringLiteral("ALTER TABLE LibraryState ADD COLUMN Identity TEXT NOT NULL DEFAULT ''"));
+            q.prepare(QStringLiteral("UPDATE LibraryState SET Identity = ? WHERE Identity = ''"));
             q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
             q.exec();
         }
@@ -783,6 +784,19 @@ bool LibraryDatabase::prepareMoves()
                                  "Size INTEGER NOT NULL DEFAULT -1, Modified INTEGER NOT NULL DEFAULT 0)"),
                   "note table"))
         return false;
+    // A commit of notes alone writes the change counter's row too (without counting), and so
+    // the library's identity (see Open).
+    QSqlQuery state(QSqlDatabase::database(connection_, false));
+    if (state.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'LibraryState'"))
+        && state.next()) {
+        for (const char* when : {"INSERT", "DELETE"}) {
+            if (!execText(QStringLiteral("CREATE TRIGGER IF NOT EXISTS PendingMoves_%1 AFTER %1 ON PendingMoves "
+                                         "BEGIN UPDATE LibraryState SET Changes = Changes; END")
+                              .arg(QLatin1String(when)),
+                          "note table"))
+                return false;
+        }
+    }
     if (!notesKeepFileState()
         && !(execText(QStringLiteral("ALTER TABLE PendingMoves ADD COLUMN Size INTEGER NOT NULL DEFAULT -1"),
                       "note table")
