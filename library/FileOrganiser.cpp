@@ -7,6 +7,7 @@
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/RealPlace.h"
 #include "tagengine/Id3Module.h"
 
 #include <QDir>
@@ -607,7 +608,9 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
         return result;
     }
     // A folder of the pattern may be a link that leads out of the library: nothing is made there.
-    if (!RealPlaceInsideFolder(relocatedFolder(tag, false), g_.LibraryFolder)) {
+    const QString patternFolder = relocatedFolder(tag, false);
+    if (RealPlace(patternFolder) != RealPlace(g_.LibraryFolder)
+        && !RealPlaceInsideFolder(patternFolder, g_.LibraryFolder)) {
         const QString why = QStringLiteral("its new folder lies outside the library folder.");
         if (rules.Failures)
             rules.Failures->append(oldPath + QStringLiteral(": ") + why);

@@ -3,8 +3,13 @@
 #include "library/LibraryText.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
+#include "platform/ProgramLog.h"
+#include "platform/RealPlace.h"
+#include "platform/RegularFile.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,9 +21,12 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QStringEncoder>
+#include <QUrl>
+#include <QUuid>
 #include <QVariant>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
@@ -113,6 +121,88 @@ bool existsOrLink(const QString& path)
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
+
+// What the database file says of itself without the -wal beside it.
+struct SavedIdentity {
+    bool Library = false;  // it holds the library table
+    QString Identity;      // "" for a library made before libraries kept one
+};
+
+SavedIdentity identityOfFileAlone(const QString& path)
+{
+    // Opened immutable, SQLite reads the file as it stands: no -wal, no lock, no write.
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
+    sqlite3* db = nullptr;
+    SavedIdentity saved;
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        const auto first = [db](const char* sql, QString* text) {
+            sqlite3_stmt* statement = nullptr;
+            bool row = false;
+            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+                row = sqlite3_step(statement) == SQLITE_ROW;
+                if (row && text)
+                    *text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            }
+            sqlite3_finalize(statement);
+            return row;
+        };
+        saved.Library = first("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'MP3_Library'", nullptr);
+        first("SELECT Identity FROM LibraryState LIMIT 1", &saved.Identity);
+    }
+    sqlite3_close(db);
+    return saved;
+}
+
+// Why a pending move's note cannot be followed ("" when it can): each path must be clean and
+// absolute, lie inside the library folder where it really is (links resolved), and be of the
+// note's kind where it exists.
+QString noteProblem(const LibraryDatabase::PendingMove& m, const QString& library)
+{
+    const bool folderNote = m.Row == 0;
+    const struct {
+        const QString& path;
+        const char* what;
+        bool optional;
+    } parts[] = {{m.From, "old path", false}, {m.To, "new path", false}, {m.Via, "scratch path", true}};
+    for (const auto& part : parts) {
+        const QString what = QLatin1String(part.what);
+        if (part.path.isEmpty()) {
+            if (part.optional)
+                continue;
+            return QStringLiteral("its %1 is empty").arg(what);
+        }
+        if (!QDir::isAbsolutePath(part.path) || part.path != QDir::cleanPath(part.path))
+            return QStringLiteral("its %1 %2 is not a clean absolute path").arg(what, part.path);
+        if (!RealPlaceInsideFolder(part.path, library))
+            return QStringLiteral("its %1 %2 lies outside the library folder").arg(what, part.path);
+        const QFileInfo info(part.path);
+        if (info.exists() && info.isDir() != folderNote)
+            return QStringLiteral("its %1 %2 is %3")
+                .arg(what, part.path, folderNote ? QStringLiteral("not a folder") : QStringLiteral("a folder"));
+    }
+    return {};
+}
+
+// Both files hold the same bytes.
+bool sameBytes(const QString& a, const QString& b)
+{
+    QFile fa, fb;
+    fa.setFileName(a);
+    fb.setFileName(b);
+    if (!platform::OpenRegularFile(fa, QIODevice::ReadOnly) || !platform::OpenRegularFile(fb, QIODevice::ReadOnly)
+        || fa.size() != fb.size())
+        return false;
+    constexpr qint64 Chunk = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(Chunk);
+        if (x.isEmpty() || x != fb.read(Chunk))
+            return false;
+    }
+    return fb.atEnd();
+}
+
+// A file system keeps a copy's modification time to its own grain (two seconds on FAT drives).
+constexpr qint64 TimeGrainNs = 2'000'000'000;
 
 }  // namespace
 
@@ -215,6 +305,14 @@ QString LibraryDatabase::CauseText(Failure failure, const QString& path)
         return QStringLiteral("The library database %1 cannot be written: the disk is full.").arg(path);
     case Failure::NotWritable:
         return QStringLiteral("The library database %1 cannot be written: it or its folder is read-only.").arg(path);
+    case Failure::Folder:
+        return QStringLiteral("%1 is a folder, not a library database.").arg(path);
+    case Failure::ForeignLog:
+        return QStringLiteral(
+                   "The library database %1 was not opened: the file %1-wal beside it belongs to another "
+                   "database and would change it into that one. Move %1-wal away to open the library "
+                   "as it was last saved.")
+            .arg(path);
     case Failure::None:
     case Failure::Other:
         break;
@@ -252,8 +350,15 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         return false;
     };
     failure_ = Failure::None;
+    foundUnclosed_ = false;
     if (!QFile::exists(path))  // SQLite would create an empty file
         return fail(QStringLiteral("The file does not exist."), Failure::Other);
+    if (QFileInfo(path).isDir())
+        return fail(QStringLiteral("It is a folder."), Failure::Folder);
+    // A -wal may hold committed rows of this library, or be another database's (a restored or
+    // copied file can meet one): what the file alone says is compared with what it says read
+    // through the -wal.
+    const SavedIdentity saved = wasBeside[0] ? identityOfFileAlone(path) : SavedIdentity();
 
     // The queries end with this function, before a failure closes the connection.
     QString why;
@@ -272,6 +377,14 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         open_ = true;  // from here on Close() removes the connection
         if (!db.open())
             return failWith(db.lastError());
+        // Until the file is known to be this library, closing must not copy the -wal into it.
+        sqlite3* handle = sqliteHandle();
+        if (!handle) {
+            why = lastError_;
+            failure = Failure::Other;
+            return false;
+        }
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
         // Reading the table's columns fails on a file that is not an SQLite database; nothing has
         // been written to the file before this check passed.
@@ -292,6 +405,17 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
                 return false;
             }
         }
+        QString identity;
+        {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT Identity FROM LibraryState LIMIT 1")) && q.next())
+                identity = q.value(0).toString();
+        }
+        if (!saved.Identity.isEmpty() && identity != saved.Identity) {
+            why = QStringLiteral("The -wal beside it belongs to another library.");
+            failure = Failure::ForeignLog;
+            return false;
+        }
 
         // Write-ahead logging: commits need no disk sync each, and a crash leaves what was
         // committed whole.
@@ -299,6 +423,18 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         pragma.finish();
+        if (identity.isEmpty()) {
+            // A library made before libraries kept an identity gets one now (a read-only one
+            // stays without). It lives in the row of the change counter, which every commit of
+            // rows writes, so that a -wal of another library brings its own identity along.
+            QSqlQuery q(db);
+            if (!(q.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('LibraryState') WHERE name = 'Identity'"))
+                  && q.next()))
+                q.exec(QStringLiteral("ALTER TABLE LibraryState ADD COLUMN Identity TEXT NOT NULL DEFAULT ''"));
+            q.prepare(QStringLiteral("UPDATE LibraryState SET Identity = ? WHERE Identity = ''"));
+            q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            q.exec();
+        }
 
         st_ = std::make_unique<Statements>(db);
         const QString columnsText = columnList();
@@ -325,8 +461,17 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         }
         return ok;
     };
-    if (!connect())
-        return fail(why, failure);
+    if (!connect()) {
+        // A -wal that makes a library file no library is another database's.
+        if (saved.Library && (failure == Failure::NotALibrary || failure == Failure::Damaged))
+            failure = Failure::ForeignLog;
+        return fail(
+            failure == Failure::ForeignLog ? QStringLiteral("The -wal beside it belongs to another database.") : why,
+            failure);
+    }
+    if (sqlite3* handle = sqliteHandle())
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    foundUnclosed_ = wasBeside[0];
     path_ = path;
     lastError_.clear();
     failure_ = Failure::None;
@@ -334,6 +479,14 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
     movesReady_ = false;
     doneNotes_.clear();
     return true;
+}
+
+void LibraryDatabase::KeepFilesOnClose()
+{
+    if (!open_)
+        return;
+    if (sqlite3* handle = sqliteHandle())
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 void LibraryDatabase::Close()
@@ -623,19 +776,47 @@ bool LibraryDatabase::prepareMoves()
 {
     if (movesReady_)
         return true;
-    // Libraries made before moves were noted lack the table: it comes with the first move.
+    // Libraries made before moves were noted lack the table: it comes with the first move. One
+    // made before notes kept a file's length and time gets those columns.
     if (!execText(QStringLiteral("CREATE TABLE IF NOT EXISTS PendingMoves (Note INTEGER PRIMARY KEY, "
                                  "RowID INTEGER NOT NULL, FromPath TEXT NOT NULL, ToPath TEXT NOT NULL, "
-                                 "ViaPath TEXT NOT NULL, Device INTEGER NOT NULL, Inode INTEGER NOT NULL)"),
+                                 "ViaPath TEXT NOT NULL, Device INTEGER NOT NULL, Inode INTEGER NOT NULL, "
+                                 "Size INTEGER NOT NULL DEFAULT -1, Modified INTEGER NOT NULL DEFAULT 0)"),
                   "note table"))
         return false;
-    movesReady_ =
-        st_->noteInsert.prepare(QStringLiteral(
-            "INSERT INTO PendingMoves (RowID, FromPath, ToPath, ViaPath, Device, Inode) VALUES (?, ?, ?, ?, ?, ?)"))
-        && st_->noteDelete.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note = ?"));
+    // A commit of notes alone writes the change counter's row too (without counting), and so
+    // the library's identity (see Open).
+    QSqlQuery state(QSqlDatabase::database(connection_, false));
+    if (state.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'LibraryState'"))
+        && state.next()) {
+        for (const char* when : {"INSERT", "DELETE"}) {
+            if (!execText(QStringLiteral("CREATE TRIGGER IF NOT EXISTS PendingMoves_%1 AFTER %1 ON PendingMoves "
+                                         "BEGIN UPDATE LibraryState SET Changes = Changes; END")
+                              .arg(QLatin1String(when)),
+                          "note table"))
+                return false;
+        }
+    }
+    if (!notesKeepFileState()
+        && !(execText(QStringLiteral("ALTER TABLE PendingMoves ADD COLUMN Size INTEGER NOT NULL DEFAULT -1"),
+                      "note table")
+             && execText(QStringLiteral("ALTER TABLE PendingMoves ADD COLUMN Modified INTEGER NOT NULL DEFAULT 0"),
+                         "note table")))
+        return false;
+    movesReady_ = st_->noteInsert.prepare(
+                      QStringLiteral("INSERT INTO PendingMoves (RowID, FromPath, ToPath, ViaPath, Device, Inode, Size, "
+                                     "Modified) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))
+                  && st_->noteDelete.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note = ?"));
     if (!movesReady_)
         noteFailure(st_->noteInsert.lastError(), "note table");
     return movesReady_;
+}
+
+bool LibraryDatabase::notesKeepFileState()
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    return q.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('PendingMoves') WHERE name = 'Modified'"))
+           && q.next();
 }
 
 bool LibraryDatabase::deleteDoneNotes()
@@ -687,6 +868,8 @@ bool LibraryDatabase::insertNote(const PendingMove& move, qint64* note)
     q.addBindValue(move.Via.isNull() ? QString(QLatin1String("")) : move.Via);
     q.addBindValue(qint64(move.Device));
     q.addBindValue(qint64(move.Inode));
+    q.addBindValue(move.Size);
+    q.addBindValue(move.ModifiedNs);
     if (!exec(q, "note of a move"))
         return false;
     if (note)
@@ -752,6 +935,27 @@ bool LibraryDatabase::UndoMove(qint64 note, const QVector<LibraryRow>& rows)
     });
 }
 
+namespace {
+
+// The file at m.To is the copy that a move of m.From onto another file system made: the
+// length and modification time From had, another file than From; and while From is still
+// there, the same bytes.
+bool arrivedAsCopy(const LibraryDatabase::PendingMove& m, bool fromThere)
+{
+    if (m.Size < 0)
+        return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(m.To).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != m.Size
+        || (quint64(st.st_dev) == m.Device && quint64(st.st_ino) == m.Inode))
+        return false;
+    const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (std::abs(modified - m.ModifiedNs) > TimeGrainNs)
+        return false;
+    return !fromThere || sameBytes(m.From, m.To);
+}
+
+}  // namespace
+
 int LibraryDatabase::SettlePendingMoves()
 {
     if (!open_ || batchDepth_ > 0)
@@ -763,10 +967,13 @@ int LibraryDatabase::SettlePendingMoves()
     };
     QVector<Note> notes;
     {
+        // A note of a program that kept no file length and time reads as one without them.
+        const QString state = notesKeepFileState() ? QStringLiteral("Size, Modified") : QStringLiteral("-1, 0");
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral(
-                "SELECT Note, RowID, FromPath, ToPath, ViaPath, Device, Inode FROM PendingMoves ORDER BY Note")))
+        if (!q.exec(QStringLiteral("SELECT Note, RowID, FromPath, ToPath, ViaPath, Device, Inode, %1 FROM PendingMoves "
+                                   "ORDER BY Note")
+                        .arg(state)))
             return 0;  // no table: this library never noted a move
         while (q.next()) {
             Note n;
@@ -777,6 +984,8 @@ int LibraryDatabase::SettlePendingMoves()
             n.Move.Via = q.value(4).toString();
             n.Move.Device = quint64(q.value(5).toLongLong());
             n.Move.Inode = quint64(q.value(6).toLongLong());
+            n.Move.Size = q.value(7).toLongLong();
+            n.Move.ModifiedNs = q.value(8).toLongLong();
             notes.append(n);
         }
     }
@@ -786,6 +995,8 @@ int LibraryDatabase::SettlePendingMoves()
     int settled = 0;
     bool ok = true;
     QSqlQuery q(db);
+    const QString library = QFileInfo(path_).absolutePath();
+    QStringList dropped;
     // The row with that ID names path `to` in place of `from`; false when the table refused.
     const auto renameRow = [&](qint64 id, const QString& from, const QString& to) {
         if (!q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
@@ -803,6 +1014,11 @@ int LibraryDatabase::SettlePendingMoves()
     };
     for (const Note& n : notes) {
         const PendingMove& m = n.Move;
+        const QString problem = noteProblem(m, library);
+        if (!problem.isEmpty()) {
+            dropped.append(QStringLiteral("note %1: %2").arg(QString::number(n.Number), problem));
+            continue;  // its rows stay as the table has them
+        }
         // The file or folder that moved is known by what it is, whatever name it has now.
         const auto holds = [&m](const QString& path) {
             if (path.isEmpty())
@@ -811,13 +1027,23 @@ int LibraryDatabase::SettlePendingMoves()
             return f.Exists && f.Device == m.Device && f.Inode == m.Inode;
         };
         bool atFrom = holds(m.From);
-        const bool atTo = holds(m.To);
+        bool atTo = holds(m.To);
         if (!atFrom && !atTo && holds(m.Via) && !existsOrLink(m.From)) {
             // Killed halfway through a scratch name: it goes back to its old name, and an
             // emptied scratch folder goes too.
             atFrom = platform::RenameNoReplace(m.Via, m.From) == platform::FileMove::Done;
-            if (atFrom)
+            if (atFrom && RealPlaceInsideFolder(GetFolderPart(m.Via), library))
                 QDir().rmdir(GetFolderPart(m.Via));
+        }
+        if (m.Row != 0 && !atTo && arrivedAsCopy(m, atFrom)) {
+            // Moved onto another file system: the copy is whole at the new name (it gets that
+            // name only once it is), and the old file goes, as the move would have removed it.
+            // Should it stay, its row names it.
+            if (!atFrom
+                || (RealPlaceInsideFolder(m.From, library) && ::unlink(QFile::encodeName(m.From).constData()) == 0)) {
+                atFrom = false;
+                atTo = true;
+            }
         }
         if (atFrom && !atTo && m.Row != 0) {
             // It never arrived: its row names it where it still is.
@@ -853,6 +1079,13 @@ int LibraryDatabase::SettlePendingMoves()
         }
         if (!ok)
             break;
+    }
+    if (!dropped.isEmpty()) {
+        platform::AppendToProgramLog(
+            QStringLiteral("Library %1: %2 note(s) of unfinished file moves were dropped unfollowed (%3)")
+                .arg(path_, QString::number(dropped.size()),
+                     dropped.size() > 3 ? dropped.mid(0, 3).join(QStringLiteral("; ")) + QStringLiteral("; ...")
+                                        : dropped.join(QStringLiteral("; "))));
     }
     if (ok) {
         ok = q.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note <= ?"));

@@ -29,6 +29,8 @@ public:
         Damaged,      // the file's pages cannot be read as a database
         DiskFull,     // the file system has no room for what SQLite had to write
         NotWritable,  // the file (or the files SQLite keeps beside it) cannot be written
+        Folder,       // the name is a folder's
+        ForeignLog,   // the -wal beside the file would make it another database than it is
         Other,
     };
 
@@ -43,10 +45,19 @@ public:
     static void RemoveFiles(const QString& path);
 
     // Opens an existing library database. Fails, changing nothing in the file, when it is not
-    // an SQLite database holding the library table; a failed open leaves none of the files
-    // SQLite keeps beside it that were not there before.
+    // an SQLite database holding the library table, or when the -wal beside it (the log of
+    // commits SQLite has not yet copied into the file) is another database's: one that makes
+    // the file no library, or another library than the file alone is (each library keeps an
+    // identity of its own in its table). A failed open leaves the file and the files SQLite
+    // keeps beside it as they were, and none that were not there before.
     bool Open(const QString& path, QString* error = nullptr);
     void Close();  // nothing when closed
+    // The next Close leaves the -wal as it is, uncopied: for an open that only looks whether the
+    // database can be used, so that the open after it finds what this one found.
+    void KeepFilesOnClose();
+    // A -wal lay beside the file when it was opened: the last run that had it open did not close
+    // it (it was killed, or the machine stopped), so the files it was writing may be left halfway.
+    bool FoundUnclosed() const { return foundUnclosed_; }
     bool IsOpen() const { return open_; }
     QString Path() const { return path_; }
     QString LastError() const { return lastError_; }
@@ -130,6 +141,11 @@ public:
         QString Via;         // a scratch name it passes through on the way, "" for none
         quint64 Device = 0;  // what From is (device and inode): the same file or folder is
         quint64 Inode = 0;   // found again at whichever name it has
+        // A file's length and modification time: a move onto another file system puts a copy
+        // at To (the same length and time, another inode) and only then removes From, so the
+        // copy is known by these. -1 for a folder, or a note of a program that did not keep them.
+        qint64 Size = -1;
+        qint64 ModifiedNs = 0;
     };
     // Writes the rows' new values and the note of the move in one committed transaction (what a
     // running batch holds is committed before, on its own). False when the database refused:
@@ -147,8 +163,13 @@ public:
     bool UndoMove(qint64 note, const QVector<LibraryRow>& rows);
     // Settles the moves a killed run left noted: a row whose file or folder is still at its
     // old name names it there (a file left at the scratch name goes back there first); one
-    // whose file arrived names the new name, and that path is named by its row alone. Returns
-    // the rows put right.
+    // whose file arrived names the new name, and that path is named by its row alone. A copy
+    // made for a move onto another file system that is whole at the new name counts as
+    // arrived (the old file goes, as the move would have removed it). The notes are outside
+    // input like the rest of the file: a note whose paths are not clean absolute paths inside
+    // the library folder by their real place, or not of its kind (a file's note names files, a
+    // folder's folders), is dropped without touching a file, with a line in the program's log.
+    // Returns the rows put right.
     int SettlePendingMoves();
 
 private:
@@ -166,6 +187,7 @@ private:
     // failed.
     bool committedAlone(const std::function<bool()>& writes);
     bool prepareMoves();
+    bool notesKeepFileState();  // the note table has the columns of a file's length and time
     bool insertNote(const PendingMove& move, qint64* note);
     // The notes and the rows' values in one transaction of their own (committedAlone).
     bool noteAndWrite(const QVector<PendingMove>& moves, const QVector<LibraryRow>& rows, QVector<qint64>* notes);
@@ -191,6 +213,7 @@ private:
     bool lostWrites_ = false;  // a commit failed since TakeLostWrites
     quint64 commits_ = 0;
     bool movesReady_ = false;  // the note table and its statements are there
+    bool foundUnclosed_ = false;
     QVector<qint64> doneNotes_;
 };
 

@@ -24,6 +24,16 @@ const QString LibraryKey = QStringLiteral("Library");
 const QString LoadReport = QStringLiteral("Library load report");
 const QString ScanReportTitle = QStringLiteral("MP3-scan report");
 
+// A load's report, with the leftovers of a killed run that could not be removed.
+QString withLeftovers(const QString& text, const QStringList& leftoversKept)
+{
+    if (leftoversKept.isEmpty())
+        return text;
+    return text + QStringLiteral("\r\n\r\n")
+           + ProblemList(QStringLiteral("These partial files, left by an interrupted write, could not be removed:"),
+                         leftoversKept);
+}
+
 // What the user is told when the library database at path failed as db says.
 QString databaseProblem(const QString& path, const LibraryDatabase& db)
 {
@@ -220,10 +230,10 @@ void TrackLibrary::LoadLibrary()
     const QString count = QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library.")
                           + (placedNote_.isEmpty() ? QString() : QStringLiteral("\r\n") + placedNote_);
     if (g_.LibraryTrackCount >= expected)
-        MessageBox(count, MsgButtons::Ok, LoadReport);
+        MessageBox(withLeftovers(count, LeftoversKept()), MsgButtons::Ok, LoadReport);
     else
-        MessageBox(count + QStringLiteral("\r\nSome tracks could not be found."), MsgButtons::Ok, LoadReport,
-                   MsgIcon::Exclamation);
+        MessageBox(withLeftovers(count + QStringLiteral("\r\nSome tracks could not be found."), LeftoversKept()),
+                   MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
 }
 
 void TrackLibrary::OpenLibraryFolder(const QString& folder)
@@ -252,7 +262,9 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     // The open library stays as it is until the chosen one is known to be usable.
     {
         LibraryDatabase probe;
-        if (!probe.Open(g_.LibraryDatabasePath)) {
+        if (probe.Open(g_.LibraryDatabasePath) && probe.FoundUnclosed())
+            probe.KeepFilesOnClose();  // the open after it finds a killed run's -wal as this one did
+        if (!probe.IsOpen()) {
             const QString problem = databaseProblem(g_.LibraryDatabasePath, probe);
             g_.LibraryDatabasePath = previous.databasePath;
             g_.CurrentOptionIndex = previous.optionIndex;
@@ -288,8 +300,9 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     Sort_MP3_List();
     showFirstRow();
     u.ProcessEvents();
-    MessageBox(QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library.")
-                   + (placedNote_.isEmpty() ? QString() : QStringLiteral("\r\n") + placedNote_),
+    MessageBox(withLeftovers(QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library.")
+                                 + (placedNote_.isEmpty() ? QString() : QStringLiteral("\r\n") + placedNote_),
+                             LeftoversKept()),
                MsgButtons::Ok, LoadReport);
     if (host_)
         host_->RequestMenuUpdate();

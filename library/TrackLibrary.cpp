@@ -2,6 +2,7 @@
 #include "library/TrackLibrary.h"
 
 #include "common/Global.h"
+#include "library/Leftovers.h"
 #include "library/LibraryText.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
@@ -55,9 +56,13 @@ bool TrackLibrary::OpenLibraryConnection(QString* error)
 {
     nextId_ = 0;
     gapsFrom_ = 1;
+    leftoversKept_.clear();
     if (!db_.Open(g_.LibraryDatabasePath, error))
         return false;
     db_.SettlePendingMoves();
+    // A run killed while it wrote leaves its partial files behind; the walk of the whole library
+    // is made only after a run that did not close the library.
+    leftoversKept_ = RemoveLeftovers(GetFolderPart(g_.LibraryDatabasePath), g_.CoverCacheFolder, db_.FoundUnclosed());
     return true;
 }
 
@@ -319,6 +324,19 @@ std::vector<int> TrackLibrary::RemoveTracks(const std::vector<int>& rows, const 
     return kept;
 }
 
+namespace {
+
+// The note of a file's move: what the file at `from` is, so that it is found again after a kill
+// at whichever name it has, or as the copy a move onto another file system made.
+LibraryDatabase::PendingMove fileMoveNote(qint64 id, const QString& from, const QString& to, const QString& via,
+                                          const FileFacts& file)
+{
+    return {
+        id, from, to, via, file.Device, file.Inode, file.Exists ? file.FileLength.toLongLong() : -1, file.ModifiedNs};
+}
+
+}  // namespace
+
 TrackLibrary::MoveResult TrackLibrary::moveRows(const LibraryDatabase::PendingMove& note,
                                                 const std::vector<int>& positions, const QVector<LibraryRow>& before,
                                                 const QVector<LibraryRow>& after, const std::function<bool()>& move)
@@ -354,7 +372,7 @@ bool TrackLibrary::ExpectMoves(const std::vector<std::pair<int, QString>>& moves
         const FileFacts file = StatFile(row.Path());
         if (!file.Exists || to.isEmpty() || to == row.Path())
             continue;
-        notes.append({row.ID, row.Path(), to, QString(), file.Device, file.Inode});
+        notes.append(fileMoveNote(row.ID, row.Path(), to, QString(), file));
         ids.append(row.ID);
     }
     QVector<qint64> numbers;
@@ -400,8 +418,7 @@ TrackLibrary::MoveResult TrackLibrary::MoveTrack(int at, LibraryRow values, cons
         return MoveResult::Done;
     }
     const FileFacts file = StatFile(before.Path());
-    return moveRows({before.ID, before.Path(), values.Path(), via, file.Device, file.Inode}, {at}, {before}, {values},
-                    move);
+    return moveRows(fileMoveNote(before.ID, before.Path(), values.Path(), via, file), {at}, {before}, {values}, move);
 }
 
 TrackLibrary::MoveResult TrackLibrary::MoveFolder(const QString& from, const QString& to,

@@ -87,9 +87,12 @@ public:
 
     // ---- the database ----
     bool LibraryOpen() const { return db_.IsOpen(); }
-    // Opens the database at LibraryDatabasePath and settles the file moves a killed run left
-    // noted; false (with the reason) when it cannot be used.
+    // Opens the database at LibraryDatabasePath, settles the file moves a killed run left noted
+    // and removes the partial files a killed run left (RemoveLeftovers); false (with the reason)
+    // when it cannot be used.
     bool OpenLibraryConnection(QString* error = nullptr);
+    // The leftovers of a killed run that the last open could not remove.
+    const QStringList& LeftoversKept() const { return leftoversKept_; }
     void CloseLibraryConnection();
     // Cuts the engine's Tag2Info to the library's widths.
     void ClipTagFieldsForLibrary();
@@ -342,6 +345,7 @@ private:
     quint64 madeAfter_ = 0;
     QString rowError_;
     QString placedNote_;  // what the last loadRows placed, for the load report
+    QStringList leftoversKept_;
 };
 
 }  // namespace songdeck::library

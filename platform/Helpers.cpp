@@ -26,38 +26,6 @@ bool FileExists(const QString& Path)
     return !Path.isEmpty() && QFileInfo::exists(Path);
 }
 
-namespace {
-
-// The real place of an absolute path, or of the nearest existing folder above it followed by the
-// names below that are not there yet; "" when it cannot be told.
-QString realPlace(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.exists())  // follows links: a dangling one counts as a name not there yet
-        return info.canonicalFilePath();
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString name = path.mid(slash + 1);
-    if (slash < 0 || name == QLatin1String(".") || name == QLatin1String(".."))
-        return {};
-    if (name.isEmpty())  // a trailing "/"
-        return realPlace(path.left(slash));
-    const QString above = realPlace(slash == 0 ? QStringLiteral("/") : path.left(slash));
-    return above.isEmpty() ? QString() : AddBackslash(above) + name;
-}
-
-}  // namespace
-
-bool RealPlaceInsideFolder(const QString& path, const QString& folder)
-{
-    if (!path.startsWith(QLatin1Char('/')) || folder.isEmpty())
-        return false;
-    const QString home = QFileInfo(folder).canonicalFilePath();
-    if (home.isEmpty())
-        return false;
-    const QString real = realPlace(path);
-    return !real.isEmpty() && (real == home || real.startsWith(AddBackslash(home)));
-}
-
 QString GetSpecialFolderPath(int FolderNumber)
 {
     QStandardPaths::StandardLocation location;

@@ -13,13 +13,6 @@ QString GetFileNamePart(const QString& Path);
 QString GetFolderPart(const QString& Path);
 // True for an existing file or folder; False for anything else, "" included. Never throws.
 bool FileExists(const QString& Path);
-// True when the real place of path (every symbolic link on the way resolved; for a path that is
-// not there yet, the real place of the nearest folder above it that is, with the rest of its
-// names) is folder itself or lies below it, folder's own links resolved as well. What a library
-// may change is decided by this, never by the path's letters: a folder link inside the library
-// can lead anywhere. False for a relative path, a missing folder, or a name "." or ".." in the
-// part of path that is not there.
-bool RealPlaceInsideFolder(const QString& path, const QString& folder);
 
 // Special-folder numbers the program asks for.
 inline constexpr int FolderDesktop = 0;

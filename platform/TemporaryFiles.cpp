@@ -67,19 +67,34 @@ QString TemporaryPatternBeside(const QString& target, const QString& suffix)
 
 namespace {
 
+constexpr char UniqueLetterSet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// The unique letters a made name ends with, before its suffix.
+bool endsWithUniqueLetters(const QString& stem)
+{
+    if (stem.size() < UniqueLetters)
+        return false;
+    for (qsizetype i = stem.size() - UniqueLetters; i < stem.size(); ++i) {
+        const QChar c = stem.at(i);
+        if (c.unicode() >= 0x80 || !std::strchr(UniqueLetterSet, char(c.unicode())) || c.unicode() == 0)
+            return false;
+    }
+    return true;
+}
+
 // Makes a new name "<folder>/<prefix><six random letters><suffix>" with make (0 when it made the
 // name, else the error code), trying other letters while the name exists.
 QString makeUnique(const QString& folder, const QString& prefix, const QString& suffix, QString* error,
                    const std::function<int(const QByteArray& path)>& make)
 {
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr const char* Letters = UniqueLetterSet;
     const QString start = FitUtf8(prefix, std::max(MaxNameBytes - UniqueLetters - utf8Size(suffix), 0));
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     int code = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString name = start;
         for (int i = 0; i < UniqueLetters; ++i)
-            name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
+            name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof UniqueLetterSet) - 1)]);
         const QString path = base + name + suffix;
         code = make(QFile::encodeName(path));
         if (code == 0)
@@ -129,6 +144,24 @@ QString TemporaryLinkBeside(const QString& target, const QString& linkTarget, QS
     return makeUnique(
         info.absolutePath(), prefixBeside(info.fileName(), QString()), QString(), error,
         [&holds](const QByteArray& path) { return ::symlink(holds.constData(), path.constData()) == 0 ? 0 : errno; });
+}
+
+bool IsTemporaryNameBeside(const QString& fileName)
+{
+    // "." + the start of the target's name + ".songdeck-" + the unique letters.
+    if (!fileName.startsWith(QLatin1Char('.')) || !endsWithUniqueLetters(fileName))
+        return false;
+    const qsizetype marker = fileName.size() - UniqueLetters - Marker.size();
+    return marker >= 1 && QStringView(fileName).mid(marker, Marker.size()) == Marker
+           && utf8Size(fileName) <= MaxNameBytes;
+}
+
+bool IsTemporaryName(const QString& fileName, const QString& prefix, const QString& suffix)
+{
+    if (fileName.size() != prefix.size() + UniqueLetters + suffix.size() || !fileName.startsWith(prefix)
+        || !fileName.endsWith(suffix))
+        return false;
+    return endsWithUniqueLetters(fileName.left(fileName.size() - suffix.size()));
 }
 
 QString SystemErrorText(int code)

@@ -41,6 +41,14 @@ QString ReserveTemporaryBeside(const QString& target, QString* error = nullptr);
 // files; its path, "" when none can be made there (*error then says why).
 QString TemporaryLinkBeside(const QString& target, const QString& linkTarget, QString* error = nullptr);
 
+// True when fileName (a name, no folder) is one these functions make beside a target: a file left
+// behind by a run that was killed while it wrote (TemporaryPatternBeside without a suffix,
+// ReserveTemporaryBeside, TemporaryLinkBeside). No other name is taken for one.
+bool IsTemporaryNameBeside(const QString& fileName);
+// True when fileName is one ReserveTemporaryFile or CreateTemporaryFile make with this prefix
+// and suffix.
+bool IsTemporaryName(const QString& fileName, const QString& prefix, const QString& suffix);
+
 // The text of a system error code ("No space left on device", "File name too long").
 QString SystemErrorText(int code);
 

@@ -26,8 +26,10 @@ class FileBytes;
 class Id3Module {
 public:
     // dataFolder: the program's scratch folder (with trailing "/"); tagOption: the live switches.
-    // Both are referenced, not copied: they must outlive the module.
+    // The folder is copied (callers may hand a temporary); the switches are referenced and must
+    // outlive the module.
     Id3Module(const QString& dataFolder, const TagOptionArray& tagOption);
+    const QString& DataFolder() const { return dataFolder_; }
 
     // ---- ID3v1.1 trailer -------------------------------------------------------------------
     Tag1Record Tag1Info;
@@ -177,7 +179,7 @@ private:
     // one): where the writers search for the first audio frame.
     static qint64 WriterAudioSearchStart(const QString& FileName);
 
-    [[maybe_unused]] const QString& dataFolder_;  // the program's scratch folder
+    const QString dataFolder_;  // the program's scratch folder
     const TagOptionArray& tagOption_;
 };
 

@@ -4,6 +4,7 @@
 #include "library/LibraryText.h"
 #include "support/FailingDisk.h"
 
+#include <sqlite3.h>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -24,6 +25,28 @@ QList<LibraryRow> storedRows(LibraryDatabase& db)
     QList<LibraryRow> rows;
     db.ReadAll([&](LibraryRow& r) { rows.append(r); });
     return rows;
+}
+
+// Makes an SQLite database at path that holds the statements' commits only in its -wal, as a
+// database does while a program has it open (or after the program was killed).
+void commitOnlyToTheLog(const QString& path, const QList<QByteArray>& statements)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const QByteArray& statement : statements)
+        ASSERT_EQ(sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    ASSERT_TRUE(QFileInfo::exists(path + "-wal"));
+}
+
+LibraryRow titled(qint64 id, const QString& title)
+{
+    LibraryRow row;
+    row.ID = id;
+    row.Title = title;
+    return row;
 }
 
 }  // namespace
@@ -241,4 +264,83 @@ TEST_F(LibraryDatabaseTest, AFileThatIsNoLibraryIsRefusedAndLeftAsItWas)
     EXPECT_TRUE(db.Open(copy, &error)) << error.toStdString();
     EXPECT_EQ(db.ChangeStamp(), "0");
     EXPECT_FALSE(LibraryDatabase::CreateFromTemplate(dir.file("no template.mdb"), dir.file("x.mdb"), &error));
+}
+
+TEST_F(LibraryDatabaseTest, AnotherDatabasesLogBesideTheFileIsRefusedAndTheFileStaysAsItWas)
+{
+    enum class Log { OfAnotherLibrary, OfAnotherDatabase };
+    for (const Log log : {Log::OfAnotherLibrary, Log::OfAnotherDatabase}) {
+        const QString folder = dir.file(log == Log::OfAnotherLibrary ? "library" : "database");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString mine = folder + "/Songdeck.mdb";
+        QString error;
+        ASSERT_TRUE(LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, mine, &error));
+        {
+            LibraryDatabase db;
+            ASSERT_TRUE(db.Open(mine, &error)) << error.toStdString();
+            ASSERT_TRUE(db.Insert(titled(1, "Mine")));
+        }  // closed as the program closes it: everything is in the file
+        const QString other = folder + "/other.mdb";
+        if (log == Log::OfAnotherLibrary) {
+            ASSERT_TRUE(LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, other, &error));
+            LibraryDatabase db;
+            ASSERT_TRUE(db.Open(other, &error)) << error.toStdString();
+            ASSERT_TRUE(db.Insert(titled(1, "Theirs")));
+            db.KeepFilesOnClose();
+        } else {
+            commitOnlyToTheLog(other, {"CREATE TABLE Notes (Text TEXT)", "INSERT INTO Notes VALUES ('theirs')"});
+        }
+        ASSERT_TRUE(QFile::copy(other + "-wal", mine + "-wal"));
+        const QByteArray file = ReadAll(mine), wal = ReadAll(mine + "-wal");
+
+        LibraryDatabase db;
+        EXPECT_FALSE(db.Open(mine, &error));
+        EXPECT_EQ(db.LastFailure(), LibraryDatabase::Failure::ForeignLog);
+        EXPECT_TRUE(LibraryDatabase::CauseText(db.LastFailure(), mine).contains(mine + "-wal"));
+        EXPECT_EQ(ReadAll(mine), file);
+        EXPECT_EQ(ReadAll(mine + "-wal"), wal);
+        EXPECT_FALSE(QFileInfo::exists(mine + "-shm"));
+
+        // Moved away, the library opens as it was saved.
+        ASSERT_TRUE(QFile::remove(mine + "-wal"));
+        ASSERT_TRUE(db.Open(mine, &error)) << error.toStdString();
+        const QList<LibraryRow> rows = storedRows(db);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].Title, "Mine");
+    }
+}
+
+TEST_F(LibraryDatabaseTest, ALogOfTheLibrarysOwnCommitsIsRead)
+{
+    const QString mine = dir.file("Songdeck.mdb");
+    QString error;
+    ASSERT_TRUE(LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, mine, &error));
+    {
+        LibraryDatabase db;
+        ASSERT_TRUE(db.Open(mine, &error));
+        ASSERT_TRUE(db.Insert(titled(1, "Saved")));
+    }
+    {
+        LibraryDatabase db;  // a run killed with a commit in the -wal only
+        ASSERT_TRUE(db.Open(mine, &error));
+        ASSERT_TRUE(db.Insert(titled(2, "Committed")));
+        db.KeepFilesOnClose();
+    }
+    ASSERT_TRUE(QFileInfo::exists(mine + "-wal"));
+    LibraryDatabase db;
+    ASSERT_TRUE(db.Open(mine, &error)) << error.toStdString();
+    EXPECT_TRUE(db.FoundUnclosed());
+    EXPECT_EQ(storedRows(db).size(), 2);
+}
+
+TEST_F(LibraryDatabaseTest, AFolderOfTheDatabasesNameIsSaidToBeAFolder)
+{
+    const QString folder = dir.file("Songdeck.mdb");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    LibraryDatabase db;
+    QString error;
+    EXPECT_FALSE(db.Open(folder, &error));
+    EXPECT_EQ(db.LastFailure(), LibraryDatabase::Failure::Folder);
+    EXPECT_EQ(LibraryDatabase::CauseText(db.LastFailure(), folder), folder + " is a folder, not a library database.");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }

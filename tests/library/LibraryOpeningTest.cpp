@@ -1,13 +1,18 @@
-// Opening a library whose database cannot be used: damaged pages, a full disk. The user is told
-// why, naming the file; the library that was open stays open; nothing is left beside the file.
+// Opening a library whose database cannot be used: damaged pages, a full disk, another database's
+// -wal, a folder of its name. The user is told why, naming the file; the library that was open
+// stays open; nothing is left beside the file. And the partial files a killed run left.
 #include "LibraryFixture.h"
 
+#include "library/Leftovers.h"
 #include "support/FailingDisk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <sys/stat.h>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -210,4 +215,62 @@ TEST_F(LibraryOpeningTest, AFullDiskIsSaidAsSuchAndLeavesNothingBesideTheFile)
     lib.OpenLibraryFolder(crashed);
     EXPECT_TRUE(lib.LibraryOpen());
     EXPECT_EQ(lib.List().Count(), 2);
+}
+
+TEST_F(LibraryOpeningTest, AnotherLibrarysLogOrAFolderOfTheDatabasesNameIsRefusedAndChangesNothing)
+{
+    openFirstLibrary();
+    const QString mine = dir.path() + "/Mine";
+    const QString path = storeLibrary(mine, 12);
+    const QString theirs = storeLibrary(dir.path() + "/Theirs", 30);
+    {
+        LibraryDatabase db;  // their program was killed with a commit in the -wal only
+        ASSERT_TRUE(db.Open(theirs));
+        ASSERT_TRUE(db.Delete(1));
+        db.KeepFilesOnClose();
+    }
+    ASSERT_TRUE(QFile::copy(theirs + "-wal", path + "-wal"));  // a restored file meets it
+    const QByteArray bytes = ReadAll(path), wal = ReadAll(path + "-wal");
+    const QString said = LibraryDatabase::CauseText(LibraryDatabase::Failure::ForeignLog, path);
+    ASSERT_TRUE(said.contains(path + "-wal"));
+
+    lib.OpenLibraryFolder(mine);
+    expectWarning(said);
+    expectFirstLibraryOpen();
+    EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_EQ(ReadAll(path + "-wal"), wal);
+    EXPECT_EQ(filesIn(mine), QStringList({"Songdeck.mdb", "Songdeck.mdb-wal"}));
+
+    reopenAtStartUp(mine);
+    expectWarning(said);
+    EXPECT_FALSE(lib.LibraryOpen());
+    EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_EQ(ReadAll(path + "-wal"), wal);
+
+    // A folder that bears the database's name is said to be one.
+    openFirstLibrary();
+    const QString folder = dir.path() + "/Odd";
+    ASSERT_TRUE(QDir().mkpath(folder + "/Songdeck.mdb"));
+    lib.OpenLibraryFolder(folder);
+    expectWarning(folder + "/Songdeck.mdb is a folder, not a library database.");
+    expectFirstLibraryOpen();
+}
+
+TEST_F(LibraryOpeningTest, APartialFileThatCannotBeRemovedIsNamed)
+{
+    const QString folder = dir.path() + "/Locked";
+    const QString leftover = folder + "/in/.a.mp3.songdeck-Ab12Cd";
+    ASSERT_TRUE(QDir().mkpath(folder + "/in"));
+    WriteAll(folder + "/in/a.mp3", "a track");
+    WriteAll(leftover, "half a track");
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(folder + "/in").constData(), 0555);
+    const int named =
+        AsOtherUser([&] { return library::RemoveLeftovers(folder, QString(), true) == QStringList{leftover} ? 0 : 1; });
+    ::chmod(QFile::encodeName(folder + "/in").constData(), 0755);
+    EXPECT_EQ(named, 0);
+    EXPECT_TRUE(QFileInfo::exists(leftover));
+    EXPECT_EQ(library::RemoveLeftovers(folder, QString(), true), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(ReadAll(folder + "/in/a.mp3"), QByteArray("a track"));
 }

@@ -1,8 +1,9 @@
 // Rename All or Relocate All in a process of its own, for the test that kills them part-way:
-//     library_move_child <library folder> rename|relocate <run>
+//     library_move_child <library folder> rename|relocate|retag <run>
 // It opens the library (settling what an earlier kill left), loads its rows and runs the command
 // over every row, with the patterns set by the run's number so that every file has somewhere to
-// go. It writes "ready" before the command and "item" as each row comes up, "done" at the end.
+// go; retag writes every row's tag again, as the taggers do. It writes "ready" before the command
+// and "item" as each row comes up, "done" at the end.
 #include "common/Global.h"
 #include "library/FileOrganiser.h"
 #include "library/NamingPatterns.h"
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
     if (argc != 4)
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const bool relocate = QByteArray(argv[2]) == "relocate";
+    const QByteArray command = argv[2];
+    const bool relocate = command == "relocate";
     const int run = QByteArray(argv[3]).toInt();
     QTemporaryDir home;
     songdeck::platform::SettingsStore store(home.filePath("Songdeck.ini"));
@@ -61,7 +63,15 @@ int main(int argc, char** argv)
     library.SelectRow(0);
     std::printf("ready\n");
     std::fflush(stdout);
-    if (relocate)
+    if (command == "retag") {
+        for (int i = 0; i < library.List().Count(); ++i) {
+            ui.SetItem(QString());
+            const QString path = library.List().Row(i).Path();
+            engine.ReadTagV2(path);
+            engine.Tag2Info.Title += QStringLiteral(" (again)");
+            engine.WriteTagV2InPlace(path);
+        }
+    } else if (relocate)
         files.Relocate(songdeck::library::CommandScope::All);
     else
         files.Rename(songdeck::library::CommandScope::All);

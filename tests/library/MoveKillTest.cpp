@@ -1,11 +1,20 @@
 // Rename All and Relocate All killed at random points: the next open of the library puts right
-// what the kill left, so that every row names an existing file and every file has its row.
+// what the kill left, so that every row names an existing file and every file has its row; and
+// the partial files a killed write leaves are gone after the next open.
 #include "LibraryFixture.h"
 
+#include "platform/TemporaryFiles.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
+
+#include <sys/mount.h>
+#include <cerrno>
+#include <cstring>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -14,21 +23,81 @@ namespace {
 
 using MoveKillTest = LibraryFixture;
 
+// The hidden partial copies below folder, of the name the program gives them.
+QStringList partialFilesBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (platform::IsTemporaryNameBeside(it.fileName()))
+            found << path;
+    }
+    return found;
+}
+
+// Adds count tracks below root/in to the open library.
+void addTracks(library::TrackLibrary& lib, tagengine::Id3Module& engine, const QString& root, int count, int frames = 8)
+{
+    library::TrackLibrary::WriteBatch batch(lib);
+    for (int i = 0; i < count; ++i) {
+        TrackSpec s = Song(QString("Artist %1").arg(i / 48), QString("Album %1").arg(i / 12),
+                           QString::number(i % 12 + 1), QString("Song %1").arg(i));
+        s.frames = frames;
+        const QString path = WriteTrack(QString("%1/in/%2/%3.mp3").arg(root).arg(i / 12).arg(i), s);
+        engine.ReadTagV2(path);
+        ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
+    }
+}
+
+// Runs the move child over root, killed after a random number of rows came up and a random
+// moment into the next one; the number of rows that came up.
+int runKilled(const QString& root, const QString& command, int run, QRandomGenerator& random, int rows)
+{
+    QProcess child;
+    child.start(QStringLiteral(SONGDECK_MOVE_CHILD), {root, command, QString::number(run)});
+    EXPECT_TRUE(child.waitForStarted());
+    const int killAt = 1 + int(random.bounded(rows - 1));
+    int items = 0;
+    QByteArray out;
+    while (items < killAt && !out.contains("done") && child.waitForReadyRead(30000)) {
+        out += child.readAllStandardOutput();
+        items = int(out.count("item\n"));
+    }
+    EXPECT_TRUE(items >= killAt || out.contains("done")) << out.right(200).toStdString();
+    QElapsedTimer moment;
+    moment.start();
+    const qint64 extraNs = qint64(random.bounded(400000));
+    while (moment.nsecsElapsed() < extraNs) {
+    }
+    child.kill();
+    child.waitForFinished();
+    return items;
+}
+
+// Opens the library again as the next start opens it: every row names an existing file, and
+// every file has its row.
+void expectEveryRowNamesItsFile(library::TrackLibrary& lib, const QString& root, int tracks, int items)
+{
+    lib.List().Clear();
+    ASSERT_TRUE(lib.OpenLibraryConnection());
+    EXPECT_TRUE(lib.Database().IntegrityOk());
+    lib.LoadLibraryRows();
+    QStringList rows;
+    for (int i = 0; i < lib.List().Count(); ++i)
+        rows << lib.List().Row(i).Path();
+    rows.sort();
+    lib.CloseLibraryConnection();
+    ASSERT_EQ(rows.size(), tracks);
+    EXPECT_EQ(rows, Mp3FilesBelow(root)) << "killed after " << items << " rows";
+}
+
 TEST_F(MoveKillTest, AKilledRenameOrRelocateIsPutRightAtTheNextOpen)
 {
     const QString root = dir.path() + "/lib";
     openNewLibrary(root);
     constexpr int Tracks = 240;
-    {
-        library::TrackLibrary::WriteBatch batch(lib);
-        for (int i = 0; i < Tracks; ++i) {
-            const TrackSpec s = Song(QString("Artist %1").arg(i / 48), QString("Album %1").arg(i / 12),
-                                     QString::number(i % 12 + 1), QString("Song %1").arg(i));
-            const QString path = WriteTrack(QString("%1/in/%2/%3.mp3").arg(root).arg(i / 12).arg(i), s);
-            engine.ReadTagV2(path);
-            ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
-        }
-    }
+    addTracks(lib, engine, root, Tracks);
     lib.CloseLibraryConnection();
 
     const quint32 seed = QRandomGenerator::global()->generate();
@@ -37,40 +106,114 @@ TEST_F(MoveKillTest, AKilledRenameOrRelocateIsPutRightAtTheNextOpen)
     for (int run = 0; run < 8; ++run) {
         const bool relocate = run / 2 % 2 == 1;  // two of each, by turns
         SCOPED_TRACE(QString("run %1").arg(run).toStdString());
+        const int items = runKilled(root, relocate ? "relocate" : "rename", run, random, Tracks);
+
+        expectEveryRowNamesItsFile(lib, root, Tracks, items);
+    }
+}
+
+// Set in the run of the test below that has a mount namespace of its own.
+constexpr char OwnMountsVariable[] = "SONGDECK_TEST_OWN_MOUNTS";
+
+TEST_F(MoveKillTest, AKilledRelocateOntoAnotherFileSystemIsPutRightAtTheNextOpen)
+{
+    const QString name =
+        QStringLiteral("MoveKillTest.") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    if (!qEnvironmentVariableIsSet(OwnMountsVariable)) {
+        // A file system of its own inside the library takes a mount, which a user may make only
+        // in a user and mount namespace of their own: the test runs again in one.
+        QProcess again;
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(OwnMountsVariable, "1");
+        again.setProcessEnvironment(env);
+        again.start(QStringLiteral("unshare"), {"--user", "--map-root-user", "--mount",
+                                                QCoreApplication::applicationFilePath(), "--gtest_filter=" + name});
+        if (!again.waitForStarted())
+            GTEST_SKIP() << "unshare (util-linux) is missing: no second file system can be mounted for the test";
+        ASSERT_TRUE(again.waitForFinished(600000));
+        const QByteArray out = again.readAll();
+        if (!out.contains("[ RUN      ]"))
+            GTEST_SKIP() << "this machine lets no user have a mount namespace, so no second file system can be "
+                            "mounted inside the library: "
+                         << out.left(300).toStdString();
+        if (out.contains("[  SKIPPED ]"))
+            GTEST_SKIP() << out.right(600).toStdString();
+        EXPECT_EQ(again.exitCode(), 0) << out.right(4000).toStdString();
+        return;
+    }
+
+    const QString root = dir.path() + "/lib";
+    openNewLibrary(root);
+    constexpr int Tracks = 240;
+    addTracks(lib, engine, root, Tracks);
+    lib.CloseLibraryConnection();
+    // The pattern with the artist's initial folder first puts every track below lib/A: a
+    // file system of its own there. The pattern without it sorts them back onto the first.
+    const QString far = root + "/A";
+    ASSERT_TRUE(QDir().mkpath(far));
+    if (::mount("tmpfs", QFile::encodeName(far).constData(), "tmpfs", 0, "size=64m") != 0)
+        GTEST_SKIP() << "no file system can be mounted in this namespace: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(far)};
+    ASSERT_FALSE(SameFileSystem(root + "/in", far));
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(QString("seed %1").arg(seed).toStdString());
+    QRandomGenerator random(seed);
+    for (int run = 0; run < 8; ++run) {
+        SCOPED_TRACE(QString("run %1").arg(run).toStdString());
+        const int items = runKilled(root, "relocate", run, random, Tracks);
+
+        expectEveryRowNamesItsFile(lib, root, Tracks, items);
+        EXPECT_EQ(partialFilesBelow(root), QStringList());
+    }
+}
+
+TEST_F(MoveKillTest, AKilledTagWriteLeavesNoPartialFileAfterTheNextOpen)
+{
+    const QString root = dir.path() + "/lib";
+    openNewLibrary(root);
+    constexpr int Tracks = 12;
+    addTracks(lib, engine, root, Tracks, 12000);  // some megabytes each: a write takes a while
+    lib.CloseLibraryConnection();
+
+    // Killed the moment a partial copy stands beside a track (a kill at a random moment finds
+    // one most of the time).
+    QStringList partial;
+    for (int attempt = 0; attempt < 20 && partial.isEmpty(); ++attempt) {
         QProcess child;
-        child.start(QStringLiteral(SONGDECK_MOVE_CHILD),
-                    {root, relocate ? "relocate" : "rename", QString::number(run)});
+        child.start(QStringLiteral(SONGDECK_MOVE_CHILD), {root, "retag", "0"});
         ASSERT_TRUE(child.waitForStarted());
-        // Killed after a random number of rows came up, a random moment into the next one.
-        const int killAt = 1 + int(random.bounded(Tracks - 1));
-        int items = 0;
-        QByteArray out;
-        while (items < killAt && !out.contains("done") && child.waitForReadyRead(30000)) {
-            out += child.readAllStandardOutput();
-            items = int(out.count("item\n"));
-        }
-        ASSERT_TRUE(items >= killAt || out.contains("done")) << out.right(200).toStdString();
-        QElapsedTimer moment;
-        moment.start();
-        const qint64 extraNs = qint64(random.bounded(400000));
-        while (moment.nsecsElapsed() < extraNs) {
+        QElapsedTimer waited;
+        waited.start();
+        while (partial.isEmpty() && child.state() == QProcess::Running && waited.elapsed() < 30000) {
+            QThread::usleep(200);
+            partial = partialFilesBelow(root);
         }
         child.kill();
         child.waitForFinished();
-
-        // Opened again as the next start opens it.
-        lib.List().Clear();
-        ASSERT_TRUE(lib.OpenLibraryConnection());
-        EXPECT_TRUE(lib.Database().IntegrityOk());
-        lib.LoadLibraryRows();
-        QStringList rows;
-        for (int i = 0; i < lib.List().Count(); ++i)
-            rows << lib.List().Row(i).Path();
-        rows.sort();
-        ASSERT_EQ(rows.size(), Tracks);
-        EXPECT_EQ(rows, Mp3FilesBelow(root)) << "killed after " << items << " rows";
-        lib.CloseLibraryConnection();
+        partial = partialFilesBelow(root);
     }
+    ASSERT_FALSE(partial.isEmpty()) << "no kill landed during a write";
+    // A thumbnail killed halfway, and files that only look alike: those are the user's.
+    WriteAll(g.CoverCacheFolder + "thumb-Ab3dE9.part", "half a bitmap");
+    const QStringList users = {root + "/in/0/.0.mp3.songdeck-backup1", root + "/in/0/0.mp3.songdeck-abcdef",
+                               root + "/in/0/.hidden", g.CoverCacheFolder + "thumb-notes.part"};
+    for (const QString& path : users)
+        WriteAll(path, "the user's own");
+
+    lib.List().Clear();
+    ASSERT_TRUE(lib.OpenLibraryConnection());
+    lib.LoadLibraryRows();
+    EXPECT_EQ(partialFilesBelow(root), QStringList()) << "left before: " << partial.join(", ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(g.CoverCacheFolder + "thumb-Ab3dE9.part"));
+    for (const QString& path : users)
+        EXPECT_EQ(ReadAll(path), QByteArray("the user's own")) << path.toStdString();
+    EXPECT_TRUE(lib.LeftoversKept().isEmpty());
+    EXPECT_EQ(lib.List().Count(), Tracks);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // and puts the rows right, however far the move got when the program was killed.
 #include "LibraryFixture.h"
 
+#include "platform/FileMoves.h"
 #include "platform/Helpers.h"
+#include "platform/ProgramLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,12 @@ protected:
         root = dir.path() + "/" + name;
         openNewLibrary(root);
     }
+    // A fresh library named after a case, holding in/a.mp3; that track's ID.
+    qint64 startWithOneTrack(const char* name)
+    {
+        startOver(QString(name).replace(' ', '-'));
+        return add("in/a.mp3", "A");
+    }
     qint64 add(const QString& relative, const QString& title)
     {
         const QString path = root + "/" + relative;
@@ -42,7 +50,17 @@ protected:
         const library::FileFacts what = library::StatFile(from);
         ASSERT_TRUE(what.Exists) << from.toStdString();
         qint64 number = 0;
-        ASSERT_TRUE(lib.Database().BeginMove({id, from, to, via, what.Device, what.Inode}, rows, &number));
+        ASSERT_TRUE(lib.Database().BeginMove(
+            {id, from, to, via, what.Device, what.Inode, id != 0 ? what.FileLength.toLongLong() : -1, what.ModifiedNs},
+            rows, &number));
+    }
+    // A note as a hostile database may hold it: any paths, and the device and inode of what.
+    void noteAsIs(qint64 id, const QString& from, const QString& to, const QString& via, const QString& what)
+    {
+        const library::FileFacts facts = library::StatFile(what);
+        ASSERT_TRUE(facts.Exists) << what.toStdString();
+        qint64 number = 0;
+        ASSERT_TRUE(lib.Database().BeginMove({id, from, to, via, facts.Device, facts.Inode}, {}, &number));
     }
     LibraryRow movedRow(qint64 id, const QString& to)
     {
@@ -109,8 +127,7 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        startOver(QString(c.name).replace(' ', '-'));
-        const qint64 id = add("in/a.mp3", "A");
+        const qint64 id = startWithOneTrack(c.name);
         const QString from = root + "/in/a.mp3";
         const QString to = root + "/in/Artist - A.mp3";
         const bool replacing = c.when == Killed::AfterReplacingAnother || c.when == Killed::BeforeReplacingAnother;
@@ -165,6 +182,129 @@ TEST_F(PendingMovesTest, TheNextOpenPutsTheRowsOfAFolderWhereTheFolderIs)
         EXPECT_EQ(pathOf(elsewhere), root + "/A/albums/3.mp3");
         EXPECT_EQ(notesLeft(), 0);
     }
+}
+
+TEST_F(PendingMovesTest, AMoveOntoAnotherFileSystemIsSettledByItsWholeCopy)
+{
+    // Such a move copies the file to a hidden name beside the new one, renames the copy into
+    // place once it is whole, then removes the old file. The copy here stands on the same file
+    // system: what the next open goes by is the same (another inode, the same length and time).
+    enum class Killed { WhileCopying, CopyInPlace, OldFileRemoved, OtherFileAtNewName };
+    struct Case {
+        const char* name;
+        Killed when;
+        bool rowWritten;
+        bool arrived;  // the row names the new path and only the copy is left; else the old
+    };
+    const Case cases[] = {
+        {"copying", Killed::WhileCopying, true, false},         {"copied", Killed::CopyInPlace, true, true},
+        {"ahead copied", Killed::CopyInPlace, false, true},     {"removed", Killed::OldFileRemoved, true, true},
+        {"ahead removed", Killed::OldFileRemoved, false, true}, {"other", Killed::OtherFileAtNewName, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = startWithOneTrack(c.name);
+        const QString from = root + "/in/a.mp3";
+        const QString to = root + "/far/Artist - A.mp3";
+        ASSERT_TRUE(QDir().mkpath(root + "/far"));
+        const QByteArray bytes = ReadAll(from);
+        note(id, from, to, QString(), c.rowWritten ? QVector<LibraryRow>{movedRow(id, to)} : QVector<LibraryRow>{});
+        switch (c.when) {
+        case Killed::WhileCopying:
+            WriteAll(root + "/far/.Artist - A.mp3.songdeck-abc123", bytes.left(bytes.size() / 2));
+            break;
+        case Killed::CopyInPlace:
+        case Killed::OldFileRemoved:
+            ASSERT_EQ(platform::CopyTrackFile(from, to, platform::Overwrite::No), platform::FileMove::Done);
+            if (c.when == Killed::OldFileRemoved) {
+                ASSERT_TRUE(QFile::remove(from));
+            }
+            break;
+        case Killed::OtherFileAtNewName: {
+            // Another file of the same length and time is no copy of this one.
+            QByteArray other = bytes;
+            other[other.size() - 1] = char(other.back() ^ 0x5a);
+            WriteAll(to, other);
+            QFile f(to);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime));
+            break;
+        }
+        }
+        reopen();
+
+        EXPECT_EQ(pathOf(id), c.arrived ? to : from);
+        EXPECT_EQ(ReadAll(pathOf(id)), bytes);
+        if (c.arrived) {
+            EXPECT_FALSE(QFileInfo::exists(from));
+        }
+        EXPECT_EQ(lib.List().Count(), 1);
+        EXPECT_EQ(notesLeft(), 0);
+    }
+}
+
+TEST_F(PendingMovesTest, ANoteThatLeadsOutOfTheLibraryIsDroppedWithoutTouchingAFile)
+{
+    const QString log = dir.path() + "/Songdeck.log";
+    platform::SetProgramLogPath(log);
+    const QString outside = dir.path() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(outside + "/papers"));
+    WriteAll(outside + "/papers/taxes.pdf", "%PDF-1.4 the user's own");
+    WriteAll(outside + "/o1.mp3", "an outside track");
+    enum class Form { ViaOutside, ToThroughDotDot, FolderToEmpty, ViaThroughFolderLink, FromThroughFolderLink };
+    struct Case {
+        const char* name;
+        Form form;
+    };
+    const Case cases[] = {
+        {"via outside", Form::ViaOutside},
+        {"to through dotdot", Form::ToThroughDotDot},
+        {"folder to empty", Form::FolderToEmpty},
+        {"via through link", Form::ViaThroughFolderLink},
+        {"from through link", Form::FromThroughFolderLink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(log);
+        startOver(QString(c.name).replace(' ', '-'));
+        const qint64 a = add("in/a.mp3", "A");
+        const qint64 b = add("in/sub/b.mp3", "B");
+        ASSERT_TRUE(QFile::link(outside + "/papers", root + "/in/papers"));  // a folder link leading out
+        const QString rowA = pathOf(a), rowB = pathOf(b);
+        switch (c.form) {
+        case Form::ViaOutside:  // the next open would take the outside file in as taken.mp3
+            noteAsIs(a, root + "/in/taken.mp3", root + "/in/A.mp3", outside + "/papers/taxes.pdf",
+                     outside + "/papers/taxes.pdf");
+            break;
+        case Form::ToThroughDotDot:  // the row would name the outside file
+            noteAsIs(a, rowA, root + "/../outside/o1.mp3", QString(), outside + "/o1.mp3");
+            break;
+        case Form::FolderToEmpty:  // every row would be in "ToPath and below it"
+            noteAsIs(0, root + "/in", QString(QLatin1String("")), QString(), root + "/in");
+            break;
+        case Form::ViaThroughFolderLink:
+            noteAsIs(a, root + "/in/taken.mp3", root + "/in/A.mp3", root + "/in/papers/taxes.pdf",
+                     outside + "/papers/taxes.pdf");
+            break;
+        case Form::FromThroughFolderLink:  // the row would name a file whose real place is outside
+            noteAsIs(a, rowA, root + "/in/papers/taxes.pdf", QString(), outside + "/papers/taxes.pdf");
+            break;
+        }
+        reopen();
+
+        EXPECT_EQ(ReadAll(outside + "/papers/taxes.pdf"), QByteArray("%PDF-1.4 the user's own"));
+        EXPECT_EQ(ReadAll(outside + "/o1.mp3"), QByteArray("an outside track"));
+        EXPECT_EQ(pathOf(a), rowA);
+        EXPECT_EQ(pathOf(b), rowB);
+        EXPECT_TRUE(QFile::exists(rowA) && QFile::exists(rowB));
+        EXPECT_FALSE(QFileInfo::exists(root + "/in/taken.mp3"));
+        EXPECT_EQ(Mp3FilesBelow(root), QStringList({rowA, rowB}));
+        EXPECT_EQ(notesLeft(), 0);
+        const QStringList lines = QString::fromUtf8(ReadAll(log)).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].contains("dropped")) << lines[0].toStdString();
+    }
+    platform::SetProgramLogPath({});
 }
 
 }  // namespace

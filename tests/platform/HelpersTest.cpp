@@ -1,9 +1,11 @@
 #include "platform/Helpers.h"
+#include "platform/RealPlace.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace songdeck;
 
@@ -56,45 +58,49 @@ TEST(Helpers, SpecialFoldersFollowTheUsersFoldersWithoutTrailingSlash)
 
 TEST(Helpers, RealPlaceInsideFolderFollowsLinksNotLetters)
 {
-    songdeck::test::ScratchDir dir;
-    const QString lib = dir.file("lib");
-    const QString elsewhere = dir.file("elsewhere");
-    QDir().mkpath(lib + "/in");
-    QDir().mkpath(elsewhere + "/dir");
-    songdeck::test::WriteAll(lib + "/in/a.mp3", "a");
-    songdeck::test::WriteAll(elsewhere + "/dir/d1.mp3", "d");
-    ASSERT_TRUE(QFile::link(elsewhere + "/dir", lib + "/outside"));        // a folder link leading out
-    ASSERT_TRUE(QFile::link(lib + "/in", lib + "/again"));                 // and one leading back in
-    ASSERT_TRUE(QFile::link(elsewhere + "/dir/d1.mp3", lib + "/d1.mp3"));  // a file link leading out
-    ASSERT_TRUE(QFile::link(lib, dir.file("alias")));                      // the library under another name
-    ASSERT_TRUE(QFile::link(lib + "/gone", lib + "/dangling.mp3"));
+    test::ScratchDir dir;
+    const QString lib = dir.file("lib"), outside = dir.file("outside");
+    ASSERT_TRUE(QDir().mkpath(lib + "/in") && QDir().mkpath(outside));
+    test::WriteAll(lib + "/in/a.mp3", "a");
+    test::WriteAll(outside + "/d1.mp3", "d");
+    ASSERT_TRUE(QFile::link(outside, lib + "/out"));                   // a folder link leading out
+    ASSERT_TRUE(QFile::link(lib + "/in", lib + "/back"));              // and one that stays inside
+    ASSERT_TRUE(QFile::link(outside + "/d1.mp3", lib + "/in/l.mp3"));  // a file link leading out
+    ASSERT_TRUE(QFile::link(lib + "/nowhere", lib + "/in/dead.mp3"));
+    ASSERT_TRUE(QFile::link(lib + "/out", dir.file("libtoo")));  // a second way to the outside
+    ASSERT_TRUE(QFile::link(lib, dir.file("alias")));            // the library under another name
     struct Case {
         QString path;
         bool inside;
     };
     const Case cases[] = {
         {lib + "/in/a.mp3", true},
-        {lib + "/in/new/b.mp3", true},  // not there yet: the nearest folder that is decides
-        {lib, true},
-        {lib + "/", true},
-        {lib + "/again/a.mp3", true},
-        {lib + "/dangling.mp3", true},  // the link itself lies inside
+        {lib + "/in/b.mp3", true},  // need not exist yet
+        {lib + "/in/new/deeper/a.mp3", true},
+        {lib + "/back/a.mp3", true},
         {dir.file("alias") + "/in/a.mp3", true},
-        {lib + "/outside/d1.mp3", false},
-        {lib + "/outside/new/x.mp3", false},
-        {lib + "/d1.mp3", false},
-        {lib + "/outside/../in/a.mp3", false},  // ".." after a link leaves from where the link leads
-        {lib + "/in/../../elsewhere/dir/d1.mp3", false},
-        {lib + "/in/new/../b.mp3", false},  // ".." below what is there cannot be told
-        {elsewhere + "/dir/d1.mp3", false},
-        {dir.file("lib2/a.mp3"), false},  // a sibling whose name begins with the library's
-        {"in/a.mp3", false},
+        {lib + "/out/d1.mp3", false},
+        {lib + "/out/new/x.mp3", false},
+        {lib + "/out", false},
+        {lib + "/in/l.mp3", false},
+        {lib + "/in/dead.mp3", false},  // leads nowhere: no place to tell
+        {lib + "/../outside/a.mp3", false},
+        {lib + "/in/../../outside/a.mp3", false},
+        {lib + "/out/../in/a.mp3", false},  // ".." after the link is taken from where it leads
+        {lib + "/in/new/../a.mp3", false},  // ".." after a name that does not exist
+        {lib, false},                       // the folder itself is not inside it
+        {lib + "/", false},
+        {dir.file("lib2/a.mp3"), false},  // a name that merely begins alike
+        {"in/a.mp3", false},              // relative: no place to tell
         {"", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RealPlaceInsideFolder(c.path, lib), c.inside) << c.path.toStdString();
         EXPECT_EQ(RealPlaceInsideFolder(c.path, dir.file("alias")), c.inside) << "alias: " << c.path.toStdString();
     }
+    // The folder is resolved too.
+    EXPECT_TRUE(RealPlaceInsideFolder(outside + "/a.mp3", dir.file("libtoo")));
     EXPECT_FALSE(RealPlaceInsideFolder(lib + "/in/a.mp3", dir.file("missing")));
     EXPECT_FALSE(RealPlaceInsideFolder(lib + "/in/a.mp3", ""));
+    EXPECT_EQ(RealPlace(lib + "/back/x/y.mp3"), QFileInfo(lib).canonicalFilePath() + "/in/x/y.mp3");
 }

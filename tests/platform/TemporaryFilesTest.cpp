@@ -153,3 +153,23 @@ TEST(TemporaryFiles, AFailedCopyNamesTheCauseAndTheFile)
     EXPECT_EQ(denied, 0);
     EXPECT_TRUE(FolderEntries(out).isEmpty());
 }
+
+TEST(TemporaryFiles, OnlyTheNamesMadeHereAreTakenForLeftovers)
+{
+    test::ScratchDir dir;
+    QStringList made;
+    for (const QString& name : test::LongTrackNames() + QStringList{"a.mp3", "x"}) {
+        made << QFileInfo(ReserveTemporaryBeside(dir.file(name))).fileName();
+        made << QFileInfo(TemporaryLinkBeside(dir.file(name), "a.mp3")).fileName();
+    }
+    for (const QString& name : made)
+        EXPECT_TRUE(IsTemporaryNameBeside(name)) << name.toStdString();
+    const QString thumb = QFileInfo(ReserveTemporaryFile(dir.path(), "thumb-", ".part")).fileName();
+    EXPECT_TRUE(IsTemporaryName(thumb, "thumb-", ".part"));
+
+    for (const char* name : {".a.mp3.songdeck-backup1", ".a.mp3.songdeck-abcde", "a.mp3.songdeck-abcdef",
+                             ".a.mp3.songdeck-abc-ef", ".songdeck-abcdef", ".hidden", "a.mp3"})
+        EXPECT_FALSE(IsTemporaryNameBeside(name)) << name;
+    for (const char* name : {"thumb-notes.part", "thumb-abcdef.bmp", "thumb-abcdefg.part", "xthumb-abcdef.part"})
+        EXPECT_FALSE(IsTemporaryName(name, "thumb-", ".part")) << name;
+}

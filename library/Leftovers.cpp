@@ -1,0 +1,63 @@
+#include "library/Leftovers.h"
+
+#include "platform/Helpers.h"
+#include "platform/RealPlace.h"
+#include "platform/TemporaryFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace songdeck::library {
+namespace {
+
+// Removes the file or link at path, never a folder; false when it stays.
+bool removeEntry(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return true;  // gone already
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return true;  // not one the program makes: not a leftover
+    return ::unlink(name.constData()) == 0;
+}
+
+}  // namespace
+
+QStringList RemoveLeftovers(const QString& libraryFolder, const QString& coverFolder, bool wholeLibrary)
+{
+    QStringList kept;
+    if (!coverFolder.isEmpty()) {
+        const QString thumbPrefix = QStringLiteral("thumb-"), thumbSuffix = QStringLiteral(".part");
+        const QDir cover(coverFolder);
+        for (const QString& name : cover.entryList({thumbPrefix + QLatin1Char('*') + thumbSuffix},
+                                                   QDir::Files | QDir::Hidden | QDir::System)) {
+            if (platform::IsTemporaryName(name, thumbPrefix, thumbSuffix) && !removeEntry(cover.filePath(name)))
+                kept.append(cover.filePath(name));
+        }
+    }
+    if (!wholeLibrary || libraryFolder.isEmpty())
+        return kept;
+    const QString root = RealPlace(libraryFolder);
+    if (root.isEmpty())
+        return kept;
+    // The walk lists hidden names too (the scans skip them) and does not follow folder links.
+    QDirIterator it(libraryFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!platform::IsTemporaryNameBeside(it.fileName()))
+            continue;
+        const QString folder = GetFolderPart(path);
+        if (RealPlace(folder) != root && !RealPlaceInsideFolder(folder, libraryFolder))
+            continue;
+        if (!removeEntry(path))
+            kept.append(path);
+    }
+    return kept;
+}
+
+}  // namespace songdeck::library

@@ -1,0 +1,16 @@
+#pragma once
+// The program's own files left behind by a run that was killed while it wrote: the hidden
+// partial copies a tag write, a rip or a move leaves beside a track, and the half-written
+// thumbnails of the cover folder. Nothing but names the program's temporary naming makes is
+// ever taken for one.
+#include <QString>
+#include <QStringList>
+
+namespace songdeck::library {
+
+// Removes the leftovers in the cover folder and, with wholeLibrary, those anywhere below the
+// library folder (folder links are not followed; a leftover whose folder does not really lie
+// in the library stays). Returns the leftovers that could not be removed.
+QStringList RemoveLeftovers(const QString& libraryFolder, const QString& coverFolder, bool wholeLibrary);
+
+}  // namespace songdeck::library
