@@ -102,8 +102,10 @@ Content contentOf(AboutTopic topic)
                            "(Unicode), that carries pictures and lyrics as well, and that is quick to read: "
                            "the header gives the size of the whole tag, so a player can jump straight to the "
                            "audio.</p>"
-                           "<p>Songdeck reads and writes version 2.3 of the tag and adds a frame of its own, "
-                           "TFRM, with the number of audio frames of the track.</p>"),
+                           "<p>Songdeck reads versions 2.2, 2.3 and 2.4 of the tag and always writes version "
+                           "2.3: a tag of version 2.2 or 2.4 becomes a version 2.3 tag at its first write, "
+                           "keeping every frame version 2.3 can hold. It adds a frame of its own, TFRM, with "
+                           "the number of audio frames of the track.</p>"),
             QStringLiteral("Where the tag lives, and what it is made of:"),
             {{QStringLiteral("MP3 file"),
               {part("ID3v2 tag", "", 4), part("MPEG audio frames", "", 10), part("ID3v1", "128", 2)}},

@@ -25,6 +25,11 @@ const QString VariousArtists = QStringLiteral("Various Artists");
 using tagengine::ParseDecimal;
 using tagengine::id3v2::TrimBlanks;
 
+void ShowTagV1Failure()
+{
+    MessageBox(QStringLiteral("MP3 tag v1.1 could not been saved"), MsgButtons::Ok, QStringLiteral("Tag Save Failure"));
+}
+
 GenreChoice ListGenre(int position)
 {
     return {position, GenreList().at(position), false};
@@ -259,13 +264,15 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
             v1.Zero = 0;
             v1.Track = quint8(r.Track.toInt());
             v1.Genre = quint8(fields.GenrePosition >= 0 ? fields.GenrePosition : GenreUnknown);
-            if (!engine_.WriteTagV1Raw(path)) {
-                MessageBox(QStringLiteral("MP3 tag v1.1 could not been saved"), MsgButtons::Ok,
-                           QStringLiteral("Tag Save Failure"));
+            // With the ID3v2 tag, the trailer goes into the same new copy of the track below.
+            if (versions == FtTagVersions::V1Only && !engine_.WriteTagV1Raw(path)) {
+                ShowTagV1Failure();
                 failed = true;
             }
         }
     }
+    const bool withV1 = versions == FtTagVersions::Both && !declined;
+    bool v1Written = true;
 
     WrittenTrack written;
     written.Path = path;
@@ -276,10 +283,14 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
     if (versions == FtTagVersions::V1Only) {
         if (TrackWritten && !declined)
             TrackWritten(written);  // the file's date and length, even after a failed write
-    } else if (engine_.WriteTagV2FtInPlace(path)) {
+    } else if (withV1 ? engine_.WriteTagV2FtAndV1RawInPlace(path, &v1Written) : engine_.WriteTagV2FtInPlace(path)) {
         written.Values = values;
         if (TrackWritten)
             TrackWritten(written);
+        if (!v1Written) {
+            ShowTagV1Failure();
+            failed = true;
+        }
     } else {
         // The track was not touched: the new file is written beside it and only renamed over it
         // when it is complete.

@@ -74,9 +74,9 @@ QByteArray Id3Module::FrontCover(FileBytes& file)
 {
     if (!file.isOpen())
         return {};
-    const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
+    const TagFrames tag = ReadTagFrames(file);
     QByteArray picture;
-    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
+    WalkFrames(tag, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
         if (Id3v2FrameHeader.Id != "APIC")
             return true;
         picture = frontCoverJpeg(body, false);

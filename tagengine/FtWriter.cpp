@@ -46,4 +46,15 @@ bool Id3Module::WriteTagV2FtInPlace(const QString& TrackPath)
                        [this](const QString& source, const QString& newFile) { return WriteTagV2Ft(source, newFile); });
 }
 
+bool Id3Module::WriteTagV2FtAndV1RawInPlace(const QString& TrackPath, bool* TagV1Written)
+{
+    *TagV1Written = false;
+    return SwapInTrack(TrackPath, [this, TagV1Written](const QString& source, const QString& newFile) {
+        if (!WriteTagV2Ft(source, newFile))
+            return false;
+        *TagV1Written = WriteTagV1Raw(newFile);
+        return true;
+    });
+}
+
 }  // namespace songdeck::tagengine

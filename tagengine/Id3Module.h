@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <span>
 
 QT_FORWARD_DECLARE_CLASS(QIODevice)
@@ -22,6 +23,9 @@ QT_FORWARD_DECLARE_CLASS(QIODevice)
 namespace songdeck::tagengine {
 
 class FileBytes;
+namespace id3v2 {
+struct TagFrames;
+}
 
 class Id3Module {
 public:
@@ -147,6 +151,12 @@ public:
     bool WriteTagV2InPlace(const QString& TrackPath);
     bool RewriteTagV2KeepPicturesInPlace(const QString& TrackPath);
     bool WriteTagV2FtInPlace(const QString& TrackPath);
+    // WriteTagV2InPlace and WriteTagV2FtInPlace with the ID3v1.1 trailer (WriteTagV1 from
+    // Tag1Info, WriteTagV1Raw from Id3v1Record) written into the same new file, so that a write
+    // that fails leaves the track byte for byte as it was. *TagV1Written tells whether the
+    // trailer went in; its failure alone does not stop the ID3v2 write.
+    bool WriteTagV2AndV1InPlace(const QString& TrackPath, bool* TagV1Written);
+    bool WriteTagV2FtAndV1RawInPlace(const QString& TrackPath, bool* TagV1Written);
     // Why the last of these writes (or of the three writers above) failed, naming the file: a
     // failure of the file system as the system tells it ("No space left on device"), the tag
     // data the writer could not build, or a track that changed while it was written. "" after a
@@ -164,7 +174,15 @@ public:
     static constexpr qint64 CopyChunkLimit = qint64(1) << 17;
     static constexpr int CopyEventInterval = 50;
 
+    // The frames of the file's readable ID3v2 tag as every reader walks them (ReaderCore.h);
+    // reads Id3v2Header. A tag whose compressed frames claim more than TagInflateLimit reads as
+    // none (HasUnreadableTagV2 is true for it).
+    id3v2::TagFrames ReadTagFrames(FileBytes& File);
+
 private:
+    // The frames ReadTagFrames converted last, with what the file was then.
+    struct ConvertedTag;
+    std::shared_ptr<const ConvertedTag> convertedTag_;
     // Parses a SYLT body (free of unsynchronisation) into the lyric variables; they stay as they
     // were when it cannot be read.
     bool StoreLyrics(std::span<const uchar> SyltBody);

@@ -99,8 +99,13 @@ bool IsKnownFrameId(QByteArrayView id)
 bool IsWellFormedFrameId(QByteArrayView id)
 {
     return id.size() == 4 && std::all_of(id.begin(), id.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
            });
+}
+
+bool HasLowerCaseLetter(QByteArrayView id)
+{
+    return std::any_of(id.begin(), id.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 ApicHead ReadApicHead(Bytes body)

@@ -95,12 +95,17 @@ qint64 AnyVersionTagLength(Bytes fileHead);
 // A frame header at p (10 bytes must be readable).
 Id3v2FrameHeaderRecord ParseFrameHeader(const uchar* p);
 
-// Frame IDs that the readers' frame walk steps over instead of ending: every ID beginning with
-// "T" or "W" and the other frame IDs of version 3.
+// The frame IDs version 3 defines: every ID beginning with "T" or "W" and the 26 others.
 bool IsKnownFrameId(QByteArrayView id);
 
-// Four characters from A-Z and 0-9.
+// The one rule of every frame walk, whatever the version: a frame whose ID is four letters
+// (either case) or digits and whose size fits in the tag is a frame and is stepped over when it
+// is not wanted; anything else (padding's zero bytes among it) ends the walk.
 bool IsWellFormedFrameId(QByteArrayView id);
+
+// An ID with a lower-case letter: no version defines one, so a writer can only copy it into a
+// tag that breaks the standard or lose it. Such a tag is not rewritten.
+bool HasLowerCaseLetter(QByteArrayView id);
 
 // The head of an APIC body: encoding, MIME type (8-bit whatever the encoding), picture type and
 // description, in that order.

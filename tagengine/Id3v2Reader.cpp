@@ -75,7 +75,57 @@ bool Id3Module::IsTagV2(const QString& FileName)
 bool Id3Module::HasUnreadableTagV2(const QString& FileName)
 {
     FileBytes file(FileName);
-    return StateOf(ParseTagHeader(file.read(0, HeaderRecordSize))) == TagState::Unreadable;
+    const Id3v2HeaderRecord header = ParseTagHeader(file.read(0, HeaderRecordSize));
+    if (StateOf(header) != TagState::Readable)
+        return StateOf(header) == TagState::Unreadable;
+    return StateOfTag(file.read(0, TagLength(header)), header) == TagState::Unreadable;
+}
+
+struct Id3Module::ConvertedTag {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{}, Changed{};
+    std::shared_ptr<const std::vector<Frame3>> Frames;
+
+    bool Describes(const struct stat& facts) const
+    {
+        return Device == facts.st_dev && Inode == facts.st_ino && Size == facts.st_size
+               && Modified.tv_sec == facts.st_mtim.tv_sec && Modified.tv_nsec == facts.st_mtim.tv_nsec
+               && Changed.tv_sec == facts.st_ctim.tv_sec && Changed.tv_nsec == facts.st_ctim.tv_nsec;
+    }
+};
+
+TagFrames Id3Module::ReadTagFrames(FileBytes& File)
+{
+    TagFrames tag;
+    tag.TagBytes = ReadTagBytes(File, Id3v2Header);
+    if (!File.isOpen() || !IsReadableTag(Id3v2Header))
+        return tag;
+    const struct stat& facts = File.facts();
+    if (convertedTag_ && convertedTag_->Describes(facts)) {
+        tag.Readable = true;
+        tag.Converted = convertedTag_->Frames;
+        return tag;
+    }
+    int compressed = 0;
+    if (StatedInflation(tag.TagBytes, Id3v2Header, &compressed) > TagInflateLimit)
+        return tag;
+    tag.Readable = true;
+    if (Id3v2Header.Version == 3 && compressed == 0)
+        return tag;
+    auto converted = std::make_shared<ConvertedTag>();
+    converted->Device = facts.st_dev;
+    converted->Inode = facts.st_ino;
+    converted->Size = facts.st_size;
+    converted->Modified = facts.st_mtim;
+    converted->Changed = facts.st_ctim;
+    converted->Frames = std::make_shared<const std::vector<Frame3>>(
+        Id3v2Header.Version == 3 ? Version3FramesCopied(tag.TagBytes, Id3v2Header)
+                                 : FramesAsVersion3(tag.TagBytes, Id3v2Header));
+    tag.Converted = converted->Frames;
+    convertedTag_ = std::move(converted);
+    return tag;
 }
 
 bool Id3Module::ReadFrameHeader(const QString& FileName, qint64 Pos)
@@ -139,12 +189,12 @@ QString Id3Module::ReadCommentFrameFt(const QString& FileName, qint64 Pos)
 bool Id3Module::WalkTagV2Frames(const QString& FileName, const std::function<bool(const QByteArray& Body)>& Visit)
 {
     FileBytes file(FileName);
-    const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
-    if (!file.isOpen() || !IsReadableTag(Id3v2Header))
+    const TagFrames tag = ReadTagFrames(file);
+    if (!tag.Readable)
         return false;
-    // The walk hands each body already free of unsynchronisation, in whichever stored layout the
-    // tag has.
-    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
+    // The walk hands each body already free of unsynchronisation and compression, in whichever
+    // stored layout the tag has.
+    WalkFrames(tag, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
         return Visit(QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size())));
     });
     return true;
@@ -187,14 +237,14 @@ void Id3Module::ReadTagV2(const QString& FileName)
 
 void Id3Module::ReadTagV2(FileBytes& file)
 {
-    const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
+    const TagFrames tag = ReadTagFrames(file);
     const QString coverFile = Tag2Info.CoverExtractFile;
     TagTexts t;
     bool cover = false;
 
     // A file without a version 3 tag reads like an empty tag, so that no value of the file read
     // before stays in the record.
-    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
+    WalkFrames(tag, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
         const QByteArray& id = Id3v2FrameHeader.Id;
         if (id == "TPE1")
             t.artist = TrimBlanks(DecodeTextFrame(body));
@@ -249,8 +299,12 @@ void Id3Module::ReadTagV2(FileBytes& file)
         r.Genre = QStringLiteral("Unknown");
         r.GenreIndex = GenreUnknown;
     } else {
-        r.Genre = t.genre;
-        const qsizetype i = GenreList().indexOf(t.genre);
+        // References to the genre list ("(17)", "17", "RX") read as the names they refer to; the
+        // empty frame's "0" stays as it reads.
+        r.Genre = t.genre == QLatin1String("0") ? t.genre : GenreNames(t.genre.split(QLatin1Char('/')));
+        if (r.Genre.isEmpty())
+            r.Genre = t.genre;
+        const qsizetype i = GenreList().indexOf(r.Genre);
         r.GenreIndex = i >= 0 && i <= GenreUnknown ? int(i) : GenreUserDefined;
     }
 

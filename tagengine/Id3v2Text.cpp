@@ -1,5 +1,6 @@
 #include "tagengine/Id3v2Text.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace songdeck::tagengine::id3v2 {
@@ -29,12 +30,33 @@ QString Utf16Text(Bytes bytes, bool littleEndian, Zeros zeros)
 
 namespace {
 
-// Text behind a byte-order mark: the mark's two bytes, then units to the end of bytes.
-QString MarkedUtf16(Bytes bytes, Zeros zeros)
+// The values of a 16-bit text frame: behind the frame's byte-order mark, units to the end of
+// bytes. A zero unit ends a value, and a value may begin with a byte-order mark of its own (as
+// TagLib writes the several values of a version 3 frame); the values are joined by "/", as a
+// version 4 frame's are.
+QString MarkedUtf16Values(Bytes bytes)
 {
     if (bytes.size() < 2)
         return {};
-    return Utf16Text(bytes.subspan(2), BomMeansLittleEndian(bytes[0]), zeros);
+    bool littleEndian = BomMeansLittleEndian(bytes[0]);
+    QStringList values(QString{});
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const char16_t unit =
+            littleEndian ? char16_t(bytes[i] | (bytes[i + 1] << 8)) : char16_t((bytes[i] << 8) | bytes[i + 1]);
+        if (unit == 0) {
+            if (!values.last().isEmpty())
+                values.append(QString());
+        } else if (unit == 0xFEFF && values.last().isEmpty()) {
+            continue;  // the value's own mark, in the order in force
+        } else if (unit == 0xFFFE && values.last().isEmpty()) {
+            littleEndian = !littleEndian;  // a mark of the other order
+        } else {
+            values.last().append(QChar(unit));
+        }
+    }
+    if (values.last().isEmpty())
+        values.removeLast();
+    return values.join(QLatin1Char('/'));
 }
 
 }  // namespace
@@ -46,7 +68,7 @@ QString DecodeTextFrame(Bytes body)
         if (body[0] == 0)
             text = Latin1Text(body.subspan(1), Zeros::Drop);
         else if (body[0] == 1)
-            text = MarkedUtf16(body.subspan(1), Zeros::Drop);
+            text = MarkedUtf16Values(body.subspan(1));
     }
     return text.isEmpty() ? QStringLiteral("0") : text;
 }

@@ -5,6 +5,7 @@
 #include "tagengine/Id3v2Format.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <array>
 #include <vector>
 
@@ -33,8 +34,84 @@ struct Frame3 {
 // - version 2: the tag resynchronised as a whole when it is flagged; the three-letter IDs become
 //   their version 3 IDs (PIC becomes APIC with a MIME type for its image format); frames without
 //   a version 3 counterpart are left out.
-// The walk ends at padding, at an ID that is not well formed or at a frame that does not fit in
-// the tag. Nothing for other tags.
+// - both: the frames version 3 holds as well, though its own list lacks them, are kept: the
+//   chapters CHAP and CTOC (their embedded frames turned into version 3 frames the same way),
+//   GRP1, MVNM, MVIN and PCST (version 2: GP1, MVN, MVI, PCS), the sort and compilation frames of
+//   version 2 (TCP, TS2, TSA, TSP, TST, TSC as TCMP, TSO2, TSOA, TSOP, TSOT, TSOC). A frame with a
+//   lower-case letter in its ID is kept as it is, so that a writer sees it and refuses the tag.
+//   Genre references in TCON ("17", "(17)", "(17)Rock", "RX", "CR", several values) become the
+//   names of the genre list.
+// The walk steps over every well-formed frame that fits (IsWellFormedFrameId) and ends at padding,
+// at an ID that is not well formed or at a frame that does not fit in the tag. Nothing for other
+// tags.
 std::vector<Frame3> FramesAsVersion3(Bytes tagBytes, const Id3v2HeaderRecord& header);
+
+// The frames of a version 3 tag as owned copies, walked as the readers walk them (a compressed
+// frame inflated); for tags whose frames are read more than once.
+std::vector<Frame3> Version3FramesCopied(Bytes tagBytes, const Id3v2HeaderRecord& header);
+
+// ---- Compressed frames -----------------------------------------------------------------------
+
+// The most that the compressed frames of one tag may inflate to, all together. Real tags hold a
+// few compressed text frames, if any; a tag that claims more is hostile or broken, reads as
+// unreadable and is never rewritten, so that neither reading nor a write that carries its frames
+// uncompressed can grow past this.
+constexpr qint64 TagInflateLimit = qint64(16) << 20;
+
+// What the compressed frames of a readable tag of version 3 or 4 state they inflate to, all
+// together (their data length indicators or decompressed sizes); how many there are in *count.
+// Only frame headers are read: nothing is inflated.
+qint64 StatedInflation(Bytes tagBytes, const Id3v2HeaderRecord& header, int* count = nullptr);
+
+// The state of a tag, its frames considered: StateOf its header, and Unreadable also when its
+// compressed frames claim more than TagInflateLimit.
+TagState StateOfTag(Bytes tagBytes, const Id3v2HeaderRecord& header);
+
+// Version 3 frame flags (second byte).
+constexpr quint8 Flag3Compression = 0x80;
+constexpr quint8 Flag3Encryption = 0x40;
+constexpr quint8 Flag3Grouping = 0x20;
+
+// The plain body of a compressed version 3 frame (stored: the body behind the frame header, with
+// its 4-byte decompressed size first and a group byte after it when grouped); a null array when
+// it does not inflate to exactly the size it states. An encrypted frame is not inflated.
+QByteArray InflateVersion3Body(Bytes stored, std::array<quint8, 2> flags);
+
+// The walk over the frames of a version 3 tag laid out as area: each well-formed frame that fits
+// is visited with its header and its plain body (resynchronised as the layout asks, a compressed
+// frame inflated, its header then giving the inflated size and no format flag); a compressed
+// frame that does not inflate is stepped over. visit returns false to end the walk.
+template <class Visit>
+void WalkVersion3(const FrameArea& area, Visit&& visit)
+{
+    const Bytes frames = area.Frames();
+    const std::size_t end = frames.size();
+    QByteArray storage, inflated;
+    for (std::size_t pos = 0; pos + FrameHeaderSize <= end;) {
+        Id3v2FrameHeaderRecord header = ParseFrameHeader(&frames[pos]);
+        if (!IsWellFormedFrameId(header.Id) || header.Size > end - pos - FrameHeaderSize)
+            return;
+        Bytes body = area.PlainBody(frames.subspan(pos + FrameHeaderSize, header.Size), storage);
+        pos += FrameHeaderSize + header.Size;
+        if ((header.Flags[1] & Flag3Compression) && !(header.Flags[1] & Flag3Encryption)) {
+            inflated = InflateVersion3Body(body, header.Flags);
+            if (inflated.isNull())
+                continue;
+            header.Flags[1] = 0;
+            header.Size = quint32(inflated.size());
+            body = AsBytes(inflated);
+        }
+        if (!visit(header, body))
+            return;
+    }
+}
+
+// ---- Genres ------------------------------------------------------------------------------------
+
+// The genre a TCON value names, as the genre list names it: a reference by number ("17",
+// "(17)", "(17)Rock"), "RX" (Remix) or "CR" (Cover), with or without brackets, and a refinement
+// after a bracketed reference; several values joined by "/" with repeats left out. Other text as
+// it is.
+QString GenreNames(const QStringList& values);
 
 }  // namespace songdeck::tagengine::id3v2

@@ -143,13 +143,6 @@ bool IsListedOtherFrameId(QByteArrayView id)
                        [&](const char* listed) { return id == QByteArrayView(listed, 4); });
 }
 
-// A text or URL frame ID with a lower-case letter: such a tag is not rewritten at all.
-bool IsLowerCaseTextId(QByteArrayView id)
-{
-    return id.size() == 4 && (id[0] == 'T' || id[0] == 'W')
-           && std::any_of(id.begin() + 1, id.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
 // ---- Frame bytes --------------------------------------------------------------------------------
 
 QByteArray FrameHeaderBytes(QByteArrayView id, quint32 size, std::array<quint8, 2> flags = {0, 0})
@@ -216,40 +209,27 @@ bool WriteBytes(QIODevice& to, QByteArrayView bytes)
 
 struct OldFrameWalk {
     std::vector<Frame3> Frames;
-    bool RefusedTextId = false;  // ended at a text or URL ID with a lower-case letter
+    bool RefusedId = false;  // holds a frame whose ID has a lower-case letter
 };
 
-// The frames of an old version 3 tag, in order, with their bodies free of unsynchronisation (in
-// the layout LocateFrames finds for the tag). The walk never leaves the tag: it ends at padding,
-// at a header that is not a well-formed frame ID or whose size runs past the end of the tag. An
-// unknown but well-formed ID is a frame like any other, so the frames after it are kept. A tag of
-// version 2 or 4 gives the version 3 frames it becomes.
+// The frames of an old tag, in order, with their bodies free of unsynchronisation and
+// compression, walked as the readers walk them (WalkVersion3: every well-formed frame that fits,
+// so an unknown frame keeps the frames after it). A tag of version 2 or 4 gives the version 3
+// frames it becomes.
 OldFrameWalk WalkOldFrames(Bytes tagBytes, const Id3v2HeaderRecord& header)
 {
     OldFrameWalk walk;
     if (header.Version != 3) {
         walk.Frames = FramesAsVersion3(tagBytes, header);
-        return walk;
+    } else {
+        WalkVersion3(LocateFrames(tagBytes, header), [&](const Id3v2FrameHeaderRecord& frame, Bytes body) {
+            walk.Frames.push_back({frame.Id, frame.Flags,
+                                   QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size()))});
+            return true;
+        });
     }
-    const FrameArea area = LocateFrames(tagBytes, header);
-    const Bytes frames = area.Frames();
-    const std::size_t end = frames.size();
-    QByteArray storage;
-    for (std::size_t pos = 0; pos < end && frames[pos] != 0;) {
-        if (end - pos < std::size_t(FrameHeaderSize))
-            break;
-        const Id3v2FrameHeaderRecord frame = ParseFrameHeader(&frames[pos]);
-        if (IsLowerCaseTextId(frame.Id)) {
-            walk.RefusedTextId = true;
-            break;
-        }
-        if (!IsWellFormedFrameId(frame.Id) || frame.Size > end - pos - FrameHeaderSize)
-            break;
-        const Bytes body = area.PlainBody(frames.subspan(pos + FrameHeaderSize, frame.Size), storage);
-        walk.Frames.push_back(
-            {frame.Id, frame.Flags, QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size()))});
-        pos += FrameHeaderSize + frame.Size;
-    }
+    walk.RefusedId = std::any_of(walk.Frames.begin(), walk.Frames.end(),
+                                 [](const Frame3& frame) { return HasLowerCaseLetter(frame.Id); });
     return walk;
 }
 
@@ -431,9 +411,9 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
 
     // A tag this engine cannot read is never replaced by one that would lose it.
     {
-        QFile old(FileName);
-        if (old.open(QIODevice::ReadOnly)
-            && StateOf(ParseTagHeader(AsBytes(old.read(HeaderRecordSize)))) == TagState::Unreadable) {
+        FileBytes old(FileName);
+        const Id3v2HeaderRecord header = ParseTagHeader(old.read(0, HeaderRecordSize));
+        if (StateOfTag(old.read(0, TagLength(header)), header) == TagState::Unreadable) {
             if (plan.ReportErrors)
                 ShowWriteError(StepReadOld, FileName);
             return false;
@@ -538,6 +518,10 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
         if (oldTag.size() != end)
             return fail();
         const OldFrameWalk walk = WalkOldFrames(AsBytes(oldTag), oldHeader);
+        if (walk.RefusedId) {
+            LastWriteFailure = FileName + QStringLiteral(": its tag holds a frame this writer does not rewrite.");
+            return false;
+        }
         for (const Frame3& frame : walk.Frames) {
             bool carry = false;
             if (IsOwnFrameId(frame.Id)) {
@@ -560,10 +544,6 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
                 && !WriteBytes(frameSink,
                                FrameHeaderBytes(frame.Id, quint32(frame.Body.size()), frame.Flags) + frame.Body))
                 return fail();
-        }
-        if (walk.RefusedTextId) {
-            LastWriteFailure = FileName + QStringLiteral(": its tag holds a frame this writer does not rewrite.");
-            return false;
         }
     }
 
@@ -627,6 +607,17 @@ bool Id3Module::WriteTagV2InPlace(const QString& TrackPath)
 {
     return SwapInTrack(TrackPath,
                        [this](const QString& source, const QString& newFile) { return WriteTagV2(source, newFile); });
+}
+
+bool Id3Module::WriteTagV2AndV1InPlace(const QString& TrackPath, bool* TagV1Written)
+{
+    *TagV1Written = false;
+    return SwapInTrack(TrackPath, [this, TagV1Written](const QString& source, const QString& newFile) {
+        if (!WriteTagV2(source, newFile))
+            return false;
+        *TagV1Written = WriteTagV1(newFile);
+        return true;
+    });
 }
 
 bool Id3Module::RewriteTagV2KeepPicturesInPlace(const QString& TrackPath)

@@ -93,10 +93,10 @@ bool Id3Module::StoreLyrics(std::span<const uchar> SyltBody)
 bool Id3Module::LoadSyncedLyrics(const QString& FileName)
 {
     FileBytes file(FileName);
-    const Bytes tagBytes = ReadTagBytes(file, Id3v2Header);
+    const TagFrames tag = ReadTagFrames(file);
     bool found = false, loaded = false;
     // The body as the walk gives it: free of unsynchronisation, whichever layout the tag has.
-    WalkFrames(tagBytes, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
+    WalkFrames(tag, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
         if (Id3v2FrameHeader.Id != "SYLT")
             return true;
         found = true;

@@ -8,47 +8,46 @@
 
 #include <QString>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace songdeck::tagengine {
 
 namespace id3v2 {
 
-// The walk over the frames of a readable tag (its bytes from the start of the file). A version 3
-// tag is walked from the first frame header (after an extended header) to the end of the tag,
-// frame after frame by the sizes in their headers, in the layout LocateFrames finds for an
-// unsynchronised tag; the walk ends at a frame whose ID is not a known one (padding ends it so),
-// at a header that is not all inside the tag, or at a frame whose body would reach past the end
-// of the tag or the file. A tag of version 2 or 4 is walked as the version 3 frames
-// FramesAsVersion3 makes of it. visit gets each frame's body free of unsynchronisation and
-// returns false to end the walk; lastHeader always holds the header of the frame visited last.
+// The frames of a tag as the readers walk them (Id3Module::ReadTagFrames makes it): a version 3
+// tag without compressed frames is walked where it stands; any other readable tag as the version 3
+// frames it becomes, made once per file and kept while the file stays as it is, so that showing a
+// track (its tag, cover, lyrics and the file-name tagger's walk) converts and inflates it once.
+struct TagFrames {
+    bool Readable = false;  // a readable tag whose compressed frames stay within TagInflateLimit
+    Bytes TagBytes;         // the tag from the first byte of the file
+    std::shared_ptr<const std::vector<Frame3>> Converted;
+};
+
+// The walk over the frames of a readable tag: a version 3 tag by WalkVersion3 (every well-formed
+// frame that fits is visited, padding or anything else ends the walk), in the layout LocateFrames
+// finds for an unsynchronised tag; any other as its converted frames. visit gets each frame's body
+// free of unsynchronisation and compression and returns false to end the walk; lastHeader always
+// holds the header of the frame visited last.
 template <class Visit>
-void WalkFrames(Bytes tagBytes, const Id3v2HeaderRecord& tag, Id3v2FrameHeaderRecord& lastHeader, Visit&& visit)
+void WalkFrames(const TagFrames& tag, const Id3v2HeaderRecord& header, Id3v2FrameHeaderRecord& lastHeader,
+                Visit&& visit)
 {
-    if (!IsReadableTag(tag))
+    if (!tag.Readable)
         return;
-    if (tag.Version != 3) {
-        for (const Frame3& frame : FramesAsVersion3(tagBytes, tag)) {
+    if (tag.Converted) {
+        for (const Frame3& frame : *tag.Converted) {
             lastHeader = {frame.Id, quint32(frame.Body.size()), frame.Flags};
             if (!visit(AsBytes(frame.Body)))
                 return;
         }
         return;
     }
-    const FrameArea area = LocateFrames(tagBytes, tag);
-    const Bytes frames = area.Frames();
-    const qint64 end = qint64(frames.size());
-    QByteArray storage;
-    for (qint64 pos = 0; pos + FrameHeaderSize <= end;) {
-        lastHeader = ParseFrameHeader(&frames[pos]);
-        if (!IsKnownFrameId(lastHeader.Id))
-            return;
-        const qint64 bodyStart = pos + FrameHeaderSize;
-        if (qint64(lastHeader.Size) > end - bodyStart)
-            return;
-        if (!visit(area.PlainBody(frames.subspan(bodyStart, lastHeader.Size), storage)))
-            return;
-        pos = bodyStart + lastHeader.Size;
-    }
+    WalkVersion3(LocateFrames(tag.TagBytes, header), [&](const Id3v2FrameHeaderRecord& frame, Bytes body) {
+        lastHeader = frame;
+        return visit(body);
+    });
 }
 
 // The body of a frame whose header stands at pos and gives size, cut at the end of the file.

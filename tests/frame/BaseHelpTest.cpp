@@ -115,7 +115,7 @@ TEST_F(HelpMenu, InformationWindowsAreModalCentredAndGoneAfterOk)
     const Case cases[] = {
         {"mnu_Extra_AboutMP3", "frmAbout2", "About MP3", "MPEG"},
         {"mnu_Extra_AboutTag1", "frmAbout3", "About ID3 Tag v1.1", "128 bytes"},
-        {"mnu_Extra_AboutTag2", "frmAbout4", "About ID3 Tag v2.3", "frames"},
+        {"mnu_Extra_AboutTag2", "frmAbout4", "About ID3 Tag v2.3", "reads versions 2.2, 2.3 and 2.4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);

@@ -43,23 +43,7 @@ protected:
 
     static bool AlbumWrite(EveryWriter& f, const QString& year)
     {
-        const library::LibraryRow& r = f.row(TaggedName);
-        tagedit::AlbumEntry e;
-        e.ListRow = f.rowOf(TaggedName);
-        e.ID = r.ID;
-        e.Artist = r.Artist;
-        e.Title = r.Title;
-        e.Track = "01";
-        e.Folder = r.Folder;
-        e.FileName = r.FileName;
-        tagedit::AlbumWrite album;
-        album.Entries = {e};
-        album.Artist = r.Artist;
-        album.Album = r.Album;
-        album.Year = year;
-        album.Genre = "Rock";
-        album.GenreIndex = 17;
-        return !f.tagger.WriteAlbumTags(album, f.ui).isEmpty();
+        return !f.tagger.WriteAlbumTags(f.oneTrackAlbum(TaggedName, year), f.ui).isEmpty();
     }
 
     static bool FileNameWrite(EveryWriter& f, const QString& year)

@@ -150,10 +150,10 @@ TEST_F(TaggerTest, ReadingEdgeCases)
              EXPECT_EQ(s.Comment, ProductTagComment);
              EXPECT_EQ(r.Comment, ProductTagComment);
          }},
-        {"unknown ID ends the walk", Id3v2Tag({TextFrame("TPE1", "A"), RawFrame("XXXX", "zz"), TextFrame("TIT2", "T")}),
+        {"unknown ID stepped over", Id3v2Tag({TextFrame("TPE1", "A"), RawFrame("XXXX", "zz"), TextFrame("TIT2", "T")}),
          [](const FtShownTags& s, const tagengine::FtTagRecord&) {
              EXPECT_EQ(s.Artist, "A");
-             EXPECT_EQ(s.Title, "");
+             EXPECT_EQ(s.Title, "T");
          }},
         {"TXXX and WXYZ are skipped",
          Id3v2Tag({RawFrame("TXXX", QByteArray("\0d\0v", 4)), RawFrame("WXYZ", "http://x"), TextFrame("TIT2", "T")},
@@ -336,10 +336,11 @@ TEST_F(TaggerTest, AFailedWriteLeavesTheTrackAsItWasAndSaysSo)
         MessageScript::Start();
         if (tagger.Write(Fields("A", "B", "C"), FtTagVersions::Both) != FtWriteResult::Failed || reported)
             return 1;
-        if (Titles(MessageScript::Shown()) != QStringList{" Error", "Tag Save Failure", "Tag update error"})
+        // Both tags go into one new file, which the folder does not take: one failure, told once.
+        if (Titles(MessageScript::Shown()) != QStringList{"Tag update error"})
             return 3;
         // The box names the cause: the folder takes no new file.
-        return MessageScript::Shown()[2].text.endsWith("No file can be written in " + folder + ": Permission denied")
+        return MessageScript::Shown()[0].text.endsWith("No file can be written in " + folder + ": Permission denied")
                    ? 0
                    : 4;
     });

@@ -129,4 +129,25 @@ void TaggingFixture::addToPlaylist(const QString& name)
     playlist.AppendRow({"stale", "stale", "stale", "0:00", QString(), name});
 }
 
+tagedit::AlbumWrite TaggingFixture::oneTrackAlbum(const QString& name, const QString& year)
+{
+    const library::LibraryRow& r = row(name);
+    tagedit::AlbumEntry e;
+    e.ListRow = rowOf(name);
+    e.ID = r.ID;
+    e.Artist = r.Artist;
+    e.Title = r.Title;
+    e.Track = "01";
+    e.Folder = r.Folder;
+    e.FileName = r.FileName;
+    tagedit::AlbumWrite album;
+    album.Entries = {e};
+    album.Artist = r.Artist;
+    album.Album = r.Album;
+    album.Year = year;
+    album.Genre = "Rock";
+    album.GenreIndex = 17;
+    return album;
+}
+
 }  // namespace songdeck::test

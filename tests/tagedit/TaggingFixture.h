@@ -44,6 +44,9 @@ protected:
     void selectRows(const std::vector<int>& rows);
     // A playlist entry for the track with stale texts.
     void addToPlaylist(const QString& name);
+    // The album dialog's write of this one track as track "01" of its album, with the year and
+    // the genre Rock.
+    tagedit::AlbumWrite oneTrackAlbum(const QString& name, const QString& year);
 
     QByteArray cover = CoverJpeg(60, 3);
     QString root;

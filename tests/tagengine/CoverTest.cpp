@@ -68,7 +68,7 @@ TEST_F(EngineTest, CoverExtractionPicksTheFirstFrontCover)
         {"two front covers", {ApicFrame(front, 3), ApicFrame(other, 3)}, true, front},
         {"front cover, then back cover", {ApicFrame(front, 3), ApicFrame(other, 4)}, true, front},
         {"PNG front cover, then JPEG", {ApicFrame(other, 3, "image/png"), ApicFrame(front, 3)}, true, front},
-        {"front cover behind an unknown frame", {test::TextFrame("XXXX", "x"), ApicFrame(front, 3)}, false, {}},
+        {"front cover behind an unknown frame", {test::TextFrame("XXXX", "x"), ApicFrame(front, 3)}, true, front},
         {"no picture", {test::TextFrame("TPE1", "A")}, false, {}},
     };
     for (const Case& c : cases) {

@@ -83,7 +83,12 @@ TEST_F(EngineTest, SyncedLyricsAreReadIntoLinesAndTimes)
         {"first entry opens no line", {SyltFrame({{"Hello", 1}, {"\nBye", 2}})}, false, {}, {}, 0},
         {"no entries", {SyltFrame({})}, false, {}, {}, 0},
         {"entry cut short", {truncated}, false, {}, {}, 0},
-        {"behind an unknown frame", {test::TextFrame("XXXX", "x"), SyltFrame(song)}, false, {}, {}, 0},
+        {"behind an unknown frame",
+         {test::TextFrame("XXXX", "x"), SyltFrame(song)},
+         true,
+         {"Hello world", "Bye"},
+         {1000, 4000},
+         1},
         {"no lyrics frame", {test::TextFrame("TPE1", "x")}, false, {}, {}, 0},
     };
     for (const LyricsCase& c : cases) {

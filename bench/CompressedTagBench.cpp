@@ -1,0 +1,91 @@
+// Showing a track whose ID3v2.4 tag holds compressed frames (13 MB once inflated: a cover, three
+// private frames, synchronised lyrics):
+//   ReadTagOnce   a fresh engine reads the tag (ReadTagV2)
+//   ShowTrack     a fresh engine does what showing the track does: the tag, the cover, the
+//                 lyrics and the file-name tagger's walk
+// The tag is converted and inflated once per file, so ShowTrack should run near ReadTagOnce.
+#include "support/ForeignTags.h"
+#include "tagengine/Id3Module.h"
+
+#include <benchmark/benchmark.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using songdeck::tagengine::Id3Module;
+using songdeck::tagengine::TagOptionArray;
+namespace test = songdeck::test;
+
+// Bytes that zlib packs a few to one, as real pictures and data do not, so that inflating costs.
+QByteArray Compressible(int size, int seed)
+{
+    QByteArray out(size, '\0');
+    quint32 x = quint32(seed) * 2654435761u + 1;
+    for (int i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        out[i] = char('a' + (x >> 28));
+    }
+    return out;
+}
+
+struct Track {
+    QTemporaryDir dir;
+    QString path = dir.filePath("compressed.mp3");
+
+    Track()
+    {
+        const QByteArray picture = test::SamplePicture(300) + Compressible(4 << 20, 1);
+        QList<test::Id3Frame> frames = {
+            test::TextFrame("TIT2", "Title"), test::TextFrame("TPE1", "Artist"),
+            test::Compressed4Frame("APIC", test::ApicFrame(picture).body),
+            test::Compressed4Frame("SYLT", test::SyltFrame({{"\nLine", 1000}, {"\nNext", 2000}}).body)};
+        for (int i = 0; i < 3; ++i)
+            frames << test::Compressed4Frame("PRIV", "owner" + QByteArray(1, '\0') + Compressible(3 << 20, i + 2));
+        QFile out(path);
+        const QByteArray data = test::Id3v24TagOf(frames, 1024) + test::CbrStream(test::FrameSpec{}, 200);
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+            qFatal("cannot write the benchmark file");
+    }
+};
+
+Track& TheTrack()
+{
+    static Track track;
+    return track;
+}
+
+void BM_ReadTagOnce(benchmark::State& state)
+{
+    const QString path = TheTrack().path;
+    const TagOptionArray options{};
+    for (auto _ : state) {
+        Id3Module m(QDir::tempPath() + "/", options);
+        m.ReadTagV2(path);
+        benchmark::DoNotOptimize(m.Tag2Info.Title);
+    }
+}
+
+void BM_ShowTrack(benchmark::State& state)
+{
+    const QString path = TheTrack().path;
+    const TagOptionArray options{};
+    for (auto _ : state) {
+        Id3Module m(QDir::tempPath() + "/", options);
+        m.ReadTagV2(path);
+        benchmark::DoNotOptimize(m.FrontCover(path));
+        benchmark::DoNotOptimize(m.LoadSyncedLyrics(path));
+        int frames = 0;
+        m.WalkTagV2Frames(path, [&](const QByteArray&) { return ++frames > 0; });
+        if (m.Tag2Info.Title != "Title" || frames != 7)
+            state.SkipWithError("the tag was not read");
+    }
+}
+
+BENCHMARK(BM_ReadTagOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowTrack)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
