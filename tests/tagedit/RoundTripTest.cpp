@@ -533,6 +533,7 @@ protected:
                 for (const auto& box : MessageScript::Shown())
                     EXPECT_EQ(box.title.toStdString(), "Tag v1.1") << box.text.toStdString();
                 const QJsonArray written = MutagenTagAsVersion3(t.path);
+                EXPECT_EQ(Text(LastFrame(written, "#version")).toStdString(), "2.3.0");
                 road.edit(expected.shown);
                 EXPECT_EQ(ShownByMutagen(written), expected.shown) << "as mutagen reads the write";
                 EXPECT_EQ(ShownByProgram(t.path), expected.shown) << "as the program reads the write";
