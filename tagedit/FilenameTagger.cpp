@@ -7,6 +7,7 @@
 #include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
 #include "tagengine/Id3Module.h"
+#include "tagengine/Id3v2Text.h"
 #include "tagengine/ReaderCore.h"
 
 #include <QAbstractItemModel>
@@ -23,7 +24,9 @@ const QString Mp3Pattern = QStringLiteral("*.mp3");
 const QString VariousArtists = QStringLiteral("Various Artists");
 
 using tagengine::ParseDecimal;
+using tagengine::id3v2::DecodeCommentFrame;
 using tagengine::id3v2::TrimBlanks;
+using tagengine::id3v2::Zeros;
 
 void ShowTagV1Failure()
 {
@@ -131,6 +134,7 @@ FtShownTags FilenameTagger::ReadFilenameTagTags(const QString& path)
     FtShownTags shown;
     QString artist, album, title, track, year, va, length, genre, frames, comment;
     bool cover = false;
+    tagengine::id3v2::ShownCommentPick shownComment;
     engine_.WalkTagV2Frames(path, [&](const QByteArray& body) {
         const QByteArray& id = engine_.Id3v2FrameHeader.Id;
         if (id == "TPE1") {
@@ -156,7 +160,9 @@ FtShownTags FilenameTagger::ReadFilenameTagTags(const QString& path)
         } else if (id == "TFRM") {
             frames = engine_.TextFrameText(body);
         } else if (id == "COMM") {
-            comment = engine_.CommentFrameTextFt(body);
+            // The comment the other editors show; the other COMM frames stay as they are.
+            if (shownComment.Take(DecodeCommentFrame(tagengine::id3v2::AsBytes(body), Zeros::Drop)))
+                comment = engine_.CommentFrameTextFt(body);
         } else if (id == "APIC" && !cover && !r.CoverFiles[1].isEmpty()) {
             // The first front cover is the track's cover; later pictures do not replace it.
             cover = engine_.FrontCoverToFile(body, r.CoverFiles[1]);

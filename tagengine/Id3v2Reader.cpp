@@ -241,6 +241,7 @@ void Id3Module::ReadTagV2(FileBytes& file)
     const QString coverFile = Tag2Info.CoverExtractFile;
     TagTexts t;
     bool cover = false;
+    ShownCommentPick shownComment;
 
     // A file without a version 3 tag reads like an empty tag, so that no value of the file read
     // before stays in the record.
@@ -264,9 +265,11 @@ void Id3Module::ReadTagV2(FileBytes& file)
             t.tpe2 = DecodeTextFrame(body);
         else if (id == "TFRM")
             t.frames = DecodeTextFrame(body);
-        else if (id == "COMM")
-            t.comment = StoreComment(DecodeCommentFrame(body, Zeros::Keep), CommLanguage, CommDescription, CommText);
-        else if (id == "APIC" && !coverFile.isEmpty() && !cover)
+        else if (id == "COMM") {
+            const CommentBody comment = DecodeCommentFrame(body, Zeros::Keep);
+            if (shownComment.Take(comment))
+                t.comment = StoreComment(comment, CommLanguage, CommDescription, CommText);
+        } else if (id == "APIC" && !coverFile.isEmpty() && !cover)
             cover = WriteFrontCover(body, false, coverFile);
         return true;
     });

@@ -33,6 +33,26 @@ struct CommentBody {
 // textZeros: whether zero bytes and units of the text are kept as characters or dropped.
 CommentBody DecodeCommentFrame(Bytes body, Zeros textZeros);
 
+// Of the COMM frames of a tag, the one shown and edited as the track's comment: the last one
+// with an empty description, or the last one when none has an empty description. The others
+// (notes in another language, a player's normalisation data and the like) belong to other
+// programs and every writer keeps them as they are. Handed a tag's COMM frames in tag order,
+// Take says whether this one replaces the one picked so far.
+class ShownCommentPick {
+public:
+    bool Take(const CommentBody& comment)
+    {
+        const bool plain = comment.Ok && comment.Description.isEmpty();
+        if (!plain && plainSeen_)
+            return false;
+        plainSeen_ = plainSeen_ || plain;
+        return true;
+    }
+
+private:
+    bool plainSeen_ = false;
+};
+
 // A zero-terminated string at bytes[pos]: in Latin-1 (encoding 0) or as 16-bit units in the
 // given order (encoding 1). Sets *end past the terminator; false when it does not end in bytes.
 bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, bool littleEndian, QString* text, std::size_t* end);

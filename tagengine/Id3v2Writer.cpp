@@ -122,7 +122,8 @@ void ShowWriteError(int step, const QString& fileName)
                          platform::MsgIcon::Critical);
 }
 
-// The writer's own frames: an old frame with one of these IDs is always replaced.
+// The writer's own frames: an old frame with one of these IDs is replaced (of the COMM frames only
+// the one shown as the comment; an album artist of another tagger is written again as it was).
 bool IsOwnFrameId(QByteArrayView id)
 {
     static constexpr const char* Own[] = {"TPE1", "TALB", "TRCK", "TYER", "TIT2",
@@ -233,6 +234,41 @@ OldFrameWalk WalkOldFrames(Bytes tagBytes, const Id3v2HeaderRecord& header)
     return walk;
 }
 
+// The COMM frame of the old tag that the readers show as the track's comment: the one this write
+// replaces. Every other COMM frame is carried like any other frame.
+const Frame3* ShownComment(const std::vector<Frame3>& frames)
+{
+    const Frame3* shown = nullptr;
+    ShownCommentPick pick;
+    for (const Frame3& frame : frames)
+        if (frame.Id == "COMM" && pick.Take(DecodeCommentFrame(AsBytes(frame.Body), Zeros::Keep)))
+            shown = &frame;
+    return shown;
+}
+
+// The album artist another tagger put into the old tag's TPE2 (a later frame replacing an earlier
+// one, as the reader takes them); "" when the tag holds none or one of the various-artists marks.
+QString ForeignAlbumArtist(const std::vector<Frame3>& frames)
+{
+    QString text;
+    for (const Frame3& frame : frames)
+        if (frame.Id == "TPE2")
+            text = DecodeTextFrame(AsBytes(frame.Body));
+    return IsVariousArtistsMark(text) ? QString() : text;
+}
+
+// Whether a COMM frame with an empty description stays beside the one shown: the new comment
+// then goes after the frames carried over, so that it is still the one shown at the next reading.
+bool KeepsAnotherPlainComment(const std::vector<Frame3>& frames, const Frame3* shown)
+{
+    return std::any_of(frames.begin(), frames.end(), [&](const Frame3& frame) {
+        if (frame.Id != "COMM" || &frame == shown)
+            return false;
+        const CommentBody comment = DecodeCommentFrame(AsBytes(frame.Body), Zeros::Keep);
+        return comment.Ok && comment.Description.isEmpty();
+    });
+}
+
 // ---- What one write does ------------------------------------------------------------------------
 
 struct WriterPlan {
@@ -247,7 +283,7 @@ struct WriterPlan {
     QString Comment;
     QString Language;
     QString Description;
-    QString* LanguageRecord = nullptr;  // set to "eng" when a changed comment is written
+    QString* LanguageRecord = nullptr;  // takes the language of a changed comment written
     bool CommentChanged = false;
     QString CoverFile;           // the picture the new APIC frame holds; "" for none
     bool Unsynchronise = false;  // the tag is unsynchronised as a whole (and flagged when that stuffed a byte)
@@ -451,6 +487,48 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     step = StepOpenOld;
     if (!platform::OpenRegularFile(oldFile, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail();
+
+    // The old tag is walked before anything is written: what it holds decides the album artist
+    // and where the new comment goes.
+    step = StepReadOld;
+    const Id3v2HeaderRecord oldHeader = ParseTagHeader(AsBytes(oldFile.read(HeaderRecordSize)));
+    Id3v2Header = oldHeader;
+    OldFrameWalk walk;
+    if (IsReadableTag(oldHeader)) {
+        const qint64 end = std::min(TagLength(oldHeader), oldFile.size());
+        if (!oldFile.seek(0))
+            return fail();
+        const QByteArray oldTag = oldFile.read(end);
+        if (oldTag.size() != end)
+            return fail();
+        walk = WalkOldFrames(AsBytes(oldTag), oldHeader);
+        if (walk.RefusedId) {
+            LastWriteFailure = FileName + QStringLiteral(": its tag holds a frame this writer does not rewrite.");
+            return false;
+        }
+    }
+    const Frame3* shownComment = ShownComment(walk.Frames);
+    const bool commentLast = KeepsAnotherPlainComment(walk.Frames, shownComment);
+    if (plan.CommentChanged && shownComment) {
+        // A new text for a comment without description keeps its language: the tag may hold
+        // another comment without description in English, and no two may share both.
+        const CommentBody old = DecodeCommentFrame(AsBytes(shownComment->Body), Zeros::Keep);
+        if (old.Ok && old.Description.isEmpty())
+            plan.Language = old.Language;
+    }
+    // Another tagger's album artist reads as VA "No" (the file-name tagger's box unticked): it
+    // stays as long as the write leaves the mark so, or does not write the mark at all.
+    if (const QString albumArtist = ForeignAlbumArtist(walk.Frames); !albumArtist.isEmpty()) {
+        for (WriterPlan::Text& frame : plan.Frames) {
+            const bool variousArtists =
+                frame.Value == QLatin1String("Yes") || frame.Value == QLatin1String("Various Artists");
+            if (QByteArrayView(frame.Id) == "TPE2" && (!frame.On || !variousArtists)) {
+                frame.Value = albumArtist;
+                frame.On = true;
+            }
+        }
+    }
+
     // Removing the new file's name must never remove the track itself.
     if (QFileInfo::exists(NewFileName) && (platform::SameFile(FileName, NewFileName) || !QFile::remove(NewFileName))) {
         cause = QStringLiteral("%1 stands where the new copy of the track is to be written.").arg(NewFileName);
@@ -474,13 +552,16 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
         if (frame.On && !frame.Value.isEmpty() && !WriteBytes(frameSink, TextFrame(frame.Id, frame.Value)))
             return fail();
     }
-    step = StepComment;
-    if (plan.CommentOn) {
+    const auto writeComment = [&] {
+        step = StepComment;
+        if (!plan.CommentOn)
+            return true;
         if (plan.CommentChanged)
-            *plan.LanguageRecord = QStringLiteral("eng");
-        if (!WriteBytes(frameSink, CommentFrame(plan.Language, plan.Description, plan.Comment)))
-            return fail();
-    }
+            *plan.LanguageRecord = plan.Language;
+        return WriteBytes(frameSink, CommentFrame(plan.Language, plan.Description, plan.Comment));
+    };
+    if (!commentLast && !writeComment())
+        return fail();
 
     if (!plan.CoverFile.isEmpty()) {
         step = StepCover;
@@ -506,25 +587,10 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     }
 
     step = StepReadOld;
-    if (!oldFile.seek(0))
-        return fail();
-    const Id3v2HeaderRecord oldHeader = ParseTagHeader(AsBytes(oldFile.read(HeaderRecordSize)));
-    Id3v2Header = oldHeader;
     if (IsReadableTag(oldHeader)) {
-        const qint64 end = std::min(TagLength(oldHeader), oldFile.size());
-        if (!oldFile.seek(0))
-            return fail();
-        const QByteArray oldTag = oldFile.read(end);
-        if (oldTag.size() != end)
-            return fail();
-        const OldFrameWalk walk = WalkOldFrames(AsBytes(oldTag), oldHeader);
-        if (walk.RefusedId) {
-            LastWriteFailure = FileName + QStringLiteral(": its tag holds a frame this writer does not rewrite.");
-            return false;
-        }
         for (const Frame3& frame : walk.Frames) {
             bool carry = false;
-            if (IsOwnFrameId(frame.Id)) {
+            if (IsOwnFrameId(frame.Id) && (frame.Id != "COMM" || &frame == shownComment)) {
                 carry = false;
             } else if (frame.Id == "SYLT") {
                 step = StepCopyLyrics;
@@ -546,6 +612,8 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
                 return fail();
         }
     }
+    if (commentLast && !writeComment())
+        return fail();
 
     step = StepFinalHeader;
     bool unsynchronised = false;

@@ -4,6 +4,7 @@
 #include "tagengine/Id3v2Text.h"
 #include "tagengine/ReaderCore.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace songdeck::tagengine {
@@ -29,7 +30,8 @@ bool ReadSyltString(Bytes body, std::size_t pos, int encoding, QString* text, st
 }
 
 // Lines open with an entry whose text begins with a line feed; other entries continue the line.
-// A leading hyphen is dropped so that the parts of a word join.
+// A leading hyphen is dropped so that the parts of a word join. A frame without any line feed
+// holds lyrics by the line, as most taggers write them: there each entry is a line as it stands.
 bool ParseSylt(Bytes body, Lyrics* out)
 {
     if (body.size() < 6 || body[4] != 2 || body[5] != 1)  // milliseconds, lyrics
@@ -40,7 +42,7 @@ bool ParseSylt(Bytes body, Lyrics* out)
     QString text;
     if (hasText && !ReadSyltString(body, pos, encoding, &text, &pos))  // the content descriptor
         return false;
-    Lyrics lyrics;
+    Lyrics entries;
     while (pos < body.size()) {
         text.clear();
         if (hasText && !ReadSyltString(body, pos, encoding, &text, &pos))
@@ -49,12 +51,24 @@ bool ParseSylt(Bytes body, Lyrics* out)
             return false;
         const quint32 time = BigEndian32(&body[pos]);
         pos += 4;
+        entries.lines.append(text);
+        entries.times.append(qint32(std::min<quint32>(time, std::numeric_limits<qint32>::max())));
+    }
+    const bool byLine = std::none_of(entries.lines.cbegin(), entries.lines.cend(),
+                                     [](const QString& entry) { return entry.startsWith(QLatin1Char('\n')); });
+    if (byLine && !entries.lines.isEmpty()) {
+        *out = entries;
+        return true;
+    }
+    Lyrics lyrics;
+    for (qsizetype i = 0; i < entries.lines.size(); ++i) {
+        text = entries.lines[i];
         const bool opensLine = text.startsWith(QLatin1Char('\n'));
         if (opensLine || text.startsWith(QLatin1Char('-')))
             text.remove(0, 1);
         if (opensLine) {
             lyrics.lines.append(text);
-            lyrics.times.append(qint32(std::min<quint32>(time, std::numeric_limits<qint32>::max())));
+            lyrics.times.append(entries.times[i]);
         } else if (lyrics.lines.isEmpty()) {
             return false;  // nothing to continue
         } else {

@@ -60,6 +60,15 @@ Bytes ReadTagBytes(FileBytes& file, Id3v2HeaderRecord& header);
 // Spaces removed at both ends (other white space and zero characters stay).
 QString TrimBlanks(const QString& s);
 
+// Whether a TPE2 text, as the readers read it, is one of the various-artists marks: "Yes" and
+// "Various Artists" (read as VA "Yes"), "No", or nothing ("", or the "0" an empty frame reads
+// as). Any other text is an album artist another tagger wrote; it reads as VA "No".
+inline bool IsVariousArtistsMark(const QString& tpe2)
+{
+    return tpe2.isEmpty() || tpe2 == QLatin1String("0") || tpe2 == QLatin1String("Yes") || tpe2 == QLatin1String("No")
+           || tpe2 == QLatin1String("Various Artists");
+}
+
 }  // namespace id3v2
 
 // Writes the front cover of an APIC body into target (replacing its content): only a JPEG

@@ -540,12 +540,14 @@ bool WriteTagWithMutagen(const QString& mp3, const QString& statements, int vers
     return RunPython(script, {mp3, QString::number(version), picture}, error).has_value();
 }
 
-std::optional<QJsonArray> ReadTagWithMutagen(const QString& mp3, QString* error)
+std::optional<QJsonArray> ReadTagWithMutagen(const QString& mp3, QString* error, bool asVersion3)
 {
     static const QString script = QStringLiteral(R"PY(
 import sys, json, base64, struct
 from mutagen.id3 import ID3
 tags = ID3(sys.argv[1], translate=False, load_v1=False)
+if sys.argv[2] == "3" and tags.version[1] != 3:
+    tags = ID3(sys.argv[1], translate=True, v2_version=3, load_v1=False)
 out = [{"id": "#version", "text": ".".join(str(v) for v in tags.version)}]
 def b64(b):
     return base64.b64encode(bytes(b)).decode()
@@ -559,6 +561,8 @@ for f in tags.values():
             d[attr] = int(getattr(f, attr))
     if hasattr(f, "data"):
         d["data"] = b64(f.data)
+    if f.FrameID == "TCON":
+        d["genres"] = f.genres
     if hasattr(f, "text"):
         if f.FrameID == "SYLT":
             d["entries"] = [[t, int(ms)] for t, ms in f.text]
@@ -577,7 +581,7 @@ for raw in getattr(tags, "unknown_frames", []):
     out.append(d)
 print(json.dumps(out))
 )PY");
-    const auto stdout_ = RunPython(script, {mp3}, error);
+    const auto stdout_ = RunPython(script, {mp3, asVersion3 ? "3" : "as stored"}, error);
     if (!stdout_)
         return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(*stdout_);

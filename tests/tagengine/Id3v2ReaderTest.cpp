@@ -309,6 +309,35 @@ TEST_F(EngineTest, CommentReadersKeepLanguageDescriptionAndText)
     EXPECT_EQ(m.CommText, "Καλό");
 }
 
+// The comment shown is the last COMM frame without a description (the others are notes in other
+// languages, normalisation data and the like), or the last one when every one has a description.
+TEST_F(EngineTest, TheCommentShownIsTheLastWithoutDescription)
+{
+    const QString norm = " 00000A1B 00000C2D";
+    const struct {
+        const char* name;
+        QList<test::Id3Frame> frames;
+        QString comment, language, description;
+    } cases[] = {
+        {"normalisation data last",
+         {CommFrame("Main comment"), CommFrame("Eine Notiz", "Notiz", "deu"), CommFrame(norm, "NormData")},
+         "Main comment",
+         "eng",
+         ""},
+        {"normalisation data first", {CommFrame(norm, "iTunNORM"), CommFrame("Main", "", "fra")}, "Main", "fra", ""},
+        {"two without description", {CommFrame("One"), CommFrame("Zwei", "", "deu")}, "Zwei", "deu", ""},
+        {"in 16 bits", {CommFrame("Καλό", "", "ell", TextEnc::Utf16Le), CommFrame(norm, "d")}, "Καλό", "ell", ""},
+        {"every one described", {CommFrame("First", "a"), CommFrame("Second", "b", "deu")}, "Second", "deu", "b"},
+    };
+    for (const auto& c : cases) {
+        m.ReadTagV2(Put("t.mp3", test::Id3v2Tag(c.frames) + SomeAudio()));
+        EXPECT_EQ(m.Tag2Info.Comment, c.comment) << c.name;
+        EXPECT_EQ(m.CommText, c.comment) << c.name;
+        EXPECT_EQ(m.CommLanguage, c.language) << c.name;
+        EXPECT_EQ(m.CommDescription, c.description) << c.name;
+    }
+}
+
 TEST(FormatTime, MinutesAndSecondsWithHoursFromAnHourOn)
 {
     const std::pair<qint64, const char*> cases[] = {

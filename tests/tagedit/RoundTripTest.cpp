@@ -1,0 +1,591 @@
+// Tags other programs wrote, through every road that writes a track's ID3v2.3 tag: the ID3v2.3
+// panel's Write, Quick Retag, Tag Selection, the album dialog and the file-name tagger. Each
+// file of the table is read as the program shows it and as mutagen reads it, written through each
+// road and read back: the values shown are mutagen's, every frame the road does not write itself
+// is carried as it was, and the audio is the same bytes.
+//
+// A file is one row of Files(): a name and how the file is made, by mutagen (statements that add
+// frames to `tags`) or from frames built here as TagLib lays them out. What the program should show
+// is derived from mutagen's reading, so a row needs no expectations of its own; `adjust` changes
+// the derived expectations where a row needs it.
+#include "TaggingFixture.h"
+
+#include "common/SharedTables.h"
+#include "tagedit/FilenameTag.h"
+#include "tagedit/SuperTagging.h"
+#include "tagedit/TagPanelEditor.h"
+#include "tagedit/TagPanels.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <functional>
+
+using namespace songdeck;
+using namespace songdeck::test;
+namespace MessageScript = platform::MessageScript;
+
+namespace {
+
+// What the program shows of a track: the values of the lists and the panels, and the lyrics as
+// "time text" lines.
+struct Shown {
+    QString Artist, Album, Title, Track, Year, Genre, VA, Comment;
+    QStringList Lyrics;
+
+    friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Shown& s)
+{
+    return os << "{" << s.Artist.toStdString() << " | " << s.Album.toStdString() << " | " << s.Title.toStdString()
+              << " | track " << s.Track.toStdString() << " | year " << s.Year.toStdString() << " | "
+              << s.Genre.toStdString() << " | VA " << s.VA.toStdString() << " | comment \"" << s.Comment.toStdString()
+              << "\" | lyrics [" << s.Lyrics.join("; ").toStdString() << "]}";
+}
+
+// ---- mutagen's side ----------------------------------------------------------------------------
+
+// The frames in tag order as mutagen reads them (ReadTagWithMutagen): a tag of version 3 as it
+// stands, any other as mutagen turns it into version 3.
+QJsonArray MutagenTagAsVersion3(const QString& mp3)
+{
+    QString error;
+    const std::optional<QJsonArray> frames = ReadTagWithMutagen(mp3, &error, true);
+    EXPECT_TRUE(frames.has_value()) << error.toStdString();
+    return frames.value_or(QJsonArray());
+}
+
+QString Text(const QJsonValue& frame)
+{
+    return frame.toObject().value("text").toString();
+}
+
+// The last frame with this ID (the reader takes a later one over an earlier one).
+QJsonObject LastFrame(const QJsonArray& frames, const QString& id)
+{
+    QJsonObject last;
+    for (const QJsonValue& f : frames)
+        if (f.toObject().value("id").toString() == id)
+            last = f.toObject();
+    return last;
+}
+
+// The position of the COMM frame shown as the comment: the last one with an empty description,
+// or the last one when none has one; -1 without a COMM frame.
+qsizetype ShownCommentAt(const QJsonArray& frames)
+{
+    qsizetype shown = -1;
+    bool plain = false;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const QJsonObject f = frames[i].toObject();
+        if (f.value("id").toString() != "COMM")
+            continue;
+        const bool thisPlain = f.value("desc").toString().isEmpty();
+        if (thisPlain || !plain)
+            shown = i;
+        plain = plain || thisPlain;
+    }
+    return shown;
+}
+
+bool IsVariousArtistsMark(const QString& tpe2)
+{
+    return tpe2.isEmpty() || tpe2 == "Yes" || tpe2 == "No" || tpe2 == "Various Artists";
+}
+
+// The lyric lines of a SYLT frame's entries: line-feed entries open lines and the others continue
+// them (a leading hyphen dropped); without any line feed each entry is a line.
+QStringList LyricLines(const QJsonArray& entries)
+{
+    const bool byLine = std::none_of(entries.begin(), entries.end(),
+                                     [](const QJsonValue& e) { return e.toArray()[0].toString().startsWith('\n'); });
+    QStringList lines;
+    QList<qint64> times;
+    for (const QJsonValue& e : entries) {
+        QString text = e.toArray()[0].toString();
+        const qint64 time = e.toArray()[1].toInteger();
+        if (byLine || text.startsWith('\n')) {
+            lines.append(byLine ? text : text.mid(1));
+            times.append(time);
+        } else if (!lines.isEmpty()) {
+            lines.last() += text.startsWith('-') ? text.mid(1) : text;
+        }
+    }
+    QStringList timed;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        timed.append(QString("%1 %2").arg(times[i]).arg(lines[i]));
+    return timed;
+}
+
+// What the program is to show of a tag mutagen reads so.
+Shown ShownByMutagen(const QJsonArray& frames)
+{
+    const auto named = [&](const char* id, const char* fallback) {
+        const QString text = Text(LastFrame(frames, id)).trimmed();
+        return text.isEmpty() || text == "0" ? QString(fallback) : text;
+    };
+    Shown s;
+    s.Artist = named("TPE1", "Unknown Artist");
+    s.Album = named("TALB", "Unknown Album");
+    s.Title = named("TIT2", "Unknown Title");
+    const QString track = Text(LastFrame(frames, "TRCK"));
+    s.Track = track.isEmpty() ? "0" : track;
+    const QString year = Text(LastFrame(frames, "TYER"));
+    const bool isYear = year.size() == 4 && (year.startsWith("19") || year.startsWith("20"))
+                        && std::all_of(year.begin(), year.end(), [](QChar c) { return c.isDigit(); });
+    s.Year = isYear ? year : QString();
+    QStringList genres;
+    for (const QJsonValue& g : LastFrame(frames, "TCON").value("genres").toArray())
+        genres.append(g.toString());
+    s.Genre = genres.isEmpty() ? "Unknown" : genres.join('/');
+    const QString tpe2 = Text(LastFrame(frames, "TPE2"));
+    s.VA = tpe2 == "Various Artists" || tpe2 == "Yes" ? "Yes" : "No";
+    const qsizetype comment = ShownCommentAt(frames);
+    s.Comment = comment < 0 ? QString() : Text(frames[comment]);
+    if (s.Comment.trimmed().isEmpty())
+        s.Comment = tagengine::DefaultTagComment;
+    const QJsonObject sylt = [&] {
+        for (const QJsonValue& f : frames)
+            if (f.toObject().value("id").toString() == "SYLT")
+                return f.toObject();
+        return QJsonObject();
+    }();
+    if (sylt.value("format").toInt() == 2 && sylt.value("type").toInt() == 1)
+        s.Lyrics = LyricLines(sylt.value("entries").toArray());
+    return s;
+}
+
+// The frames a write carries as they were: all but those the roads write themselves (the text
+// frames of the record, the various-artists mark and the comment shown), each in a comparable
+// form (its fields but the text encoding, which a writer may choose), sorted.
+QStringList CarriedFrames(const QJsonArray& frames)
+{
+    static const QStringList own = {"#version", "TPE1", "TALB", "TRCK", "TYER", "TIT2", "TLEN", "TCON", "TFRM"};
+    const qsizetype shownComment = ShownCommentAt(frames);
+    QStringList carried;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        QJsonObject f = frames[i].toObject();
+        const QString id = f.value("id").toString();
+        if (own.contains(id) || i == shownComment || (id == "TPE2" && IsVariousArtistsMark(Text(f))))
+            continue;
+        f.remove("encoding");
+        carried.append(QString::fromUtf8(QJsonDocument(f).toJson(QJsonDocument::Compact)));
+    }
+    carried.sort();
+    return carried;
+}
+
+// What a road is to leave: the values shown and the frames carried.
+struct Expected {
+    Shown shown;
+    QStringList carried;
+};
+
+// ---- the table of files -------------------------------------------------------------------------
+
+// Makes the track file at path: a tag over the audio. picture: a JPEG file the maker may embed.
+using Maker = std::function<bool(const QString& path, const QByteArray& audio, const QString& picture, QString* error)>;
+
+struct FileRow {
+    const char* name;
+    Maker make;
+    // Changes the expectations derived from mutagen where the program rightly differs.
+    std::function<void(Expected&)> adjust = {};
+};
+
+// A file tagged by mutagen: the statements add frames to `tags` (the frame classes of mutagen.id3
+// are there; `picture` holds the JPEG's bytes); the tag is saved as the version given.
+Maker ByMutagen(const QString& statements, int version = 3)
+{
+    return [=](const QString& path, const QByteArray& audio, const QString& picture, QString* error) {
+        WriteAll(path, audio);
+        return WriteTagWithMutagen(path, statements, version, picture, error);
+    };
+}
+
+// A file of a tag built here (tag: the tag's bytes for the JPEG given).
+Maker HandBuilt(const std::function<QByteArray(const QByteArray& picture)>& tag)
+{
+    return [=](const QString& path, const QByteArray& audio, const QString& picture, QString*) {
+        WriteAll(path, tag(ReadAll(picture)) + audio);
+        return true;
+    };
+}
+
+// A 16-bit string as TagLib writes it in a version 3 tag: byte-order mark, little-endian units,
+// with its terminator when asked.
+QByteArray MarkedUtf16(const QString& text, bool terminate)
+{
+    return EncodeText(text, TextEnc::Utf16Le, terminate);
+}
+
+// A SYLT frame as TagLib writes it: milliseconds, lyrics, every string in the frame's encoding
+// (16-bit ones behind their own byte-order mark).
+Id3Frame TagLibSylt(const QList<SyltEntry>& entries, const QString& descriptor = {})
+{
+    QByteArray body = QByteArray(
+                          "\x01"
+                          "eng\x02\x01",
+                          6)
+                      + MarkedUtf16(descriptor, true);
+    for (const SyltEntry& e : entries) {
+        body += MarkedUtf16(e.text, true);
+        body += char(e.timeMs >> 24), body += char(e.timeMs >> 16), body += char(e.timeMs >> 8);
+        body += char(e.timeMs);
+    }
+    return RawFrame("SYLT", body);
+}
+
+const std::vector<FileRow>& Files()
+{
+    static const std::vector<FileRow> rows = {
+        {"mutagen: a tagger's frames of every kind, three comments, an album artist, lyrics by the line", ByMutagen(R"(
+tags.add(TPE1(encoding=1, text='Ärtist Øne'))
+tags.add(TALB(encoding=0, text='Other Album'))
+tags.add(TIT2(encoding=1, text='Τίτλος'))
+tags.add(TRCK(encoding=0, text='07'))
+tags.add(TYER(encoding=0, text='1987'))
+tags.add(TCON(encoding=0, text='Rock'))
+tags.add(TPE2(encoding=1, text='Band X'))
+tags.add(COMM(encoding=0, lang='eng', desc='', text='Main comment'))
+tags.add(COMM(encoding=1, lang='deu', desc='Notiz', text='Eine Notiz'))
+tags.add(COMM(encoding=0, lang='eng', desc='iTunNORM', text=' 00000A1B 00000C2D 0000F1E2 0000D3C4'))
+tags.add(SYLT(encoding=1, lang='eng', format=2, type=1, desc='', text=[('First line', 1000), ('Second line', 2500)]))
+tags.add(USLT(encoding=1, lang='eng', desc='', text='First line\nSecond line'))
+tags.add(APIC(encoding=0, mime='image/jpeg', type=3, desc='', data=picture))
+tags.add(APIC(encoding=0, mime='image/jpeg', type=4, desc='back', data=picture[:200]))
+tags.add(POPM(email='user@example.org', rating=196, count=12))
+tags.add(PCNT(count=5))
+tags.add(PRIV(owner='Other Player', data=b'\x01\x02\x03'))
+tags.add(GEOB(encoding=0, mime='application/octet-stream', filename='x.bin', desc='blob', data=b'\x00\x01'))
+tags.add(UFID(owner='http://musicbrainz.org', data=b'1234-5678'))
+tags.add(WXXX(encoding=0, desc='home', url='https://example.org/'))
+tags.add(WOAR(url='https://example.org/artist'))
+tags.add(TXXX(encoding=1, desc='MusicBrainz Album Id', text='abcd-ef'))
+tags.add(TPOS(encoding=0, text='1/2'))
+tags.add(TCOM(encoding=1, text='Cömposer'))
+tags.add(TBPM(encoding=0, text='120'))
+)")},
+        {"TagLib: UTF-16 frames, two comments without description, various artists, lyrics by the line",
+         HandBuilt([](const QByteArray& picture) {
+             return Id3v2Tag(
+                 {TextFrame("TPE1", "Singer B", TextEnc::Utf16Le), TextFrame("TALB", "Sampler", TextEnc::Utf16Le),
+                  TextFrame("TIT2", "Song B"), TextFrame("TRCK", "03"), TextFrame("TYER", "2004"),
+                  TextFrame("TCON", "Synthwave"), TextFrame("TPE2", "Various Artists"), TextFrame("TSOP", "B, Singer"),
+                  CommFrame("English note", "", "eng", TextEnc::Utf16Le),
+                  CommFrame("Deutsche Notiz", "", "deu", TextEnc::Latin1),
+                  CommFrame(" 0000027A 0000028B", "iTunNORM", "eng", TextEnc::Utf16Le),
+                  TagLibSylt({{"Eins", 500}, {"Zwei", 1500}, {"-Drei", 2500}}),
+                  ApicFrame(picture, 3, "image/jpeg", "front", TextEnc::Utf16Le),
+                  RawFrame("PRIV", QByteArray("WM/Provider\0AMG", 15))},
+                 32);
+         })},
+        {"mutagen: only a comment with a description", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Solo'))
+tags.add(TIT2(encoding=0, text='Alone'))
+tags.add(TRCK(encoding=0, text='01'))
+tags.add(COMM(encoding=1, lang='eng', desc='iTunNORM', text=' 00000100 00000200'))
+)")},
+        {"as this program writes: the VA mark, one comment, lyrics by line feeds",
+         HandBuilt([](const QByteArray& picture) {
+             return Id3v2Tag({TextFrame("TPE1", "Artist One"), TextFrame("TALB", "First"), TextFrame("TRCK", "05"),
+                              TextFrame("TYER", "2001"), TextFrame("TIT2", "Own"), TextFrame("TPE2", "No"),
+                              TextFrame("TLEN", "1044"), TextFrame("TCON", "Jazz"), TextFrame("TFRM", "40"),
+                              CommFrame("own comment"), ApicFrame(picture),
+                              SyltFrame({{"\nHello", 100}, {" world", 600}, {"\nSing", 900}, {"-ing", 950}})});
+         })},
+    };
+    return rows;
+}
+
+// ---- the roads ----------------------------------------------------------------------------------
+
+class RoundTrip;
+
+// A track of the library: its file and its row.
+struct Track {
+    QString path;
+    int row = -1;
+    qint64 id = 0;
+};
+
+struct Road {
+    const char* name;
+    // Writes the track through the road, changing what the road changes; true when written.
+    std::function<bool(RoundTrip&, const Track&)> write;
+    // What the road's write changes in the values shown.
+    std::function<void(Shown&)> edit;
+};
+
+const QString NewYear = QStringLiteral("1999");
+
+// The file-name tagger writes a track as two digits, "00" for three digits or more.
+QString FileNameTrack(const QString& track)
+{
+    if (track == "0")
+        return track;  // no frame: nothing written
+    if (track.trimmed().size() >= 3)
+        return "00";
+    return QString::number(track.trimmed().toInt() % 100).rightJustified(2, '0');
+}
+
+class RoundTrip : public TaggingFixture {
+protected:
+    void SetUp() override
+    {
+        TaggingFixture::SetUp();
+        QDir().mkpath(g.DataFolder);
+        if (!lib.LibraryOpen())
+            openNewLibrary(root);
+        picture = dir.path() + "/cover.jpg";
+        WriteAll(picture, cover);
+    }
+
+    // The file of a row at a place of its own, scanned into the library.
+    Track AddTrack(const FileRow& file, const QString& folder)
+    {
+        const QString path = root + "/" + folder + "/track.mp3";
+        QDir().mkpath(root + "/" + folder);
+        QString error;
+        EXPECT_TRUE(file.make(path, audio, picture, &error)) << error.toStdString();
+        lib.DirectoryScan(root + "/" + folder);
+        MessageScript::Stop();  // the scan's report
+        MessageScript::Start();
+        Track t{path};
+        for (int i = 0; i < lib.List().Count(); ++i)
+            if (lib.List().Row(i).Path() == path)
+                t = {path, i, lib.List().Row(i).ID};
+        EXPECT_GE(t.row, 0) << path.toStdString();
+        return t;
+    }
+
+    // The values as the lists and panels show them, and the lyrics as the player shows them.
+    Shown ShownByProgram(const QString& path)
+    {
+        engine.Tag2Info.CoverExtractFile.clear();
+        engine.ReadTagV2(path);
+        const tagengine::Tag2Record& r = engine.Tag2Info;
+        Shown s{r.Artist, r.Album, r.Title, r.Track, r.Year, r.Genre, r.VA, r.Comment, {}};
+        engine.LyricLines.clear();
+        engine.LyricLineTimes.clear();
+        if (engine.LoadSyncedLyrics(path))
+            for (qsizetype i = 0; i < engine.LyricLines.size(); ++i)
+                s.Lyrics.append(QString("%1 %2").arg(engine.LyricLineTimes[i]).arg(engine.LyricLines[i]));
+        return s;
+    }
+
+    // The audio of a file: what follows its ID3v2 tag, without an ID3v1 trailer.
+    static QByteArray AudioOf(const QByteArray& file)
+    {
+        qint64 start = 0;
+        if (file.startsWith("ID3") && file.size() >= 10) {
+            start = 10
+                    + ((qint64(file[6] & 0x7F) << 21) | (qint64(file[7] & 0x7F) << 14) | (qint64(file[8] & 0x7F) << 7)
+                       | qint64(file[9] & 0x7F));
+            if (file[3] == 4 && (file[5] & 0x10))
+                start += 10;  // footer
+        }
+        QByteArray rest = file.mid(start);
+        if (rest.size() >= 128 && rest.mid(rest.size() - 128, 3) == "TAG")
+            rest.chop(128);
+        return rest;
+    }
+
+    // The three windows' roads: the track shown, the window's values changed by edit, then Write
+    // (OK in the album dialog).
+    static bool ThroughPanel(RoundTrip& f, const Track& t, const std::function<void(tagedit::Tag2Panel&)>& edit)
+    {
+        tagedit::TagPanelEditor editor(f.engine, f.g, f.state, f.rows, f.lib.Jobs());
+        tagedit::Tag2Panel panel = editor.ShowTrack(t.path, t.row + 1, t.id).Tag2;
+        edit(panel);
+        return editor.WriteTag2(panel).Result == tagedit::TagPanelEditor::Outcome::Written;
+    }
+
+    static bool ThroughAlbumDialog(RoundTrip& f, const Track& t,
+                                   const std::function<void(tagedit::SuperTagging&)>& edit)
+    {
+        tagedit::SuperTagging window{f.engine, f.g, f.state, f.tagger};
+        window.Combo_Genre->addItems(GenreList());  // as start-up fills it
+        f.selectRows({t.row});
+        window.Form_Activate();
+        edit(window);
+        window.CommandOK->click();
+        return window.Written == QStringList{t.path};
+    }
+
+    static bool ThroughFileNameTagger(RoundTrip& f, const Track& t,
+                                      const std::function<void(tagedit::FilenameTag&)>& edit)
+    {
+        tagedit::FilenameTag window{f.engine, f.g, f.state};
+        window.FT_Tag2_Combo_Genre->addItems(GenreList());  // as start-up fills it
+        window.Open();
+        window.InitFilenameTag(t.path, QFileInfo(t.path).path(), QFileInfo(t.path).fileName(), false, 0);
+        edit(window);
+        const QByteArray before = ReadAll(t.path);
+        window.FT_Command_Write_Tag->click();
+        window.close();
+        return ReadAll(t.path) != before;
+    }
+
+    static bool PanelWrite(RoundTrip& f, const Track& t)
+    {
+        return ThroughPanel(f, t, [](tagedit::Tag2Panel& panel) { panel.Year = NewYear; });
+    }
+
+    static bool QuickRetag(RoundTrip& f, const Track& t) { return !f.tagger.QuickRetag({t.row}, {}, {}).isEmpty(); }
+
+    static bool SelectionWrite(RoundTrip& f, const Track& t)
+    {
+        return !f.tagger.TagSelectionValue(tagedit::TagField::Year, NewYear, {t.row}).isEmpty();
+    }
+
+    static bool AlbumDialogWrite(RoundTrip& f, const Track& t)
+    {
+        return ThroughAlbumDialog(f, t, [](tagedit::SuperTagging& window) { window.TextYear->setText(NewYear); });
+    }
+
+    static bool FileNameTaggerWrite(RoundTrip& f, const Track& t)
+    {
+        return ThroughFileNameTagger(f, t,
+                                     [](tagedit::FilenameTag& window) { window.FT_Tag2_Text_Year->setText(NewYear); });
+    }
+
+    static const std::vector<Road>& Roads()
+    {
+        static const std::vector<Road> roads = {
+            {"ID3v2.3 panel", PanelWrite,
+             [](Shown& s) {
+                 s.Year = NewYear;
+                 s.Track = tagedit::PanelNumber(s.Track, "0");
+                 s.Comment = s.Comment.trimmed();
+             }},
+            {"Quick Retag", QuickRetag, [](Shown&) {}},
+            {"Tag Selection", SelectionWrite, [](Shown& s) { s.Year = NewYear; }},
+            {"album dialog", AlbumDialogWrite,
+             [](Shown& s) {
+                 s.Year = NewYear;
+                 s.Track = "01";
+             }},
+            {"file-name tagger", FileNameTaggerWrite,
+             [](Shown& s) {
+                 s.Year = NewYear;
+                 s.Track = FileNameTrack(s.Track);
+                 s.Comment =
+                     s.Comment == tagengine::DefaultTagComment ? tagedit::ProductTagComment : s.Comment.trimmed();
+                 // Without a genre the window shows its own text for the user's genre.
+                 if (s.Genre == "Unknown")
+                     s.Genre = "User defined";
+             }},
+        };
+        return roads;
+    }
+
+    // The roads that set the various-artists mark.
+    static bool MarkByPanel(RoundTrip& f, const Track& t)
+    {
+        return ThroughPanel(f, t, [](tagedit::Tag2Panel& panel) { panel.VA = true; });
+    }
+
+    static bool MarkBySelection(RoundTrip& f, const Track& t)
+    {
+        return !f.tagger.TagSelectionValue(tagedit::TagField::VA, "On", {t.row}).isEmpty();
+    }
+
+    static bool MarkByAlbumDialog(RoundTrip& f, const Track& t)
+    {
+        return ThroughAlbumDialog(f, t, [](tagedit::SuperTagging& window) { window.CheckVA->setChecked(true); });
+    }
+
+    static bool MarkByFileNameTagger(RoundTrip& f, const Track& t)
+    {
+        return ThroughFileNameTagger(f, t, [](tagedit::FilenameTag& window) {
+            EXPECT_FALSE(window.FT_Tag2_VA->isChecked());
+            window.FT_Tag2_VA->setChecked(true);
+        });
+    }
+
+    // Each file of the table through each road.
+    void RunTable(const std::vector<FileRow>& files)
+    {
+        int n = 0;
+        for (const FileRow& file : files) {
+            for (const Road& road : Roads()) {
+                SCOPED_TRACE(std::string(file.name) + " / " + road.name);
+                const Track t = AddTrack(file, QString("rt%1").arg(++n));
+                ASSERT_GE(t.row, 0);
+                const QByteArray source = ReadAll(t.path);
+                const QJsonArray sourceFrames = MutagenTagAsVersion3(t.path);
+                Expected expected{ShownByMutagen(sourceFrames), CarriedFrames(sourceFrames)};
+                if (file.adjust)
+                    file.adjust(expected);
+                EXPECT_EQ(ShownByProgram(t.path), expected.shown) << "as read";
+
+                ASSERT_TRUE(road.write(*this, t));
+                // Only the question before characters beyond Latin-1 go into an ID3v1.1 trailer.
+                for (const auto& box : MessageScript::Shown())
+                    EXPECT_EQ(box.title.toStdString(), "Tag v1.1") << box.text.toStdString();
+                const QJsonArray written = MutagenTagAsVersion3(t.path);
+                EXPECT_EQ(Text(LastFrame(written, "#version")).toStdString(), "2.3.0");
+                road.edit(expected.shown);
+                EXPECT_EQ(ShownByMutagen(written), expected.shown) << "as mutagen reads the write";
+                EXPECT_EQ(ShownByProgram(t.path), expected.shown) << "as the program reads the write";
+                EXPECT_EQ(CarriedFrames(written).join('\n').toStdString(), expected.carried.join('\n').toStdString());
+                EXPECT_TRUE(AudioOf(ReadAll(t.path)) == AudioOf(source)) << "audio changed";
+            }
+        }
+    }
+
+    QString picture;
+    QByteArray audio = CbrStream(FrameSpec{}, 40);
+};
+
+}  // namespace
+
+TEST_F(RoundTrip, EveryRoadKeepsWhatOtherTaggersWrote)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    RunTable(Files());
+}
+
+// Another tagger's album artist reads as VA "No" and stays through every write that leaves the
+// mark so (above); a road that sets the mark replaces it, and with the mark's switch off no road
+// touches it.
+TEST_F(RoundTrip, AnAlbumArtistGivesWayOnlyToTheVariousArtistsMark)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    const FileRow bandX{"album artist", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Singer'))
+tags.add(TALB(encoding=0, text='Songs'))
+tags.add(TPE2(encoding=1, text='Band X'))
+)")};
+    const struct {
+        const char* name;
+        bool (*setMark)(RoundTrip&, const Track&);
+        std::string written;  // the TPE2 the mark becomes
+    } roads[] = {
+        {"ID3v2.3 panel", MarkByPanel, "Yes"},
+        {"Tag Selection", MarkBySelection, "Yes"},
+        {"album dialog", MarkByAlbumDialog, "Yes"},
+        {"file-name tagger", MarkByFileNameTagger, "Various Artists"},
+    };
+    int n = 0;
+    for (const bool markSwitch : {true, false}) {
+        g.TagOption[6] = markSwitch;
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + (markSwitch ? "" : ", the mark's switch off"));
+            const Track t = AddTrack(bandX, QString("va%1").arg(++n));
+            ASSERT_TRUE(road.setMark(*this, t));
+            const QJsonArray written = MutagenTagAsVersion3(t.path);
+            EXPECT_EQ(Text(LastFrame(written, "TPE2")).toStdString(), markSwitch ? road.written : "Band X");
+            EXPECT_EQ(Text(LastFrame(written, "TPE1")).toStdString(), "Singer");
+        }
+    }
+}
