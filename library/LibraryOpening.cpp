@@ -3,6 +3,7 @@
 
 #include "common/Global.h"
 #include "library/LibraryText.h"
+#include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 
@@ -17,6 +18,7 @@ const QString Folders = QStringLiteral("Folders");
 const QString LibraryKey = QStringLiteral("Library");
 const QString LoadReport = QStringLiteral("Library load report");
 const QString ScanReportTitle = QStringLiteral("MP3-scan report");
+const QString OpeningALibrary = QStringLiteral("opening a library");
 
 // What the user is told when the library database at path failed as db says.
 QString databaseProblem(const QString& path, const LibraryDatabase& db)
@@ -141,12 +143,28 @@ void TrackLibrary::LoadLibrary()
                    MsgIcon::Exclamation);
 }
 
+void TrackLibrary::OpenLibrary()
+{
+    // The job is claimed before the folder is asked for: while another runs, nothing is asked.
+    const JobGate::Job job = jobs_.Start(OpeningALibrary);
+    if (!job)
+        return;
+    openFolder(platform::BrowseForFolder());
+}
+
 void TrackLibrary::OpenLibraryFolder(const QString& folder)
 {
     if (folder.isEmpty() || folder == g_.LibraryFolder)
         return;
-    const JobGate::Job job = jobs_.Start(QStringLiteral("opening a library"));
+    const JobGate::Job job = jobs_.Start(OpeningALibrary);
     if (!job)
+        return;
+    openFolder(folder);
+}
+
+void TrackLibrary::openFolder(const QString& folder)
+{
+    if (folder.isEmpty() || folder == g_.LibraryFolder)
         return;
     // A new library's section takes some sixty values: the settings file is written once.
     platform::SettingsStore::Batch settings(g_.Store);
