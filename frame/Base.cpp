@@ -224,6 +224,7 @@ Base::Base(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(con
     Main_Timer->setInterval(200);
     connect(Main_Timer, &QTimer::timeout, this, [this] { Main_Timer_Timer(); });
     options_ = new Options(g_, ctx_.Patterns, ctx_.Ripper, this);
+    options_->Jobs = &ctx_.Jobs;
     connectTagEditCommands();
     connectHelpCommands();
     connectPlaylistCommands();
@@ -852,6 +853,9 @@ bool Base::eventFilter(QObject* watched, QEvent* event)
 
 void Base::mnu_Extra_Options_Click()
 {
+    // Options is modal: opened in an event round of a running job, the job would wait for it.
+    if (!ctx_.Jobs.Free())
+        return;
     g_.OptionsLoading = true;
     options_->ShowFilenamePatterns();
     options_->ShowFolderPatterns();

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <array>
 #include <functional>
 #include <memory>
@@ -185,7 +186,9 @@ public:
     // A click in the library list: the current row's track is shown in both tag panels and the
     // MPEG panel; while the file-name tagging window is open, the track is handed to it too.
     void MP3_List_Click();
-    // A key released over the list: Delete removes the current track, any other key shows it.
+    // A key released over the list: Delete removes the current track, any other key that left
+    // another row current than the one last shown from the list shows it (a Shift let go after
+    // Shift+Down, or an Enter let go after it closed a box, shows nothing again).
     void MP3_List_KeyUp(int KeyCode, int Shift);
     // After the file-name tagger wrote a track: the track's library row, its database row and its
     // playlist row follow here.
@@ -495,6 +498,7 @@ private:
     void setupLibrary();                                    // the library's model, signals and menu commands
     void showMpegDisplay(const tagengine::MpegDisplay& d);  // the MPEG panel's texts
     QElapsedTimer jobEvents_;
+    QPersistentModelIndex listShownRow_;  // the row the list's click or keys showed last
 
     AppContext& ctx_;
     Global& g_;

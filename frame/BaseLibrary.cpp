@@ -3,7 +3,6 @@
 #include "frame/Base.h"
 
 #include "frame/Options.h"
-#include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 
@@ -58,7 +57,7 @@ void Base::setupLibrary()
 
 void Base::mnu_Library_Open_Click()
 {
-    ctx_.Library.OpenLibraryFolder(platform::BrowseForFolder());
+    ctx_.Library.OpenLibrary();
 }
 
 void Base::LoadLibrary()

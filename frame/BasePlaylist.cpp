@@ -119,6 +119,9 @@ void Base::MP3_List_DblClick()
 
 void Base::mnu_PlayList_Open_Click()
 {
+    // Opening handles events while it reads and plays: not inside a running job's event round.
+    if (!ctx_.Jobs.Free())
+        return;
     playlistFiles_->Open();
     MenusNeedUpdate = true;
 }
@@ -147,6 +150,9 @@ void Base::mnu_PlayList_Export_Click()
 
 void Base::mnu_Playlist_Duplicates_Click()
 {
+    // The scan handles events until it is done and then shows its window: as Open.
+    if (!ctx_.Jobs.Free())
+        return;
     playback::RunDuplicateScan(*player_, ctx_.Player, this);
     MenusNeedUpdate = true;
 }

@@ -5,6 +5,7 @@
 #include "library/CoverPicture.h"
 #include "library/LibraryRow.h"
 #include "platform/EventHook.h"
+#include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
@@ -202,6 +203,8 @@ void Base::buildTagPanels()
     tagPanels_ = std::make_unique<tagedit::TagPanelEditor>(ctx_.Engine, g_, ctx_.TagEdit, *trackRows_, ctx_.Jobs);
     tagger_ = std::make_unique<tagedit::LibraryTagger>(ctx_.Engine, g_, ctx_.TagEdit, *trackRows_, ctx_.Library);
     tagger_->SetJobUi(this);
+    // A Tag Selection run shows the written tracks again before it reports what failed.
+    tagger_->ShowWritten = [this](const QStringList& written) { afterTagging(written); };
 }
 
 void Base::connectTagEditCommands()
@@ -288,6 +291,7 @@ void Base::MP3_List_Click()
         return;
     const QAbstractItemModel* list = MP3_List->model();
     const int row = current.row();
+    listShownRow_ = list->index(row, 0);
     const QString folder = list->data(list->index(row, library::ColFolder)).toString();
     const QString file = list->data(list->index(row, library::ColFileName)).toString();
     const QString path = AddBackslash(folder) + file;
@@ -318,6 +322,9 @@ void Base::MP3_List_KeyUp(int KeyCode, int)
             remove->trigger();
         return;
     }
+    const QModelIndex current = MP3_List->currentIndex();
+    if (current.isValid() && listShownRow_.isValid() && current.row() == listShownRow_.row())
+        return;  // the key did not move: what shows (or the box about a missing file) stays
     MP3_List_Click();
 }
 
@@ -329,26 +336,26 @@ void Base::showTrack(const tagedit::ShownTrack& shown)
 
 void Base::FillTag1Panel(const tagedit::Tag1Panel& panel)
 {
-    Tag1_Text_Artist->setText(panel.Artist);
-    Tag1_Text_Album->setText(panel.Album);
+    SetTextFromStart(Tag1_Text_Artist, panel.Artist);
+    SetTextFromStart(Tag1_Text_Album, panel.Album);
     Tag1_Text_Track->setText(panel.Track);
     Tag1_Text_Year->setText(panel.Year);
-    Tag1_Text_Title->setText(panel.Title);
+    SetTextFromStart(Tag1_Text_Title, panel.Title);
     Tag1_Combo_Genre->setCurrentIndex(panel.Genre);
-    Tag1_Text_Comment->setText(panel.Comment);
+    SetTextFromStart(Tag1_Text_Comment, panel.Comment);
 }
 
 void Base::FillTag2Panel(const tagedit::Tag2Panel& panel, const QString& cover)
 {
-    Tag2_Text_Artist->setText(panel.Artist);
-    Tag2_Text_Album->setText(panel.Album);
+    SetTextFromStart(Tag2_Text_Artist, panel.Artist);
+    SetTextFromStart(Tag2_Text_Album, panel.Album);
     Tag2_Text_Track->setText(panel.Track);
     Tag2_Text_Year->setText(panel.Year);
     Tag2_Combo_VA->setCurrentIndex(panel.VA ? 1 : 0);
     Tag2_Text_Time->setText(panel.Time);
-    Tag2_Text_Title->setText(panel.Title);
+    SetTextFromStart(Tag2_Text_Title, panel.Title);
     setTag2Genre(panel.Genre);
-    Tag2_Text_Comment->setText(panel.Comment);
+    SetTextFromStart(Tag2_Text_Comment, panel.Comment);
     if (cover.isEmpty())
         Cover_Tag->setPixmap(library::DefaultCoverPicture());
     else
@@ -367,7 +374,7 @@ void Base::clearTagPanels()
 void Base::setTag2Genre(const tagedit::GenreChoice& genre)
 {
     Tag2_Combo_Genre->setCurrentIndex(genre.Position);
-    Tag2_Text_Genre->setText(genre.Text);
+    SetTextFromStart(Tag2_Text_Genre, genre.Text);
     Tag2_Text_Genre->setEnabled(genre.TextEnabled);
 }
 
@@ -439,10 +446,10 @@ void Base::CommandCopyTagv2_Click()
 void Base::CommandCopyTagv1_Click()
 {
     const tagedit::Tag2Panel panel = tagedit::CopyToTag2(tag1Panel(), tag2Panel(), ctx_.Engine.Id3v1Record);
-    Tag2_Text_Artist->setText(panel.Artist);
-    Tag2_Text_Album->setText(panel.Album);
+    SetTextFromStart(Tag2_Text_Artist, panel.Artist);
+    SetTextFromStart(Tag2_Text_Album, panel.Album);
     Tag2_Text_Year->setText(panel.Year);
-    Tag2_Text_Title->setText(panel.Title);
+    SetTextFromStart(Tag2_Text_Title, panel.Title);
     Tag2_Text_Track->setText(panel.Track);
     setTag2Genre(panel.Genre);
 }

@@ -57,37 +57,37 @@ void Base::afterTagging(const QStringList& written)
 
 void Base::mnu_Tag_Selection_Artist_Click()
 {
-    afterTagging(tagger_->TagSelection(TagField::Artist, CollectSelectedTracks(), this, *frmGenreWindow()));
+    tagger_->TagSelection(TagField::Artist, CollectSelectedTracks(), this, *frmGenreWindow());
 }
 
 void Base::mnu_Tag_Selection_Album_Click()
 {
-    afterTagging(tagger_->TagSelection(TagField::Album, CollectSelectedTracks(), this, *frmGenreWindow()));
+    tagger_->TagSelection(TagField::Album, CollectSelectedTracks(), this, *frmGenreWindow());
 }
 
 void Base::mnu_Tag_Selection_Year_Click()
 {
-    afterTagging(tagger_->TagSelection(TagField::Year, CollectSelectedTracks(), this, *frmGenreWindow()));
+    tagger_->TagSelection(TagField::Year, CollectSelectedTracks(), this, *frmGenreWindow());
 }
 
 void Base::mnu_Tag_Selection_Genre_Click()
 {
-    afterTagging(tagger_->TagSelection(TagField::Genre, CollectSelectedTracks(), this, *frmGenreWindow()));
+    tagger_->TagSelection(TagField::Genre, CollectSelectedTracks(), this, *frmGenreWindow());
 }
 
 void Base::mnu_Tag_Selection_VA_On_Click()
 {
-    afterTagging(tagger_->TagSelectionValue(TagField::VA, QStringLiteral("On"), CollectSelectedTracks()));
+    tagger_->TagSelectionValue(TagField::VA, QStringLiteral("On"), CollectSelectedTracks());
 }
 
 void Base::mnu_Tag_Selection_VA_Off_Click()
 {
-    afterTagging(tagger_->TagSelectionValue(TagField::VA, QStringLiteral("Off"), CollectSelectedTracks()));
+    tagger_->TagSelectionValue(TagField::VA, QStringLiteral("Off"), CollectSelectedTracks());
 }
 
 void Base::mnu_Tag_Selection_Cover_Click()
 {
-    afterTagging(tagger_->TagSelection(TagField::Cover, CollectSelectedTracks(), this, *frmGenreWindow()));
+    tagger_->TagSelection(TagField::Cover, CollectSelectedTracks(), this, *frmGenreWindow());
 }
 
 // ---- quick re-tagging: each command that runs shows the current track again ----

@@ -899,6 +899,8 @@ void Options::Tab_Details_Click()
 
 void Options::CommandOK_Click()
 {
+    if (Jobs && !Jobs->Free())
+        return;
     platform::SettingsStore::Batch settings(g_.Store);  // the five groups in one write
     AcceptRenameOptions();
     library::SaveFilenamePatterns(patterns_, g_);

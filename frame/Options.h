@@ -3,6 +3,7 @@
 // its controls hold live choices that other windows read. OK takes the controls over into the
 // settings and stores them; Cancel shows the settings again; the title bar cannot close it.
 #include "common/Global.h"
+#include "library/JobGate.h"
 #include "library/NamingPatterns.h"
 #include "ripping/RipperState.h"
 
@@ -65,6 +66,11 @@ public:
     // WMA encoder) and each codec's formats. A test may put its own lists in place.
     std::function<QStringList()> WmaCodecList;
     std::function<QStringList(int codec)> WmaFormatList;
+
+    // The run's job gate: OK is refused (the dialog stays open) while a job runs, since a running
+    // rename, relocation, tag run or rip reads the patterns and settings OK writes, track by
+    // track. Without one OK always takes the controls over.
+    const library::JobGate* Jobs = nullptr;
 
     // ---- handlers ----
     void Form_Activate();

@@ -34,9 +34,10 @@ bool JobGate::Free() const
     if (!busy_)
         return true;
     // The click that asked may have been handled in an event round of a job that keeps its own
-    // boxes quiet; this box answers the click, so it is shown.
+    // boxes quiet; this box answers the click, so it is shown. It is a notice: a modal box here
+    // would run its loop inside that event round, and the job would wait until it was closed.
     platform::UncapturedMessages shown;
-    platform::MessageBox(BusyText(running_), platform::MsgButtons::Ok, QString(), platform::MsgIcon::Exclamation);
+    platform::MessageNotice(BusyText(running_), QString(), platform::MsgIcon::Exclamation);
     return false;
 }
 

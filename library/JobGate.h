@@ -49,7 +49,8 @@ public:
     // What runs, as the user's message names it; "" while nothing does.
     const QString& Running() const { return running_; }
 
-    // True when no job runs; otherwise the user is told which one does, and false. For a window
+    // True when no job runs; otherwise the user is told which one does, and false. The telling is
+    // a notice (platform::MessageNotice): the running job goes on while it is open. For a window
     // that asks before it offers what would start a job.
     bool Free() const;
     // Claims the gate for a job that the message names as what ("ripping tracks from the CD")

@@ -4,6 +4,7 @@
 #include "common/Global.h"
 #include "library/FileOrganiser.h"
 #include "library/LibraryText.h"
+#include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 
@@ -23,6 +24,7 @@ const QString Folders = QStringLiteral("Folders");
 const QString LibraryKey = QStringLiteral("Library");
 const QString LoadReport = QStringLiteral("Library load report");
 const QString ScanReportTitle = QStringLiteral("MP3-scan report");
+const QString OpeningALibrary = QStringLiteral("opening a library");
 
 // A load's report, with the leftovers of a killed run that could not be removed.
 QString withLeftovers(const QString& text, const QStringList& leftoversKept)
@@ -236,12 +238,28 @@ void TrackLibrary::LoadLibrary()
                    MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
 }
 
+void TrackLibrary::OpenLibrary()
+{
+    // The job is claimed before the folder is asked for: while another runs, nothing is asked.
+    const JobGate::Job job = jobs_.Start(OpeningALibrary);
+    if (!job)
+        return;
+    openFolder(platform::BrowseForFolder());
+}
+
 void TrackLibrary::OpenLibraryFolder(const QString& folder)
 {
     if (folder.isEmpty() || folder == g_.LibraryFolder)
         return;
-    const JobGate::Job job = jobs_.Start(QStringLiteral("opening a library"));
+    const JobGate::Job job = jobs_.Start(OpeningALibrary);
     if (!job)
+        return;
+    openFolder(folder);
+}
+
+void TrackLibrary::openFolder(const QString& folder)
+{
+    if (folder.isEmpty() || folder == g_.LibraryFolder)
         return;
     // A new library's section takes some sixty values: the settings file is written once.
     platform::SettingsStore::Batch settings(g_.Store);

@@ -182,6 +182,9 @@ public:
     // Loads the library that start-up reopens (LibraryFolder, LibraryDatabasePath, the settings
     // section and the stored track count already set), with its load report.
     void LoadLibrary();
+    // Library > Open: claims the job, then asks for a folder and opens it as OpenLibraryFolder
+    // does. While another job runs nothing is asked.
+    void OpenLibrary();
     // Library > Open on a chosen folder: opens the library there, or creates one by scanning the
     // tree. "" or the open library's folder does nothing.
     void OpenLibraryFolder(const QString& folder);
@@ -304,6 +307,7 @@ private:
     // adds about it, "" when nothing was placed.
     QString placeRowsInFolder();
     struct Previous;
+    void openFolder(const QString& folder);  // OpenLibraryFolder's work, the job claimed
     void openExisting(const QString& folder, const Previous& previous, JobLock& lock);
     void createNew(const QString& folder, const Previous& previous, JobLock& lock);
     void restorePrevious(const Previous& previous);  // when it still has its file and tracks

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -84,6 +85,12 @@ void KeepOnScreen(QWidget* Window)
     const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
     if (left != frame.left() || top != frame.top())
         Window->move(left, top);
+}
+
+void SetTextFromStart(QLineEdit* Box, const QString& Text)
+{
+    Box->setText(Text);
+    Box->setCursorPosition(0);
 }
 
 }  // namespace songdeck

@@ -3,6 +3,7 @@
 // the focused control, centring a window.
 #include <QString>
 
+class QLineEdit;
 class QWidget;
 
 namespace songdeck {
@@ -26,5 +27,9 @@ void CenterOver(QWidget* Window, const QWidget* Owner);
 // Moves a window as little as needed for its outer frame to lie on the free area of the screen
 // its middle is on (its top left corner on it, when the window is larger than the area).
 void KeepOnScreen(QWidget* Window);
+
+// Puts a value into a text box with its start in view: setText leaves the cursor at the end, and
+// a value longer than the box would show only its last words.
+void SetTextFromStart(QLineEdit* Box, const QString& Text);
 
 }  // namespace songdeck

@@ -100,6 +100,31 @@ MsgAnswer showBox(const MessageRecord& r)
     return answerOf(box.exec());
 }
 
+// A notice's box names itself so that the same notice still open is found again.
+const QString NoticeName = QStringLiteral("songdeckNotice");
+
+void showNotice(const MessageRecord& r)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* open = qobject_cast<QMessageBox*>(window);
+        if (open && open->objectName() == NoticeName && open->isVisible() && open->text() == r.text
+            && open->windowTitle() == r.title) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    // Owned by the modal dialog that is open, if any: a window outside it could not be closed.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    auto* box = new QMessageBox(standardIcon(r.icon), r.title, r.text, QMessageBox::Ok, owner);
+    box->setObjectName(NoticeName);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
 MsgAnswer logBox(const QString& logPath, const MessageRecord& r)
 {
     QFile f(logPath);
@@ -156,9 +181,11 @@ void InstallGuiPresenters()
     const QString logPath = qEnvironmentVariable("SONGDECK_MESSAGEBOX_LOG");
     if (logPath.isEmpty()) {
         SetMessagePresenter(showBox);
+        SetNoticePresenter(showNotice);
         SetInputPresenter(showInput);
     } else {
         SetMessagePresenter([logPath](const MessageRecord& r) { return logBox(logPath, r); });
+        SetNoticePresenter([logPath](const MessageRecord& r) { logBox(logPath, r); });
         // Nobody is there to type: the box is logged as a message box is, and cancelled.
         SetInputPresenter([logPath](const InputRecord& r) {
             logBox(logPath, {r.prompt, r.title, MsgButtons::OkCancel, MsgIcon::None});

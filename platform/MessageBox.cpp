@@ -21,6 +21,18 @@ MessagePresenter& presenter()
     return p;
 }
 
+NoticePresenter& noticePresenter()
+{
+    static NoticePresenter p;
+    return p;
+}
+
+QList<MessageRecord>& openNotices()
+{
+    static QList<MessageRecord> open;
+    return open;
+}
+
 thread_local MessageCapture* capture = nullptr;
 
 bool onGuiThread()
@@ -86,19 +98,45 @@ MsgAnswer MessageBox(const QString& text, MsgButtons buttons, const QString& tit
     return DefaultAnswer(record);
 }
 
+void MessageNotice(const QString& text, const QString& title, MsgIcon icon)
+{
+    const MessageRecord record{text, title.isEmpty() ? DefaultMessageTitle : title, MsgButtons::Ok, icon};
+    if (capture) {
+        capture->lines_.append(record.title + QStringLiteral(": ") + record.text);
+        return;
+    }
+    if (script().active() && onGuiThread()) {
+        script().record(record);
+        openNotices().append(record);
+        return;
+    }
+    if (noticePresenter() && onGuiThread()) {
+        noticePresenter()(record);
+        return;
+    }
+    QTextStream(stderr) << record.title << ": " << record.text << Qt::endl;
+}
+
 void SetMessagePresenter(MessagePresenter p)
 {
     presenter() = std::move(p);
+}
+
+void SetNoticePresenter(NoticePresenter p)
+{
+    noticePresenter() = std::move(p);
 }
 
 namespace MessageScript {
 void Start()
 {
     script().start();
+    openNotices().clear();
 }
 void Stop()
 {
     script().stop();
+    openNotices().clear();
 }
 void QueueAnswer(MsgAnswer answer)
 {
@@ -107,6 +145,14 @@ void QueueAnswer(MsgAnswer answer)
 QList<MessageRecord> Shown()
 {
     return script().shown();
+}
+QList<MessageRecord> OpenNotices()
+{
+    return openNotices();
+}
+void CloseNotices()
+{
+    openNotices().clear();
 }
 void WhileShown(std::function<void(const MessageRecord&)> watch)
 {

@@ -37,6 +37,12 @@ inline const QString DefaultMessageTitle = QStringLiteral("Songdeck");
 MsgAnswer MessageBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, const QString& title = QString(),
                      MsgIcon icon = MsgIcon::None, MsgDefault defaultButton = MsgDefault::First);
 
+// Shows a message without waiting for it: the box opens and the caller goes on at once, so the
+// work that asked (a job handling events in the middle of its run) is not held up while the
+// user reads it. The user closes it when they like; a notice of the same text that is still
+// open is brought to the front rather than opened again. Captured and scripted as a box is.
+void MessageNotice(const QString& text, const QString& title = QString(), MsgIcon icon = MsgIcon::None);
+
 // While one lives on a thread, boxes asked for on that thread are not shown: each becomes a line
 // "title: text" and is answered with its default button. Work on a worker thread uses it, since
 // only the GUI thread may show a window; a box asked for on another thread without one is
@@ -51,6 +57,7 @@ public:
 
 private:
     friend MsgAnswer MessageBox(const QString&, MsgButtons, const QString&, MsgIcon, MsgDefault);
+    friend void MessageNotice(const QString&, const QString&, MsgIcon);
     QStringList lines_;
     MessageCapture* outer_;
 };
@@ -73,6 +80,10 @@ using MessagePresenter = std::function<MsgAnswer(const MessageRecord&)>;
 // Installed once by the GUI. Without a presenter (and without a script) a box is written to
 // standard error and answered with its default button.
 void SetMessagePresenter(MessagePresenter presenter);
+// Shows a notice and returns at once. Installed once by the GUI; without one (and without a
+// script) a notice is written to standard error.
+using NoticePresenter = std::function<void(const MessageRecord&)>;
+void SetNoticePresenter(NoticePresenter presenter);
 
 // Scripted answers for tests.
 namespace MessageScript {
@@ -82,6 +93,10 @@ void QueueAnswer(MsgAnswer answer);
 QList<MessageRecord> Shown();  // every box since Start(), in order
 // Runs for every box as it is asked for, before it is answered (until Stop()).
 void WhileShown(std::function<void(const MessageRecord&)> watch);
+// A notice is recorded in Shown() (and watched) as a box is, takes no answer, and stays open
+// until the test closes it: the ones still open, in order, and closing them all.
+QList<MessageRecord> OpenNotices();
+void CloseNotices();
 // With an empty queue a box is answered with its default button, as Enter would answer it: the
 // first (Ok, Yes, Retry or Abort) unless the box names the second.
 }  // namespace MessageScript

@@ -29,12 +29,17 @@ public:
     // while the request stands.
     void watch(std::function<void(const Record&)> w) { watch_ = std::move(w); }
 
-    // Records the request; the next queued answer, or fallback when the queue is empty.
-    Answer answer(const Record& r, const Answer& fallback)
+    // Records (and watches) a request that takes no answer.
+    void record(const Record& r)
     {
         shown_.append(r);
         if (watch_)
             watch_(r);
+    }
+    // Records the request; the next queued answer, or fallback when the queue is empty.
+    Answer answer(const Record& r, const Answer& fallback)
+    {
+        record(r);
         if (answers_.empty())
             return fallback;
         Answer a = answers_.front();

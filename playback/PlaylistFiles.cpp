@@ -415,8 +415,9 @@ QString PlaylistFiles::dialogFolder()
     // The program's own folder is no place for the user's playlists here: the dialogs start in
     // the music folder until a playlist was opened or saved.
     if (g_.PlaylistFolder.isEmpty()) {
+        // A music folder that is not there would be offered as a file name to open.
         g_.PlaylistFolder = GetSpecialFolderPath(FolderMusic);
-        if (g_.PlaylistFolder.isEmpty())
+        if (g_.PlaylistFolder.isEmpty() || !QFileInfo(g_.PlaylistFolder).isDir())
             g_.PlaylistFolder = QDir::homePath();
     }
     return g_.PlaylistFolder;

@@ -428,6 +428,10 @@ void frmRipper::CommandOptions_Click()
     if (ShowOptions)
         ShowOptions();
     ShowRipTarget();
+    // Options belongs to the main window, which comes forward when it closes: the ripper the
+    // user came from goes back in front.
+    raise();
+    activateWindow();
 }
 
 // ---- reading a disc ----

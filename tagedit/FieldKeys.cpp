@@ -58,7 +58,10 @@ void AcceptDigits(QLineEdit* box, int width)
 
 void SelectAll(QLineEdit* box)
 {
-    box->setSelection(0, int(box->text().size()));
+    // Selected from its end back to its start: the cursor stays at the start, which a long value
+    // keeps in view.
+    const int size = int(box->text().size());
+    box->setSelection(size, -size);
 }
 
 }  // namespace songdeck::tagedit

@@ -271,7 +271,10 @@ QStringList LibraryTagger::tagSelection(TagField field, const QString& value, co
         if (tagLibraryTrack(t, field, value, writeV1, run))
             done.append(t.Path);
     }
-    run.Finish();
+    run.Finish([&] {
+        if (ShowWritten)
+            ShowWritten(done);
+    });
     return done;
 }
 

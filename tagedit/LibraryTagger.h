@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -110,6 +111,10 @@ public:
     // Writes an album as the dialog holds it; progress and the lock go to ui (the dialog). The
     // paths written are returned.
     QStringList WriteAlbumTags(const AlbumWrite& album, library::JobUi& ui);
+
+    // Shows the tracks a Tag Selection run wrote again (the window's panels), once the run is
+    // over and before its report of what failed.
+    std::function<void(const QStringList& written)> ShowWritten;
 
     // The window's side; without one the runs lock and show nothing (tests, benchmarks).
     void SetJobUi(library::JobUi* ui) { ui_ = ui; }

@@ -126,10 +126,15 @@ void SuperTagging::build()
     ProgressBar1 = named(new QProgressBar, QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
+    // A write shows its bar beside the file name, in a line as high as the bar from the start:
+    // showing it never makes the window taller.
+    LabelName->setMinimumHeight(ProgressBar1->sizeHint().height());
+    auto* status = new QHBoxLayout;
+    status->addWidget(LabelName, 1);
+    status->addWidget(ProgressBar1, 1);
     auto* left = new QVBoxLayout;
     left->addWidget(Picture1);
-    left->addWidget(LabelName);
-    left->addWidget(ProgressBar1);
+    left->addLayout(status);
 
     Frame1 = named(new QGroupBox(QStringLiteral("Album Details")), QStringLiteral("Frame1"));
     auto* details = new QGridLayout(Frame1);
@@ -349,14 +354,14 @@ void SuperTagging::Form_Activate()
     setScrollBar();
 
     AlbumArtist = AlbumEntries.FirstArtist().value_or(QString());
-    TextArtist->setText(AlbumArtist);
+    SetTextFromStart(TextArtist, AlbumArtist);
     AlbumName = AlbumEntries.FirstAlbum().value_or(QString());
-    TextAlbum->setText(AlbumName);
+    SetTextFromStart(TextAlbum, AlbumName);
     AlbumYear = AlbumEntries.FirstYear().value_or(QString());
-    TextYear->setText(AlbumYear);
+    SetTextFromStart(TextYear, AlbumYear);
     if (const std::optional<QString> genre = AlbumEntries.FirstGenre()) {
         AlbumGenreText = *genre;
-        TextGenre->setText(*genre);
+        SetTextFromStart(TextGenre, *genre);
         // A name of the list (compared exactly) selects it; any other text is the user's own.
         const int k = int(GenreList().mid(0, GenreUnknown).indexOf(*genre));
         Combo_Genre->setCurrentIndex(k >= 0 ? k : GenreUserDefined);
@@ -445,8 +450,8 @@ void SuperTagging::fillRows()
     for (int k = 1; k <= std::min(AlbumEntryCount(), Rows); ++k) {
         const AlbumEntry& e = AlbumEntries.At(k);
         TextVA[size_t(k - 1)]->setEnabled(CheckVA->isChecked());
-        TextVA[size_t(k - 1)]->setText(e.Artist);
-        TextSong[size_t(k - 1)]->setText(e.Title);
+        SetTextFromStart(TextVA[size_t(k - 1)], e.Artist);
+        SetTextFromStart(TextSong[size_t(k - 1)], e.Title);
         TextSong[size_t(k - 1)]->setEnabled(true);
     }
 }
@@ -472,8 +477,8 @@ void SuperTagging::renderRow(int r)
 {
     const int p = r + scroll() + 1;
     const bool shown = p <= AlbumEntryCount();
-    TextVA[size_t(r)]->setText(shown ? AlbumEntries.At(p).Artist : QString());
-    TextSong[size_t(r)]->setText(shown ? AlbumEntries.At(p).Title : QString());
+    SetTextFromStart(TextVA[size_t(r)], shown ? AlbumEntries.At(p).Artist : QString());
+    SetTextFromStart(TextSong[size_t(r)], shown ? AlbumEntries.At(p).Title : QString());
 }
 
 void SuperTagging::VScroll1_Change()

@@ -106,7 +106,7 @@ void TagRun::Failed(const QString& path, TagFailure why, const QString& cause)
         failedPaths_.append(path);
 }
 
-void TagRun::Finish()
+void TagRun::Finish(const std::function<void()>& beforeReport)
 {
     if (!lock_)
         return;
@@ -115,6 +115,8 @@ void TagRun::Finish()
     const bool kept = batch_->Finish();
     batch_.reset();
     lock_.reset();
+    if (beforeReport)
+        beforeReport();
     // The rows of the last tracks written were taken back with a failed commit: the list shows
     // what the table holds, and the tracks' files have their new tags.
     const QString lost = kept ? QString()

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace songdeck::tagedit {
@@ -54,8 +55,9 @@ public:
 
     // The end of the run: the rows are committed and the window unlocked, then one box names the
     // tracks that failed and says when the library database could not keep the last rows (none
-    // when everything was written). Runs at destruction when not called.
-    void Finish();
+    // when everything was written). Runs at destruction when not called. beforeReport runs
+    // between the two: the window shows what was written before the box speaks of it.
+    void Finish(const std::function<void()>& beforeReport = {});
 
 private:
     library::JobUi& ui_;

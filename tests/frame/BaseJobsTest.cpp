@@ -4,6 +4,7 @@
 // that would start one is refused the same way.
 #include "StartedBase.h"
 
+#include "frame/Options.h"
 #include "library/JobGate.h"
 #include "platform/InputBox.h"
 #include "platform/PrintDialog.h"
@@ -20,6 +21,7 @@
 #include "tagedit/SuperTagging.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -250,6 +252,10 @@ TEST_P(JobPairs, TheSecondJobIsRefusedWhileTheFirstRunsAndNothingOfItHappens)
     EXPECT_EQ(texts(), QStringList{library::JobGate::BusyText(RunningText(p.first))});
     EXPECT_TRUE(ran(p.first));
     EXPECT_TRUE(untouched(p.second));
+    // The refusal is still open, the user never closed it: the first job ran to its end meanwhile.
+    ASSERT_EQ(MessageScript::OpenNotices().size(), 1);
+    EXPECT_EQ(MessageScript::OpenNotices()[0].text, texts()[0]);
+    MessageScript::CloseNotices();
     // The gate is free again: the refused job runs now.
     EXPECT_FALSE(ctx->Jobs.Busy());
     startJob(p.second);
@@ -283,11 +289,7 @@ TEST_F(OneJob, EveryWindowRefusesEveryJobWhileOneRuns)
     };
     const auto menu = [this](const char* item) { return [this, item] { base->MenuItem(item)->trigger(); }; };
     const Attempt attempts[] = {
-        {"Library > Open",
-         [this] {
-             DialogScript::QueueAnswer({home.path() + "/Convert"});
-             base->MenuItem("mnu_Library_Open")->trigger();
-         }},
+        {"Library > Open", menu("mnu_Library_Open")},
         {"Library > Refresh", menu("mnu_Library_Refresh")},
         {"Library > Clear", menu("mnu_Library_Clear")},
         {"Library > Print > All Albums", menu("mnu_Library_Print_All")},
@@ -314,7 +316,18 @@ TEST_F(OneJob, EveryWindowRefusesEveryJobWhileOneRuns)
         {"file-name tagger Write", [filenameTag] { filenameTag->FT_Command_Write_Tag->click(); }},
         {"album dialog OK", [this] { base->SuperTaggingWindow()->CommandOK->click(); }},
         {"cover window PlayList > Open", [this] { base->PlayCoverWindow().mnu_PlayList_Open->trigger(); }},
+        {"PlayList > Open", menu("mnu_PlayList_Open")},
+        // (its menu item waits for two playlist entries: the command itself)
+        {"PlayList > Scan Duplicates", [this] { base->mnu_Playlist_Duplicates_Click(); }},
         {"ripper Rip", [this] { ripper->CommandRip->click(); }},
+        // A running rip or rename reads the settings Options writes, track by track.
+        {"Extra > Options", menu("mnu_Extra_Options")},
+        {"ripper Options", [this] { ripper->CommandOptions->click(); }},
+        {"Options OK",
+         [this] {
+             base->OptionsDialog()->chkVBRMP3->setChecked(true);
+             base->OptionsDialog()->CommandOK->click();
+         }},
     };
 
     const QString refusal = library::JobGate::BusyText(RunningText(Kind::Convert));
@@ -333,9 +346,12 @@ TEST_F(OneJob, EveryWindowRefusesEveryJobWhileOneRuns)
 
     ASSERT_TRUE(tried);
     EXPECT_TRUE(ran(Kind::Convert));
-    // Nothing was asked for beyond the one folder Library > Open asks before it starts, and
-    // nothing changed: files, rows, the open library, the ripper's tracks.
-    EXPECT_EQ(DialogScript::Shown().size(), 1);
+    // Nothing was asked for (Library > Open claims before it asks for its folder), Options never
+    // opened nor took its controls over, and nothing changed: files, rows, the open library, the
+    // ripper's tracks.
+    EXPECT_TRUE(DialogScript::Shown().isEmpty());
+    EXPECT_FALSE(base->OptionsDialog()->isVisible());
+    EXPECT_FALSE(ctx->global.Rip.RipMp3Vbr);
     EXPECT_TRUE(InputScript::Shown().isEmpty());
     EXPECT_TRUE(PrintDialogScript::Shown().isEmpty());
     EXPECT_TRUE(untouched(Kind::TagWrite));

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -106,3 +108,23 @@ TEST_F(BasePlaylist, MenusDoubleClickAndCoverPictureReachTheirCommands)
 }
 
 }  // namespace
+
+// The Open dialog starts in the user's music folder, and in the home folder where there is none:
+// a folder that is not there would be offered as the name of a file to open.
+TEST_F(BasePlaylist, TheOpenDialogStartsInAMusicFolderThatIsThere)
+{
+    Base& w = start();
+    ASSERT_FALSE(QFileInfo::exists(home.path() + "/Music"));
+    w.MenuItem("mnu_PlayList_Open")->trigger();  // cancelled
+    ASSERT_EQ(DialogScript::Shown().size(), 1);
+    EXPECT_EQ(DialogScript::Shown()[0].initDir, home.path());
+}
+
+TEST_F(BasePlaylist, TheOpenDialogStartsInTheMusicFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/Music"));
+    Base& w = start();
+    w.MenuItem("mnu_PlayList_Open")->trigger();
+    ASSERT_EQ(DialogScript::Shown().size(), 1);
+    EXPECT_EQ(DialogScript::Shown()[0].initDir, home.path() + "/Music");
+}

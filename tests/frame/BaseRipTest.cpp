@@ -1,13 +1,18 @@
-// The main window's Convert menu and the rip settings it starts with.
+// The main window's Convert menu and the rip settings it starts with; the ripper window as the
+// main window opens it.
 #include "StartedBase.h"
 
+#include "frame/Options.h"
 #include "ripping/frmConvert.h"
 #include "ripping/frmRipper.h"
 #include "support/CueImages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 using namespace songdeck;
 using namespace songdeck::frame;
@@ -76,4 +81,29 @@ TEST_F(RipperMenu, CdRipperOpensTheOneRipperWindowOrSaysThereIsNoDrive)
     EXPECT_FALSE(w.RipperWindow);
     EXPECT_FALSE(ctx->Ripper.RipperOpen);
     EXPECT_TRUE(item->isEnabled());
+}
+
+TEST_F(RipperMenu, OptionsOpenedFromTheRipperLeaveTheRipperInFrontWhenClosed)
+{
+    Base& w = start();
+    w.show();
+    const test::CueImage disc = test::MakeCueImage(home.path(), "disc", {{true, 150}});
+    ctx->ListCdDrives = [&disc] { return QStringList{disc.CuePath}; };
+    w.MenuItem("mnu_Extra_Rip")->trigger();
+    ripping::frmRipper* ripper = w.RipperWindow.get();
+    ASSERT_NE(ripper, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ripper));
+
+    for (const char* close : {"CommandOK", "CommandCancel"}) {
+        SCOPED_TRACE(close);
+        bool shown = false;
+        QTimer::singleShot(0, &w, [&] {
+            shown = w.OptionsDialog()->isVisible();
+            w.OptionsDialog()->findChild<QPushButton*>(close)->click();
+        });
+        ripper->CommandOptions->click();
+        ASSERT_TRUE(shown);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), ripper);
+    }
 }

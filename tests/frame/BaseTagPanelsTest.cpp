@@ -585,6 +585,67 @@ TEST_F(TagPanels, KeysOfTheListAndTheFields)
     EXPECT_EQ(w.focusWidget(), w.Command_Write_Tag1);
 }
 
+TEST_F(TagPanels, MovingOntoATrackWhoseFileIsGoneSaysSoOnce)
+{
+    Base& w = start();
+    makeLibrary(home.path() + "/Music");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QString gone = ctx->Library.List().Row(1).Path();
+    ASSERT_TRUE(QFile::remove(gone));
+    QTreeView* list = w.MP3_List;
+
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift+Down" : "Down");
+        list->setCurrentIndex(w.LibraryModel->index(0, 0));
+        w.MP3_List_Click();
+        list->setFocus();
+        const qsizetype before = MessageScript::Shown().size();
+        if (shift) {
+            QTest::keyPress(list, Qt::Key_Shift);
+            QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+            QTest::keyRelease(list, Qt::Key_Shift);
+        } else {
+            QTest::keyClick(list, Qt::Key_Down);
+        }
+        // The box was closed with Enter: the key's release comes to the list.
+        QTest::keyRelease(list, Qt::Key_Return);
+        EXPECT_EQ(list->currentIndex().row(), 1);
+        ASSERT_EQ(MessageScript::Shown().size(), before + 1);
+        EXPECT_EQ(MessageScript::Shown().last().title, "File not found");
+        EXPECT_EQ(MessageScript::Shown().last().text, gone);
+    }
+    // Moving on shows the next track, and a click on the gone one says so again.
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(ctx->TagEdit.TagPanelIndex, 3);
+    const qsizetype before = MessageScript::Shown().size();
+    list->setCurrentIndex(w.LibraryModel->index(1, 0));
+    w.MP3_List_Click();
+    EXPECT_EQ(MessageScript::Shown().size(), before + 1);
+}
+
+TEST_F(TagPanels, ALongValueShowsItsStartAlsoWhenItsBoxGainsTheFocus)
+{
+    Base& w = start();
+    makeLibrary(home.path() + "/Music");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    test::TrackSpec s;
+    s.artist = "Artist One";
+    s.album = "A Compilation Of Recordings Made Over Many Years In Many Places Of Extremely Verbose Titles";
+    s.title = "The Opening Number Of A Compilation Of Recordings Made Over Many Years Of Extremely Verbose Titles";
+    test::WriteTrack(path(Tagged), s);
+    show(Tagged);
+    for (QLineEdit* box : {w.Tag2_Text_Album, w.Tag2_Text_Title}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width());
+        EXPECT_EQ(box->cursorPosition(), 0);
+        box->setFocus();  // it selects its text
+        EXPECT_EQ(box->selectedText(), box->text());
+        EXPECT_EQ(box->cursorPosition(), 0);
+    }
+}
+
 TEST_F(TagPanels, OtherWindowsShowTracksAndReportWritesThroughThePanels)
 {
     Base& w = start();

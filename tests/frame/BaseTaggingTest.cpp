@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -197,4 +198,24 @@ TEST_F(Tagging, TheAlbumCommandsOpenTheDialogOnAnAlbum)
     EXPECT_EQ(QByteArray::fromBase64(test::MutagenFrames(path(1))["APIC"]["data"].toString().toLatin1()), cover);
     EXPECT_EQ(ctx->Library.List().Row(1).Album, "Album Written");
     EXPECT_EQ(MessageScript::Shown().size(), 3);
+}
+
+TEST_F(Tagging, TheTagSelectionReportComesAfterThePanelsShowTheNewValues)
+{
+    Base& w = start();
+    w.show();
+    makeLibrary();
+    select({0});
+    w.MP3_List_Click();
+    select({0, 2});
+    ASSERT_TRUE(QFile::remove(path(2)));  // this one fails: the run ends with its report
+
+    QStringList shownMeanwhile;
+    MessageScript::WhileShown([&](const platform::MessageRecord&) { shownMeanwhile << w.Tag2_Text_Artist->text(); });
+    InputScript::QueueAnswer("Menu Artist");
+    w.MenuItem("mnu_Tag_Selection_Artist")->trigger();
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_TRUE(MessageScript::Shown()[0].text.contains(path(2))) << MessageScript::Shown()[0].text.toStdString();
+    EXPECT_EQ(shownMeanwhile, QStringList{"Menu Artist"});
+    EXPECT_EQ(Text(path(0), "TPE1"), "Menu Artist");
 }

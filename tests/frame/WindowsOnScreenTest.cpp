@@ -104,6 +104,7 @@ TEST_F(WindowsOnScreen, TheAlbumDialogFitsEachScreenAndItsRowsShowWholeTitles)
             selectAlbum(album);
             bool seen = false;
             int widest = 0;
+            int tallest = 0;
             QTimer::singleShot(0, &w, [&] {
                 seen = true;
                 EXPECT_TRUE(area.contains(d->frameGeometry())) << "the window leaves the screen";
@@ -118,27 +119,39 @@ TEST_F(WindowsOnScreen, TheAlbumDialogFitsEachScreenAndItsRowsShowWholeTitles)
                     d->CommandCancel->click();
                     return;
                 }
+                // Values longer than their boxes show their start.
+                for (const QLineEdit* box : {d->TextArtist, d->TextAlbum}) {
+                    EXPECT_FALSE(readsWhole(box)) << box->text().toStdString();
+                    EXPECT_EQ(box->cursorPosition(), 0) << box->text().toStdString();
+                }
                 // A long file name is shown cut in its middle; it never widens the window, nor
-                // does writing, which names each track there.
+                // does writing, which names each track there and shows its bar: nor makes it
+                // taller.
                 EXPECT_TRUE(d->LabelName->text().endsWith(Titles[0] + ".mp3"));
                 EXPECT_NE(d->LabelName->ShownText(), d->LabelName->text());
                 EXPECT_TRUE(d->LabelName->ShownText().endsWith(".mp3"));
-                struct Widths : QObject {
+                struct Sizes : QObject {
                     int* widest;
+                    int* tallest;
                     bool eventFilter(QObject* o, QEvent* e) override
                     {
-                        if (e->type() == QEvent::Resize)
+                        if (e->type() == QEvent::Resize) {
                             *widest = std::max(*widest, static_cast<QWidget*>(o)->width());
+                            *tallest = std::max(*tallest, static_cast<QWidget*>(o)->height());
+                        }
                         return false;
                     }
-                } widths;
-                widths.widest = &widest;
-                const int before = d->width();
-                widest = before;
-                d->installEventFilter(&widths);
+                } sizes;
+                sizes.widest = &widest;
+                sizes.tallest = &tallest;
+                const QSize before = d->size();
+                widest = before.width();
+                tallest = before.height();
+                d->installEventFilter(&sizes);
                 d->CommandOK->click();
-                d->removeEventFilter(&widths);
-                EXPECT_EQ(widest, before);
+                d->removeEventFilter(&sizes);
+                EXPECT_EQ(widest, before.width());
+                EXPECT_EQ(tallest, before.height());
             });
             w.CommandSuperTag->click();
             ASSERT_TRUE(seen);

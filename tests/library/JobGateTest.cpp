@@ -1,6 +1,6 @@
 // The one job gate: a claim holds it until it goes, a second claim is refused with the message
 // naming what runs, and that message reaches the user even from inside a job that keeps its
-// own boxes quiet.
+// own boxes quiet. The message is a notice: it stays open while the caller, and the job, go on.
 #include "library/JobGate.h"
 #include "platform/MessageBox.h"
 
@@ -46,6 +46,8 @@ TEST_F(JobGateTest, OneClaimAtATimeAndTheSecondIsToldWhatRuns)
         // The refused claim took nothing: the first job still holds the gate.
         EXPECT_EQ(gate.Running(), "ripping tracks from the CD");
     }
+    // Both refusals are notices still open: neither waited for the user.
+    EXPECT_EQ(MessageScript::OpenNotices().size(), 2);
     // The claim went with its scope.
     EXPECT_FALSE(gate.Busy());
     EXPECT_TRUE(gate.Running().isEmpty());
@@ -85,4 +87,18 @@ TEST_F(JobGateTest, TheRefusalIsShownInsideAJobThatCapturesItsBoxes)
     platform::MessageBox("the engine's own box", platform::MsgButtons::Ok, "Tag update error");
     EXPECT_EQ(quiet.Lines(), QStringList{"Tag update error: the engine's own box"});
     EXPECT_EQ(MessageScript::Shown().size(), 1);
+}
+
+TEST_F(JobGateTest, TheRefusalTakesNoAnswerMeantForTheJobsOwnQuestion)
+{
+    const JobGate::Job rip = gate.Start("ripping tracks from the CD");
+    // The job will ask its own question, answered No; a refusal shown first must not take it.
+    MessageScript::QueueAnswer(platform::MsgAnswer::No);
+    EXPECT_FALSE(gate.Free());
+    EXPECT_EQ(platform::MessageBox("Replace it?", platform::MsgButtons::YesNo), platform::MsgAnswer::No);
+    ASSERT_EQ(MessageScript::OpenNotices().size(), 1);
+    EXPECT_EQ(MessageScript::OpenNotices()[0].text, RipBusy);
+    MessageScript::CloseNotices();
+    EXPECT_TRUE(MessageScript::OpenNotices().isEmpty());
+    EXPECT_EQ(MessageScript::Shown().size(), 2);
 }
