@@ -497,6 +497,29 @@ TEST_F(PlaylistFilesTest, ALongListIsCheckedInFileOrder)
     EXPECT_TRUE(ProblemsText(read.Problems).endsWith("... and 123 more."));
 }
 
+TEST_F(PlaylistFilesTest, AnEntryThroughALinkAndDotDotIsTheFileTheFileSystemNames)
+{
+    // The playlist lies in music/, where link leads to elsewhere/sub: "link/../x.mp3" is
+    // elsewhere/x.mp3, which is what the entry plays and its row shows, not music/x.mp3.
+    const QString root = dir.file("linked");
+    QDir().mkpath(root + "/elsewhere/sub");
+    QDir().mkpath(root + "/music");
+    ASSERT_TRUE(QFile::link(root + "/elsewhere/sub", root + "/music/link"));
+    test::TrackSpec behind;
+    behind.title = "Behind the link";
+    test::WriteTrack(root + "/elsewhere/x.mp3", behind);
+    test::TrackSpec named;
+    named.title = "Named by the text";
+    test::WriteTrack(root + "/music/x.mp3", named);
+    test::WriteAll(root + "/music/list.m3u", "link/../x.mp3\n");
+
+    const PlaylistRead read = ReadPlaylistEntries(root + "/music/list.m3u", engine, true);
+    EXPECT_EQ(read.Paths, QStringList{root + "/music/link/../x.mp3"});
+    ASSERT_EQ(read.Rows.size(), 1);
+    EXPECT_EQ(read.Rows[0].Title, "Behind the link");
+    EXPECT_TRUE(read.Problems.isEmpty()) << read.Problems.join("; ").toStdString();
+}
+
 TEST_F(PlaylistFilesTest, ACheckThatThrowsFailsItsEntryAloneOnEveryThread)
 {
     // Memory runs out while some entries are checked, on whichever thread checks them: those
