@@ -1,27 +1,60 @@
 #pragma once
 // Work measured the first time a process does it: the benchmark program runs itself again as a
 // child ("--child <name> <arguments>"), the child does the work once and reports how long it
-// took and its peak memory on a line of its own; the parent times iterations by those reports.
-// A warm heap, loaded libraries and filled caches of earlier iterations never reach the figures.
+// took, and at its very end its peak memory, on lines of their own; the parent times iterations
+// by those reports. A warm heap, loaded libraries and filled caches of earlier iterations never
+// reach the figures: the files the work reads are dropped from the page cache before each run
+// (EvictFromPageCache), so that they come from the disk as after a restart of the machine.
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace songdeck::bench {
 
 struct ChildFigures {
     bool Ok = false;
     double Seconds = 0;  // the work alone, as the child timed it
-    double PeakMb = 0;   // the child's high-water mark of resident memory
+    double PeakMb = 0;   // the child's own high-water mark of resident memory, over its whole life
     QString Error;
 };
 
-// The process's high-water mark of resident memory (VmHWM), in MiB.
+// Drops every page of the files from the page cache: each file is synced first (a dirty page
+// cannot be dropped), then declared not needed. A folder stands for every file below it. This
+// needs no privileges; the kernel's caches of names and inodes stay, which only root can drop.
+inline void EvictFromPageCache(const QStringList& paths)
+{
+    const auto evict = [](const QString& file) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        ::fsync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    };
+    for (const QString& path : paths) {
+        if (!QFileInfo(path).isDir()) {
+            evict(path);
+            continue;
+        }
+        QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            evict(it.next());
+    }
+}
+
+// The process's high-water mark of resident memory (VmHWM), in MiB. It belongs to the memory
+// the process got at its start: getrusage's and wait4's ru_maxrss would also count the memory
+// of the parent it was started from (Linux keeps the larger of the two across exec).
 inline double PeakResidentMegabytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -34,11 +67,19 @@ inline double PeakResidentMegabytes()
     return 0;
 }
 
-// In the child: the figures line the parent looks for.
+// In the child: the time of the work, for the parent.
 inline void ReportToParent(double seconds)
 {
-    std::printf("songdeck-child-figures %.6f %.3f\n", seconds, PeakResidentMegabytes());
+    std::printf("songdeck-child-seconds %.6f\n", seconds);
     std::fflush(stdout);
+}
+
+// In the child, as the last thing its main does (its windows and threads gone): its peak memory.
+inline int ReportPeakToParent(int exitCode)
+{
+    std::printf("songdeck-child-peak %.3f\n", PeakResidentMegabytes());
+    std::fflush(stdout);
+    return exitCode;
 }
 
 // In main: the child's name and its arguments when this process is a child, else nothing.
@@ -66,14 +107,15 @@ inline ChildFigures RunChild(const QString& name, const QStringList& arguments, 
         return f;
     }
     const QByteArray out = child.readAllStandardOutput();
+    bool peak = false;
     for (const QByteArray& line : out.split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(' ');
-        if (fields.size() == 3 && fields[0] == "songdeck-child-figures") {
+        if (fields.size() == 2 && fields[0] == "songdeck-child-seconds")
             f.Seconds = fields[1].toDouble(&f.Ok);
-            f.PeakMb = fields[2].toDouble();
-        }
+        if (fields.size() == 2 && fields[0] == "songdeck-child-peak")
+            f.PeakMb = fields[1].toDouble(&peak);
     }
-    if (!f.Ok || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+    if (!f.Ok || !peak || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         f.Ok = false;
         f.Error =
             QStringLiteral("the child failed: ") + QString::fromLocal8Bit(child.readAllStandardError().right(2000));

@@ -1,8 +1,10 @@
 // A library of 100,000 rows in the main window's list:
 //   BM_OpenFirst100k  the program started with the library as the last one used, in a fresh
-//                     process each time: from the main window shown to the list loaded (options,
-//                     sort) and its first row shown in the panels; peak_rss_mb is the whole
-//                     process's high-water mark of resident memory with the library open
+//                     process each time, with the library's files (database, search cache,
+//                     thumbnails, settings) dropped from the page cache before: from the main
+//                     window shown to the list loaded (options, sort) and its first row shown in
+//                     the panels; peak_rss_mb is the high-water mark of resident memory of the
+//                     timed processes alone, each over its whole life
 //   BM_Open100k   LoadLibrary: the database opened, the search cache read, every row loaded into
 //                 the list (a view attached) with its album thumbnail, the list sorted into
 //                 folder order; rss_mb is the memory the loaded library takes
@@ -199,6 +201,9 @@ void BM_OpenFirst100k(benchmark::State& state)
     }
     double peak = 0;
     for (auto _ : state) {
+        // Everything the start reads of the library and its home comes from the disk, as after a
+        // restart of the machine, not from the pages the run before left.
+        songdeck::bench::EvictFromPageCache({lib.folder});
         f = songdeck::bench::RunChild("open-first", {home});
         if (!f.Ok) {
             state.SkipWithError(f.Error.toStdString().c_str());
@@ -269,8 +274,12 @@ int main(int argc, char** argv)
     QString child;
     QStringList arguments;
     if (songdeck::bench::IsChild(argc, argv, &child, &arguments)) {
-        QApplication app(argc, argv);
-        return OpenFirstChild(arguments);
+        int code = 0;
+        {
+            QApplication app(argc, argv);
+            code = OpenFirstChild(arguments);
+        }
+        return songdeck::bench::ReportPeakToParent(code);
     }
     return songdeck::bench::RunBenchmarks<QApplication>(argc, argv);
 }

@@ -7,10 +7,12 @@
 //                         lame-made track): reading, the check of every file (exists, MPEG 1
 //                         Layer III), the entries and rows appended, and the first track started.
 //   BM_OpenFirst100k      the same Open as the first one of a fresh process (a child run per
-//                         iteration), as a user meets it after starting the program.
-//   BM_OpenPlainM3u100k   Open of a plain list of the same 100,000 paths, first in a fresh process:
-//                         the checks, the first track started, and every row built from its
-//                         file's tag.
+//                         iteration), as a user meets it after starting the program: the playlist
+//                         and the tracks are dropped from the page cache before each run;
+//                         peak_rss_mb is the timed processes' own high-water mark.
+//   BM_OpenPlainM3u100k   Open of a plain list of the same 100,000 paths, first in a fresh process
+//                         with the files dropped from the page cache: the checks, the first track
+//                         started, and every row built from its file's tag.
 #include "BenchChild.h"
 #include "BenchFiles.h"
 #include "BenchMain.h"
@@ -35,6 +37,7 @@
 #include <QGroupBox>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -123,8 +126,9 @@ BENCHMARK(BM_Save100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 // One real track and 100,000 names for it (four copies: a file takes some 65,000 links at most),
 // and the two playlists of those names; made once in a run.
 struct Playlists {
-    QString own;    // the own form, with rows
-    QString plain;  // one path a line
+    QString own;        // the own form, with rows
+    QString plain;      // one path a line
+    QStringList files;  // the files behind the 100,000 names
 };
 
 const Playlists& TheLists()
@@ -156,7 +160,9 @@ const Playlists& TheLists()
                 qFatal("cannot link the track");
             plain += path + "\r\n";
         }
-        Playlists made{Scratch().filePath("open.m3u"), Scratch().filePath("plain.m3u")};
+        Playlists made{Scratch().filePath("open.m3u"), Scratch().filePath("plain.m3u"), {}};
+        for (const QByteArray& source : sources)
+            made.files << QFile::decodeName(source);
         Rig rig;
         rig.fill(linkPath);
         rig.files->WritePlaylist(made.own);
@@ -185,15 +191,21 @@ int OpenFirstChild(const QStringList& arguments)
 
 void OpenFirst(benchmark::State& st, const QString& file)
 {
+    double peak = 0;
     for (auto _ : st) {
+        // The playlist and every track it names are read from the disk, as after a restart of
+        // the machine (the 100,000 names are links to four files).
+        bench::EvictFromPageCache(QStringList{file} + TheLists().files);
         const bench::ChildFigures f = bench::RunChild("open-first", {Scratch().path(), file});
         if (!f.Ok) {
             st.SkipWithError(f.Error.toStdString().c_str());
             return;
         }
         st.SetIterationTime(f.Seconds);
+        peak = std::max(peak, f.PeakMb);
     }
     st.counters["entries"] = Count;
+    st.counters["peak_rss_mb"] = peak;
 }
 
 void BM_OpenFirst100k(benchmark::State& st)
@@ -241,8 +253,12 @@ int main(int argc, char** argv)
     QString child;
     QStringList arguments;
     if (songdeck::bench::IsChild(argc, argv, &child, &arguments)) {
-        QApplication app(argc, argv);
-        return OpenFirstChild(arguments);
+        int code = 0;
+        {
+            QApplication app(argc, argv);
+            code = OpenFirstChild(arguments);
+        }
+        return songdeck::bench::ReportPeakToParent(code);
     }
     return songdeck::bench::RunBenchmarks<QApplication>(argc, argv);
 }

@@ -22,6 +22,16 @@ namespace {
 // Pending events are handled at most this often while a job runs.
 constexpr int JobEventInterval = 30;
 
+// A library was opened, made or cleared: MP3 rips go into the open library when the user chose so
+// for libraries (never without one), and the Options dialog and an open ripper window show where
+// the next rip goes.
+void followLibraryRipTarget(Global& g, Options& options, const ripping::RipperState& ripper)
+{
+    g.LoadRipToLibrary();
+    options.ShowRipSettings();
+    ripper.ShowRipTarget(g.Rip);
+}
+
 }  // namespace
 
 void Base::setupLibrary()
@@ -69,6 +79,7 @@ void Base::mnu_Library_Clear_Click()
 {
     if (!ctx_.Library.ClearLibrary())
         return;
+    followLibraryRipTarget(g_, *options_, ctx_.Ripper);
     showMpegDisplay(tagengine::MpegDisplay());  // the captions the panel shows without a track
     clearTagPanels();
 }
@@ -172,9 +183,7 @@ void Base::LoadLibraryOptions()
     options_->ShowFilenamePatterns();
     options_->ShowFolderPatterns();
     options_->ShowTagOptions();
-    // MP3 rips go into the library when the user chose so for libraries.
-    g_.LoadRipToLibrary();
-    options_->ShowRipSettings();
+    followLibraryRipTarget(g_, *options_, ctx_.Ripper);
     g_.OptionsLoading = false;
 }
 
@@ -188,6 +197,7 @@ void Base::SetFactoryLibraryOptions()
     options_->SetDefaultTagOptions();
     options_->AcceptTagOptions();
     g_.SaveTagOptions();
+    followLibraryRipTarget(g_, *options_, ctx_.Ripper);
     g_.OptionsLoading = false;
 }
 

@@ -165,7 +165,7 @@ struct ScanReader::Shared {
     QString path(int i)
     {
         std::lock_guard lock(pathsMutex);
-        return paths.at(i);
+        return paths.value(i);
     }
     std::mutex pathsMutex;  // the paths grow while readers read
     QStringList paths;
@@ -230,8 +230,16 @@ struct ScanReader::Shared {
                 path + QStringLiteral(": the file changed while it was read; it is left for the next refresh."));
         t.kind = ScannedTrack::Kind::Track;
         t.key = CoverKey(t.row.Artist, t.row.Album, t.row.VA);
-        if (thumbnails.Claim(t.key, t.row.LastChanged, index))
-            thumbnails.Finish(t.key, index, thumbnails.MakeImage(engine, *opened));
+        if (thumbnails.Claim(t.key, t.row.LastChanged, index)) {
+            QImage image;
+            try {
+                image = thumbnails.MakeImage(engine, *opened);
+            } catch (...) {
+                thumbnails.Finish(t.key, index, QImage());  // a claim is always finished
+                throw;
+            }
+            thumbnails.Finish(t.key, index, image);
+        }
         if (!capture.Lines().isEmpty())
             t.problem = path + QStringLiteral(": ") + capture.Lines().join(QStringLiteral("; "));
         return t;
@@ -243,13 +251,20 @@ ScanReader::ScanReader(QStringList paths, ThumbnailCache& thumbnails, int thread
     : shared_(std::make_unique<Shared>(std::move(paths), thumbnails, mpegOnly, std::move(afterRead)))
 {
     Shared& s = *shared_;
-    s.reads = std::make_unique<OrderedReads<ScannedTrack>>(int(s.paths.size()), readers(), threads, ReadAhead);
+    s.reads =
+        std::make_unique<OrderedReads<ScannedTrack>>(int(s.paths.size()), readers(), threads, ReadAhead, failed());
 }
 
 ScanReader::ScanReader(ThumbnailCache& thumbnails)
     : shared_(std::make_unique<Shared>(QStringList(), thumbnails, true, std::function<void(const QString&)>()))
 {
-    shared_->reads = std::make_unique<OrderedReads<ScannedTrack>>(readers(), 0, ReadAhead);
+    shared_->reads = std::make_unique<OrderedReads<ScannedTrack>>(readers(), 0, ReadAhead, failed());
+}
+
+std::function<ScannedTrack(int, const QString&)> ScanReader::failed()
+{
+    Shared& s = *shared_;
+    return [&s](int i, const QString& reason) { return Shared::unreadable(s.path(i) + QStringLiteral(": ") + reason); };
 }
 
 std::function<std::function<ScannedTrack(int)>()> ScanReader::readers()

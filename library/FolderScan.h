@@ -74,6 +74,8 @@ private:
     struct Shared;
     // What makes each reader thread's reading function (with an engine of its own).
     std::function<std::function<ScannedTrack(int)>()> readers();
+    // The result of a file whose read failed (it threw): unreadable, with the reason.
+    std::function<ScannedTrack(int, const QString&)> failed();
     std::unique_ptr<Shared> shared_;
 };
 

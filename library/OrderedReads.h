@@ -5,37 +5,66 @@
 // the tag engine needs), so nothing but the results is shared. The items may also come in while
 // the readers work (a folder walk that lists files as it goes): the readers start on the first
 // ones at once.
+//
+// A reader that throws (a std::bad_alloc on one large file) fails that item alone: the thread
+// catches it and hands over the result `failed` makes of the item and the reason, then goes on.
+// An exception must never leave a reader thread, which would end the program.
+#include <QString>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 namespace songdeck::library {
 
+// What an exception caught on a worker thread says, for a message about the item it was on.
+inline QString ExceptionReason(const std::exception_ptr& caught)
+{
+    if (!caught)
+        return QStringLiteral("it could not be read.");
+    try {
+        std::rethrow_exception(caught);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("there was not enough memory to read it.");
+    } catch (const std::exception& e) {
+        return QStringLiteral("it could not be read (%1).").arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return QStringLiteral("it could not be read.");
+    }
+}
+
 template <class Result>
 class OrderedReads {
 public:
     using Reader = std::function<Result(int item)>;
+    // The result of an item that could not be read (or taken), with the reason in words; by
+    // default an empty result.
+    using Failed = std::function<Result(int item, const QString& reason)>;
 
     // count items, read by makeReader()'s functions on threads threads (0: one a core, at most
     // eight; never more than a thread for every four items), at most readAhead items ahead of
     // the last one taken.
-    OrderedReads(int count, std::function<Reader()> makeReader, int threads = 0, int readAhead = 2048)
-        : OrderedReads(std::move(makeReader), threads, readAhead)
+    OrderedReads(int count, std::function<Reader()> makeReader, int threads = 0, int readAhead = 2048,
+                 Failed failed = nullptr)
+        : OrderedReads(std::move(makeReader), threads, readAhead, std::move(failed))
     {
         Add(count);
         Finish();
     }
     // No item yet: they come with Add, and Finish tells that no more come.
-    OrderedReads(std::function<Reader()> makeReader, int threads, int readAhead)
-        : s_(std::make_unique<Shared>(readAhead)), makeReader_(std::move(makeReader)), threads_(threads)
+    OrderedReads(std::function<Reader()> makeReader, int threads, int readAhead, Failed failed = nullptr)
+        : s_(std::make_unique<Shared>(readAhead, std::move(failed))),
+          makeReader_(std::move(makeReader)),
+          threads_(threads)
     {
     }
     ~OrderedReads()  // stops the readers and waits for them
@@ -74,7 +103,7 @@ public:
         s.room.notify_all();
         const int wanted = ThreadCount(items, threads_);
         while (int(s.threads.size()) < wanted)
-            s.threads.emplace_back([&s, make = makeReader_] { s.run(make()); });
+            s.threads.emplace_back([&s, make = makeReader_] { s.run(make); });
     }
     // No more items: the readers end once the last is read.
     void Finish()
@@ -87,10 +116,16 @@ public:
     }
 
     // The result of item i (taken in increasing order, below the items added); idle runs while
-    // it is not ready yet.
+    // it is not ready yet. An index outside the items added, or one taken already, gives the
+    // failed result at once.
     Result Take(int i, const std::function<void()>& idle)
     {
         Shared& s = *s_;
+        {
+            std::lock_guard lock(s.mutex);
+            if (i < 0 || size_t(i) >= s.results.size() || i < s.taken)
+                return s.failure(i, QStringLiteral("there is no such item to take."));
+        }
         for (;;) {
             {
                 std::unique_lock lock(s.mutex);
@@ -114,9 +149,35 @@ public:
 
 private:
     struct Shared {
-        explicit Shared(int ahead) : readAhead(ahead) {}
+        Shared(int ahead, Failed f) : readAhead(ahead), failed(std::move(f)) {}
 
-        void run(const Reader& read)
+        Result failure(int item, const QString& reason) const { return failed ? failed(item, reason) : Result{}; }
+        // The failed result of an item whose read threw; an empty one when even that throws.
+        Result failure(int item, const std::exception_ptr& caught) const
+        {
+            try {
+                return failure(item, ExceptionReason(caught));
+            } catch (...) {
+                return Result{};
+            }
+        }
+
+        // A reader thread: its reading function made, then items read until none is left.
+        // Nothing thrown leaves it: a reading function that cannot be made fails every item
+        // this thread takes, a read that throws fails its item.
+        void run(const std::function<Reader()>& make)
+        {
+            Reader read;
+            std::exception_ptr unmade;
+            try {
+                read = make();
+            } catch (...) {
+                unmade = std::current_exception();
+            }
+            loop(read, unmade);
+        }
+
+        void loop(const Reader& read, const std::exception_ptr& unmade)
         {
             for (;;) {
                 int i = 0;
@@ -130,7 +191,12 @@ private:
                         return;
                     i = next++;
                 }
-                Result r = read(i);
+                Result r;
+                try {
+                    r = read ? read(i) : failure(i, unmade);
+                } catch (...) {
+                    r = failure(i, std::current_exception());
+                }
                 bool awaited = false;
                 {
                     std::lock_guard lock(mutex);
@@ -149,6 +215,7 @@ private:
         std::deque<Result> results;
         std::deque<char> ready;
         const int readAhead;
+        const Failed failed;
         std::mutex mutex;
         std::condition_variable done;  // the result the taker waits for is there
         std::condition_variable room;  // readers may go on (or stop)

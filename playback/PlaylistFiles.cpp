@@ -2,6 +2,7 @@
 
 #include "common/Global.h"
 #include "common/TagOptions.h"
+#include "library/OrderedReads.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -90,12 +92,32 @@ QString ProblemsText(const QStringList& problems, qsizetype leftOut)
 
 namespace {
 
-enum class Check : quint8 { Missing, NotAFile, Accepted, Skipped };
+enum class Check : quint8 { Missing, NotAFile, Accepted, Skipped, Failed };
 struct CheckedEntry {
     QString Path;
     Check Result = Check::Missing;
     std::optional<PlaylistRow> Row;  // an accepted entry's row: from its info line, or from the file's tag
+    QString Reason;                  // why a check failed
 };
+
+std::function<void(const QString&)>& entryCheckProbe()
+{
+    static std::function<void(const QString&)> probe;
+    return probe;
+}
+
+// The entry whose check threw: failed, with the reason when even that can be said.
+CheckedEntry failedCheck(const QString& path, const std::exception_ptr& caught)
+{
+    CheckedEntry c;
+    c.Result = Check::Failed;
+    c.Path = path;  // shared, not copied
+    try {
+        c.Reason = library::ExceptionReason(caught);
+    } catch (...) {
+    }
+    return c;
+}
 
 // Whether the file at path is taken, and its row from its tag when withRow: one open for both.
 bool checkFile(const QString& path, tagengine::Id3Module& engine, bool withRow, CheckedEntry& out)
@@ -213,11 +235,19 @@ private:
             const qsizetype to = qMin(n, from + Chunk);
             for (qsizetype i = from; i < to; ++i) {
                 PlaylistFileEntry& e = in[i];
-                out[i] = checkEntry(e.Path, engine, !e.HasInfo);
-                CheckedEntry& c = out[i];
-                if (e.HasInfo && c.Result == Check::Accepted)  // the row from the info line, which has no more use
-                    c.Row = PlaylistRow{std::move(e.Artist), std::move(e.Album),    std::move(e.Title),
-                                        std::move(e.Time),   GetFolderPart(c.Path), GetFileNamePart(c.Path)};
+                // Nothing thrown may leave a checking thread (it would end the program), nor the
+                // batch unfinished: a check that throws fails its entry alone.
+                try {
+                    if (const auto& probe = entryCheckProbe())
+                        probe(e.Path);
+                    out[i] = checkEntry(e.Path, engine, !e.HasInfo);
+                    CheckedEntry& c = out[i];
+                    if (e.HasInfo && c.Result == Check::Accepted)  // the row from the info line, which has no more use
+                        c.Row = PlaylistRow{std::move(e.Artist), std::move(e.Album),    std::move(e.Title),
+                                            std::move(e.Time),   GetFolderPart(c.Path), GetFileNamePart(c.Path)};
+                } catch (...) {
+                    out[i] = failedCheck(e.Path, std::current_exception());
+                }
             }
             if (done_.fetch_add(to - from) + (to - from) == n)
                 finished_.notify_all();
@@ -228,7 +258,14 @@ private:
 
     void help()
     {
-        tagengine::Id3Module own(QString(), FactoryTagOptions);
+        // A helper that cannot make its engine leaves the checks to the others and the calling
+        // thread, which takes part in every batch.
+        std::optional<tagengine::Id3Module> own;
+        try {
+            own.emplace(QString(), FactoryTagOptions);
+        } catch (...) {
+            return;
+        }
         quint64 seen = 0;
         for (;;) {
             {
@@ -239,7 +276,7 @@ private:
                 seen = generation_;
                 ++active_;  // the batch stays in place until this helper is out of it
             }
-            work(own, nullptr);
+            work(*own, nullptr);
             {
                 std::lock_guard lock(mutex_);
                 --active_;
@@ -305,6 +342,11 @@ void acceptEntries(PlaylistRead& r, const QVector<PlaylistFileEntry>& entries, Q
             addProblem(r, c.Path + QStringLiteral(" is not a file."));
             continue;
         }
+        if (c.Result == Check::Failed) {
+            addProblem(r, c.Path + QStringLiteral(": ")
+                              + (c.Reason.isEmpty() ? QStringLiteral("it could not be read.") : c.Reason));
+            continue;
+        }
         if (c.Result == Check::Skipped)
             continue;
         PlaylistRow row =
@@ -324,6 +366,11 @@ void acceptEntries(PlaylistRead& r, const QVector<PlaylistFileEntry>& entries, Q
 }
 
 }  // namespace
+
+void SetEntryCheckProbe(std::function<void(const QString& path)> probe)
+{
+    entryCheckProbe() = std::move(probe);
+}
 
 PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engine, bool warnPlainPaths)
 {

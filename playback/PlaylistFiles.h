@@ -55,8 +55,14 @@ inline constexpr qsizetype MaxProblemsKept = 1000;
 // is reported ("... is not a file."); a file that is not MPEG 1 Layer III is skipped without a
 // word; an own-form info text with a "\" and a path that looks like a Windows path are reported
 // as warnings (the entry is still taken). warnPlainPaths also warns for the Windows-looking path
-// lines of a plain list (Open does, Merge does not). Pending events are processed now and then.
+// lines of a plain list (Open does, Merge does not). A check that throws (memory running out on
+// a checking thread) fails that entry alone, which is reported ("<path>: there was not enough
+// memory to read it."). Pending events are processed now and then.
 PlaylistRead ReadPlaylistEntries(const QString& file, tagengine::Id3Module& engine, bool warnPlainPaths);
+
+// Tests: runs before each entry's check, on the thread that checks it, with the entry's path; it
+// may throw, as a check would that runs out of memory. Empty by default.
+void SetEntryCheckProbe(std::function<void(const QString& path)> probe);
 
 // Looks at the start of a file (and at all of a short one): false, with the reason, when it is
 // no regular file or no playlist.

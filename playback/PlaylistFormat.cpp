@@ -3,8 +3,10 @@
 #include "platform/Helpers.h"
 #include "playback/PlaylistModel.h"
 
+#include <sys/stat.h>
 #include <QByteArrayView>
 #include <QDir>
+#include <QFile>
 #include <QUrl>
 #include <algorithm>
 #include <utility>
@@ -59,6 +61,41 @@ bool isCleanAbsolute(const QString& path)
         i = end - 1;
     }
     return true;
+}
+
+// Whether a part of the path is "..".
+bool hasParentPart(const QString& path)
+{
+    qsizetype at = 0;
+    while ((at = path.indexOf(QLatin1String(".."), at)) >= 0) {
+        const bool starts = at == 0 || path[at - 1] == QLatin1Char('/');
+        const bool ends = at + 2 == path.size() || path[at + 2] == QLatin1Char('/');
+        if (starts && ends)
+            return true;
+        at += 2;
+    }
+    return false;
+}
+
+// An absolute path with "." and ".." resolved where that keeps the file it names. Dropping "."
+// parts and doubled "/" never changes it; a ".." does where the part before it is a symbolic
+// link: the file system goes up from the link's target, the text from the link's own folder
+// ("/music/link/../x.mp3" may be "/elsewhere/x.mp3", not "/music/x.mp3"). So a path with ".." is
+// cleaned only when the cleaned and the written path name the same file, or both name none.
+QString cleanKeepingFile(const QString& written)
+{
+    const QString cleaned = QDir::cleanPath(written);
+    if (cleaned == written || !hasParentPart(written))
+        return cleaned;
+    struct stat asWritten {};
+    struct stat asCleaned {};
+    const bool writtenIs = ::stat(QFile::encodeName(written).constData(), &asWritten) == 0;
+    const bool cleanedIs = ::stat(QFile::encodeName(cleaned).constData(), &asCleaned) == 0;
+    if (writtenIs != cleanedIs)
+        return written;
+    if (!writtenIs)
+        return cleaned;
+    return asWritten.st_dev == asCleaned.st_dev && asWritten.st_ino == asCleaned.st_ino ? cleaned : written;
 }
 
 bool isExtInf(const QString& line)
@@ -163,18 +200,18 @@ bool IsWindowsPath(const QString& line)
 QString ResolvePlaylistPath(const QString& line, const QString& folder)
 {
     // "." and ".." are resolved, so that an entry names its track as every other path does
-    // (a renamed or moved track is followed by its path).
+    // (a renamed or moved track is followed by its path), unless that would name another file.
     if (line.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
         const QString local = QUrl(line).toLocalFile();
         if (!local.isEmpty())
-            return QDir::cleanPath(local);
+            return cleanKeepingFile(local);
     }
     const bool drive = line.size() >= 2 && line[0].unicode() < 128 && line[0].isLetter() && line[1] == QLatin1Char(':');
     if (drive)
         return line;  // a Windows path stays as it is: it names no file here
     if (line.startsWith(QLatin1Char('/')))
-        return isCleanAbsolute(line) ? line : QDir::cleanPath(line);
-    return QDir::cleanPath(AddBackslash(folder) + line);
+        return isCleanAbsolute(line) ? line : cleanKeepingFile(line);
+    return cleanKeepingFile(AddBackslash(folder) + line);
 }
 
 PlaylistParser::PlaylistParser(const QString& folder, EntrySink sink)

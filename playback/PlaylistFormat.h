@@ -154,7 +154,9 @@ bool IsStreamLine(const QString& line);
 bool IsWindowsPath(const QString& line);
 // A path line made absolute: "file://" addresses become local paths, a path that does not begin
 // with "/" is taken relative to folder, and "." and ".." are resolved ("/music/./a.mp3" gives
-// "/music/a.mp3"). A Windows path is kept as it stands.
+// "/music/a.mp3"). A path with ".." is resolved only where the file system agrees: after a
+// symbolic link ".." goes up from the link's target, so such a path stays as written when the
+// resolved text would name another file. A Windows path is kept as it stands.
 QString ResolvePlaylistPath(const QString& line, const QString& folder);
 
 // Repairs what reading UTF-8 text as Latin-1 garbled: every run of characters that, taken as

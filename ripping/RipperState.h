@@ -1,6 +1,8 @@
 #pragma once
 // The CD ripper window's run state. Start-up resets it; the ripper window owns it while it is
 // loaded and resets it at its load.
+#include "common/RipSettings.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +17,17 @@ struct RipperState {
     // loads and removes them when it unloads.
     std::function<void(const QString& caption)> SetRipCaption;
     std::function<void(const QString& status)> SetRipStatus;
+    // Where the next rip goes by rip, shown in the loaded ripper window (nothing without one):
+    // for whatever changes it besides the Options dialog, such as a library being opened.
+    void ShowRipTarget(const RipSettings& rip) const
+    {
+        if (!RipperOpen)
+            return;
+        if (SetRipCaption)
+            SetRipCaption(rip.RipButtonCaption());
+        if (SetRipStatus)
+            SetRipStatus(rip.RipTargetStatus());
+    }
 
     // Set while a disc is read, while a lookup is being started and while tracks are ripped:
     // the window's guarded commands do nothing and the window refuses to close meanwhile. It

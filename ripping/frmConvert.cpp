@@ -1,5 +1,6 @@
 #include "ripping/frmConvert.h"
 
+#include "library/NamingPatterns.h"
 #include "platform/FileDialogs.h"
 #include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
@@ -386,11 +387,13 @@ void frmConvert::setRunning(bool running)
 
 QString frmConvert::targetFor(const QString& source, const QString& extension) const
 {
-    if (ConvertTargetKind == 2) {
-        const QString name = GetFileNamePart(source);
-        return AddBackslash(ConvertTargetFolder) + name.left(name.size() - 4) + extension;
-    }
-    return source.left(source.size() - 4) + extension;
+    // The source's name with the new end, made safe as every name the program makes: a source
+    // named for a device ("CON.wav") gives "CON_.mp3", which drives of every kind can hold.
+    const QString name = GetFileNamePart(source);
+    const QString target = library::SafeName(name.left(name.size() - 4) + extension);
+    if (ConvertTargetKind == 2)
+        return AddBackslash(ConvertTargetFolder) + target;
+    return source.left(source.size() - name.size()) + target;
 }
 
 frmConvert::FileOutcome frmConvert::convertOne(const QString& source, const QString& extension)

@@ -6,11 +6,15 @@
 #include "ripping/frmConvert.h"
 #include "ripping/frmRipper.h"
 #include "support/CueImages.h"
+#include "support/LibraryFixtures.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -106,4 +110,66 @@ TEST_F(RipperMenu, OptionsOpenedFromTheRipperLeaveTheRipperInFrontWhenClosed)
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::activeWindow(), ripper);
     }
+}
+
+// Mp3 files anywhere below folder.
+static QStringList mp3sBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {"*.mp3"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
+
+TEST_F(RipperMenu, AnOpenRipperFollowsEveryLibraryOpenedAndRipsWhereItSays)
+{
+    // Opened without a library, the ripper rips into the music folder. Library > Open then
+    // makes a library (a new one, later an existing one): the ripper says at once that the next
+    // rip goes into it, and it does. Library > Clear leaves no library to rip into.
+    Base& w = start();
+    const test::CueImage disc = test::MakeCueImage(home.path(), "disc", {{true, 150}});
+    ctx->ListCdDrives = [&disc] { return QStringList{disc.CuePath}; };
+    w.MenuItem("mnu_Extra_Rip")->trigger();
+    ripping::frmRipper* window = w.RipperWindow.get();
+    ASSERT_NE(window, nullptr);
+    const QString folderStatus = "Target Folder: " + ctx->global.Rip.RipMp3Folder;
+    const QString libraryStatus = "Tracks will be ripped as MP3 to the current Library";
+    EXPECT_EQ(window->StatusBar1->currentMessage(), folderStatus);
+    window->Combo_CD_Drives->setCurrentIndex(0);
+    window->Combo_CD_Drives_Click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->RowCount(), 1);
+
+    const QString root = home.path() + "/Songs";
+    test::WriteTrack(root + "/Someone/Something/01 Song.mp3");
+    const auto openLibrary = [&] {
+        platform::DialogScript::QueueAnswer({root});
+        w.MenuItem("mnu_Library_Open")->trigger();
+        ASSERT_TRUE(ctx->Library.LibraryOpen());
+        ASSERT_EQ(ctx->global.LibraryFolder, root);
+    };
+    const auto ripIntoTheLibrary = [&] {
+        EXPECT_EQ(window->StatusBar1->currentMessage(), libraryStatus);
+        EXPECT_EQ(window->CommandRip->text(), "Rip As MP3");
+        window->Check_RipAll->setChecked(false);
+        window->Check_RipAll->setChecked(true);
+        window->CommandRip->click();
+        EXPECT_EQ(ctx->Library.List().Count(), 2);
+        EXPECT_EQ(mp3sBelow(root).size(), 2);
+        EXPECT_TRUE(mp3sBelow(ctx->global.Rip.RipMp3Folder).isEmpty());
+    };
+
+    openLibrary();  // a new library, made by the scan
+    ripIntoTheLibrary();
+
+    w.MenuItem("mnu_Library_Clear")->trigger();
+    EXPECT_FALSE(ctx->global.Rip.RipMp3ToLibrary);
+    EXPECT_EQ(window->StatusBar1->currentMessage(), folderStatus);
+
+    openLibrary();                                                   // the library made above, loaded from its database
+    platform::MessageScript::QueueAnswer(platform::MsgAnswer::Yes);  // replace the first rip's file
+    ripIntoTheLibrary();
+    EXPECT_EQ(platform::MessageScript::Shown().last().title, "Confirm replacement");
 }

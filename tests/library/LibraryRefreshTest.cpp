@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <new>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -310,6 +311,28 @@ TEST_F(LibraryRefreshTest, AFileWrittenWhileItIsReadIsReadAgainWholeOrLeftForLat
             EXPECT_EQ(t.problem, path + ": the file changed while it was read; it is left for the next refresh.");
         }
     }
+}
+
+TEST_F(LibraryRefreshTest, AReadThatThrowsIsThatFileFailingAndTheOthersAreRead)
+{
+    // Memory runs out while one file is read on a reader thread: that file is reported as not
+    // read, the files around it are read, and the program goes on.
+    QStringList paths;
+    for (const char* name : {"one", "two", "three"})
+        paths << WriteTrack(dir.file(QString(name) + ".mp3"), titled(name));
+    library::ScanReader reader(paths, lib.Thumbnails(), 2, true, [&](const QString& path) {
+        if (path == paths[1])
+            throw std::bad_alloc();
+    });
+    const library::ScannedTrack first = reader.Take(0, [] {});
+    const library::ScannedTrack second = reader.Take(1, [] {});
+    const library::ScannedTrack third = reader.Take(2, [] {});
+    ASSERT_EQ(first.kind, library::ScannedTrack::Kind::Track);
+    EXPECT_EQ(first.row.Title, "one");
+    EXPECT_EQ(second.kind, library::ScannedTrack::Kind::Unreadable);
+    EXPECT_EQ(second.problem, paths[1] + ": there was not enough memory to read it.");
+    ASSERT_EQ(third.kind, library::ScannedTrack::Kind::Track);
+    EXPECT_EQ(third.row.Title, "three");
 }
 
 TEST(LastChangedText, TheQuickFormIsTheTextRowsWereStoredWith)

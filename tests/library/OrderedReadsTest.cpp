@@ -1,14 +1,17 @@
 // Reads on many threads whose results are taken in order: the order holds whichever reader
 // finishes first, readers stay within their distance ahead of the taker, a taker that stops
-// early ends them, and items that come in while the readers work are read without waiting for
-// the last of them.
+// early ends them, items that come in while the readers work are read without waiting for the
+// last of them, and a read that throws fails its item alone.
 #include "library/OrderedReads.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 using songdeck::library::OrderedReads;
@@ -85,4 +88,67 @@ TEST(OrderedReads, ItemsAddedWhileReadingAreReadBeforeTheListEnds)
     for (int i = 5; i < 12; ++i)
         ASSERT_EQ(probe.take(reads, i), i * 10);
     EXPECT_EQ(probe.read.size(), 12u);
+}
+
+TEST(OrderedReads, AReadThatThrowsFailsItsItemAloneAndTheReadersGoOn)
+{
+    // Thrown on reader threads: without the catch the program would end here.
+    std::mutex mutex;
+    std::map<int, QString> reasons;
+    const auto failed = [&](int item, const QString& reason) {
+        std::lock_guard lock(mutex);
+        reasons[item] = reason;
+        return -1 - item;
+    };
+    const auto readers = [] {
+        return [](int item) -> int {
+            if (item == 3)
+                throw std::bad_alloc();
+            if (item == 7)
+                throw std::runtime_error("the disk went away");
+            if (item == 11)
+                throw 42;
+            return item * 10;
+        };
+    };
+    constexpr int Items = 20;
+    OrderedReads<int> reads(Items, readers, 4, 6, failed);
+    for (int i = 0; i < Items; ++i) {
+        const bool fails = i == 3 || i == 7 || i == 11;
+        EXPECT_EQ(reads.Take(i, {}), fails ? -1 - i : i * 10) << i;
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(reasons, (std::map<int, QString>{{3, "there was not enough memory to read it."},
+                                               {7, "it could not be read (the disk went away)."},
+                                               {11, "it could not be read."}}));
+}
+
+TEST(OrderedReads, AReaderThatCannotBeMadeFailsItsItemsAndTakeChecksItsIndex)
+{
+    // The first thread cannot make its reading function: the items it takes fail, the others
+    // are read by the other threads, and every item comes.
+    std::atomic<int> made{0};
+    const auto readers = [&made]() -> OrderedReads<int>::Reader {
+        if (made++ == 0)
+            throw std::bad_alloc();
+        return [](int item) { return item * 10; };
+    };
+    const auto failed = [](int item, const QString&) { return -1 - item; };
+    constexpr int Items = 40;
+    OrderedReads<int> reads(Items, readers, 4, 8, failed);
+    int read = 0;
+    for (int i = 0; i < Items; ++i) {
+        const int r = reads.Take(i, {});
+        ASSERT_TRUE(r == i * 10 || r == -1 - i) << i << ": " << r;
+        read += r == i * 10;
+    }
+    EXPECT_GT(read, 0);
+
+    // Indexes outside the items, or taken already, give the failed result at once.
+    EXPECT_EQ(reads.Take(Items, {}), -1 - Items);
+    EXPECT_EQ(reads.Take(-1, {}), 0);
+    EXPECT_EQ(reads.Take(Items - 1, {}), -Items);
+
+    OrderedReads<int> none(0, readers, 2, 8);
+    EXPECT_EQ(none.Take(0, {}), 0);  // no failed function: an empty result
 }

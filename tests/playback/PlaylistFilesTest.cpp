@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <atomic>
 #include <csignal>
+#include <new>
 
 using namespace songdeck;
 using namespace songdeck::playback;
@@ -493,6 +495,64 @@ TEST_F(PlaylistFilesTest, ALongListIsCheckedInFileOrder)
     EXPECT_EQ(read.Problems, missing);
     EXPECT_EQ(ProblemsText(read.Problems).split("\r\n").size(), 21);
     EXPECT_TRUE(ProblemsText(read.Problems).endsWith("... and 123 more."));
+}
+
+TEST_F(PlaylistFilesTest, AnEntryThroughALinkAndDotDotIsTheFileTheFileSystemNames)
+{
+    // The playlist lies in music/, where link leads to elsewhere/sub: "link/../x.mp3" is
+    // elsewhere/x.mp3, which is what the entry plays and its row shows, not music/x.mp3.
+    const QString root = dir.file("linked");
+    QDir().mkpath(root + "/elsewhere/sub");
+    QDir().mkpath(root + "/music");
+    ASSERT_TRUE(QFile::link(root + "/elsewhere/sub", root + "/music/link"));
+    test::TrackSpec behind;
+    behind.title = "Behind the link";
+    test::WriteTrack(root + "/elsewhere/x.mp3", behind);
+    test::TrackSpec named;
+    named.title = "Named by the text";
+    test::WriteTrack(root + "/music/x.mp3", named);
+    test::WriteAll(root + "/music/list.m3u", "link/../x.mp3\n");
+
+    const PlaylistRead read = ReadPlaylistEntries(root + "/music/list.m3u", engine, true);
+    EXPECT_EQ(read.Paths, QStringList{root + "/music/link/../x.mp3"});
+    ASSERT_EQ(read.Rows.size(), 1);
+    EXPECT_EQ(read.Rows[0].Title, "Behind the link");
+    EXPECT_TRUE(read.Problems.isEmpty()) << read.Problems.join("; ").toStdString();
+}
+
+TEST_F(PlaylistFilesTest, ACheckThatThrowsFailsItsEntryAloneOnEveryThread)
+{
+    // Memory runs out while some entries are checked, on whichever thread checks them: those
+    // entries are reported as not read, every other entry is taken in order, and the program
+    // goes on.
+    const QString folder = dir.file("throwing");
+    QDir().mkpath(folder);
+    const QByteArray layer3 = test::CbrStream(test::FrameSpec{}, 3);
+    QByteArray list;
+    QStringList expected, failed;
+    for (int i = 0; i < 1000; ++i) {
+        const QString path = folder + QStringLiteral("/%1.mp3").arg(i);
+        test::WriteAll(path, layer3);
+        (i % 10 == 4 ? failed : expected) << path;
+        list += path.toUtf8() + "\n";
+    }
+    test::WriteAll(folder + "/list.m3u", list);
+    std::atomic<int> thrown{0};
+    SetEntryCheckProbe([&](const QString& path) {
+        if (failed.contains(path)) {  // read alike by every thread
+            ++thrown;
+            throw std::bad_alloc();
+        }
+    });
+    const PlaylistRead read = ReadPlaylistEntries(folder + "/list.m3u", engine, true);
+    SetEntryCheckProbe({});
+    EXPECT_EQ(thrown.load(), 100);
+    EXPECT_EQ(read.Paths, expected);
+    EXPECT_EQ(read.Rows.size(), expected.size());
+    QStringList problems;
+    for (const QString& path : failed)
+        problems << path + ": there was not enough memory to read it.";
+    EXPECT_EQ(read.Problems, problems);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // extended m3u and plain lists (line ends, encodings, relative paths, streams).
 #include "playback/PlaylistFormat.h"
 #include "playback/PlaylistModel.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 
 using namespace songdeck::playback;
 
@@ -207,6 +210,41 @@ TEST(PlaylistFormat, PathsAreReadWithDotFoldersResolved)
         ASSERT_EQ(own.Entries.size(), 1);
         EXPECT_EQ(own.Entries[0].Path, c.path) << c.line;
     }
+}
+
+TEST(PlaylistFormat, ADotDotIsResolvedOnlyWhereTheFileSystemAgrees)
+{
+    // music/link leads to elsewhere/sub: "music/link/../x.mp3" is elsewhere/x.mp3 to the file
+    // system, while its cleaned text would name music/x.mp3, another file.
+    songdeck::test::ScratchDir dir;
+    const QString root = dir.path();
+    QDir().mkpath(root + "/elsewhere/sub");
+    QDir().mkpath(root + "/music/real");
+    ASSERT_TRUE(QFile::link(root + "/elsewhere/sub", root + "/music/link"));
+    songdeck::test::WriteAll(root + "/elsewhere/x.mp3", "the file behind the link");
+    songdeck::test::WriteAll(root + "/music/x.mp3", "the file the text names");
+    songdeck::test::WriteAll(root + "/music/only.mp3", "only here");
+    const struct {
+        QString line;
+        QString folder;
+        QString path;
+    } cases[] = {
+        // through the link: kept as written
+        {root + "/music/link/../x.mp3", "/lists", root + "/music/link/../x.mp3"},
+        {"link/../x.mp3", root + "/music", root + "/music/link/../x.mp3"},
+        {"file://" + root + "/music/link/../x.mp3", "/lists", root + "/music/link/../x.mp3"},
+        {root + "/music/link/../only.mp3", "/lists", root + "/music/link/../only.mp3"},  // names nothing
+        // through a real folder, or naming nothing either way: cleaned
+        {root + "/music/real/../x.mp3", "/lists", root + "/music/x.mp3"},
+        {"real/./../x.mp3", root + "/music", root + "/music/x.mp3"},
+        {root + "/music/link/../missing.mp3", "/lists", root + "/music/missing.mp3"},
+        {root + "/music/link/./x.mp3", "/lists", root + "/music/link/x.mp3"},  // no "..": text alone
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResolvePlaylistPath(c.line, c.folder), c.path) << c.line.toStdString();
+    }
+    EXPECT_EQ(songdeck::test::ReadAll(ResolvePlaylistPath("link/../x.mp3", root + "/music")),
+              "the file behind the link");
 }
 
 TEST(PlaylistFormat, ALineBreakInAPathLeavesTheEntryOutOfTheFile)

@@ -322,6 +322,47 @@ TEST_F(ConvertWindow, TheLongestNamesAreConvertedBothWays)
     EXPECT_TRUE(test::StrayFiles(source()).isEmpty());
 }
 
+TEST_F(ConvertWindow, DeviceNamesGetTheSafeNameEveryOtherNameGets)
+{
+    // "CON.mp3" cannot be kept on the drives a user carries music to: the target is named as
+    // the program names every file ("CON_.mp3"), into a target folder and beside the source.
+    SONGDECK_REQUIRE_TOOLS("sox", "ffprobe");
+    const struct {
+        const char* source;
+        const char* target;
+    } names[] = {{"CON.wav", "CON_.mp3"},
+                 {"nul.wav", "nul_.mp3"},
+                 {"Lpt1.wav", "Lpt1_.mp3"},
+                 {"aux.x.wav", "aux_.x.mp3"},
+                 {"Console.wav", "Console.mp3"}};
+    QStringList expected;
+    for (const auto& n : names) {
+        ASSERT_FALSE(test::MakeWav(source(), n.source, 0.5).isEmpty());
+        expected << n.target;
+    }
+    expected.sort();
+
+    open(1);  // WAV to MP3
+    pickFolder(source());
+    pickTarget(target());
+    convert();
+    QStringList made = QDir(target()).entryList(QDir::Files | QDir::Hidden);
+    made.sort();
+    EXPECT_EQ(made, expected);
+    for (const QString& name : made)
+        EXPECT_EQ(test::ProbeAudio(target() + "/" + name).codec, "mp3") << name.toStdString();
+
+    open(1);  // one file, beside its source
+    w().Option2[1]->setChecked(true);
+    w().Option1[1]->setChecked(true);
+    pickFile(source() + "/CON.wav");
+    convert();
+    EXPECT_EQ(test::ProbeAudio(source() + "/CON_.mp3").codec, "mp3");
+    EXPECT_FALSE(QFile::exists(source() + "/CON.mp3"));
+    for (const QString& t : texts())
+        EXPECT_FALSE(t.startsWith("Error")) << t.toStdString();
+}
+
 TEST_F(ConvertWindow, TheScratchCopyNeverTouchesAUserFileOfItsName)
 {
     SONGDECK_REQUIRE_TOOLS("lame", "sox");
