@@ -754,7 +754,7 @@ TEST_F(PlayerTest, AStartWaitingForItsDurationIsOvertakenByAStopOrAnotherStart)
 
     int ran = 0;
     state.PlayListCurrent = 1;
-    QTimer::singleShot(30, [&] {
+    QTimer::singleShot(30, &window, [&] {
         ++ran;
         player->Stop();
     });
@@ -764,7 +764,7 @@ TEST_F(PlayerTest, AStartWaitingForItsDurationIsOvertakenByAStopOrAnotherStart)
     EXPECT_EQ(state.Graph, nullptr);
 
     state.PlayListCurrent = 1;
-    QTimer::singleShot(30, [&] {
+    QTimer::singleShot(30, &window, [&] {
         ++ran;
         player->Next();
     });
