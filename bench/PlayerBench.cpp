@@ -1,7 +1,10 @@
 // Playback figures:
 //   BM_PlayToRunning    Play on a playlist entry (a 3-minute tagged MP3 with a cover) until the
 //                       graph runs and its position advances; the player's whole start counts
-//                       (file check, lyrics, graph, preroll, cover).
+//                       (file check, lyrics, graph, preroll, the wait for the duration, cover).
+//                       info_frame: the file begins with lame's Info frame, so GStreamer knows
+//                       its duration at once; no_info_frame: the same without it (lame -t), whose
+//                       duration GStreamer tells only once it has parsed some of the audio.
 //   BM_Append100k       100,000 entries appended to a playlist shown in a list view; the
 //                       counters give a deletion from that list and a switch of random order.
 //   BM_CpuWhilePlaying  the main window with its 200 ms timer while a track plays, beside a bare
@@ -59,33 +62,40 @@ QTemporaryDir& Scratch()
     return dir;
 }
 
-// A three-minute CBR track with a tag and a 500 x 500 JPEG cover.
-const QString& Track()
+// A three-minute CBR track with a tag and a 500 x 500 JPEG cover, with or without lame's Info
+// frame.
+QString MakeTrack(bool infoFrame)
 {
-    static const QString path = [] {
-        test::AudioSpec shape;
-        shape.seconds = 180;
-        QString error;
-        const QString mp3 = test::MakeMp3(Scratch().path(), "track.mp3", shape, &error);
-        if (mp3.isEmpty())
-            qFatal("cannot make the benchmark track: %s", qPrintable(error));
-        QImage picture(500, 500, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPG");
-        QFile f(mp3);
-        f.open(QIODevice::ReadOnly);
-        const QByteArray audio = f.readAll();
-        f.close();
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(
-            test::Id3v2Tag({test::TextFrame("TPE1", "Artist"), test::TextFrame("TIT2", "Title"), test::ApicFrame(jpeg)})
+    test::AudioSpec shape;
+    shape.seconds = 180;
+    shape.infoHeader = infoFrame;
+    QString error;
+    const QString mp3 = test::MakeMp3(Scratch().path(), infoFrame ? "track.mp3" : "track-noinfo.mp3", shape, &error);
+    if (mp3.isEmpty())
+        qFatal("cannot make the benchmark track: %s", qPrintable(error));
+    QImage picture(500, 500, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG");
+    QFile f(mp3);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray audio = f.readAll();
+    f.close();
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(test::Id3v2Tag({test::TextFrame("TPE1", "Artist"), test::TextFrame("TIT2", "Title"), test::ApicFrame(jpeg)})
             + audio);
-        return mp3;
-    }();
-    return path;
+    return mp3;
+}
+
+const QString& Track(bool infoFrame = true)
+{
+    static const QString withInfo = MakeTrack(true);
+    if (infoFrame)
+        return withInfo;
+    static const QString withoutInfo = MakeTrack(false);
+    return withoutInfo;
 }
 
 // A player with its panel and lists, as the main window has them.
@@ -93,10 +103,10 @@ struct Rig : bench::PlayerRig {
     Rig() : PlayerRig(Scratch().path()) {}
 };
 
-void BM_PlayToRunning(benchmark::State& st)
+void BM_PlayToRunning(benchmark::State& st, bool infoFrame)
 {
     Rig rig;
-    const QString track = Track();
+    const QString track = Track(infoFrame);
     rig.player->List().Append(track,
                               {"Artist", "Album", "Title", "03:00", GetFolderPart(track), GetFileNamePart(track)});
     for (auto _ : st) {
@@ -114,7 +124,11 @@ void BM_PlayToRunning(benchmark::State& st)
         rig.player->Stop();
     }
 }
-BENCHMARK(BM_PlayToRunning)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlayToRunning, info_frame, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlayToRunning, no_info_frame, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 void BM_Append100k(benchmark::State& st)
 {

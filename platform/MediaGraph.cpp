@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QObject>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -35,6 +36,10 @@ struct MediaGraph::Impl {
     GstElement* panorama = nullptr;
     std::atomic<bool> ended{false};
     std::atomic<bool> failed{false};
+    // Lives on the thread that made the graph: reports are handed to it, and those still queued
+    // when the graph goes are dropped with it.
+    QObject reporter;
+    std::function<void()> report;
     bool rendered = false;  // the file was taken: only then may the graph run
     mutable QMutex errorLock;
     QString error;
@@ -50,6 +55,7 @@ struct MediaGraph::Impl {
     static GstBusSyncReply onMessage(GstBus*, GstMessage* message, gpointer data)
     {
         auto* self = static_cast<Impl*>(data);
+        bool tell = true;
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
             self->ended = true;
@@ -62,10 +68,25 @@ struct MediaGraph::Impl {
             self->ended = true;
             break;
         }
+        case GST_MESSAGE_DURATION_CHANGED:
+            break;
+        case GST_MESSAGE_STATE_CHANGED:
+        case GST_MESSAGE_ASYNC_DONE:
+            tell = GST_MESSAGE_SRC(message) == GST_OBJECT(self->pipeline);
+            break;
         default:
+            tell = false;
             break;
         }
         gst_message_unref(message);
+        if (tell)
+            QMetaObject::invokeMethod(
+                &self->reporter,
+                [self] {
+                    if (self->report)
+                        self->report();
+                },
+                Qt::QueuedConnection);
         return GST_BUS_DROP;
     }
 
@@ -335,6 +356,16 @@ double MediaGraph::ElementPanorama() const
 bool MediaGraph::Ended()
 {
     return d_->ended;
+}
+
+bool MediaGraph::Failed() const
+{
+    return d_->failed;
+}
+
+void MediaGraph::SetReportHandler(std::function<void()> handler)
+{
+    d_->report = std::move(handler);
 }
 
 QString MediaGraph::ErrorText() const

@@ -7,8 +7,11 @@
 // description; tests use "fakesink sync=true", so decoding and timing stay real without a sound
 // card. The graph is driven from the GUI thread only. Of its messages it keeps just the end of
 // the stream and errors, as flags set where GStreamer reports them; the player reads them on its
-// own timer, so no message queue grows and nothing polls faster than that timer.
+// own timer, so no message queue grows and nothing polls faster than that timer. A report
+// handler, when set, is called on the graph's thread after each of them, after a new duration
+// and after each state change of the whole graph, so that a start can wait for them.
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace songdeck::platform {
@@ -44,7 +47,9 @@ public:
     // without a file or after an error.
     State GetState(int timeoutMs = 20);
 
-    // Seconds; false when the graph cannot tell (no file, not prerolled).
+    // Seconds; false when the graph cannot tell (no file, not prerolled, or not yet: a file
+    // without a Xing/Info frame or a length frame has a duration only once some of its audio
+    // has been parsed, and GStreamer may revise that first estimate later).
     bool Duration(double& seconds);
     bool CurrentPosition(double& seconds);
     bool SetCurrentPosition(double seconds);
@@ -61,8 +66,14 @@ public:
     // True once the stream has ended: its end was reached, or decoding failed on the way (a file
     // cut short or damaged). Seeking clears it.
     bool Ended();
+    // True once GStreamer reported an error for the graph.
+    bool Failed() const;
     // The last error the graph reported ("" when none).
     QString ErrorText() const;
+    // Called on the thread that made the graph (through its event loop) after the graph reported
+    // the end, an error, a new duration or a state change of the whole graph; an empty handler
+    // removes it. No call comes once the graph is destroyed.
+    void SetReportHandler(std::function<void()> handler);
 
     // The linear gain for a volume in hundredths of a decibel.
     static double GainOf(int hundredthsDb);

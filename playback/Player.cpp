@@ -14,10 +14,15 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace songdeck::playback {
@@ -48,6 +53,15 @@ void Player::StartUp()
 
 void Player::Release()
 {
+    dropGraph();
+}
+
+// Dropping the graph ends the wait of a start on it: that start is overtaken.
+void Player::dropGraph()
+{
+    ++graphSerial_;
+    if (waiting_)
+        waiting_->quit();
     s_.Graph.reset();
 }
 
@@ -153,7 +167,8 @@ void Player::startFromCurrent()
     QString reason;
     for (int attempts = 0; attempts <= s_.PlayListCount; ++attempts) {
         QString attempted, why;
-        if (startCurrentEntry(attempted, why))
+        const Start started = startCurrentEntry(attempted, why);
+        if (started != Start::Failed)
             return;
         if (!attempted.isEmpty()) {
             ++failed;
@@ -196,7 +211,7 @@ bool Player::advancePosition()
     return true;
 }
 
-bool Player::startCurrentEntry(QString& attempted, QString& reason)
+Player::Start Player::startCurrentEntry(QString& attempted, QString& reason)
 {
     const int entry = list_.CurrentEntry();
     const QString path = list_.PathOf(entry);
@@ -204,9 +219,10 @@ bool Player::startCurrentEntry(QString& attempted, QString& reason)
     const bool ownForm = IsWavOrWma(path);
     s_.HasLyrics = false;
     s_.LyricIndex = 0;
+    showStartPosition();
     // What the scratch copy's failure stood for: an MP3 entry without MPEG audio (or no file).
     if (path.isEmpty() || (ownForm ? !FileExists(path) : !engine_.IsMpegAudio(path)))
-        return false;
+        return Start::Failed;
 
     PlayFind(entry);
     if (list_.Model().HasRow(entry)) {
@@ -223,11 +239,13 @@ bool Player::startCurrentEntry(QString& attempted, QString& reason)
         if (s_.CoverWindowOpen && cover_)
             cover_->SetupLyricDisplay();
     }
-    if (!startGraph(path)) {
-        reason = s_.Graph->ErrorText();
+    const Start started = startGraph(path, reason);
+    if (started == Start::Overtaken)
+        return started;
+    if (started == Start::Failed) {
         s_.LastRenderedFile = path;
         s_.PlayingPath = path;
-        return false;
+        return started;
     }
     s_.IsPlaying = true;
     if (!ownForm)
@@ -239,27 +257,113 @@ bool Player::startCurrentEntry(QString& attempted, QString& reason)
     s_.TrackEnded = false;
     s_.LastRenderedFile = path;
     s_.PlayingPath = path;
-    return true;
+    return Start::Playing;
+}
+
+void Player::showStartPosition()
+{
+    c_.Time_Slider->SetValue(c_.Time_Slider->Min());
+    c_.Timer_Text->clear();
+    s_.ElapsedText = FormatMinSec(0);
+    c_.Time_Slider->setToolTip(s_.ElapsedText);
 }
 
 // A new graph on the file, its volume and balance in place before it runs (so a muted start is
-// never heard), then running, and the position slider's maximum from its duration: a track
-// under half a second has none and fails.
-bool Player::startGraph(const QString& file)
+// never heard), then running; it has started once GStreamer tells its duration, which becomes
+// the position slider's maximum: a track under half a second has none and fails.
+Player::Start Player::startGraph(const QString& file, QString& reason)
 {
+    dropGraph();
     s_.Graph = std::make_unique<MediaGraph>();
     MediaGraph& graph = *s_.Graph;
-    if (!graph.RenderFile(file))
-        return false;
+    if (!graph.RenderFile(file)) {
+        reason = graph.ErrorText();
+        return Start::Failed;
+    }
     if (c_.ShowsNoSound())
         graph.SetVolume(s_.MuteVolume);
     else if (c_.ShowsSound())
         graph.SetVolume(s_.PlayVolume);
     graph.SetBalance(c_.Balance_Slider->Value() * 200);
+    if (!graph.Run()) {
+        reason = graph.ErrorText();
+        if (reason.isEmpty())
+            reason = QStringLiteral("The file cannot be played.");
+        return Start::Failed;
+    }
     double duration = 0;
-    if (!graph.Run() || !graph.Duration(duration))
+    Start started = waitForDuration(duration, reason);
+    if (started == Start::Overtaken)
+        return started;  // the graph may be gone
+    if (started == Start::Playing && !takeDuration(duration)) {
+        reason = QStringLiteral("The track is shorter than half a second.");
+        started = Start::Failed;
+    }
+    if (started == Start::Failed)
+        graph.Stop();  // silent while the failure is told
+    return started;
+}
+
+// A file with a Xing/Info frame (or a WAV file) has its duration as soon as it is prerolled;
+// one without has it once GStreamer has parsed some of its audio while it runs. The wait ends at
+// the graph's next report, so nothing polls; the window is still drawn and its timers run, while
+// input waits for the start to be decided (for a real file well under a second). A Stop or
+// another start meanwhile (from a timer) overtakes this one, which then leaves everything to it.
+Player::Start Player::waitForDuration(double& seconds, QString& reason)
+{
+    MediaGraph* graph = s_.Graph.get();
+    if (graph->Failed()) {
+        reason = graph->ErrorText();
+        return Start::Failed;
+    }
+    if (graph->Duration(seconds))
+        return Start::Playing;
+    const quint64 serial = graphSerial_;
+    QEventLoop loop;
+    QEventLoop* outer = std::exchange(waiting_, &loop);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(DurationBoundMs);
+    graph->SetReportHandler([&loop] { loop.quit(); });
+    Start outcome = Start::Failed;
+    for (;;) {
+        const bool quitAll = loop.exec(QEventLoop::ExcludeUserInputEvents) != 0;
+        if (serial != graphSerial_ || quitAll) {
+            outcome = Start::Overtaken;
+            break;
+        }
+        if (graph->Failed()) {
+            reason = graph->ErrorText();
+            break;
+        }
+        if (graph->Duration(seconds)) {
+            outcome = Start::Playing;
+            break;
+        }
+        if (graph->Ended()) {
+            reason = QStringLiteral("The track ended before GStreamer could tell its length.");
+            break;
+        }
+        if (!bound.isActive()) {
+            reason = QStringLiteral("GStreamer did not tell the track's length within %1 seconds.")
+                         .arg(DurationBoundMs / 1000);
+            break;
+        }
+    }
+    waiting_ = outer;
+    if (serial == graphSerial_)
+        graph->SetReportHandler({});
+    return outcome;
+}
+
+bool Player::takeDuration(double seconds)
+{
+    const qint64 whole = WholeSeconds(seconds);
+    if (!c_.Time_Slider->SetMax(int(std::min<qint64>(whole, std::numeric_limits<int>::max()))))
         return false;
-    return c_.Time_Slider->SetMax(int(WholeSeconds(duration)));
+    s_.TotalTimeText = tagengine::Id3Module::FormatTime(whole);
+    return true;
 }
 
 void Player::Pause()
@@ -283,7 +387,7 @@ void Player::Stop()
     s_.TickerText.clear();
     c_.song->clear();
     c_.Timer_Text->clear();
-    s_.Graph.reset();
+    dropGraph();
     s_.IsPlaying = false;
     c_.Cover_Pict->setPixmap(c_.DefaultCover->pixmap());
     c_.Cover_Play->setPixmap(c_.Cover_Pict->pixmap());
@@ -390,8 +494,9 @@ void Player::PlayLibraryTrack(const QString& path)
 {
     Stop();
     s_.LibraryPlayMode = true;
+    showStartPosition();
     if (!engine_.IsMpegAudio(path)) {
-        libraryFailed(path);
+        libraryFailed(path, {});
         return;
     }
     s_.TotalTimeText = tagengine::Id3Module::FormatTime(engine_.GetDurationSeconds(path));
@@ -401,8 +506,12 @@ void Player::PlayLibraryTrack(const QString& path)
     s_.HasLyrics = engine_.LoadSyncedLyrics(path);
     if (s_.CoverWindowOpen && cover_)
         cover_->SetupLyricDisplay();
-    if (!startGraph(path)) {
-        libraryFailed(path);
+    QString reason;
+    const Start started = startGraph(path, reason);
+    if (started == Start::Overtaken)
+        return;
+    if (started == Start::Failed) {
+        libraryFailed(path, reason);
         return;
     }
     s_.LastRenderedFile = path;
@@ -412,11 +521,12 @@ void Player::PlayLibraryTrack(const QString& path)
     s_.TrackEnded = false;
 }
 
-// A library file that cannot be played: the user is told, and the player goes back to the
+// A library file that cannot be played: the user is told why, and the player goes back to the
 // playlist.
-void Player::libraryFailed(const QString& path)
+void Player::libraryFailed(const QString& path, const QString& reason)
 {
-    platform::MessageBox(path, platform::MsgButtons::Ok, QStringLiteral("Cannot play Library track"));
+    const QString text = reason.isEmpty() ? path : path + QLatin1Char('\n') + reason;
+    platform::MessageBox(text, platform::MsgButtons::Ok, QStringLiteral("Cannot play Library track"));
     Stop();
     s_.LibraryPlayMode = false;
     Next();
@@ -505,7 +615,14 @@ void Player::ScrollSongTitle()
 void Player::UpdatePlayPosition()
 {
     double position = 0;
-    if (!s_.IsPlaying || !s_.Graph || !s_.Graph->CurrentPosition(position))
+    if (waiting_ || !s_.IsPlaying || !s_.Graph)
+        return;
+    // GStreamer revises a first estimate (a VBR file without a Xing frame, told by a message or
+    // only when asked): the slider's maximum and the clock follow it.
+    double duration = 0;
+    if (s_.Graph->Duration(duration) && WholeSeconds(duration) != c_.Time_Slider->Max())
+        takeDuration(duration);
+    if (!s_.Graph->CurrentPosition(position))
         return;
     // One second exactly ahead of the slider: the slider waits, so it does not jump by two.
     if (position - c_.Time_Slider->Value() != 1.0)
@@ -522,7 +639,7 @@ void Player::UpdatePlayPosition()
 
 void Player::CheckTrackEnd()
 {
-    if (!s_.IsPlaying || !s_.Graph || !s_.Graph->Ended())
+    if (waiting_ || !s_.IsPlaying || !s_.Graph || !s_.Graph->Ended())
         return;
     if (s_.PlayListCount < 1 && !s_.LibraryPlayMode)
         return;  // nothing to go on with: the track stays at its end

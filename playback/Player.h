@@ -17,6 +17,7 @@
 
 class QAbstractItemModel;
 class QAbstractItemView;
+class QEventLoop;
 class QWidget;
 
 namespace songdeck::tagengine {
@@ -51,6 +52,11 @@ public:
     void StartUp();
     // Exit: the graph is dropped.
     void Release();
+
+    // How long a start waits at most for GStreamer to tell a running graph's duration: a file
+    // without a Xing/Info frame has one after some of its audio was parsed (well under a
+    // second); a file that reaches this bound is not played.
+    static constexpr int DurationBoundMs = 10000;
 
     // ---- playlist ----
     // Appends library row libIndex (1-based row of MP3_List) as an entry for path.
@@ -105,14 +111,23 @@ public:
     bool Muted() const;
 
 private:
+    // What a start came to: playing, failed, or overtaken while it waited for the graph (another
+    // start or a Stop ran meanwhile, which then decides what plays).
+    enum class Start { Playing, Failed, Overtaken };
     // Starts the current entry; on failure attempted names the file (when there was one) and
-    // reason is what the graph made for it said ("" when it failed before a graph was made).
-    bool startCurrentEntry(QString& attempted, QString& reason);
+    // reason says why ("" when it failed before a graph was made).
+    Start startCurrentEntry(QString& attempted, QString& reason);
     void startFromCurrent();
     bool advancePosition();
-    bool startGraph(const QString& file);
+    Start startGraph(const QString& file, QString& reason);
+    Start waitForDuration(double& seconds, QString& reason);
+    // The graph's duration, when known, as the position slider's maximum and the clock's total.
+    bool takeDuration(double seconds);
+    // A start begins at the track's beginning: the slider and the clock leave the previous place.
+    void showStartPosition();
+    void dropGraph();
     void libraryWalk(bool forward);
-    void libraryFailed(const QString& path);
+    void libraryFailed(const QString& path, const QString& reason);
     QAbstractItemModel* libraryModel() const;
     QString libraryRowPath(int row) const;  // 1-based row
     void setVolume(int hundredthsDb);
@@ -124,6 +139,8 @@ private:
     PlayerControls c_;
     PlayerWindowParts parts_;
     CoverWindowLink* cover_ = nullptr;
+    QEventLoop* waiting_ = nullptr;  // the loop of a start that waits for its graph's duration
+    quint64 graphSerial_ = 0;        // counts the graphs made and dropped
 };
 
 }  // namespace songdeck::playback

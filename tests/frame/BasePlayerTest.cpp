@@ -5,6 +5,7 @@
 #include "playback/MarqueeBox.h"
 #include "playback/Player.h"
 #include "playback/PlaylistModel.h"
+#include "playback/frmPlayCover.h"
 #include "playback/kivSlider.h"
 #include "support/Mp3Fixtures.h"
 
@@ -89,6 +90,46 @@ TEST_F(BasePlayer, PlayButtonAndMainTimerRunThePlaylistToItsEnd)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ctx->Player.IsPlaying; }, 4000));
     EXPECT_EQ(ctx->Player.PlayListCurrent, 2);
     EXPECT_TRUE(platform::MessageScript::Shown().isEmpty());
+}
+
+// Tracks without a Xing/Info frame (lame -t) start by every road of the window: the Play button,
+// the cover window's Next and Previous, and the main timer at the end of a track.
+TEST_F(BasePlayer, TracksWithoutAnInfoFrameStartFromTheButtonsTheCoverWindowAndTheTimer)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    Base& w = start();
+    QStringList paths;
+    for (const char* name : {"a.mp3", "b.mp3"}) {
+        test::AudioSpec shape;
+        shape.seconds = 1.0;
+        shape.infoHeader = false;
+        QString error;
+        paths << test::MakeMp3(tracks.path(), name, shape, &error);
+        ASSERT_FALSE(paths.back().isEmpty()) << error.toStdString();
+        w.Add_Entree_To_PlayList(paths.back());
+    }
+    ctx->Player.PlayListCurrent = 1;
+    w.findChild<QCheckBox*>("CheckRandom")->setChecked(false);
+    auto* time = w.findChild<kivSlider*>("Time_Slider");
+    playback::frmPlayCover& cover = w.PlayCoverWindow();
+
+    QTest::mouseClick(w.findChild<QToolButton*>("Play_Track"), Qt::LeftButton);
+    ASSERT_TRUE(ctx->Player.IsPlaying);
+    EXPECT_EQ(ctx->Player.PlayingPath, paths[0]);
+    EXPECT_EQ(time->Max(), 1);
+    cover.mnu_player_next_Click();
+    ASSERT_TRUE(ctx->Player.IsPlaying);
+    EXPECT_EQ(ctx->Player.PlayingPath, paths[1]);
+    cover.mnu_player_previous_Click();
+    ASSERT_TRUE(ctx->Player.IsPlaying);
+    EXPECT_EQ(ctx->Player.PlayingPath, paths[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ctx->Player.PlayingPath == paths[1]; }, 4000))
+        << "the timer starts the next entry at the end";
+    EXPECT_TRUE(ctx->Player.IsPlaying);
+    EXPECT_EQ(time->Max(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ctx->Player.IsPlaying; }, 4000));
+    EXPECT_TRUE(platform::MessageScript::Shown().isEmpty())
+        << platform::MessageScript::Shown().value(0).text.toStdString();
 }
 
 TEST_F(BasePlayer, DraggingThePositionSliderSeeksSilentlyAndExitReleasesTheGraph)

@@ -1,10 +1,12 @@
 // Taking tracks from the library list into the playlist: track, artist, album and selection.
+#include "NoInfoFixtures.h"
 #include "PlaylistFixture.h"
 
 #include "library/LibraryRow.h"
 #include "playback/LibraryToPlaylist.h"
 
 #include <QItemSelectionModel>
+#include <QTest>
 
 using namespace songdeck;
 using namespace songdeck::playback;
@@ -190,6 +192,36 @@ TEST_F(LibraryToPlaylistTest, SelectionSkipsWhatCannotPlayAndDoubleClickWaitsFor
     state.PlaylistLoading = false;
     commands->ListDblClick();
     EXPECT_EQ(titles(), (QStringList{"X", "Z", "Y"}));
+}
+
+// The library's Play commands start files without a Xing/Info frame, one after the other.
+TEST_F(LibraryToPlaylistTest, PlayAlbumPlaysFilesWithoutAnInfoFrameOneAfterTheOther)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame", "ffmpeg", "mutagen");
+    state.RandomMode = false;
+    const auto kinds = test::NoInfoKinds(false);
+    const QStringList paths = test::MakeNoInfoMp3s(dir.path(), "", kinds);
+    ASSERT_FALSE(paths.contains(QString()));
+    for (size_t i = 0; i < kinds.size(); ++i)
+        row(paths[qsizetype(i)], "Band", "No Info", QString::number(i + 1), kinds[i].name);
+    select({1});
+    commands->PlayAlbum();
+    ASSERT_EQ(state.PlayListCount, paths.size());
+    for (int i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(kinds[size_t(i)].name);
+        ASSERT_TRUE(state.IsPlaying) << MessageScript::Shown().value(0).text.toStdString();
+        EXPECT_EQ(state.PlayingPath, paths[i]);
+        EXPECT_EQ(player->Controls().Time_Slider->Max(), 1);
+        const QString playing = paths[i];
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                player->CheckTrackEnd();
+                return state.PlayingPath != playing || !state.IsPlaying;
+            },
+            4000));
+    }
+    EXPECT_FALSE(state.IsPlaying);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty()) << MessageScript::Shown().value(0).text.toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The player on real MP3 files made at test time, through GStreamer with the tests' sink
 // ("fakesink sync=true"): real decoding and real timing, so tracks are kept to a second or two.
+#include "NoInfoFixtures.h"
 #include "library/CoverPicture.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
@@ -26,6 +27,7 @@
 #include <QPalette>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdlib>
@@ -86,6 +88,14 @@ protected:
         EXPECT_FALSE(path.isEmpty()) << error.toStdString();
         if (!tag.isEmpty())
             test::WriteAll(path, tag + test::ReadAll(path));
+        return path;
+    }
+    // A CBR file without an Info frame or a tag: GStreamer knows its duration only once it runs.
+    QString noInfo(const QString& name, double seconds)
+    {
+        QString error;
+        const QString path = test::MakeNoInfoMp3(dir.path(), name, {.name = "CBR"}, seconds, &error);
+        EXPECT_FALSE(path.isEmpty()) << error.toStdString();
         return path;
     }
     void append(const QString& path, const QString& time = "00:01")
@@ -563,6 +573,208 @@ TEST_F(PlayerTest, AWavEntryPlaysFromItsOwnFileWithoutLyricsOrCover)
     EXPECT_FALSE(state.HasLyrics);
     EXPECT_TRUE(coverIsDefault());
     EXPECT_EQ(c().Time_Slider->Max(), 1);
+}
+
+// Files without a Xing/Info frame, one of each kind, in a playlist and in the library list: each
+// starts with the duration GStreamer gives it as the slider's maximum and the clock's total, its
+// clock reaches that end, and the next entry (the next playable library row) follows, without a
+// message.
+TEST_F(PlayerTest, EveryKindOfFileWithoutAnInfoFramePlaysToItsEndAndTheNextFollows)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame", "ffmpeg", "mutagen");
+    state.RandomMode = false;
+    const auto kinds = test::NoInfoKinds(true);
+    const QStringList paths = test::MakeNoInfoMp3s(dir.path(), "kind", kinds);
+    ASSERT_FALSE(paths.contains(QString()));
+    for (const bool fromLibrary : {false, true}) {
+        SCOPED_TRACE(fromLibrary ? "library" : "playlist");
+        std::vector<size_t> played;  // the library plays its MPEG 1 Layer III rows only
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            if (!fromLibrary || kinds[i].sampleRate >= 32000)
+                played.push_back(i);
+        }
+        if (fromLibrary) {
+            player->ClearPlaylist();
+            for (const QString& path : paths)
+                addLibraryRow(path);
+            libraryView->setCurrentIndex(library.index(0, 0));
+            player->LibraryListMouseUp(Qt::RightButton);
+        } else {
+            for (const QString& path : paths)
+                append(path, "");  // no time of its own: the clock takes GStreamer's
+            state.PlayListCurrent = 1;
+            player->Play();
+        }
+        for (const size_t i : played) {
+            SCOPED_TRACE(kinds[i].name);
+            ASSERT_TRUE(state.IsPlaying) << MessageScript::Shown().value(0).text.toStdString();
+            ASSERT_EQ(state.PlayingPath, paths[qsizetype(i)]);
+            EXPECT_EQ(state.LibraryPlayMode, fromLibrary);
+            EXPECT_EQ(c().Time_Slider->Max(), 1);
+            EXPECT_EQ(state.TotalTimeText, "00:01");
+            // The main timer's clock while it plays, until the next entry has started.
+            QString clock;
+            const QString playing = state.PlayingPath;
+            ASSERT_TRUE(runUntil(
+                [&] {
+                    if (state.PlayingPath != playing || !state.IsPlaying)
+                        return true;
+                    player->UpdatePlayPosition();
+                    if (!c().Timer_Text->text().isEmpty())
+                        clock = c().Timer_Text->text();
+                    return false;
+                },
+                4000))
+                << "the track did not end";
+            EXPECT_EQ(clock, "00:01/00:01") << "the clock reaches the end";
+        }
+        EXPECT_FALSE(state.IsPlaying) << "the end of the list without looping";
+        EXPECT_TRUE(state.TrackEnded);
+    }
+    EXPECT_TRUE(MessageScript::Shown().isEmpty()) << MessageScript::Shown().value(0).text.toStdString();
+}
+
+// A VBR file without a Xing frame whose loud beginning is followed by silence: GStreamer first
+// estimates its length from the beginning's bit rate (about 2 s) and revises it as it plays. The
+// slider's maximum and the clock follow, and the clock reaches the real end.
+TEST_F(PlayerTest, TheSliderAndClockFollowARevisedDuration)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString wav = dir.file("revised.wav"), revised = dir.file("revised.mp3");
+    ASSERT_TRUE(test::RunTool(
+        "sox", {"-n", "-r", "44100", "-c", "2", wav, "synth", "0.7", "whitenoise", "vol", "0.5", "pad", "0", "2.3"}));
+    ASSERT_TRUE(test::RunTool("lame", {"--quiet", "--noreplaygain", "-t", "-V", "2", wav, revised}));
+    append(revised, "");
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_EQ(c().Time_Slider->Max(), 2) << "the first estimate";
+    EXPECT_EQ(state.TotalTimeText, "00:02");
+    QString clock;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (!state.IsPlaying)
+                return true;
+            player->UpdatePlayPosition();
+            clock = c().Timer_Text->text();
+            return false;
+        },
+        5000));
+    EXPECT_EQ(c().Time_Slider->Max(), 3);
+    EXPECT_EQ(state.TotalTimeText, "00:03");
+    EXPECT_EQ(clock, "00:03/00:03");
+}
+
+// Next and Previous, and the entry that follows a failed one, wait for such a file's duration.
+TEST_F(PlayerTest, NextAndPreviousStartFilesWithoutAnInfoFrame)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    state.RandomMode = false;
+    const QString a = noInfo("a.mp3", 2.0), b = noInfo("b.mp3", 2.0);
+    append(dir.file("gone.mp3"));
+    append(a, "00:02");
+    append(b, "00:02");
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_EQ(state.PlayingPath, a) << "past the missing entry";
+    EXPECT_EQ(c().Time_Slider->Max(), 2);
+    player->Next();
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_EQ(state.PlayingPath, b);
+    EXPECT_EQ(c().Time_Slider->Max(), 2);
+    player->Previous();
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_EQ(state.PlayingPath, a);
+    EXPECT_EQ(c().Time_Slider->Max(), 2);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+// A start that really fails says why in GStreamer's words (or the player's own, for a track under
+// half a second), and the slider and clock do not stay at the previous track's place.
+TEST_F(PlayerTest, AFailedStartSaysWhyAndLeavesNoOldPositionBehind)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    state.RandomMode = false;
+    const QString song = mp3("song.mp3", 2.0);
+    const QString tooShort = noInfo("short.mp3", 0.3);
+    test::WriteAll(dir.file("bad.wav"), QByteArray(5000, '\x01'));
+    ASSERT_FALSE(tooShort.isEmpty());
+    const struct {
+        QString entry;
+        QString reason;  // "" for any text GStreamer gives
+    } cases[] = {{dir.file("bad.wav"), ""}, {tooShort, "The track is shorter than half a second."}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.entry.toStdString());
+        MessageScript::Stop();
+        MessageScript::Start();
+        player->ClearPlaylist();
+        append(song, "00:02");
+        append(k.entry);
+        state.PlayListCurrent = 1;
+        player->Play();
+        ASSERT_TRUE(state.IsPlaying);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return position() >= 1.1; }, 3000));
+        player->UpdatePlayPosition();
+        ASSERT_EQ(c().Time_Slider->Value(), 1);
+        player->Next();
+        EXPECT_FALSE(state.IsPlaying);
+        const auto shown = MessageScript::Shown();
+        ASSERT_EQ(shown.size(), 1);
+        const QStringList lines = shown[0].text.split('\n');
+        ASSERT_EQ(lines.size(), 2) << shown[0].text.toStdString();
+        EXPECT_EQ(lines[0], k.entry);
+        if (k.reason.isEmpty())
+            EXPECT_FALSE(lines[1].isEmpty());
+        else
+            EXPECT_EQ(lines[1], k.reason);
+        EXPECT_EQ(c().Time_Slider->Value(), 0);
+        EXPECT_TRUE(c().Timer_Text->text().isEmpty());
+    }
+
+    // The library's own play says why as well.
+    addLibraryRow(tooShort);
+    libraryView->setCurrentIndex(library.index(0, 0));
+    player->LibraryListMouseUp(Qt::RightButton);
+    const auto shown = MessageScript::Shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].title, "Cannot play Library track");
+    EXPECT_EQ(shown[1].text, tooShort + "\nThe track is shorter than half a second.");
+}
+
+// A Stop or another start that comes (from a timer) while a start waits for its duration takes
+// over: the waiting start leaves everything to it and says nothing.
+TEST_F(PlayerTest, AStartWaitingForItsDurationIsOvertakenByAStopOrAnotherStart)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    state.RandomMode = false;
+    const QString a = noInfo("a.mp3", 2.0), b = noInfo("b.mp3", 2.0);
+    append(a);
+    append(b);
+
+    int ran = 0;
+    state.PlayListCurrent = 1;
+    QTimer::singleShot(30, &window, [&] {
+        ++ran;
+        player->Stop();
+    });
+    player->Play();
+    EXPECT_EQ(ran, 1) << "the timer ran while the start waited";
+    EXPECT_FALSE(state.IsPlaying);
+    EXPECT_EQ(state.Graph, nullptr);
+
+    state.PlayListCurrent = 1;
+    QTimer::singleShot(30, &window, [&] {
+        ++ran;
+        player->Next();
+    });
+    player->Play();
+    EXPECT_EQ(ran, 2);
+    ASSERT_TRUE(state.IsPlaying);
+    EXPECT_EQ(state.PlayingPath, b);
+    EXPECT_EQ(state.PlayListCurrent, 2);
+    EXPECT_EQ(c().Time_Slider->Max(), 2);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
 }
 
 }  // namespace

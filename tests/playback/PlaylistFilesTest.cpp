@@ -1,4 +1,5 @@
 // The PlayList menu's file commands on real files: Open, Save, Save As, Merge and Export.
+#include "NoInfoFixtures.h"
 #include "PlaylistFixture.h"
 
 #include "platform/MediaGraph.h"
@@ -188,6 +189,37 @@ TEST_F(PlaylistFilesTest, TheEndOfATrackNeverReachesTheNextPlaylist)
     EXPECT_EQ(state.PlayingPath, b);
     EXPECT_TRUE(state.IsPlaying);
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+// A playlist whose first entry has no Xing/Info frame starts with that entry, whether a file
+// with the frame follows it or not, and each playlist opened after another starts its own.
+TEST_F(PlaylistFilesTest, OpenPlaysAFirstEntryWithoutAnInfoFrame)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString noInfo = test::MakeNoInfoMp3(dir.path(), "noinfo.mp3", {.name = "CBR"}, 1.0, nullptr);
+    const QString withInfo = track(dir.file("music"), "info.mp3");
+    ASSERT_FALSE(noInfo.isEmpty());
+    const QString both = dir.file("both.m3u"), alone = dir.file("alone.m3u");
+    test::WriteAll(both, (noInfo + "\r\n" + withInfo + "\r\n").toUtf8());
+    test::WriteAll(alone, (noInfo + "\r\n").toUtf8());
+    for (const QString& list : {both, alone, both, alone}) {
+        SCOPED_TRACE(list.toStdString());
+        DialogScript::QueueAnswer({list});
+        files->Open();
+        ASSERT_TRUE(state.IsPlaying);
+        EXPECT_EQ(state.PlayingPath, noInfo);
+        EXPECT_EQ(state.PlayListCurrent, 1);
+        EXPECT_EQ(player->Controls().Time_Slider->Max(), 1);
+    }
+    // The entry plays to its end; the main timer's tick then ends the run of the last list.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            player->CheckTrackEnd();
+            return !state.IsPlaying;
+        },
+        4000));
+    EXPECT_TRUE(state.TrackEnded);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty()) << MessageScript::Shown().value(0).text.toStdString();
 }
 
 TEST_F(PlaylistFilesTest, SaveAsOverAnExistingFileThatCannotBeWrittenKeepsTheOldFile)
