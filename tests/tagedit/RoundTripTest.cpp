@@ -189,8 +189,9 @@ QStringList CarriedFrames(const QJsonArray& frames)
 // ---- TagLib's side ------------------------------------------------------------------------------
 
 // The frames TagLib reads in a form to set beside mutagen's, where both decode the same fields:
-// text frames (but the genre, which TagLib renders its own way, and TXXX), comments, lyrics,
-// pictures (by a digest of their data) and private frames; the IDs of all others.
+// text frames (but TXXX, and the genre, which is set beside mutagen's genres on its own), comments,
+// lyrics, pictures (by a digest of their data), private frames, chapters and tables of contents;
+// the IDs of all others.
 QStringList Comparable(const QList<QStringList>& frames)
 {
     QStringList out;
@@ -224,7 +225,14 @@ QStringList TagLibReading(const TagLibTag& tag)
             frames.append({id, QString::number(f.pictureType), f.description, Digest(f.data)});
         else if (id == "PRIV")
             frames.append({id, f.owner, QString::fromLatin1(f.data.toBase64())});
-        else if (id == "SYLT") {
+        else if (id == "CHAP" || id == "CTOC") {
+            QStringList children;
+            for (const QByteArray& child : f.children)
+                children.append(QString::fromLatin1(child));
+            frames.append(QStringList{id, QString::fromLatin1(f.elementId), QString::number(f.startMs),
+                                      QString::number(f.endMs), children.join(',')}
+                          + f.embedded);
+        } else if (id == "SYLT") {
             QStringList entries{id};
             for (const auto& [text, time] : f.lyrics)
                 entries.append(QString("%1 %2").arg(time).arg(text));
@@ -253,7 +261,17 @@ QStringList MutagenReading(const QJsonArray& tag)
                            Digest(QByteArray::fromBase64(f.value("data").toString().toLatin1()))});
         else if (id == "PRIV")
             frames.append({id, f.value("owner").toString(), f.value("data").toString()});
-        else if (id == "SYLT") {
+        else if (id == "CHAP" || id == "CTOC") {
+            QStringList children, embedded;
+            for (const QJsonValue& c : f.value("children").toArray())
+                children.append(c.toString());
+            for (const QJsonValue& e : f.value("embedded").toArray())
+                embedded.append(e.toString());
+            frames.append(QStringList{id, f.value("element_id").toString(),
+                                      QString::number(f.value("start_time").toInteger()),
+                                      QString::number(f.value("end_time").toInteger()), children.join(',')}
+                          + embedded);
+        } else if (id == "SYLT") {
             QStringList entries{id};
             for (const QJsonValue& e : f.value("entries").toArray())
                 entries.append(QString("%1 %2").arg(e.toArray()[1].toInteger()).arg(e.toArray()[0].toString()));
@@ -683,6 +701,10 @@ protected:
                 EXPECT_EQ(byTagLib->majorVersion, 3);
                 EXPECT_EQ(TagLibReading(*byTagLib).join('\n').toStdString(),
                           MutagenReading(written).join('\n').toStdString());
+                QStringList genres;
+                for (const QJsonValue& g : LastFrame(written, "TCON").value("genres").toArray())
+                    genres.append(g.toString());
+                EXPECT_EQ(byTagLib->genre.toStdString(), genres.join(' ').toStdString()) << "the genre";
             }
         }
     }
