@@ -553,12 +553,16 @@ def b64(b):
     return base64.b64encode(bytes(b)).decode()
 for f in tags.values():
     d = {"id": f.FrameID}
-    for attr in ("lang", "desc", "mime", "owner", "url", "email"):
+    for attr in ("lang", "desc", "mime", "owner", "url", "email", "element_id"):
         if hasattr(f, attr):
             d[attr] = str(getattr(f, attr))
-    for attr in ("type", "format", "encoding", "count", "rating"):
+    for attr in ("type", "format", "encoding", "count", "rating", "start_time", "end_time", "flags"):
         if hasattr(f, attr):
             d[attr] = int(getattr(f, attr))
+    if hasattr(f, "child_element_ids"):
+        d["children"] = list(f.child_element_ids)
+    if hasattr(f, "sub_frames"):
+        d["embedded"] = [s.FrameID + " " + str(s) for s in f.sub_frames.values()]
     if hasattr(f, "data"):
         d["data"] = b64(f.data)
     if f.FrameID == "TCON":

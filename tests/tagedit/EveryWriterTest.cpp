@@ -2,9 +2,11 @@
 // Quick Retag, the album write and the file-name tagger): one play time for one file, and a tag
 // the engine cannot read is never replaced.
 #include "TaggingFixture.h"
+#include "support/ForeignTags.h"
 
 #include "tagedit/FilenameTagger.h"
 #include "tagedit/TagPanelEditor.h"
+#include "tagengine/Id3v2Versions.h"
 
 #include <functional>
 
@@ -105,26 +107,52 @@ TEST_F(EveryWriter, TimesTheAudioTheSameWayToTheMillisecond)
     }
 }
 
-// A track whose ID3v2 tag is of another major version (or whose header is broken) keeps that tag
-// and its ID3v1.1 trailer: every writer leaves the file as it is and says why.
+// A track whose ID3v2 tag the engine cannot read (another major version, a broken header, frames
+// that would inflate past what one tag may hold) keeps that tag and its ID3v1.1 trailer: every
+// writer leaves the file as it is and says why. A write that fails after the tag was read (a
+// header stating more bytes than the file has, so no audio follows) leaves it byte for byte too.
 TEST_F(EveryWriter, LeavesATagItCannotReadAsItIs)
 {
     makeLibrary();
+    const QByteArray audio = CbrStream(FrameSpec{}, 40);
     const QByteArray future =
         QByteArray("ID3\x05\x00\x00\x00\x00\x00\x14", 10) + FrameBytes(TextFrame("TPE1", "Kept")) + QByteArray(6, '\0');
-    const QByteArray file = future + CbrStream(FrameSpec{}, 40) + SampleId3v1Trailer();
-    for (const Writer& w : Writers()) {
-        SCOPED_TRACE(w.name);
-        WriteAll(path(TaggedName), file);
-        MessageScript::Start();
-        EXPECT_FALSE(w.write(*this, "1999"));
-        EXPECT_EQ(ReadAll(path(TaggedName)), file);
-        const auto shown = MessageScript::Shown();
-        ASSERT_EQ(shown.size(), 1);
-        EXPECT_EQ(shown[0].title, "Unreadable Tag");
-        EXPECT_TRUE(shown[0].text.contains(path(TaggedName))) << shown[0].text.toStdString();
+    const quint32 half = quint32(tagengine::id3v2::TagInflateLimit / 2 + 1);
+    QByteArray pastTheFile = Id3v24TagOf({TextFrame("TIT2", "Title")});
+    pastTheFile.replace(6, 4, QByteArray("\x17\x6B\x61\x00", 4));  // syncsafe 50,000,000
+    const struct {
+        const char* name;
+        QByteArray file;
+        const char* title;  // of the message that says why
+    } files[] = {
+        {"another major version", future + audio + SampleId3v1Trailer(), "Unreadable Tag"},
+        {"2.3, a frame inflating past the limit",
+         Id3v2Tag({TextFrame("TIT2", "Title"),
+                   HostileCompressedFrame("PRIV", quint32(tagengine::id3v2::TagInflateLimit + 1), 3)})
+             + audio,
+         "Unreadable Tag"},
+        {"2.4, two frames inflating past the limit together",
+         Id3v24TagOf({TextFrame("TIT2", "Title"), HostileCompressedFrame("PRIV", half, 4),
+                      HostileCompressedFrame("GEOB", half, 4)})
+             + audio,
+         "Unreadable Tag"},
+        {"2.4, a header stating more than the file holds", pastTheFile + audio, "Tag update error"},
+    };
+    for (const auto& f : files) {
+        for (const Writer& w : Writers()) {
+            SCOPED_TRACE(std::string(f.name) + ", " + w.name);
+            WriteAll(path(TaggedName), f.file);
+            MessageScript::Start();
+            EXPECT_FALSE(w.write(*this, "1999"));
+            EXPECT_TRUE(ReadAll(path(TaggedName)) == f.file) << "the file changed";
+            const auto shown = MessageScript::Shown();
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown[0].title.toStdString(), f.title);
+            EXPECT_TRUE(shown[0].text.contains(path(TaggedName))) << shown[0].text.toStdString();
+        }
     }
 
+    const QByteArray file = future + audio + SampleId3v1Trailer();
     // In a run of several tracks it is one line of the end report; the others are written.
     WriteAll(path(TaggedName), file);
     MessageScript::Start();

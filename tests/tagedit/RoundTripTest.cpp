@@ -9,6 +9,8 @@
 // is derived from mutagen's reading, so a row needs no expectations of its own; `adjust` changes
 // the derived expectations where a row needs it.
 #include "TaggingFixture.h"
+#include "support/ForeignTags.h"
+#include "tagengine/writer/TagLibOracle.h"
 
 #include "common/SharedTables.h"
 #include "tagedit/FilenameTag.h"
@@ -18,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -183,6 +186,102 @@ QStringList CarriedFrames(const QJsonArray& frames)
     return carried;
 }
 
+// ---- TagLib's side ------------------------------------------------------------------------------
+
+// The frames TagLib reads in a form to set beside mutagen's, where both decode the same fields:
+// text frames (but TXXX, and the genre, which is set beside mutagen's genres on its own), comments,
+// lyrics, pictures (by a digest of their data), private frames, chapters and tables of contents;
+// the IDs of all others.
+QStringList Comparable(const QList<QStringList>& frames)
+{
+    QStringList out;
+    for (const QStringList& f : frames)
+        out.append(f.join(" | "));
+    out.sort();
+    return out;
+}
+
+bool IsPlainText(const QString& id)
+{
+    return id.startsWith('T') && id != "TXXX" && id != "TCON";
+}
+
+QString Digest(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+QStringList TagLibReading(const TagLibTag& tag)
+{
+    QList<QStringList> frames;
+    for (const TagLibFrame& f : tag.frames) {
+        // TagLib renders a version 3 year as the date frame of version 4.
+        const QString id = f.id == "TDRC" ? QString("TYER") : QString::fromLatin1(f.id);
+        if (IsPlainText(id))
+            frames.append({id, f.text});
+        else if (id == "COMM" || id == "USLT")
+            frames.append({id, QString::fromLatin1(f.language), id == "COMM" ? f.description : QString(), f.text});
+        else if (id == "APIC")
+            frames.append({id, QString::number(f.pictureType), f.description, Digest(f.data)});
+        else if (id == "PRIV")
+            frames.append({id, f.owner, QString::fromLatin1(f.data.toBase64())});
+        else if (id == "CHAP" || id == "CTOC") {
+            QStringList children;
+            for (const QByteArray& child : f.children)
+                children.append(QString::fromLatin1(child));
+            frames.append(QStringList{id, QString::fromLatin1(f.elementId), QString::number(f.startMs),
+                                      QString::number(f.endMs), children.join(',')}
+                          + f.embedded);
+        } else if (id == "SYLT") {
+            QStringList entries{id};
+            for (const auto& [text, time] : f.lyrics)
+                entries.append(QString("%1 %2").arg(time).arg(text));
+            frames.append(entries);
+        } else
+            frames.append({id});
+    }
+    return Comparable(frames);
+}
+
+QStringList MutagenReading(const QJsonArray& tag)
+{
+    QList<QStringList> frames;
+    for (const QJsonValue& v : tag) {
+        const QJsonObject f = v.toObject();
+        const QString id = f.value("id").toString();
+        if (id == "#version")
+            continue;
+        if (IsPlainText(id))
+            frames.append({id, Text(f)});
+        else if (id == "COMM" || id == "USLT")
+            frames.append(
+                {id, f.value("lang").toString(), id == "COMM" ? f.value("desc").toString() : QString(), Text(f)});
+        else if (id == "APIC")
+            frames.append({id, QString::number(f.value("type").toInt()), f.value("desc").toString(),
+                           Digest(QByteArray::fromBase64(f.value("data").toString().toLatin1()))});
+        else if (id == "PRIV")
+            frames.append({id, f.value("owner").toString(), f.value("data").toString()});
+        else if (id == "CHAP" || id == "CTOC") {
+            QStringList children, embedded;
+            for (const QJsonValue& c : f.value("children").toArray())
+                children.append(c.toString());
+            for (const QJsonValue& e : f.value("embedded").toArray())
+                embedded.append(e.toString());
+            frames.append(QStringList{id, f.value("element_id").toString(),
+                                      QString::number(f.value("start_time").toInteger()),
+                                      QString::number(f.value("end_time").toInteger()), children.join(',')}
+                          + embedded);
+        } else if (id == "SYLT") {
+            QStringList entries{id};
+            for (const QJsonValue& e : f.value("entries").toArray())
+                entries.append(QString("%1 %2").arg(e.toArray()[1].toInteger()).arg(e.toArray()[0].toString()));
+            frames.append(entries);
+        } else
+            frames.append({id});
+    }
+    return Comparable(frames);
+}
+
 // What a road is to leave: the values shown and the frames carried.
 struct Expected {
     Shown shown;
@@ -302,6 +401,62 @@ tags.add(COMM(encoding=1, lang='eng', desc='iTunNORM', text=' 00000100 00000200'
                               CommFrame("own comment"), ApicFrame(picture),
                               SyltFrame({{"\nHello", 100}, {" world", 600}, {"\nSing", 900}, {"-ing", 950}})});
          })},
+        {"hand-built: a chapter frame before the year, the comment, the track and the cover",
+         HandBuilt([](const QByteArray& picture) { return TagWithUnknownFrame(picture); })},
+        {"hand-built: a relative volume frame before the year, the comment, the track and the cover",
+         HandBuilt([](const QByteArray& picture) {
+             return TagWithUnknownFrame(picture, RawFrame("RVA2", QByteArray("track\0\x01\x00\x40\x00", 10)));
+         })},
+        {"mutagen 2.4: chapters, a table of contents, a work and a movement", ByMutagen(R"(
+tags.add(TPE1(encoding=3, text='Podcaster'))
+tags.add(TALB(encoding=3, text='Show'))
+tags.add(TIT2(encoding=3, text='Episode'))
+tags.add(TRCK(encoding=3, text='4'))
+tags.add(TDRC(encoding=3, text='2015'))
+tags.add(GRP1(encoding=3, text='Work Group'))
+tags.add(MVNM(encoding=3, text='Movement'))
+tags.add(CHAP(element_id='ch0', start_time=0, end_time=500, sub_frames=[TIT2(encoding=3, text='Chapter One')]))
+tags.add(CHAP(element_id='ch1', start_time=500, end_time=1000, sub_frames=[TIT2(encoding=3, text='Chapter Two')]))
+tags.add(CTOC(element_id='toc', flags=3, child_element_ids=['ch0', 'ch1'], sub_frames=[TIT2(encoding=3, text='Contents')]))
+tags.add(COMM(encoding=3, lang='eng', desc='', text='Show notes'))
+)",
+                                                                                        4)},
+        {"hand-built 2.2: compilation and sort frames", HandBuilt([](const QByteArray&) {
+             return Id3v22Tag({TextFrame("TP1", "Old Artist"), TextFrame("TAL", "Old Album"),
+                               TextFrame("TT2", "Old Title"), TextFrame("TRK", "2"), TextFrame("TYE", "1994"),
+                               TextFrame("TCP", "1"), TextFrame("TS2", "Band, The"), TextFrame("TSA", "Album, An"),
+                               TextFrame("TSP", "Artist, Old"), TextFrame("TST", "Title, Old"),
+                               TextFrame("TSC", "Composer, A")});
+         }),
+         // mutagen's version 3 has no sort frames of album, artist and title; ID3v2.3 holds them
+         // as other taggers write them there.
+         [](Expected& e) {
+             e.carried << R"({"id":"TSOA","text":"Album, An"})"
+                       << R"({"id":"TSOP","text":"Artist, Old"})"
+                       << R"({"id":"TSOT","text":"Title, Old"})";
+             e.carried.sort();
+         }},
+        {"hand-built: a compressed artist", HandBuilt([](const QByteArray&) {
+             return Id3v2Tag({Compressed3Frame("TPE1", TextFrame("TPE1", "Zip3 Artist").body),
+                              TextFrame("TALB", "Plain Album"), TextFrame("TIT2", "Plain Title"),
+                              Compressed3Frame("TCOM", TextFrame("TCOM", "Zip Composer").body)});
+         })},
+        {"TagLib: two artists in UTF-16", HandBuilt([](const QByteArray&) {
+             return Id3v2Tag({TagLibMultiValueFrame("TPE1", {"Ärtist One", "Artist Two"}),
+                              TextFrame("TIT2", "Duet", TextEnc::Utf16Le), TextFrame("TRCK", "9")});
+         })},
+        {"hand-built 2.4: a genre reference with its name", HandBuilt([](const QByteArray&) {
+             return Id3v24TagOf({TextFrame("TPE1", "Genre One"), TextFrame("TCON", "(17)Rock")});
+         })},
+        {"hand-built 2.4: the remix reference", HandBuilt([](const QByteArray&) {
+             return Id3v24TagOf({TextFrame("TPE1", "Genre Two"), TextFrame("TCON", "RX")});
+         })},
+        {"hand-built 2.4: a genre number and its name as two values", HandBuilt([](const QByteArray&) {
+             return Id3v24TagOf(
+                 {TextFrame("TPE1", "Genre Three"), TextFrame("TCON", QString("17") + QChar(0) + "Rock")});
+         }),
+         // mutagen lists the genre twice, once for each value; it is one genre.
+         [](Expected& e) { e.shown.Genre = "Rock"; }},
     };
     return rows;
 }
@@ -539,6 +694,17 @@ protected:
                 EXPECT_EQ(ShownByProgram(t.path), expected.shown) << "as the program reads the write";
                 EXPECT_EQ(CarriedFrames(written).join('\n').toStdString(), expected.carried.join('\n').toStdString());
                 EXPECT_TRUE(AudioOf(ReadAll(t.path)) == AudioOf(source)) << "audio changed";
+
+                // TagLib reads the same version 3 tag: the same frames, with the same values.
+                const std::optional<TagLibTag> byTagLib = ReadTagWithTagLib(t.path);
+                ASSERT_TRUE(byTagLib.has_value()) << "TagLib finds no ID3v2 tag";
+                EXPECT_EQ(byTagLib->majorVersion, 3);
+                EXPECT_EQ(TagLibReading(*byTagLib).join('\n').toStdString(),
+                          MutagenReading(written).join('\n').toStdString());
+                QStringList genres;
+                for (const QJsonValue& g : LastFrame(written, "TCON").value("genres").toArray())
+                    genres.append(g.toString());
+                EXPECT_EQ(byTagLib->genre.toStdString(), genres.join(' ').toStdString()) << "the genre";
             }
         }
     }

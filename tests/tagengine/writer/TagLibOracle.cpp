@@ -3,12 +3,14 @@
 #include <QFile>
 
 #include <attachedpictureframe.h>
+#include <chapterframe.h>
 #include <commentsframe.h>
 #include <id3v2header.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
 #include <privateframe.h>
 #include <synchronizedlyricsframe.h>
+#include <tableofcontentsframe.h>
 #include <unsynchronizedlyricsframe.h>
 
 namespace songdeck::test {
@@ -42,6 +44,7 @@ std::optional<TagLibTag> ReadTagWithTagLib(const QString& path)
         return std::nullopt;
     TagLibTag out;
     out.majorVersion = int(tag->header()->majorVersion());
+    out.genre = ToQString(tag->genre());
     for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
         TagLibFrame f;
         f.id = ToBytes(frame->frameID());
@@ -62,6 +65,18 @@ std::optional<TagLibTag> ReadTagWithTagLib(const QString& path)
         } else if (auto* unsynced = dynamic_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame)) {
             f.text = ToQString(unsynced->text());
             f.language = ToBytes(unsynced->language());
+        } else if (auto* chapter = dynamic_cast<TagLib::ID3v2::ChapterFrame*>(frame)) {
+            f.elementId = ToBytes(chapter->elementID());
+            f.startMs = chapter->startTime();
+            f.endMs = chapter->endTime();
+            for (TagLib::ID3v2::Frame* inner : chapter->embeddedFrameList())
+                f.embedded << ToQString(inner->frameID()) + " " + ToQString(inner->toString());
+        } else if (auto* contents = dynamic_cast<TagLib::ID3v2::TableOfContentsFrame*>(frame)) {
+            f.elementId = ToBytes(contents->elementID());
+            for (const TagLib::ByteVector& child : contents->childElements())
+                f.children << ToBytes(child);
+            for (TagLib::ID3v2::Frame* inner : contents->embeddedFrameList())
+                f.embedded << ToQString(inner->frameID()) + " " + ToQString(inner->toString());
         } else {
             f.text = ToQString(frame->toString());
         }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
@@ -18,11 +19,16 @@ struct TagLibFrame {
     int pictureType = -1;                       // APIC
     QByteArray data;                            // APIC picture, PRIV data
     QList<std::pair<QString, quint32>> lyrics;  // SYLT: each text with its time stamp
+    QByteArray elementId;                       // CHAP, CTOC
+    quint32 startMs = 0, endMs = 0;             // CHAP
+    QList<QByteArray> children;                 // CTOC: the element IDs it lists
+    QStringList embedded;                       // CHAP, CTOC: each embedded frame as "ID text"
 };
 
 struct TagLibTag {
     int majorVersion = 0;
     QList<TagLibFrame> frames;
+    QString genre;  // the tag's genre as TagLib names it (references resolved)
 
     // The frames with this ID, in tag order.
     QList<TagLibFrame> all(const QByteArray& id) const;
