@@ -164,6 +164,7 @@ TEST_F(RipperMenu, AnOpenRipperFollowsEveryLibraryOpenedAndRipsWhereItSays)
     openLibrary();  // a new library, made by the scan
     ripIntoTheLibrary();
 
+    w.UpdateMenuStates();  // as the main timer does: Clear is offered once a library is open
     w.MenuItem("mnu_Library_Clear")->trigger();
     EXPECT_FALSE(ctx->global.Rip.RipMp3ToLibrary);
     EXPECT_EQ(window->StatusBar1->currentMessage(), folderStatus);
