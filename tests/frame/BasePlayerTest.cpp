@@ -183,9 +183,9 @@ TEST_F(BasePlayer, TheDeleteKeyAndTheMenuRemoveEntries)
     w.PlayFind(2);
     w.MenusNeedUpdate = false;
     QTest::keyClick(w.Play_List, Qt::Key_Delete);
+    EXPECT_TRUE(w.MenusNeedUpdate);     // asked before the main timer's next tick takes it
     QCoreApplication::processEvents();  // the space that selects the focused row
     EXPECT_EQ(ctx->Player.PlayListPaths, (QStringList{tracks.file("1.mp3"), tracks.file("3.mp3")}));
-    EXPECT_TRUE(w.MenusNeedUpdate);
     const QModelIndexList selected = w.Play_List->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0].row(), 1) << "the row after the deleted one is selected";
