@@ -137,6 +137,9 @@ void Base::mnu_PlayList_Save_As_Click()
 
 void Base::mnu_PlayList_Merge_Click()
 {
+    // Merging reads a playlist file as Open does.
+    if (!ctx_.Jobs.Free())
+        return;
     playlistFiles_->Merge();
     MenusNeedUpdate = true;
 }

@@ -317,6 +317,7 @@ TEST_F(OneJob, EveryWindowRefusesEveryJobWhileOneRuns)
         {"album dialog OK", [this] { base->SuperTaggingWindow()->CommandOK->click(); }},
         {"cover window PlayList > Open", [this] { base->PlayCoverWindow().mnu_PlayList_Open->trigger(); }},
         {"PlayList > Open", menu("mnu_PlayList_Open")},
+        {"PlayList > Merge", menu("mnu_PlayList_Merge")},
         // (its menu item waits for two playlist entries: the command itself)
         {"PlayList > Scan Duplicates", [this] { base->mnu_Playlist_Duplicates_Click(); }},
         {"ripper Rip", [this] { ripper->CommandRip->click(); }},
