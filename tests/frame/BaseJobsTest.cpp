@@ -317,8 +317,8 @@ TEST_F(OneJob, EveryWindowRefusesEveryJobWhileOneRuns)
         {"album dialog OK", [this] { base->SuperTaggingWindow()->CommandOK->click(); }},
         {"cover window PlayList > Open", [this] { base->PlayCoverWindow().mnu_PlayList_Open->trigger(); }},
         {"PlayList > Open", menu("mnu_PlayList_Open")},
-        {"PlayList > Merge", menu("mnu_PlayList_Merge")},
-        // (its menu item waits for two playlist entries: the command itself)
+        // (their menu items wait for playlist entries: the commands themselves)
+        {"PlayList > Merge", [this] { base->mnu_PlayList_Merge_Click(); }},
         {"PlayList > Scan Duplicates", [this] { base->mnu_Playlist_Duplicates_Click(); }},
         {"ripper Rip", [this] { ripper->CommandRip->click(); }},
         // A running rip or rename reads the settings Options writes, track by track.
