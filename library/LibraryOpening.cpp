@@ -26,16 +26,6 @@ const QString LoadReport = QStringLiteral("Library load report");
 const QString ScanReportTitle = QStringLiteral("MP3-scan report");
 const QString OpeningALibrary = QStringLiteral("opening a library");
 
-// A load's report, with the leftovers of a killed run that could not be removed.
-QString withLeftovers(const QString& text, const QStringList& leftoversKept)
-{
-    if (leftoversKept.isEmpty())
-        return text;
-    return text + QStringLiteral("\r\n\r\n")
-           + ProblemList(QStringLiteral("These partial files, left by an interrupted write, could not be removed:"),
-                         leftoversKept);
-}
-
 // What the user is told when the library database at path failed as db says.
 QString databaseProblem(const QString& path, const LibraryDatabase& db)
 {
@@ -119,6 +109,23 @@ QString TrackLibrary::placeRowsInFolder()
         .arg(former)
         .arg(placed)
         .arg(folder);
+}
+
+// A load's report: the track count, where rows were placed, what a killed run left behind and
+// could not be removed, and the warning when not every track was found.
+QString TrackLibrary::loadReport(bool allFound) const
+{
+    QString text = QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library.");
+    if (!placedNote_.isEmpty())
+        text += QStringLiteral("\r\n") + placedNote_;
+    if (!allFound)
+        text += QStringLiteral("\r\nSome tracks could not be found.");
+    if (!leftoversKept_.isEmpty())
+        text +=
+            QStringLiteral("\r\n\r\n")
+            + ProblemList(QStringLiteral("These partial files, left by an interrupted write, could not be removed:"),
+                          leftoversKept_);
+    return text;
 }
 
 QString TrackLibrary::withProblems(const QString& text, const QStringList& problems)
@@ -229,13 +236,10 @@ void TrackLibrary::LoadLibrary()
     Sort_MP3_List();
     showFirstRow();
 
-    const QString count = QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library.")
-                          + (placedNote_.isEmpty() ? QString() : QStringLiteral("\r\n") + placedNote_);
     if (g_.LibraryTrackCount >= expected)
-        MessageBox(withLeftovers(count, LeftoversKept()), MsgButtons::Ok, LoadReport);
+        MessageBox(loadReport(true), MsgButtons::Ok, LoadReport);
     else
-        MessageBox(withLeftovers(count + QStringLiteral("\r\nSome tracks could not be found."), LeftoversKept()),
-                   MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
+        MessageBox(loadReport(false), MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
 }
 
 void TrackLibrary::OpenLibrary()
@@ -318,10 +322,7 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     Sort_MP3_List();
     showFirstRow();
     u.ProcessEvents();
-    MessageBox(withLeftovers(QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library.")
-                                 + (placedNote_.isEmpty() ? QString() : QStringLiteral("\r\n") + placedNote_),
-                             LeftoversKept()),
-               MsgButtons::Ok, LoadReport);
+    MessageBox(loadReport(true), MsgButtons::Ok, LoadReport);
     if (host_)
         host_->RequestMenuUpdate();
 }

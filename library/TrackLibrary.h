@@ -247,6 +247,7 @@ private:
     JobUi& ui();
     // A scan report's text with the files it left out.
     static QString withProblems(const QString& text, const QStringList& problems);
+    QString loadReport(bool allFound) const;
 
     // ---- the steps of the writers' protocol ----
     // Inserts the row (row.ID its new ID). False when the database refused it; then no list row
