@@ -102,6 +102,12 @@ public:
         }
         s.room.notify_all();
         const int wanted = ThreadCount(items, threads_);
+        if (int(s.threads.size()) < wanted) {
+            // Counted before any starts, so a thread whose reading function cannot be made
+            // knows whether others are left to read the items.
+            std::lock_guard lock(s.mutex);
+            s.alive += wanted - int(s.threads.size());
+        }
         while (int(s.threads.size()) < wanted)
             s.threads.emplace_back([&s, make = makeReader_] { s.run(make); });
     }
@@ -163,8 +169,9 @@ private:
         }
 
         // A reader thread: its reading function made, then items read until none is left.
-        // Nothing thrown leaves it: a reading function that cannot be made fails every item
-        // this thread takes, a read that throws fails its item.
+        // Nothing thrown leaves it. A thread whose reading function cannot be made leaves the
+        // items to the other threads; only the last one left fails the items nobody can read.
+        // A read that throws fails its item.
         void run(const std::function<Reader()>& make)
         {
             Reader read;
@@ -174,7 +181,16 @@ private:
             } catch (...) {
                 unmade = std::current_exception();
             }
+            if (unmade) {
+                std::lock_guard lock(mutex);
+                if (alive > 1) {
+                    --alive;
+                    return;
+                }
+            }
             loop(read, unmade);
+            std::lock_guard lock(mutex);
+            --alive;
         }
 
         void loop(const Reader& read, const std::exception_ptr& unmade)
@@ -222,6 +238,7 @@ private:
         int next = 0;                  // the next item a reader takes
         int taken = 0;                 // the results taken so far
         int wanted = -1;               // the item the taker waits for
+        int alive = 0;                 // reader threads started and not ended
         bool finished = false;         // no more items come
         bool stop = false;
         std::vector<std::thread> threads;

@@ -123,10 +123,10 @@ TEST(OrderedReads, AReadThatThrowsFailsItsItemAloneAndTheReadersGoOn)
                                                {11, "it could not be read."}}));
 }
 
-TEST(OrderedReads, AReaderThatCannotBeMadeFailsItsItemsAndTakeChecksItsIndex)
+TEST(OrderedReads, AReaderThatCannotBeMadeLeavesItsItemsToTheOthers)
 {
-    // The first thread cannot make its reading function: the items it takes fail, the others
-    // are read by the other threads, and every item comes.
+    // The first thread cannot make its reading function: it leaves the items to the other
+    // threads, which read every one.
     std::atomic<int> made{0};
     const auto readers = [&made]() -> OrderedReads<int>::Reader {
         if (made++ == 0)
@@ -136,13 +136,8 @@ TEST(OrderedReads, AReaderThatCannotBeMadeFailsItsItemsAndTakeChecksItsIndex)
     const auto failed = [](int item, const QString&) { return -1 - item; };
     constexpr int Items = 40;
     OrderedReads<int> reads(Items, readers, 4, 8, failed);
-    int read = 0;
-    for (int i = 0; i < Items; ++i) {
-        const int r = reads.Take(i, {});
-        ASSERT_TRUE(r == i * 10 || r == -1 - i) << i << ": " << r;
-        read += r == i * 10;
-    }
-    EXPECT_GT(read, 0);
+    for (int i = 0; i < Items; ++i)
+        ASSERT_EQ(reads.Take(i, {}), i * 10) << i;
 
     // Indexes outside the items, or taken already, give the failed result at once.
     EXPECT_EQ(reads.Take(Items, {}), -1 - Items);
@@ -151,4 +146,10 @@ TEST(OrderedReads, AReaderThatCannotBeMadeFailsItsItemsAndTakeChecksItsIndex)
 
     OrderedReads<int> none(0, readers, 2, 8);
     EXPECT_EQ(none.Take(0, {}), 0);  // no failed function: an empty result
+
+    // No thread can make one: the last thread left fails every item, and the taking ends.
+    const auto never = []() -> OrderedReads<int>::Reader { throw std::bad_alloc(); };
+    OrderedReads<int> unread(Items, never, 4, 8, failed);
+    for (int i = 0; i < Items; ++i)
+        ASSERT_EQ(unread.Take(i, {}), -1 - i) << i;
 }
