@@ -93,21 +93,17 @@ public:
         Shared& s = *s_;
         if (count <= 0)
             return;
-        int items = 0;
+        int wanted = 0;
         {
             std::lock_guard lock(s.mutex);
             s.results.resize(s.results.size() + size_t(count));
             s.ready.resize(s.results.size(), 0);
-            items = int(s.results.size());
+            wanted = ThreadCount(qsizetype(s.results.size()), threads_);
+            // The new threads are counted before any starts, so a thread whose reading function
+            // cannot be made knows whether others are left to read the items.
+            s.alive += std::max(0, wanted - int(s.threads.size()));
         }
         s.room.notify_all();
-        const int wanted = ThreadCount(items, threads_);
-        if (int(s.threads.size()) < wanted) {
-            // Counted before any starts, so a thread whose reading function cannot be made
-            // knows whether others are left to read the items.
-            std::lock_guard lock(s.mutex);
-            s.alive += wanted - int(s.threads.size());
-        }
         while (int(s.threads.size()) < wanted)
             s.threads.emplace_back([&s, make = makeReader_] { s.run(make); });
     }
