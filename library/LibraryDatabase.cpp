@@ -6,6 +6,7 @@
 #include "platform/ProgramLog.h"
 #include "platform/RealPlace.h"
 #include "platform/RegularFile.h"
+#include "platform/TemporaryFiles.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -28,6 +29,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -68,6 +70,14 @@ enum SqliteCode {
 // SQLite reports a file it could not grow as an I/O error.
 constexpr qint64 FullBelowBytes = 1 << 20;
 
+// A write to path failed: for want of room, or because it may not be written.
+LibraryDatabase::Failure writeFailure(const QString& path)
+{
+    const QStorageInfo volume(QFileInfo(path).absolutePath());
+    return volume.isValid() && volume.bytesAvailable() < FullBelowBytes ? LibraryDatabase::Failure::DiskFull
+                                                                        : LibraryDatabase::Failure::NotWritable;
+}
+
 LibraryDatabase::Failure failureOf(const QSqlError& error, const QString& path)
 {
     using Failure = LibraryDatabase::Failure;
@@ -88,10 +98,8 @@ LibraryDatabase::Failure failureOf(const QSqlError& error, const QString& path)
             return Failure::Other;
         [[fallthrough]];
     case SqliteReadOnly:
-    case SqlitePerm: {
-        const QStorageInfo volume(QFileInfo(path).absolutePath());
-        return volume.isValid() && volume.bytesAvailable() < FullBelowBytes ? Failure::DiskFull : Failure::NotWritable;
-    }
+    case SqlitePerm:
+        return writeFailure(path);
     default:
         return Failure::Other;
     }
@@ -122,35 +130,146 @@ bool existsOrLink(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+// The database file read as it stands: SQLite's immutable open reads no -wal, takes no lock
+// and writes nothing.
+class FileAlone {
+public:
+    explicit FileAlone(const QString& path)
+    {
+        const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
+        if (sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+        }
+    }
+    ~FileAlone() { sqlite3_close(db_); }
+    FileAlone(const FileAlone&) = delete;
+    FileAlone& operator=(const FileAlone&) = delete;
+
+    // The first column of the first row of sql as text; nothing when there is no row or the
+    // statement fails.
+    std::optional<QString> First(const char* sql) const
+    {
+        std::optional<QString> value;
+        sqlite3_stmt* statement = nullptr;
+        if (db_ && sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return value;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+const char* const HasCounter = "SELECT 1 FROM pragma_table_info('LibraryState') WHERE name = 'CommitsAtLogStart'";
+
 // What the database file says of itself without the -wal beside it.
 struct SavedIdentity {
     bool Library = false;  // it holds the library table
     QString Identity;      // "" for a library made before libraries kept one
+    // Its count of commits: 0 for a library made before commits were counted, nothing when the
+    // file alone cannot tell.
+    std::optional<qint64> Commits;
+    bool Counted = false;  // its state row has the commit counter
 };
 
 SavedIdentity identityOfFileAlone(const QString& path)
 {
-    // Opened immutable, SQLite reads the file as it stands: no -wal, no lock, no write.
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
-    sqlite3* db = nullptr;
+    const FileAlone file(path);
     SavedIdentity saved;
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        const auto first = [db](const char* sql, QString* text) {
-            sqlite3_stmt* statement = nullptr;
-            bool row = false;
-            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-                row = sqlite3_step(statement) == SQLITE_ROW;
-                if (row && text)
-                    *text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-            }
-            sqlite3_finalize(statement);
-            return row;
-        };
-        saved.Library = first("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'MP3_Library'", nullptr);
-        first("SELECT Identity FROM LibraryState LIMIT 1", &saved.Identity);
-    }
-    sqlite3_close(db);
+    saved.Library = file.First("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'MP3_Library'").has_value();
+    saved.Identity = file.First("SELECT Identity FROM LibraryState LIMIT 1").value_or(QString());
+    saved.Counted = file.First(HasCounter).has_value();
+    if (!saved.Counted)
+        saved.Commits = 0;
+    else if (const std::optional<QString> commits = file.First("SELECT Commits FROM LibraryState LIMIT 1"))
+        saved.Commits = commits->toLongLong();
     return saved;
+}
+
+// Why the -wal beside a library's file cannot be its log as the file now stands (Failure::None
+// when it can), db reading the file through it. Every commit counts in the state row (Commits),
+// which also keeps the count the file held when the log began (CommitsAtLogStart): the file
+// alone holds that count, or one the log reached when a checkpoint copied the log into the file
+// before the log began anew. A file put back from an older copy holds a count from before the log
+// began. What the counts cannot tell (a log of a program that did not count) SQLite's own check
+// of the database read through the log does, for a log that would leave it damaged.
+LibraryDatabase::Failure logProblem(QSqlDatabase& db, const SavedIdentity& saved, const QString& path)
+{
+    using Failure = LibraryDatabase::Failure;
+    QSqlQuery q(db);
+    const bool logCounted = q.exec(QLatin1String(HasCounter)) && q.next();
+    q.finish();
+    if (saved.Library && saved.Commits) {
+        if (saved.Counted && !logCounted)
+            return Failure::LogOfOtherState;  // the log's tables are older than the file's
+        if (logCounted) {
+            if (!(q.exec(QStringLiteral("SELECT CommitsAtLogStart, Commits FROM LibraryState LIMIT 1")) && q.next()))
+                return Failure::LogOfOtherState;
+            const qint64 start = q.value(0).toLongLong(), last = q.value(1).toLongLong();
+            if (*saved.Commits < start || *saved.Commits > last)
+                return Failure::LogOfOtherState;
+            q.finish();
+        }
+    }
+    if (q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() && q.value(0).toString() == QLatin1String("ok"))
+        return Failure::None;
+    q.finish();
+    // A file that is damaged by itself is told as such; otherwise the log damages it.
+    return FileAlone(path).First("PRAGMA quick_check") == QStringLiteral("ok") ? Failure::LogOfOtherState
+                                                                               : Failure::Damaged;
+}
+
+// The triggers that count every note of a move written or removed in the state row: a commit of
+// notes alone must write the row as any other commit (see completeState).
+QStringList noteCounting(bool replace)
+{
+    QStringList statements;
+    for (const char* when : {"INSERT", "DELETE"}) {
+        if (replace)
+            statements.append(QStringLiteral("DROP TRIGGER IF EXISTS PendingMoves_%1").arg(QLatin1String(when)));
+        statements.append(QStringLiteral("CREATE TRIGGER IF NOT EXISTS PendingMoves_%1 AFTER %1 ON PendingMoves "
+                                         "BEGIN UPDATE LibraryState SET Commits = Commits + 1; END")
+                              .arg(QLatin1String(when)));
+    }
+    return statements;
+}
+
+// The database file at path and the files SQLite keeps beside it become files of its own where
+// they are one file with another name (hard links): each is copied beside itself and the copy
+// renamed into place, so the other names keep the file as it was; a shared -shm (an index SQLite
+// makes again from the -wal) only loses this name. *shared tells whether one was shared; false,
+// with *error, when a copy could not be made (nothing of this library may then be written).
+bool giveOwnFiles(const QString& path, bool* shared, QString* error)
+{
+    *shared = false;
+    for (const char* suffix : {"", "-wal", "-journal", "-shm"}) {
+        const QString name = path + QLatin1String(suffix);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2)
+            continue;
+        *shared = true;
+        if (qstrcmp(suffix, "-shm") == 0) {
+            if (::unlink(QFile::encodeName(name).constData()) != 0) {
+                *error = QStringLiteral("%1 cannot be removed: %2").arg(name, platform::SystemErrorText(errno));
+                return false;
+            }
+            continue;
+        }
+        const QString copy = platform::ReserveTemporaryBeside(name, error);
+        if (copy.isEmpty())
+            return false;
+        if (platform::CopyTrackFile(name, copy, platform::Overwrite::Yes, error) != platform::FileMove::Done
+            || ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(name).constData()) != 0) {
+            if (error->isEmpty())
+                *error = QStringLiteral("%1 cannot be written: %2").arg(name, platform::SystemErrorText(errno));
+            QFile::remove(copy);
+            return false;
+        }
+    }
+    return true;
 }
 
 // Why a pending move's note cannot be followed ("" when it can): each path must be clean and
@@ -313,6 +432,12 @@ QString LibraryDatabase::CauseText(Failure failure, const QString& path)
                    "database and would change it into that one. Move %1-wal away to open the library "
                    "as it was last saved.")
             .arg(path);
+    case Failure::LogOfOtherState:
+        return QStringLiteral(
+                   "The library database %1 was not opened: the file %1-wal beside it holds changes to another "
+                   "state of the library than the file holds (was an older copy of the file put back?), and would "
+                   "damage it. Move %1-wal away to open the library as the file holds it.")
+            .arg(path);
     case Failure::None:
     case Failure::Other:
         break;
@@ -336,7 +461,7 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
     // Reading a database in write-ahead mode makes SQLite create the files it keeps beside it;
     // an open that fails removes those it made (the ones there before may hold committed rows).
     const QString beside[] = {path + QLatin1String("-wal"), path + QLatin1String("-shm")};
-    const bool wasBeside[] = {QFile::exists(beside[0]), QFile::exists(beside[1])};
+    bool wasBeside[] = {QFile::exists(beside[0]), QFile::exists(beside[1])};
     auto fail = [&](const QString& why, Failure failure) {
         lastError_ = why;
         failure_ = failure;
@@ -351,10 +476,24 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
     };
     failure_ = Failure::None;
     foundUnclosed_ = false;
+    separated_ = false;
+    counted_ = false;
+    logPages_ = 0;
     if (!QFile::exists(path))  // SQLite would create an empty file
         return fail(QStringLiteral("The file does not exist."), Failure::Other);
     if (QFileInfo(path).isDir())
         return fail(QStringLiteral("It is a folder."), Failure::Folder);
+    {
+        // A library folder copied with hard links shares its database with the original: before
+        // anything reads it through SQLite (which writes the -shm) it becomes a file of its own.
+        QString why;
+        if (!giveOwnFiles(path, &separated_, &why))
+            return fail(QStringLiteral("It is one file with another library's database (a hard link), and no file "
+                                       "of its own can be made: %1")
+                            .arg(why),
+                        writeFailure(path));
+        wasBeside[1] = QFile::exists(beside[1]);  // a shared -shm is gone
+    }
     // A -wal may hold committed rows of this library, or be another database's (a restored or
     // copied file can meet one): what the file alone says is compared with what it says read
     // through the -wal.
@@ -363,6 +502,8 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
     // The queries end with this function, before a failure closes the connection.
     QString why;
     Failure failure = Failure::None;
+    QString identity;
+    bool logJudged = false;  // the -wal was found not to be the file's log as it stands
     const auto connect = [&] {
         // SQLite's own failure: a damaged header makes the file no library this program can open.
         auto failWith = [&](const QSqlError& sqlError) {
@@ -405,7 +546,6 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
                 return false;
             }
         }
-        QString identity;
         {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("SELECT Identity FROM LibraryState LIMIT 1")) && q.next())
@@ -416,6 +556,17 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
             failure = Failure::ForeignLog;
             return false;
         }
+        if (wasBeside[0]) {
+            failure = logProblem(db, saved, path);
+            logJudged = failure != Failure::None;
+            if (logJudged) {
+                why = failure == Failure::Damaged ? QStringLiteral("Its pages cannot be read as a database.")
+                                                  : QStringLiteral(
+                                                      "The -wal beside it was written over another "
+                                                      "state of the file.");
+                return false;
+            }
+        }
 
         // Write-ahead logging: commits need no disk sync each, and a crash leaves what was
         // committed whole.
@@ -423,18 +574,6 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         pragma.finish();
-        if (identity.isEmpty()) {
-            // A library made before libraries kept an identity gets one now (a read-only one
-            // stays without). It lives in the row of the change counter, which every commit of
-            // rows writes, so that a -wal of another library brings its own identity along.
-            QSqlQuery q(db);
-            if (!(q.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('LibraryState') WHERE name = 'Identity'"))
-                  && q.next()))
-                q.exec(QStringLiteral("ALTER TABLE LibraryState ADD COLUMN Identity TEXT NOT NULL DEFAULT ''"));
-            q.prepare(QStringLiteral("UPDATE LibraryState SET Identity = ? WHERE Identity = ''"));
-            q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
-            q.exec();
-        }
 
         st_ = std::make_unique<Statements>(db);
         const QString columnsText = columnList();
@@ -463,14 +602,20 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
     };
     if (!connect()) {
         // A -wal that makes a library file no library is another database's.
-        if (saved.Library && (failure == Failure::NotALibrary || failure == Failure::Damaged))
+        if (!logJudged && saved.Library && (failure == Failure::NotALibrary || failure == Failure::Damaged))
             failure = Failure::ForeignLog;
         return fail(
             failure == Failure::ForeignLog ? QStringLiteral("The -wal beside it belongs to another database.") : why,
             failure);
     }
-    if (sqlite3* handle = sqliteHandle())
+    if (sqlite3* handle = sqliteHandle()) {
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        // SQLite's checkpoints after commits would begin the log anew unseen: this hook takes
+        // their place, and startLog's checkpoints note where the log begins.
+        sqlite3_wal_hook(handle, &LibraryDatabase::noteLogLength, this);
+    }
+    completeState(identity);
+    startLog();
     foundUnclosed_ = wasBeside[0];
     path_ = path;
     lastError_.clear();
@@ -479,6 +624,93 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
     movesReady_ = false;
     doneNotes_.clear();
     return true;
+}
+
+void LibraryDatabase::completeState(const QString& identity)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    const auto hasColumn = [&q](const QString& name) {
+        q.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('LibraryState') WHERE name = ?"));
+        q.addBindValue(name);
+        const bool has = q.exec() && q.next();
+        q.finish();
+        return has;
+    };
+    counted_ = hasColumn(QStringLiteral("CommitsAtLogStart"));
+    if (!identity.isEmpty() && counted_)
+        return;
+    // A library made before libraries kept an identity gets one now, and one made before its
+    // commits were counted gets the counter (a read-only one stays without). Both live in the
+    // state row, which every commit writes: the triggers count each row of the table and each
+    // note of a move written (SQLite leaves a row unwritten when an update gives it the values it
+    // has, so a counter must move). So a -wal always holds its library's state row: its
+    // identity, and the counts Open holds against the file.
+    QStringList statements;
+    if (!hasColumn(QStringLiteral("Identity")))
+        statements.append(QStringLiteral("ALTER TABLE LibraryState ADD COLUMN Identity TEXT NOT NULL DEFAULT ''"));
+    if (!counted_) {
+        statements.append(QStringLiteral("ALTER TABLE LibraryState ADD COLUMN Commits INTEGER NOT NULL DEFAULT 0"));
+        statements.append(
+            QStringLiteral("ALTER TABLE LibraryState ADD COLUMN CommitsAtLogStart INTEGER NOT NULL DEFAULT 0"));
+        const struct {
+            const char* name;
+            const char* when;
+        } rowTriggers[] = {{"Added", "INSERT"}, {"Changed", "UPDATE"}, {"Removed", "DELETE"}};
+        for (const auto& t : rowTriggers) {
+            statements.append(QStringLiteral("DROP TRIGGER IF EXISTS MP3_Library_%1").arg(QLatin1String(t.name)));
+            statements.append(QStringLiteral("CREATE TRIGGER MP3_Library_%1 AFTER %2 ON MP3_Library BEGIN UPDATE "
+                                             "LibraryState SET Changes = Changes + 1, Commits = Commits + 1; END")
+                                  .arg(QLatin1String(t.name), QLatin1String(t.when)));
+        }
+        if (q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'PendingMoves'"))
+            && q.next())
+            statements.append(noteCounting(true));
+        q.finish();
+        statements.append(QStringLiteral("UPDATE LibraryState SET Commits = Commits + 1"));
+    }
+    bool ok = db.transaction();
+    for (const QString& statement : statements)
+        ok = ok && q.exec(statement);
+    if (ok && identity.isEmpty()) {
+        q.prepare(QStringLiteral("UPDATE LibraryState SET Identity = ? WHERE Identity = ''"));
+        q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        ok = q.exec();
+    }
+    if (ok && commitTransaction(false))
+        counted_ = true;
+    else
+        db.rollback();
+}
+
+void LibraryDatabase::startLog()
+{
+    sqlite3* sqlite = sqliteHandle();
+    int logged = 0, copied = 0;
+    if (!sqlite || sqlite3_wal_checkpoint_v2(sqlite, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK
+        || logged != copied)
+        return;  // the log goes on from where it began
+    // The file holds every commit: the next one begins the log anew, from the file's count.
+    logPages_ = 0;
+    if (counted_) {
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.exec(
+            QStringLiteral("UPDATE LibraryState SET CommitsAtLogStart = Commits WHERE CommitsAtLogStart <> Commits"));
+    }
+}
+
+void LibraryDatabase::checkpointWhenLong()
+{
+    // As long as SQLite's automatic checkpoints let the log grow.
+    constexpr int LongLogPages = 1000;
+    if (logPages_ >= LongLogPages)
+        startLog();
+}
+
+int LibraryDatabase::noteLogLength(void* self, sqlite3*, const char*, int pages)
+{
+    static_cast<LibraryDatabase*>(self)->logPages_ = pages;
+    return SQLITE_OK;
 }
 
 void LibraryDatabase::KeepFilesOnClose()
@@ -566,6 +798,8 @@ bool LibraryDatabase::Insert(const LibraryRow& row)
     if (!done)
         return false;
     dirty_ = batchDepth_ > 0;
+    if (!dirty_)
+        checkpointWhenLong();
     return true;
 }
 
@@ -574,6 +808,8 @@ bool LibraryDatabase::Update(const LibraryRow& row)
     if (!st_ || !updateRows({row}))
         return false;
     dirty_ = batchDepth_ > 0;
+    if (!dirty_)
+        checkpointWhenLong();
     return true;
 }
 
@@ -596,6 +832,8 @@ bool LibraryDatabase::Delete(qint64 id)
     if (!exec(st_->remove, "delete"))
         return false;
     dirty_ = batchDepth_ > 0;
+    if (!dirty_)
+        checkpointWhenLong();
     return true;
 }
 
@@ -705,6 +943,7 @@ bool LibraryDatabase::commitBatch()
         db.rollback();
         lostWrites_ = true;
     }
+    checkpointWhenLong();
     db.transaction();
     return ok;
 }
@@ -755,6 +994,7 @@ void LibraryDatabase::endBatch()
         QSqlDatabase::database(connection_, false).rollback();
     }
     dirty_ = false;
+    checkpointWhenLong();
 }
 
 LibraryDatabase::Batch::Batch(LibraryDatabase& db) : db_(db)
@@ -784,16 +1024,11 @@ bool LibraryDatabase::prepareMoves()
                                  "Size INTEGER NOT NULL DEFAULT -1, Modified INTEGER NOT NULL DEFAULT 0)"),
                   "note table"))
         return false;
-    // A commit of notes alone writes the change counter's row too (without counting), and so
-    // the library's identity (see Open).
-    QSqlQuery state(QSqlDatabase::database(connection_, false));
-    if (state.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'LibraryState'"))
-        && state.next()) {
-        for (const char* when : {"INSERT", "DELETE"}) {
-            if (!execText(QStringLiteral("CREATE TRIGGER IF NOT EXISTS PendingMoves_%1 AFTER %1 ON PendingMoves "
-                                         "BEGIN UPDATE LibraryState SET Changes = Changes; END")
-                              .arg(QLatin1String(when)),
-                          "note table"))
+    // A commit of notes alone writes the state row too, and so the library's identity (see
+    // completeState).
+    if (counted_) {
+        for (const QString& statement : noteCounting(false)) {
+            if (!execText(statement, "note table"))
                 return false;
         }
     }
@@ -852,6 +1087,7 @@ bool LibraryDatabase::committedAlone(const std::function<bool()>& writes)
         ++commits_;
     else
         db.rollback();
+    checkpointWhenLong();
     if (inBatch) {
         db.transaction();
         dirty_ = false;
@@ -922,6 +1158,7 @@ void LibraryDatabase::EndMove(qint64 note)
     if (batchDepth_ == 0) {  // outside a batch every statement commits by itself
         deleteDoneNotes();
         doneNotes_.clear();
+        checkpointWhenLong();
     }
 }
 

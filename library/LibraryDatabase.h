@@ -1,7 +1,8 @@
 #pragma once
 // The library database file: an SQLite 3 database reached through Qt SQL, one connection per open
-// library, with table MP3_Library (one row per track) and a change counter that the table's
-// triggers keep. Every value goes in as a bound parameter. Used on one thread only.
+// library, with table MP3_Library (one row per track) and a state row (table LibraryState) that
+// holds the library's identity and the counters its triggers keep. Every value goes in as a
+// bound parameter. Used on one thread only.
 #include "library/LibraryRow.h"
 
 #include <QByteArrayView>
@@ -25,12 +26,13 @@ public:
     // Why the last operation failed, in the terms the user is told.
     enum class Failure {
         None,
-        NotALibrary,  // not an SQLite database, or one without the library table
-        Damaged,      // the file's pages cannot be read as a database
-        DiskFull,     // the file system has no room for what SQLite had to write
-        NotWritable,  // the file (or the files SQLite keeps beside it) cannot be written
-        Folder,       // the name is a folder's
-        ForeignLog,   // the -wal beside the file would make it another database than it is
+        NotALibrary,      // not an SQLite database, or one without the library table
+        Damaged,          // the file's pages cannot be read as a database
+        DiskFull,         // the file system has no room for what SQLite had to write
+        NotWritable,      // the file (or the files SQLite keeps beside it) cannot be written
+        Folder,           // the name is a folder's
+        ForeignLog,       // the -wal beside the file would make it another database than it is
+        LogOfOtherState,  // the -wal beside the file was written over another state of the file
         Other,
     };
 
@@ -48,8 +50,13 @@ public:
     // an SQLite database holding the library table, or when the -wal beside it (the log of
     // commits SQLite has not yet copied into the file) is another database's: one that makes
     // the file no library, or another library than the file alone is (each library keeps an
-    // identity of its own in its table). A failed open leaves the file and the files SQLite
-    // keeps beside it as they were, and none that were not there before.
+    // identity of its own in its table); or when it is this library's log written over another
+    // state of the file (an older copy of the file put back beside it), which it would damage.
+    // A failed open leaves the file and the files SQLite keeps beside it as they were, and none
+    // that were not there before.
+    // A database file with more than one name (a library folder copied with hard links, as
+    // snapshot backups copy) is first given a file of its own: a copy renamed into place, the
+    // other names' file untouched (SeparatedFromLinks).
     bool Open(const QString& path, QString* error = nullptr);
     void Close();  // nothing when closed
     // The next Close leaves the -wal as it is, uncopied: for an open that only looks whether the
@@ -58,6 +65,9 @@ public:
     // A -wal lay beside the file when it was opened: the last run that had it open did not close
     // it (it was killed, or the machine stopped), so the files it was writing may be left halfway.
     bool FoundUnclosed() const { return foundUnclosed_; }
+    // The last Open found the database file (or its -wal) shared with another name through a hard
+    // link and gave this library a file of its own.
+    bool SeparatedFromLinks() const { return separated_; }
     bool IsOpen() const { return open_; }
     QString Path() const { return path_; }
     QString LastError() const { return lastError_; }
@@ -194,6 +204,13 @@ private:
     bool deleteDoneNotes();
     // Commits the running transaction; false when that failed (with note, the cause is noted).
     bool commitTransaction(bool note);
+    // The state row gets the identity and the commit counter a library made before lacks.
+    void completeState(const QString& identity);
+    // Copies the -wal into the file when every page of it can go, and notes the file's count of
+    // commits as the one the log now starts from. Between transactions only.
+    void startLog();
+    void checkpointWhenLong();  // startLog once the -wal has grown long
+    static int noteLogLength(void* self, sqlite3* sqlite, const char* name, int pages);
     // Ends the current transaction of a batch and begins the next; false when the commit failed
     // (its writes were taken back).
     bool commitBatch();
@@ -214,6 +231,9 @@ private:
     quint64 commits_ = 0;
     bool movesReady_ = false;  // the note table and its statements are there
     bool foundUnclosed_ = false;
+    bool separated_ = false;
+    bool counted_ = false;  // the state row has the commit counter
+    int logPages_ = 0;      // the -wal's length in pages after the last commit
     QVector<qint64> doneNotes_;
 };
 

@@ -118,6 +118,11 @@ QString TrackLibrary::loadReport(bool allFound) const
     QString text = QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library.");
     if (!placedNote_.isEmpty())
         text += QStringLiteral("\r\n") + placedNote_;
+    if (separated_)
+        text += QStringLiteral(
+                    "\r\nIts database file %1 was one file with another library's (a copy made with hard "
+                    "links): this library now has a file of its own, and the other is unchanged.")
+                    .arg(g_.LibraryDatabasePath);
     if (!allFound)
         text += QStringLiteral("\r\nSome tracks could not be found.");
     if (!leftoversKept_.isEmpty())
@@ -282,10 +287,12 @@ void TrackLibrary::openFolder(const QString& folder)
 void TrackLibrary::openExisting(const QString& folder, const Previous& previous, JobLock& lock)
 {
     // The open library stays as it is until the chosen one is known to be usable.
+    bool separated = false;  // the probe gave the database a file of its own
     {
         LibraryDatabase probe;
         if (probe.Open(g_.LibraryDatabasePath) && probe.FoundUnclosed())
             probe.KeepFilesOnClose();  // the open after it finds a killed run's -wal as this one did
+        separated = probe.SeparatedFromLinks();
         if (!probe.IsOpen()) {
             const QString problem = databaseProblem(g_.LibraryDatabasePath, probe);
             g_.LibraryDatabasePath = previous.databasePath;
@@ -317,6 +324,7 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
         MessageBox(problem, MsgButtons::Ok, LoadReport, MsgIcon::Exclamation);
         return;
     }
+    separated_ = separated_ || separated;
     lock.Release();
     u.ShowProgressBar(true);
     Sort_MP3_List();

@@ -59,6 +59,7 @@ bool TrackLibrary::OpenLibraryConnection(QString* error)
     leftoversKept_.clear();
     if (!db_.Open(g_.LibraryDatabasePath, error))
         return false;
+    separated_ = db_.SeparatedFromLinks();
     db_.SettlePendingMoves();
     // A run killed while it wrote leaves its partial files behind; the walk of the whole library
     // is made only after a run that did not close the library.

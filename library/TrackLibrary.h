@@ -349,7 +349,8 @@ private:
     QVector<Made> uncommitted_;  // noted moves made since commit number madeAfter_
     quint64 madeAfter_ = 0;
     QString rowError_;
-    QString placedNote_;  // what the last loadRows placed, for the load report
+    QString placedNote_;      // what the last loadRows placed, for the load report
+    bool separated_ = false;  // the last open gave the database a file of its own (a hard link)
     QStringList leftoversKept_;
 };
 

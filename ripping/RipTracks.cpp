@@ -1,11 +1,14 @@
 #include "ripping/RipTracks.h"
 
 #include "common/Global.h"
+#include "library/FileOrganiser.h"
 #include "library/LibraryText.h"
 #include "library/NamingPatterns.h"
 #include "library/TrackLibrary.h"
+#include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/TemporaryFiles.h"
 #include "ripping/FormatProperties.h"
 #include "tagedit/TagEditState.h"
 #include "tagengine/Id3Module.h"
@@ -75,6 +78,40 @@ QString RipFolder(const library::NamingPatterns& patterns, const Global& g, RipR
     // it) is made again; the encoder reports a folder that cannot be made.
     QDir().mkpath(folder);
     return folder;
+}
+
+RipFile::RipFile(RipRoute route, const QString& target, bool replace) : target_(target), replace_(replace)
+{
+    if (route == RipRoute::Wav || route == RipRoute::Wma)
+        written_ = target;
+    else
+        written_ = platform::ReserveTemporaryBeside(target, &error_);
+}
+
+RipFile::~RipFile()
+{
+    if (!placed_ && !written_.isEmpty() && written_ != target_)
+        QFile::remove(written_);
+}
+
+RipFile::Placed RipFile::PutInPlace()
+{
+    if (written_ == target_) {
+        placed_ = true;
+        return Placed::Done;
+    }
+    using platform::FileMove;
+    using platform::Overwrite;
+    FileMove moved = platform::MoveTrackFile(written_, target_, replace_ ? Overwrite::Yes : Overwrite::No, &error_);
+    if (moved == FileMove::TargetExists) {
+        if (!library::AskReplacement(target_))
+            return Placed::Declined;
+        moved = platform::MoveTrackFile(written_, target_, Overwrite::Yes, &error_);
+    }
+    placed_ = moved == FileMove::Done;
+    if (!placed_ && error_.isEmpty())
+        error_ = QStringLiteral("%1 cannot be written.").arg(target_);
+    return placed_ ? Placed::Done : Placed::Failed;
 }
 
 void SetRipFormat(RipTarget& target, RipRoute route, const RipSettings& rip)

@@ -66,6 +66,41 @@ QString RipFileName(const library::NamingPatterns& patterns, RipRoute route, con
 // the library route has no library folder.
 QString RipFolder(const library::NamingPatterns& patterns, const Global& g, RipRoute route, const DiscFields& disc);
 
+// The file one track is ripped into. An MP3 track is ripped into a hidden temporary file beside
+// its target (named as platform/TemporaryFiles.h names such files), tagged there and only then
+// given its name, so that a rip killed at any moment leaves no whole track under its name
+// without its tags; a hidden file a killed rip leaves goes as any partial file
+// (library/Leftovers.h). A WAV or WMA track carries no tags of the ripper's and is ripped under
+// its name, which the encoder gives it once it is complete. A file not put in place is removed
+// when its RipFile goes.
+class RipFile {
+public:
+    // replace: the user agreed before the rip that the file at target be replaced.
+    RipFile(RipRoute route, const QString& target, bool replace);
+    ~RipFile();
+    RipFile(const RipFile&) = delete;
+    RipFile& operator=(const RipFile&) = delete;
+
+    // The file the rip writes and the tags go into; "" when no hidden file can be made beside
+    // the target (Error says why).
+    const QString& Written() const { return written_; }
+    QString Error() const { return error_; }
+
+    // Gives the written file its name (the file is on the disk already: the encoder and the tag
+    // writer sync what they write). A file that came to that name during the rip is replaced
+    // only after the replacement question; Declined when the answer was No (the ripped file
+    // goes), Failed when the rename failed (Error says why).
+    enum class Placed { Done, Declined, Failed };
+    Placed PutInPlace();
+
+private:
+    QString target_;
+    QString written_;
+    QString error_;
+    bool replace_ = false;
+    bool placed_ = false;
+};
+
 // The output kind and format settings of the route into the ripping component's properties.
 void SetRipFormat(RipTarget& target, RipRoute route, const RipSettings& rip);
 

@@ -941,8 +941,9 @@ void frmRipper::runRip(RipRoute route)
         cCDAConverter1->TrackNumber = row.Track;
         SetRipFormat(*cCDAConverter1, route, g_.Rip);
         // Every route asks before a file is replaced; the old file stays until the new one is
-        // complete (the encoder renames it into place).
-        if (FileExists(target)) {
+        // complete, and an MP3 track's until it is tagged too (RipFile).
+        const bool replace = FileExists(target);
+        if (replace) {
             const QString other =
                 route == RipRoute::Library ? library::OtherTrackNote(library_.List(), target) : QString();
             if (!library::AskReplacement(target, other)) {
@@ -950,7 +951,12 @@ void frmRipper::runRip(RipRoute route)
                 continue;
             }
         }
-        cCDAConverter1->OutputFile = target;
+        RipFile file(route, target, replace);
+        if (file.Written().isEmpty()) {
+            MessageBox(file.Error(), MsgButtons::Ok, title, MsgIcon::Exclamation);
+            break;
+        }
+        cCDAConverter1->OutputFile = file.Written();
         setWindowTitle(Caption + QStringLiteral(" - Ripping track ") + QString::number(row.Track));
 
         state_.RipTrackDone = false;
@@ -970,21 +976,31 @@ void frmRipper::runRip(RipRoute route)
         if (aborted || state_.RipError)
             break;
 
+        TagOutcome tagged;
         if (route == RipRoute::Library || route == RipRoute::Mp3Folder) {
             setWindowTitle(Caption + QStringLiteral(" - Updating ID3v2.3 Tag"));
-            const TagOutcome tagged = TagRippedTrack(i, target);
+            tagged = TagRippedTrack(i, file.Written());
             for (const QChar c : tagged.LostV1Characters) {
                 if (!lostV1.contains(c))
                     lostV1 += c;
             }
-            if (route == RipRoute::Library) {
-                setWindowTitle(Caption + QStringLiteral(" - Adding to Library"));
-                if (EnterRippedTrack(library_, tagged.Tag, target) == LibraryEntry::Failed) {
-                    MessageBox(QStringLiteral("%1 was ripped but could not be entered into the library:\n%2")
-                                   .arg(target, library_.RowError()),
-                               MsgButtons::Ok, title, MsgIcon::Exclamation);
-                    break;
-                }
+        }
+        const RipFile::Placed placed = file.PutInPlace();
+        if (placed == RipFile::Placed::Declined) {
+            SetRowChecked(i, false);
+            continue;
+        }
+        if (placed == RipFile::Placed::Failed) {
+            MessageBox(file.Error(), MsgButtons::Ok, title, MsgIcon::Exclamation);
+            break;
+        }
+        if (route == RipRoute::Library) {
+            setWindowTitle(Caption + QStringLiteral(" - Adding to Library"));
+            if (EnterRippedTrack(library_, tagged.Tag, target) == LibraryEntry::Failed) {
+                MessageBox(QStringLiteral("%1 was ripped but could not be entered into the library:\n%2")
+                               .arg(target, library_.RowError()),
+                           MsgButtons::Ok, title, MsgIcon::Exclamation);
+                break;
             }
         }
         SetRowChecked(i, false);

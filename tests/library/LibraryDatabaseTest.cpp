@@ -41,6 +41,16 @@ void commitOnlyToTheLog(const QString& path, const QList<QByteArray>& statements
     ASSERT_TRUE(QFileInfo::exists(path + "-wal"));
 }
 
+// The note of a row's move from one file to another.
+LibraryDatabase::PendingMove moveOf(qint64 row, const QString& from, const QString& to)
+{
+    LibraryDatabase::PendingMove m;
+    m.Row = row;
+    m.From = from;
+    m.To = to;
+    return m;
+}
+
 LibraryRow titled(qint64 id, const QString& title)
 {
     LibraryRow row;
@@ -343,4 +353,105 @@ TEST_F(LibraryDatabaseTest, AFolderOfTheDatabasesNameIsSaidToBeAFolder)
     EXPECT_EQ(db.LastFailure(), LibraryDatabase::Failure::Folder);
     EXPECT_EQ(LibraryDatabase::CauseText(db.LastFailure(), folder), folder + " is a folder, not a library database.");
     EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(LibraryDatabaseTest, ACommitOfNotesAloneCarriesItsLibrarysIdentity)
+{
+    // Two libraries alike but for their identities, each with a note table, closed.
+    const auto make = [&](const QString& name) {
+        const QString path = dir.file(name + "/Songdeck.mdb");
+        EXPECT_TRUE(QDir().mkpath(dir.file(name)));
+        QString error;
+        EXPECT_TRUE(LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, path, &error));
+        LibraryDatabase db;
+        EXPECT_TRUE(db.Open(path, &error)) << error.toStdString();
+        EXPECT_TRUE(db.Insert(titled(1, name)));
+        QVector<qint64> notes;
+        EXPECT_TRUE(db.NoteMoves({moveOf(1, dir.file(name + "/a.mp3"), dir.file(name + "/b.mp3"))}, &notes));
+        db.EndMove(notes.value(0));
+        return path;
+    };
+    const QString mine = make("mine"), theirs = make("theirs");
+    for (int open = 0; open < 2; ++open) {
+        // The second open finds nothing to write of its own: its run's log holds the notes alone.
+        LibraryDatabase db;
+        ASSERT_TRUE(db.Open(theirs));
+        if (open == 1) {
+            ASSERT_TRUE(db.NoteMoves({moveOf(1, dir.file("theirs/b.mp3"), dir.file("theirs/c.mp3"))}, nullptr));
+            db.KeepFilesOnClose();  // their run killed after it
+        }
+    }
+    ASSERT_TRUE(QFile::copy(theirs + "-wal", mine + "-wal"));
+    const QByteArray file = ReadAll(mine), wal = ReadAll(mine + "-wal");
+
+    LibraryDatabase db;
+    QString error;
+    EXPECT_FALSE(db.Open(mine, &error));
+    EXPECT_EQ(db.LastFailure(), LibraryDatabase::Failure::ForeignLog) << error.toStdString();
+    EXPECT_EQ(ReadAll(mine), file);
+    EXPECT_EQ(ReadAll(mine + "-wal"), wal);
+    EXPECT_FALSE(QFileInfo::exists(mine + "-shm"));
+}
+
+TEST_F(LibraryDatabaseTest, AnOlderCopyOfTheFileBesideItsLogIsRefusedAndTheLogOpensWithItsOwnFile)
+{
+    const QString path = dir.file("Songdeck.mdb");
+    QString error;
+    ASSERT_TRUE(LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, path, &error));
+    qint64 next = 1;
+    const auto add = [&](LibraryDatabase& db, int count) {
+        for (int i = 0; i < count; ++i, ++next)  // each a commit of its own
+            ASSERT_TRUE(db.Insert(titled(next, QString("A title long enough to fill pages %1").arg(next))));
+    };
+    {
+        LibraryDatabase db;
+        ASSERT_TRUE(db.Open(path, &error));
+        add(db, 100);
+    }
+    const QByteArray earlierRun = ReadAll(path);  // a backup
+    QByteArray runStart, atKill, wal;
+    {
+        LibraryDatabase db;
+        ASSERT_TRUE(db.Open(path, &error));
+        runStart = ReadAll(path);
+        // Long enough for the log to be copied into the file on the way and begin anew.
+        add(db, 1500);
+        ASSERT_TRUE(db.Delete(7));
+        ASSERT_NE(ReadAll(path), runStart);
+        // What the disk holds when the run is killed now.
+        atKill = ReadAll(path);
+        wal = ReadAll(path + "-wal");
+        db.KeepFilesOnClose();
+    }
+
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the file the run left", atKill, true},
+        {"the file as the run began", runStart, false},
+        {"the file of an earlier run", earlierRun, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryDatabase::RemoveFiles(path);
+        WriteAll(path, c.file);
+        WriteAll(path + "-wal", wal);
+        LibraryDatabase db;
+        if (c.opens) {
+            ASSERT_TRUE(db.Open(path, &error)) << error.toStdString();
+            EXPECT_TRUE(db.FoundUnclosed());
+            EXPECT_EQ(db.RowCount(), 1599);
+            EXPECT_TRUE(db.IntegrityOk());
+            continue;
+        }
+        EXPECT_FALSE(db.Open(path, &error));
+        EXPECT_EQ(db.LastFailure(), LibraryDatabase::Failure::LogOfOtherState) << error.toStdString();
+        EXPECT_TRUE(LibraryDatabase::CauseText(db.LastFailure(), path).contains(path + "-wal"));
+        EXPECT_EQ(ReadAll(path), c.file);
+        EXPECT_EQ(ReadAll(path + "-wal"), wal);
+        EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+    }
 }

@@ -3,12 +3,16 @@
 // stays open; nothing is left beside the file. And the partial files a killed run left.
 #include "LibraryFixture.h"
 
+#include "library/FileOrganiser.h"
 #include "library/Leftovers.h"
+#include "library/NamingPatterns.h"
 #include "support/FailingDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -273,4 +277,70 @@ TEST_F(LibraryOpeningTest, APartialFileThatCannotBeRemovedIsNamed)
     EXPECT_EQ(library::RemoveLeftovers(folder, QString(), true), QStringList());
     EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_EQ(ReadAll(folder + "/in/a.mp3"), QByteArray("a track"));
+}
+
+TEST_F(LibraryOpeningTest, AHardLinkedCopyGetsADatabaseOfItsOwnAndLeavesTheOriginalAsItWas)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "a killed run's -wal beside it" : "closed");
+        const QString music = dir.path() + (killed ? "/Killed" : "/Music"), snap = music + " snapshot";
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+            WriteTrack(music + "/" + QLatin1String(name));
+        lib.OpenLibraryFolder(music);
+        ASSERT_EQ(lib.List().Count(), 3);
+        lib.ClearLibrary();
+        if (killed) {
+            LibraryDatabase db;
+            ASSERT_TRUE(db.Open(music + "/Songdeck.mdb"));
+            LibraryRow first;
+            db.ReadAll([&](LibraryRow& r) { first = r.ID == 1 ? r : first; });
+            first.Title = "Changed by the killed run";
+            ASSERT_TRUE(db.Update(first));
+            db.KeepFilesOnClose();
+            ASSERT_TRUE(QFileInfo::exists(music + "/Songdeck.mdb-wal"));
+        }
+        // A snapshot of the folder: every file of the copy is a second name of the original's.
+        ASSERT_EQ(QProcess::execute("cp", {"-al", music, snap}), 0);
+        const QStringList names = QDir(music).entryList(QDir::Files | QDir::Hidden);
+        QMap<QString, QByteArray> original;
+        for (const QString& name : names)
+            original.insert(name, ReadAll(music + "/" + name));
+        MessageScript::Stop();
+        MessageScript::Start();
+
+        lib.OpenLibraryFolder(snap);
+        ASSERT_EQ(g.LibraryFolder, snap);
+        ASSERT_EQ(lib.List().Count(), 3);
+        const QString report = MessageScript::Shown().value(0).text;
+        EXPECT_TRUE(report.contains(snap + "/Songdeck.mdb was one file with another library's"))
+            << report.toStdString();
+        // A tag write and an Erase through the copy.
+        const QString retitled = lib.List().Row(0).Path();
+        ASSERT_TRUE(retitled.startsWith(snap + "/")) << retitled.toStdString();
+        engine.ReadTagV2(retitled);
+        engine.Tag2Info.Title = "Retitled in the copy";
+        ASSERT_TRUE(engine.WriteTagV2InPlace(retitled));
+        ASSERT_TRUE(lib.UpdateTrack(0, library::RowFromTag(engine.Tag2Info, retitled)));
+        library::NamingPatterns patterns;
+        library::FileOrganiser files(lib, g, engine, patterns);
+        ASSERT_TRUE(files.EraseLibraryTrack(1));
+        EXPECT_EQ(lib.Database().RowCount(), 2);
+        lib.ClearLibrary();
+
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(snap + "/Songdeck.mdb").constData(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+        for (auto it = original.constBegin(); it != original.constEnd(); ++it)
+            EXPECT_EQ(ReadAll(music + "/" + it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(QDir(music).entryList(QDir::Files | QDir::Hidden), names);
+
+        // The original opens with its own three tracks.
+        lib.OpenLibraryFolder(music);
+        ASSERT_EQ(lib.List().Count(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(lib.List().Row(i).Path().startsWith(music + "/"));
+        lib.ClearLibrary();
+        MessageScript::Stop();
+        MessageScript::Start();
+    }
 }

@@ -460,6 +460,41 @@ TEST_F(RipperWindow, RipToWavAndWmaAsksBeforeReplacingAFile)
     }
 }
 
+TEST_F(RipperWindow, AnMp3TrackGetsItsNameOnlyTaggedAndAFileThatCameMeanwhileOnlyAfterTheQuestion)
+{
+    readDisc(disc.CuePath);
+    setDisc();
+    g.Rip.RipAs = 0;
+    const QString folder = g.Rip.RipMp3Folder;
+    const QString first = folder + "/Band - Record - 01 - First.mp3",
+                  second = folder + "/Band - Record - 02 - Second.mp3";
+    // While a track is ripped its name is free; a file of someone else's comes to it meanwhile.
+    QStringList freeWhileRipped;
+    QObject::connect(window, &QWidget::windowTitleChanged, window, [&](const QString& title) {
+        const QString name = title.endsWith("track 1") ? first : title.endsWith("track 2") ? second : QString();
+        if (name.isEmpty())
+            return;
+        if (!QFileInfo::exists(name))
+            freeWhileRipped << name;
+        WriteAll(name, "someone else's");
+    });
+    platform::MessageScript::QueueAnswer(MsgAnswer::Yes);
+    platform::MessageScript::QueueAnswer(MsgAnswer::No);
+    window->CommandRip->click();
+
+    EXPECT_EQ(freeWhileRipped, (QStringList{first, second}));
+    EXPECT_EQ(messages(),
+              (QStringList{"Confirm replacement: " + first + " exists.\n\rDo you want to replace this file?",
+                           "Confirm replacement: " + second + " exists.\n\rDo you want to replace this file?"}));
+    engine.ReadTagV2(first);
+    EXPECT_EQ(engine.Tag2Info.Title, "First");
+    EXPECT_TRUE(ReadAll(first).right(128).startsWith("TAGFirst"));
+    EXPECT_EQ(ReadAll(second), "someone else's");
+    EXPECT_EQ(checks(), (QStringList{"-", "-"}));
+    EXPECT_EQ(files(folder), (QStringList{"Band - Record - 01 - First.mp3", "Band - Record - 02 - Second.mp3"}));
+    expectAtRest();
+}
+
 TEST_F(RipperWindow, RipToLibraryPlacesTagsAndEntersEachTrackOnce)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");

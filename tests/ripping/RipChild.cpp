@@ -1,0 +1,87 @@
+// A rip through the ripper window in a process of its own, for the test that kills it part-way:
+//     ripping_rip_child <cue sheet> <folder> folder|library <library template>
+// It reads the disc of the cue sheet and rips every track as MP3 into folder (the MP3 folder
+// route), or into a new library made in folder (the library route). It writes "ready" before the
+// rip, "item" whenever the window's caption changes (a track starts, its tags are written, it
+// enters the library) and "done" at the end.
+#include "common/Global.h"
+#include "library/LibraryDatabase.h"
+#include "library/NamingPatterns.h"
+#include "library/TrackLibrary.h"
+#include "platform/MessageBox.h"
+#include "platform/SettingsStore.h"
+#include "ripping/RipperState.h"
+#include "ripping/frmRipper.h"
+#include "tagengine/Id3Module.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+void say(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 5)
+        return 2;
+    const QString cue = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const bool intoLibrary = QByteArray(argv[3]) == "library";
+    QTemporaryDir home;
+    songdeck::platform::SettingsStore store(home.filePath("Songdeck.ini"));
+    songdeck::Global g(store);
+    g.DataFolder = home.path() + "/";
+    g.CoverCacheFolder = g.DataFolder;
+    g.Rip.RipAs = 0;
+    g.Rip.RipMp3ToLibrary = intoLibrary;
+    g.Rip.RipMp3Vbr = false;
+    g.Rip.RipMp3Folder = folder;
+    songdeck::tagengine::Id3Module engine(g.DataFolder, g.TagOption);
+    songdeck::library::TrackLibrary library(g, engine);
+    if (intoLibrary) {
+        QDir().mkpath(folder);
+        g.LibraryFolder = folder;
+        g.LibraryDatabasePath = folder + "/Songdeck.mdb";
+        QString error;
+        if (!songdeck::library::LibraryDatabase::CreateFromTemplate(QString::fromLocal8Bit(argv[4]),
+                                                                    g.LibraryDatabasePath, &error)
+            || !library.OpenLibraryConnection(&error))
+            return 1;
+    }
+    songdeck::ripping::RipperState state;
+    songdeck::library::NamingPatterns patterns;
+    songdeck::platform::MessageCapture quiet;  // a box would wait for an answer
+    auto* window = new songdeck::ripping::frmRipper(g, state, patterns, library, engine);
+    window->cCDAConverter1->ListDrives = [cue] { return QStringList{cue}; };
+    window->Form_Load();
+    window->Combo_CD_Drives->setCurrentIndex(0);
+    window->Combo_CD_Drives_Click();
+    QCoreApplication::processEvents();
+    window->LabelArtist->setText(QStringLiteral("Band"));
+    window->LabelAlbum->setText(QStringLiteral("Record"));
+    window->LabelYear->setText(QStringLiteral("1999"));
+    if (window->RowCount() == 0)
+        return 1;
+    QObject::connect(window, &QWidget::windowTitleChanged, [] { say("item"); });
+    say("ready");
+    window->CommandRip->click();
+    while (window->Ripping())  // should the rip run from the event loop
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    say("done");
+    delete window;
+    return 0;
+}
