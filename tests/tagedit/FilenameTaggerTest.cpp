@@ -147,6 +147,8 @@ TEST_F(TaggerTest, ReadingEdgeCases)
              EXPECT_EQ(s.Artist, "");
              EXPECT_FALSE(s.CoverRead);
          }},
+        {"the VA mark the ID3v2.3 panel writes", Id3v2Tag({TextFrame("TPE2", "Yes")}),
+         [](const FtShownTags& s, const tagengine::FtTagRecord&) { EXPECT_TRUE(s.VariousArtists); }},
         {"short length", Id3v2Tag({TextFrame("TLEN", "999"), TextFrame("TFRM", "5")}),
          [](const FtShownTags&, const tagengine::FtTagRecord& r) {
              EXPECT_EQ(r.Milliseconds, "");
