@@ -3,6 +3,7 @@
 #include "common/Global.h"
 #include "library/CoverPicture.h"
 #include "platform/FileDialogs.h"
+#include "platform/GuiHelpers.h"
 #include "platform/MessageBox.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FilenameWords.h"
@@ -290,7 +291,7 @@ void FilenameTag::showTags(const FtShownTags& shown)
     FT_Tag2_Text_Year->setText(shown.Year);
     FT_Tag2_VA->setChecked(shown.VariousArtists);
     setGenre(shown.Genre);
-    FT_Tag2_Text_Comment->setText(shown.Comment);
+    SetTextFromStart(FT_Tag2_Text_Comment, shown.Comment);
     Load_FT_Cover();
 }
 
@@ -300,7 +301,7 @@ void FilenameTag::setGenre(const GenreChoice& genre)
 {
     genreSet_ = true;
     FT_Tag2_Combo_Genre->setCurrentIndex(genre.Position);
-    FT_Tag2_Text_Genre->setText(genre.Text);
+    SetTextFromStart(FT_Tag2_Text_Genre, genre.Text);
     FT_Tag2_Text_Genre->setEnabled(genre.TextEnabled);
 }
 

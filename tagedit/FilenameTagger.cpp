@@ -6,8 +6,8 @@
 #include "platform/MessageBox.h"
 #include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
+#include "tagedit/TrackNumber.h"
 #include "tagengine/Id3Module.h"
-#include "tagengine/Id3v2Text.h"
 #include "tagengine/ReaderCore.h"
 
 #include <QAbstractItemModel>
@@ -24,9 +24,7 @@ const QString Mp3Pattern = QStringLiteral("*.mp3");
 const QString VariousArtists = QStringLiteral("Various Artists");
 
 using tagengine::ParseDecimal;
-using tagengine::id3v2::DecodeCommentFrame;
 using tagengine::id3v2::TrimBlanks;
-using tagengine::id3v2::Zeros;
 
 void ShowTagV1Failure()
 {
@@ -51,34 +49,12 @@ GenreChoice ApplyGenreRule(int position, const GenreChoice& current)
     return current;
 }
 
-GenreChoice GenreFromTcon(const QString& tcon)
+GenreChoice ShownGenre(const QString& genre, int genreIndex)
 {
-    if (!tcon.startsWith(QLatin1Char('('))) {
-        const qsizetype i = GenreList().indexOf(tcon);
-        if (i >= 0 && i < GenreUnknown)
-            return ListGenre(int(i));
-        return {GenreUserDefined, tcon, true};
-    }
-    // A number in parentheses selects that list position; one that is no number, or one past
-    // the list, is unknown.
-    const auto numbered = [](const QString& inside) {
-        qint64 n = 0;
-        return ParseDecimal(inside, &n) && n < GenreUnknown ? ListGenre(int(n)) : ListGenre(GenreUnknown);
-    };
-    const auto closesAt = [&tcon](int i) { return tcon.size() > i && tcon[i] == QLatin1Char(')'); };
-    if (closesAt(2))
-        return numbered(tcon.mid(1, 1));
-    if (closesAt(3)) {
-        const QString inside = tcon.mid(1, 2);
-        if (inside == QLatin1String("RX"))
-            return {GenreUserDefined, QStringLiteral("Remix"), true};
-        if (inside == QLatin1String("CR"))
-            return {GenreUserDefined, QStringLiteral("Cover"), true};
-        return numbered(inside);
-    }
-    if (closesAt(4))
-        return numbered(tcon.mid(1, 3));
-    return ListGenre(GenreUnknown);
+    if (genreIndex >= 0 && genreIndex < GenreUserDefined)
+        return ListGenre(genreIndex);
+    const bool own = genreIndex == GenreUserDefined;
+    return {own ? GenreUserDefined : -1, genre, own};
 }
 
 QString TimeFromMilliseconds(const QString& milliseconds)
@@ -118,11 +94,9 @@ FtShownTags FilenameTagger::ReadFilenameTagTags(const QString& path)
     tagengine::FtTagRecord& r = engine_.FtTagInfo;
     ClearRecordForOpening();
     // Nothing of the track read before carries over: its comment's language and description
-    // would otherwise be written into this track's comment, and its cover choice ("none" or a
-    // new picture) would drop or replace this track's own cover.
-    r.CommOld.clear();
-    r.CommLanguage.clear();
-    r.CommDescription.clear();
+    // would otherwise be written into this track's comment (the reading sets them from this
+    // track's own comment, or empties them), and its cover choice ("none" or a new picture) would
+    // drop or replace this track's own cover.
     r.CoverChoice = 1;
     r.CoverFiles[1] = dataFolder_.isEmpty() ? QString() : dataFolder_ + FtCoverScratchName;
     if (!r.CoverFiles[1].isEmpty())
@@ -131,73 +105,45 @@ FtShownTags FilenameTagger::ReadFilenameTagTags(const QString& path)
     FtTagAlbum.clear();
     FtTagTitle.clear();
 
+    // The one reading of the editor panels, shown in the tagger's forms: nothing where the panel
+    // shows a placeholder, the track number as two digits.
+    const tagengine::Tag2Reading t = engine_.ReadTagValues(path, r.CoverFiles[1]);
     FtShownTags shown;
-    QString artist, album, title, track, year, va, length, genre, frames, comment;
-    bool cover = false;
-    tagengine::id3v2::ShownCommentPick shownComment;
-    engine_.WalkTagV2Frames(path, [&](const QByteArray& body) {
-        const QByteArray& id = engine_.Id3v2FrameHeader.Id;
-        if (id == "TPE1") {
-            artist = TrimBlanks(engine_.TextFrameText(body));
-        } else if (id == "TALB") {
-            album = TrimBlanks(engine_.TextFrameText(body));
-        } else if (id == "TIT2") {
-            title = TrimBlanks(engine_.TextFrameText(body));
-        } else if (id == "TRCK") {
-            track = engine_.TextFrameText(body);
-            if (track.size() >= 3)
-                track = QStringLiteral("00");
-        } else if (id == "TYER") {
-            year = engine_.TextFrameText(body);
-            if (year.size() >= 5)
-                year = QStringLiteral("0000");
-        } else if (id == "TPE2") {
-            va = engine_.TextFrameText(body);
-        } else if (id == "TLEN") {
-            length = engine_.TextFrameText(body);
-        } else if (id == "TCON") {
-            genre = engine_.TextFrameText(body);
-        } else if (id == "TFRM") {
-            frames = engine_.TextFrameText(body);
-        } else if (id == "COMM") {
-            // The comment the other editors show; the other COMM frames stay as they are.
-            if (shownComment.Take(DecodeCommentFrame(tagengine::id3v2::AsBytes(body), Zeros::Drop)))
-                comment = engine_.CommentFrameTextFt(body);
-        } else if (id == "APIC" && !cover && !r.CoverFiles[1].isEmpty()) {
-            // The first front cover is the track's cover; later pictures do not replace it.
-            cover = engine_.FrontCoverToFile(body, r.CoverFiles[1]);
-        }
-        return true;
-    });
-
-    if (!artist.isEmpty())
-        shown.Artist = r.Artist = FtTagArtist = artist;
-    if (!album.isEmpty())
-        shown.Album = r.Album = FtTagAlbum = album;
-    if (!title.isEmpty())
-        shown.Title = r.Title = FtTagTitle = title;
-    if (!track.isEmpty())
-        shown.Track = r.Track = track;
-    if (!year.isEmpty())
-        shown.Year = r.Year = year;
-    if (!va.isEmpty()) {
-        r.VA = va;
-        shown.VariousArtists = va == VariousArtists;
+    if (!t.Artist.isEmpty())
+        shown.Artist = r.Artist = FtTagArtist = t.Artist;
+    if (!t.Album.isEmpty())
+        shown.Album = r.Album = FtTagAlbum = t.Album;
+    if (!t.Title.isEmpty())
+        shown.Title = r.Title = FtTagTitle = t.Title;
+    const TrackText track = SplitTrack(t.Track);
+    FtTrackTotal = track.Total;
+    if (!t.Track.isEmpty()) {
+        qint64 number = 0;
+        shown.Track = r.Track = TwoDigits(ParseDecimal(track.Number, &number) && number < 100 ? int(number) : 0);
     }
-    if (!genre.isEmpty()) {
-        r.Genre = genre;
-        shown.Genre = GenreFromTcon(genre);
+    if (!t.Year.isEmpty())
+        shown.Year = r.Year = t.Year;
+    if (!t.AlbumArtistMark.isEmpty()) {
+        r.VA = t.AlbumArtistMark;
+        shown.VariousArtists = t.VariousArtists;
     }
-    if (!comment.isEmpty())
-        shown.Comment = r.Comment = TrimBlanks(comment).isEmpty() ? ProductTagComment : comment;
-    shown.CoverRead = cover;
-    if (!length.isEmpty()) {
+    if (!t.Genre.isEmpty()) {
+        r.Genre = t.Genre;
+        shown.Genre = ShownGenre(t.Genre, t.GenreIndex);
+    }
+    r.CommOld = t.Comment;
+    r.CommLanguage = t.CommentLanguage;
+    r.CommDescription = t.CommentDescription;
+    if (!t.Comment.isEmpty())
+        shown.Comment = r.Comment = TrimBlanks(t.Comment).isEmpty() ? ProductTagComment : t.Comment;
+    shown.CoverRead = t.Cover;
+    if (!t.Length.isEmpty()) {
         // A length of fewer than four digits is no play time; neither is a text that is no number.
-        r.Time = length.size() >= 4 ? TimeFromMilliseconds(length) : QString();
-        r.Milliseconds = r.Time.isEmpty() ? QString() : length;
+        r.Time = t.Length.size() >= 4 ? TimeFromMilliseconds(t.Length) : QString();
+        r.Milliseconds = r.Time.isEmpty() ? QString() : t.Length;
     }
-    if (!frames.isEmpty()) {
-        r.Frames = frames;
+    if (!t.Frames.isEmpty()) {
+        r.Frames = t.Frames;
         if (r.Milliseconds.isEmpty() || r.Frames == QLatin1String("0"))
             r.Frames.clear();
     }
@@ -235,7 +181,7 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
         qint64 t = 0;
         if (!ParseDecimal(track, &t))
             t = 0;
-        r.Track = TwoDigits(int(t % 100));
+        r.Track = WithTotal(TwoDigits(int(t % 100)), FtTrackTotal);
     }
     r.Year = TrimBlanks(fields.Year);
     r.VA = fields.VariousArtists ? VariousArtists : QString();

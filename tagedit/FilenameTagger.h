@@ -36,11 +36,10 @@ struct GenreChoice {
 // then fixed; "User Defined" (149) frees the text, which keeps what it holds; -1 changes nothing.
 GenreChoice ApplyGenreRule(int position, const GenreChoice& current);
 
-// The genre controls for a TCON text read from a file: a list name (0 to 147) selects its
-// position; "(n)" with n below 148 selects n; "(RX)" and "(CR)" are "Remix" and "Cover" of the
-// user's own, as is any other plain text; any other parenthesised form is "Unknown" (148). Text
-// after the closing parenthesis is ignored.
-GenreChoice GenreFromTcon(const QString& tcon);
+// The genre controls for a genre the tag names (Tag2Reading's Genre and GenreIndex): a list
+// entry up to "Unknown" selects its position and fixes the text; any other genre is "User
+// Defined" with the genre as its text.
+GenreChoice ShownGenre(const QString& genre, int genreIndex);
 
 // Milliseconds (decimal digits) as the play time the lists show, rounded to whole seconds with a
 // half going to the even neighbour; "" for anything that is not a number.
@@ -106,6 +105,8 @@ public:
     QString FtTagArtist;
     QString FtTagAlbum;
     QString FtTagTitle;
+    // What followed the track number in the track's tag ("/12" of "3/12"): Write keeps it.
+    QString FtTrackTotal;
 
     // Called after every write that changed a track file, for its library list and database row
     // and its playlist row (TrackRows). The tagger knows no library ID; the values are set when
@@ -120,9 +121,10 @@ public:
     // Takes over a track: the members are set and its tag is read (ReadFilenameTagTags).
     FtShownTags TakeTrack(const FtTrack& track);
 
-    // Reads the file's ID3v2.3 tag into FtTagInfo and the three tag members. Every value of the
-    // track read before is reset first, the comment's language and description and the cover
-    // choice included: a track's own cover is kept unless the user chooses otherwise.
+    // Reads the file's ID3v2.3 tag into FtTagInfo and the tag members, as the editor panels read
+    // it (Id3Module::ReadTagValues). Every value of the track read before is reset first, the
+    // comment's language and description and the cover choice included: a track's own cover is
+    // kept unless the user chooses otherwise.
     FtShownTags ReadFilenameTagTags(const QString& path);
 
     bool HasTrack() const { return !FtFileName.isEmpty(); }

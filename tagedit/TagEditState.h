@@ -12,11 +12,13 @@ inline const QString ProductTagComment = QStringLiteral("Tagged with Tunewell (h
 
 // The engine's Tag2Info as it was when the editor panels showed a track (less NewCover): the
 // ID3v2.3 Write compares the panel with it. Track and Year hold the forms the panel shows
-// ("0" and "" when the tag's text is no whole number).
+// ("0" and "" when the tag's text is no whole number); TrackTotal what followed the track number
+// ("/12" of "3/12"), which the Write keeps.
 struct Tag2SnapshotRecord {
     QString Artist;
     QString Album;
     QString Track;
+    QString TrackTotal;
     QString Title;
     QString Time;
     QString Milliseconds;

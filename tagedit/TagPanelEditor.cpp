@@ -86,7 +86,7 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     // since the track was shown.
     tagengine::Tag2Record& tag = engine_.Tag2Info;
     const Tag2SnapshotRecord& shown = state_.Tag2Snapshot;
-    TakeTag2Panel(panel, tag);
+    TakeTag2Panel(panel, shown.TrackTotal, tag);
     tag.CoverFlag = shown.CoverFlag;
     tag.CoverExtractFile = shown.CoverExtractFile;
     tag.NewCover = newCover;

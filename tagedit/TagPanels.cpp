@@ -3,6 +3,7 @@
 #include "common/SharedTables.h"
 #include "platform/Helpers.h"
 #include "tagedit/TagV1Text.h"
+#include "tagedit/TrackNumber.h"
 #include "tagengine/ReaderCore.h"
 
 namespace songdeck::tagedit {
@@ -58,15 +59,12 @@ Tag2Panel Tag2PanelFrom(const tagengine::Tag2Record& tag)
     Tag2Panel p;
     p.Artist = tag.Artist;
     p.Album = tag.Album;
-    p.Track = PanelNumber(tag.Track, QStringLiteral("0"));
+    p.Track = PanelNumber(SplitTrack(tag.Track).Number, QStringLiteral("0"));
     p.Year = PanelNumber(tag.Year, QString());
     p.VA = tag.VA == QLatin1String("Yes");
     p.Time = tag.Time;
     p.Title = tag.Title;
-    const bool known = tag.GenreIndex >= 0 && tag.GenreIndex < GenreUserDefined;
-    p.Genre = known ? GenreChoice{tag.GenreIndex, GenreList().at(tag.GenreIndex), false}
-                    : GenreChoice{tag.GenreIndex == GenreUserDefined ? GenreUserDefined : -1, tag.Genre,
-                                  tag.GenreIndex == GenreUserDefined};
+    p.Genre = ShownGenre(tag.Genre, tag.GenreIndex);
     p.Comment = tag.Comment;
     return p;
 }
@@ -77,7 +75,9 @@ void SnapshotTag2Record(const tagengine::Tag2Record& tag, const QString& path, i
     Tag2SnapshotRecord& s = state.Tag2Snapshot;
     s.Artist = tag.Artist;
     s.Album = tag.Album;
-    s.Track = PanelNumber(tag.Track, QStringLiteral("0"));
+    const TrackText track = SplitTrack(tag.Track);
+    s.Track = PanelNumber(track.Number, QStringLiteral("0"));
+    s.TrackTotal = track.Total;
     s.Title = tag.Title;
     s.Time = tag.Time;
     s.Milliseconds = tag.Milliseconds;
@@ -113,7 +113,7 @@ bool Tag2PanelChanged(const Tag2Panel& panel, const Tag2SnapshotRecord& snapshot
            || differs(panel.Comment, snapshot.Comment, options[7]);
 }
 
-void TakeTag2Panel(const Tag2Panel& panel, tagengine::Tag2Record& tag)
+void TakeTag2Panel(const Tag2Panel& panel, const QString& trackTotal, tagengine::Tag2Record& tag)
 {
     tag.Artist = TrimBlanks(panel.Artist);
     tag.Album = TrimBlanks(panel.Album);
@@ -124,7 +124,7 @@ void TakeTag2Panel(const Tag2Panel& panel, tagengine::Tag2Record& tag)
     if (tag.Comment.isEmpty())
         tag.Comment = ProductTagComment;
     // The boxes take digits only, so a track is a number or nothing.
-    tag.Track = PanelNumber(panel.Track, QString());
+    tag.Track = WithTotal(PanelNumber(panel.Track, QString()), trackTotal);
     tag.GenreIndex = panel.Genre.Position;
     tag.VA = panel.VA ? QStringLiteral("Yes") : QStringLiteral("No");
 }

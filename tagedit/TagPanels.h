@@ -43,6 +43,7 @@ struct Tag2Panel {
 
 // A tag's track or year text as the panel shows it: the number when the text is a whole number
 // that fits 16 bits (a leading zero dropped), otherwise fallback ("0" for a track, "" for a year).
+// Of a track the number before a total ("3/12") is shown.
 QString PanelNumber(const QString& text, const QString& fallback);
 
 // The panels as they show a track read into the records.
@@ -60,9 +61,10 @@ bool Tag2PanelChanged(const Tag2Panel& panel, const Tag2SnapshotRecord& snapshot
                       const TagOptionArray& options);
 
 // The ID3v2.3 panel into the record for a Write: trimmed texts, the track as a number without a
-// leading zero ("" for none), the genre text and position, "Yes"/"No" and an empty comment as
-// ProductTagComment. The record's other fields are left as they are.
-void TakeTag2Panel(const Tag2Panel& panel, tagengine::Tag2Record& tag);
+// leading zero followed by the track total the tag held ("" for none), the genre text and
+// position, "Yes"/"No" and an empty comment as ProductTagComment. The record's other fields are
+// left as they are.
+void TakeTag2Panel(const Tag2Panel& panel, const QString& trackTotal, tagengine::Tag2Record& tag);
 
 // The ID3v1.1 panel into its record: artist, album and title trimmed, year and comment as they
 // stand, the track as a byte (0 for none), the genre position (kept without one).

@@ -66,18 +66,16 @@ public:
     QString ReadCommentFrameFt(const QString& FileName, qint64 Pos);
     static QString FormatTime(qint64 Seconds);
 
-    // The file-name tagger's walk over the frames of the file's ID3v2 tag, as ReadTagV2 walks
-    // them: each frame's header goes to Id3v2FrameHeader and its body, free of
-    // unsynchronisation, to Visit, until Visit returns false or the walk ends. False, with no
-    // visit, when the file holds no readable tag (Id3v2Header then holds what IsTagV2 read).
+    // What the file's ID3v2 tag holds (an empty reading without a readable tag), its front cover
+    // written to CoverFile ("" for none): the one reading of ReadTagV2 and the file-name tagger.
+    // Records nothing but Id3v2Header and Id3v2FrameHeader.
+    Tag2Reading ReadTagValues(const QString& FileName, const QString& CoverFile);
+    Tag2Reading ReadTagValues(FileBytes& File, const QString& CoverFile);
+    // The walk over the frames of the file's ID3v2 tag, as ReadTagV2 walks them: each frame's
+    // header goes to Id3v2FrameHeader and its body, free of unsynchronisation, to Visit, until
+    // Visit returns false or the walk ends. False, with no visit, when the file holds no readable
+    // tag (Id3v2Header then holds what IsTagV2 read).
     bool WalkTagV2Frames(const QString& FileName, const std::function<bool(const QByteArray& Body)>& Visit);
-    // What the frame readers above give for a body from WalkTagV2Frames: the text of a text frame
-    // ("0" when empty); the text of a COMM frame, which also sets FtTagInfo's CommOld,
-    // CommLanguage and CommDescription as ReadCommentFrameFt does; and the front cover of an APIC
-    // frame written to Target (JPEG of picture type 3 only, as ReadApicToFile).
-    static QString TextFrameText(const QByteArray& Body);
-    QString CommentFrameTextFt(const QByteArray& Body);
-    static bool FrontCoverToFile(const QByteArray& Body, const QString& Target);
 
     // ---- Cover pictures and unsynchronisation ----------------------------------------------
     bool ReadApicToFile(const QString& FileName, qint64 Pos, const QString& Target);

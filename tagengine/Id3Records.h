@@ -58,6 +58,28 @@ struct Tag2Record {
     QString NewCoverFile;      // set by editors: JPEG to embed
 };
 
+// What a file's ID3v2 tag holds, as every window that shows a track reads it (the editor panels
+// through Tag2Info, the file-name tagger through FtTagInfo): one reading, so that both show the
+// same values. Each text is "" when the tag holds none.
+struct Tag2Reading {
+    QString Artist;  // TPE1, TALB and TIT2 without blanks at either end; "" also for "0"
+    QString Album;
+    QString Title;
+    QString Track;                // TRCK as stored ("3/12")
+    QString Year;                 // TYER when it is a year (four digits, "19.." or "20.."), else ""
+    QString Genre;                // the genre TCON names, references resolved ("(17)" is "Rock")
+    int GenreIndex = -1;          // its position in the genre list, GenreUserDefined for any other text
+    QString AlbumArtistMark;      // TPE2 as stored
+    bool VariousArtists = false;  // TPE2 is "Various Artists" or "Yes"
+    QString Length;               // TLEN as stored
+    QString Frames;               // TFRM as stored
+    // The COMM frame shown as the comment (ShownCommentPick): its text, language and description.
+    QString Comment;
+    QString CommentLanguage;
+    QString CommentDescription;
+    bool Cover = false;  // the front cover was written to the file the reading was given
+};
+
 // The first 24 bytes of a file as last read by IsTagV2: the tag header and the room an
 // extended header would take.
 struct Id3v2HeaderRecord {

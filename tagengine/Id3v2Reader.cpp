@@ -58,11 +58,6 @@ bool IsYear(const QString& y)
     return std::all_of(y.begin(), y.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-// The texts the reader collects from the frames, before they become Tag2Info.
-struct TagTexts {
-    QString artist, album, track, title, length, year, genre, tpe2, frames, comment;
-};
-
 }  // namespace
 
 bool Id3Module::IsTagV2(const QString& FileName)
@@ -182,7 +177,7 @@ QString Id3Module::ReadCommentFrameFt(const QString& FileName, qint64 Pos)
         FtTagInfo.CommDescription.clear();
         return {};
     }
-    return StoreComment(DecodeCommentFrame(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size), Zeros::Drop),
+    return StoreComment(DecodeCommentFrame(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size), Zeros::Keep),
                         FtTagInfo.CommLanguage, FtTagInfo.CommDescription, FtTagInfo.CommOld);
 }
 
@@ -198,22 +193,6 @@ bool Id3Module::WalkTagV2Frames(const QString& FileName, const std::function<boo
         return Visit(QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size())));
     });
     return true;
-}
-
-QString Id3Module::TextFrameText(const QByteArray& Body)
-{
-    return DecodeTextFrame(AsBytes(Body));
-}
-
-QString Id3Module::CommentFrameTextFt(const QByteArray& Body)
-{
-    return StoreComment(DecodeCommentFrame(AsBytes(Body), Zeros::Drop), FtTagInfo.CommLanguage,
-                        FtTagInfo.CommDescription, FtTagInfo.CommOld);
-}
-
-bool Id3Module::FrontCoverToFile(const QByteArray& Body, const QString& Target)
-{
-    return WriteFrontCover(AsBytes(Body), false, Target);
 }
 
 QString Id3Module::FormatTime(qint64 Seconds)
@@ -235,60 +214,96 @@ void Id3Module::ReadTagV2(const QString& FileName)
     ReadTagV2(file);
 }
 
-void Id3Module::ReadTagV2(FileBytes& file)
+Tag2Reading Id3Module::ReadTagValues(const QString& FileName, const QString& CoverFile)
+{
+    FileBytes file(FileName);
+    return ReadTagValues(file, CoverFile);
+}
+
+Tag2Reading Id3Module::ReadTagValues(FileBytes& file, const QString& coverFile)
 {
     const TagFrames tag = ReadTagFrames(file);
-    const QString coverFile = Tag2Info.CoverExtractFile;
-    TagTexts t;
-    bool cover = false;
+    Tag2Reading t;
+    QString genre;
     ShownCommentPick shownComment;
 
-    // A file without a version 3 tag reads like an empty tag, so that no value of the file read
-    // before stays in the record.
+    // A file without a readable tag reads as an empty one, so that no value of the file read
+    // before stays.
     WalkFrames(tag, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
         const QByteArray& id = Id3v2FrameHeader.Id;
         if (id == "TPE1")
-            t.artist = TrimBlanks(DecodeTextFrame(body));
+            t.Artist = TrimBlanks(DecodeTextFrame(body));
         else if (id == "TALB")
-            t.album = TrimBlanks(DecodeTextFrame(body));
+            t.Album = TrimBlanks(DecodeTextFrame(body));
         else if (id == "TIT2")
-            t.title = TrimBlanks(DecodeTextFrame(body));
+            t.Title = TrimBlanks(DecodeTextFrame(body));
         else if (id == "TRCK")
-            t.track = DecodeTextFrame(body);
+            t.Track = DecodeTextFrame(body);
         else if (id == "TLEN")
-            t.length = DecodeTextFrame(body);
+            t.Length = DecodeTextFrame(body);
         else if (id == "TYER")
-            t.year = DecodeTextFrame(body);
-        else if (id == "TCON")
-            t.genre = DecodeTextFrame(body);
-        else if (id == "TPE2")
-            t.tpe2 = DecodeTextFrame(body);
+            t.Year = DecodeTextFrame(body);
+        else if (id == "TCON") {
+            // References to the genre list ("(17)", "17", "RX") read as the names they refer to,
+            // value by value as the frame stores them; the empty frame's "0" stays as it reads.
+            genre = DecodeTextFrame(body);
+            t.Genre = genre == QLatin1String("0") ? genre : GenreNames(DecodeTextValues(body));
+        } else if (id == "TPE2")
+            t.AlbumArtistMark = DecodeTextFrame(body);
         else if (id == "TFRM")
-            t.frames = DecodeTextFrame(body);
+            t.Frames = DecodeTextFrame(body);
         else if (id == "COMM") {
             const CommentBody comment = DecodeCommentFrame(body, Zeros::Keep);
-            if (shownComment.Take(comment))
-                t.comment = StoreComment(comment, CommLanguage, CommDescription, CommText);
-        } else if (id == "APIC" && !coverFile.isEmpty() && !cover)
-            cover = WriteFrontCover(body, false, coverFile);
+            if (shownComment.Take(comment)) {
+                t.CommentLanguage = comment.HasLanguage ? comment.Language : QString();
+                t.CommentDescription = comment.Ok ? comment.Description : QString();
+                t.Comment = comment.Ok ? comment.Text : QString();
+            }
+        } else if (id == "APIC" && !coverFile.isEmpty() && !t.Cover)
+            t.Cover = WriteFrontCover(body, false, coverFile);
         return true;
     });
 
+    for (QString* text : {&t.Artist, &t.Album, &t.Title})
+        if (*text == QLatin1String("0"))
+            text->clear();
+    if (!IsYear(t.Year))
+        t.Year.clear();
+    if (!genre.isEmpty()) {
+        if (t.Genre.isEmpty())
+            t.Genre = genre;
+        const qsizetype i = GenreList().indexOf(t.Genre);
+        t.GenreIndex = i >= 0 && i <= GenreUnknown ? int(i) : GenreUserDefined;
+    }
+    t.VariousArtists =
+        t.AlbumArtistMark == QLatin1String("Various Artists") || t.AlbumArtistMark == QLatin1String("Yes");
+    return t;
+}
+
+void Id3Module::ReadTagV2(FileBytes& file)
+{
+    const Tag2Reading t = ReadTagValues(file, Tag2Info.CoverExtractFile);
+    // Each reading starts from an empty comment: a write compares its comment with this one and
+    // takes over its language and description.
+    CommLanguage = t.CommentLanguage;
+    CommDescription = t.CommentDescription;
+    CommText = t.Comment;
+
     Tag2Record& r = Tag2Info;
-    auto orDefault = [](const QString& s, const char* fallback) {
-        return s.isEmpty() || s == QLatin1String("0") ? QString::fromLatin1(fallback) : s;
+    const auto orDefault = [](const QString& s, const char* fallback) {
+        return s.isEmpty() ? QString::fromLatin1(fallback) : s;
     };
-    r.Artist = orDefault(t.artist, "Unknown Artist");
-    r.Album = orDefault(t.album, "Unknown Album");
-    r.Track = t.track.isEmpty() ? QStringLiteral("0") : t.track;
-    r.Title = orDefault(t.title, "Unknown Title");
+    r.Artist = orDefault(t.Artist, "Unknown Artist");
+    r.Album = orDefault(t.Album, "Unknown Album");
+    r.Track = t.Track.isEmpty() ? QStringLiteral("0") : t.Track;
+    r.Title = orDefault(t.Title, "Unknown Title");
 
     r.Time.clear();
     r.Milliseconds.clear();
-    if (!t.length.isEmpty()) {
+    if (!t.Length.isEmpty()) {
         qint64 ms = 0;
-        r.Milliseconds = t.length;
-        if (t.length.size() < 4 || !ParseDecimal(t.length, &ms)) {
+        r.Milliseconds = t.Length;
+        if (t.Length.size() < 4 || !ParseDecimal(t.Length, &ms)) {
             // Too short to be a play time, or not a number: the audio's own, as the writers time it.
             ms = tagengine::MeasureAudio(file).Milliseconds;
             r.Milliseconds = QString::number(ms);
@@ -296,29 +311,16 @@ void Id3Module::ReadTagV2(FileBytes& file)
         r.Time = FormatMilliseconds(ms);
     }
 
-    r.Year = IsYear(t.year) ? t.year : QString();
-
-    if (t.genre.isEmpty()) {
-        r.Genre = QStringLiteral("Unknown");
-        r.GenreIndex = GenreUnknown;
-    } else {
-        // References to the genre list ("(17)", "17", "RX") read as the names they refer to; the
-        // empty frame's "0" stays as it reads.
-        r.Genre = t.genre == QLatin1String("0") ? t.genre : GenreNames(t.genre.split(QLatin1Char('/')));
-        if (r.Genre.isEmpty())
-            r.Genre = t.genre;
-        const qsizetype i = GenreList().indexOf(r.Genre);
-        r.GenreIndex = i >= 0 && i <= GenreUnknown ? int(i) : GenreUserDefined;
-    }
-
-    r.VA = t.tpe2 == QLatin1String("Various Artists") || t.tpe2 == QLatin1String("Yes") ? QStringLiteral("Yes")
-                                                                                        : QStringLiteral("No");
-    r.Comment = TrimBlanks(t.comment).isEmpty() ? DefaultTagComment : t.comment;
+    r.Year = t.Year;
+    r.Genre = t.Genre.isEmpty() ? QStringLiteral("Unknown") : t.Genre;
+    r.GenreIndex = t.Genre.isEmpty() ? GenreUnknown : t.GenreIndex;
+    r.VA = t.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No");
+    r.Comment = TrimBlanks(t.Comment).isEmpty() ? DefaultTagComment : t.Comment;
 
     // A TLEN without a TFRM keeps its milliseconds: a rewrite writes them back as they were and
     // completes only the frame count, instead of dropping the play time the file had.
-    r.Frames = t.frames;
-    r.CoverFlag = cover;
+    r.Frames = t.Frames;
+    r.CoverFlag = t.Cover;
     r.NewCover = false;
 }
 

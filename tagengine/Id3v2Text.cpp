@@ -32,9 +32,8 @@ namespace {
 
 // The values of a 16-bit text frame: behind the frame's byte-order mark, units to the end of
 // bytes. A zero unit ends a value, and a value may begin with a byte-order mark of its own (as
-// TagLib writes the several values of a version 3 frame); the values are joined by "/", as a
-// version 4 frame's are.
-QString MarkedUtf16Values(Bytes bytes)
+// TagLib writes the several values of a version 3 frame).
+QStringList MarkedUtf16Values(Bytes bytes)
 {
     if (bytes.size() < 2)
         return {};
@@ -56,7 +55,7 @@ QString MarkedUtf16Values(Bytes bytes)
     }
     if (values.last().isEmpty())
         values.removeLast();
-    return values.join(QLatin1Char('/'));
+    return values;
 }
 
 }  // namespace
@@ -68,9 +67,24 @@ QString DecodeTextFrame(Bytes body)
         if (body[0] == 0)
             text = Latin1Text(body.subspan(1), Zeros::Drop);
         else if (body[0] == 1)
-            text = MarkedUtf16Values(body.subspan(1));
+            text = MarkedUtf16Values(body.subspan(1)).join(QLatin1Char('/'));  // as version 4 joins them
     }
     return text.isEmpty() ? QStringLiteral("0") : text;
+}
+
+QStringList DecodeTextValues(Bytes body)
+{
+    if (body.empty())
+        return {};
+    if (body[0] == 1)
+        return MarkedUtf16Values(body.subspan(1));
+    if (body[0] != 0)
+        return {};
+    QStringList values;
+    for (const QString& value : Latin1Text(body.subspan(1), Zeros::Keep).split(QChar(0)))
+        if (!value.isEmpty())
+            values.append(value);
+    return values;
 }
 
 bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, bool littleEndian, QString* text, std::size_t* end)

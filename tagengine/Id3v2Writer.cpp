@@ -169,13 +169,15 @@ QByteArray TextFrame(QByteArrayView id, const QString& text)
     return Frame(id, QByteArray(1, char(encoding)) + EncodeText(text, encoding, false));
 }
 
-// COMM: encoding, language, description with its terminator, text.
+// COMM: encoding, language, description with its terminator, text. A text that ends in a zero
+// character gets its terminator too, which the readers take off again: without it, that zero
+// character would be read as the terminator and lost.
 QByteArray CommentFrame(const QString& language, const QString& description, const QString& text)
 {
     const QByteArray lang = language.toLatin1().leftJustified(3, ' ', true);
     const int encoding = WrittenEncoding({description, text});
     return Frame("COMM", QByteArray(1, char(encoding)) + lang + EncodeText(description, encoding, true)
-                             + EncodeText(text, encoding, false));
+                             + EncodeText(text, encoding, text.endsWith(QChar(0))));
 }
 
 // APIC body before the picture: encoding 0, "image/jpeg", front cover, empty description.
@@ -234,39 +236,49 @@ OldFrameWalk WalkOldFrames(Bytes tagBytes, const Id3v2HeaderRecord& header)
     return walk;
 }
 
+// The value of a frame of the old tag, as the readers read it.
+Bytes ValueOf(const Frame3& frame)
+{
+    return FrameValue(frame.Flags, AsBytes(frame.Body));
+}
+
 // The COMM frame of the old tag that the readers show as the track's comment: the one this write
-// replaces. Every other COMM frame is carried like any other frame.
+// replaces, where it stood, so that it stays the one shown. Every other COMM frame is carried like
+// any other frame.
 const Frame3* ShownComment(const std::vector<Frame3>& frames)
 {
     const Frame3* shown = nullptr;
     ShownCommentPick pick;
     for (const Frame3& frame : frames)
-        if (frame.Id == "COMM" && pick.Take(DecodeCommentFrame(AsBytes(frame.Body), Zeros::Keep)))
+        if (frame.Id == "COMM" && pick.Take(DecodeCommentFrame(ValueOf(frame), Zeros::Keep)))
             shown = &frame;
     return shown;
 }
 
-// The album artist another tagger put into the old tag's TPE2 (a later frame replacing an earlier
-// one, as the reader takes them); "" when the tag holds none or one of the various-artists marks.
-QString ForeignAlbumArtist(const std::vector<Frame3>& frames)
+// The text of the last frame with this ID in the old tag (a later frame replacing an earlier one,
+// as the reader takes them); "" without one.
+QString LastText(const std::vector<Frame3>& frames, QByteArrayView id)
 {
     QString text;
     for (const Frame3& frame : frames)
-        if (frame.Id == "TPE2")
-            text = DecodeTextFrame(AsBytes(frame.Body));
+        if (frame.Id == id)
+            text = DecodeTextFrame(ValueOf(frame));
+    return text;
+}
+
+// The album artist another tagger put into the old tag's TPE2; "" when the tag holds none or one
+// of the various-artists marks.
+QString ForeignAlbumArtist(const std::vector<Frame3>& frames)
+{
+    const QString text = LastText(frames, "TPE2");
     return IsVariousArtistsMark(text) ? QString() : text;
 }
 
-// Whether a COMM frame with an empty description stays beside the one shown: the new comment
-// then goes after the frames carried over, so that it is still the one shown at the next reading.
-bool KeepsAnotherPlainComment(const std::vector<Frame3>& frames, const Frame3* shown)
+// The frames that complete the year with a day, a time of day or other dates: they belong to the
+// year of the old tag.
+bool IsDateFrameId(QByteArrayView id)
 {
-    return std::any_of(frames.begin(), frames.end(), [&](const Frame3& frame) {
-        if (frame.Id != "COMM" || &frame == shown)
-            return false;
-        const CommentBody comment = DecodeCommentFrame(AsBytes(frame.Body), Zeros::Keep);
-        return comment.Ok && comment.Description.isEmpty();
-    });
+    return id == "TDAT" || id == "TIME" || id == "TRDA";
 }
 
 // ---- What one write does ------------------------------------------------------------------------
@@ -508,11 +520,10 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
         }
     }
     const Frame3* shownComment = ShownComment(walk.Frames);
-    const bool commentLast = KeepsAnotherPlainComment(walk.Frames, shownComment);
     if (plan.CommentChanged && shownComment) {
         // A new text for a comment without description keeps its language: the tag may hold
         // another comment without description in English, and no two may share both.
-        const CommentBody old = DecodeCommentFrame(AsBytes(shownComment->Body), Zeros::Keep);
+        const CommentBody old = DecodeCommentFrame(ValueOf(*shownComment), Zeros::Keep);
         if (old.Ok && old.Description.isEmpty())
             plan.Language = old.Language;
     }
@@ -528,6 +539,13 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
             }
         }
     }
+
+    // A day, a time of day or other dates of the old year would, beside another year, make a date
+    // nobody set: they go when the year written is not the year read.
+    bool datesOfAnotherYear = false;
+    for (const WriterPlan::Text& frame : plan.Frames)
+        if (QByteArrayView(frame.Id) == "TYER")
+            datesOfAnotherYear = (frame.On ? frame.Value : QString()) != LastText(walk.Frames, "TYER");
 
     // Removing the new file's name must never remove the track itself.
     if (QFileInfo::exists(NewFileName) && (platform::SameFile(FileName, NewFileName) || !QFile::remove(NewFileName))) {
@@ -560,7 +578,7 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
             *plan.LanguageRecord = plan.Language;
         return WriteBytes(frameSink, CommentFrame(plan.Language, plan.Description, plan.Comment));
     };
-    if (!commentLast && !writeComment())
+    if (!shownComment && !writeComment())
         return fail();
 
     if (!plan.CoverFile.isEmpty()) {
@@ -590,14 +608,19 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     if (IsReadableTag(oldHeader)) {
         for (const Frame3& frame : walk.Frames) {
             bool carry = false;
-            if (IsOwnFrameId(frame.Id) && (frame.Id != "COMM" || &frame == shownComment)) {
+            if (&frame == shownComment) {
+                if (!writeComment())
+                    return fail();
+            } else if (IsOwnFrameId(frame.Id) && frame.Id != "COMM") {
+                carry = false;
+            } else if (IsDateFrameId(frame.Id) && datesOfAnotherYear) {
                 carry = false;
             } else if (frame.Id == "SYLT") {
                 step = StepCopyLyrics;
                 carry = option[13];
             } else if (frame.Id == "APIC") {
                 step = StepApicInfo;
-                const ApicHead head = ReadApicHead(AsBytes(frame.Body));
+                const ApicHead head = ReadApicHead(ValueOf(frame));
                 const bool front = head.HasType && head.PictureType == PictureTypeFrontCover;
                 carry = front ? !plan.DropOldFrontCover : !option[11];
                 step = StepCopyPicture;
@@ -612,8 +635,6 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
                 return fail();
         }
     }
-    if (commentLast && !writeComment())
-        return fail();
 
     step = StepFinalHeader;
     bool unsynchronised = false;

@@ -25,11 +25,19 @@ struct TagFrames {
     std::shared_ptr<const std::vector<Frame3>> Converted;
 };
 
+// The value of a frame's plain body: without the group byte that a grouped frame's body begins
+// with.
+inline Bytes FrameValue(std::array<quint8, 2> flags, Bytes body)
+{
+    return (flags[1] & Flag3Grouping) && !body.empty() ? body.subspan(1) : body;
+}
+
 // The walk over the frames of a readable tag: a version 3 tag by WalkVersion3 (every well-formed
 // frame that fits is visited, padding or anything else ends the walk), in the layout LocateFrames
 // finds for an unsynchronised tag; any other as its converted frames. visit gets each frame's body
-// free of unsynchronisation and compression and returns false to end the walk; lastHeader always
-// holds the header of the frame visited last.
+// free of unsynchronisation and compression, and without the group byte that a grouped frame's
+// body begins with (the writers carry the frame as it stands), and returns false to end the walk;
+// lastHeader always holds the header of the frame visited last.
 template <class Visit>
 void WalkFrames(const TagFrames& tag, const Id3v2HeaderRecord& header, Id3v2FrameHeaderRecord& lastHeader,
                 Visit&& visit)
@@ -39,14 +47,14 @@ void WalkFrames(const TagFrames& tag, const Id3v2HeaderRecord& header, Id3v2Fram
     if (tag.Converted) {
         for (const Frame3& frame : *tag.Converted) {
             lastHeader = {frame.Id, quint32(frame.Body.size()), frame.Flags};
-            if (!visit(AsBytes(frame.Body)))
+            if (!visit(FrameValue(frame.Flags, AsBytes(frame.Body))))
                 return;
         }
         return;
     }
     WalkVersion3(LocateFrames(tag.TagBytes, header), [&](const Id3v2FrameHeaderRecord& frame, Bytes body) {
         lastHeader = frame;
-        return visit(body);
+        return visit(FrameValue(frame.Flags, body));
     });
 }
 

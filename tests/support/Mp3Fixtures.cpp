@@ -574,6 +574,8 @@ for f in tags.values():
             d["text"] = f.text
         else:
             d["text"] = "/".join(str(x) for x in f.text)
+            if f.FrameID == "COMM":
+                d["values"] = [str(x) for x in f.text]
     out.append(d)
 for raw in getattr(tags, "unknown_frames", []):
     fid = raw[:4].decode("latin-1")

@@ -189,7 +189,8 @@ bool WriteTagWithMutagen(const QString& mp3, const QString& statements, int vers
                          const QString& picture = QString(), QString* error = nullptr);
 
 // Reads the tag with mutagen: one JSON object per frame in tag order, with "id" and, by kind,
-// "text" (text frames, values joined by "/"), "lang"/"desc"/"text" (COMM, USLT),
+// "text" (text frames, values joined by "/"), "lang"/"desc"/"text" (COMM, USLT; COMM also "values",
+// its text's values one by one as the zero characters between them part them),
 // "mime"/"type"/"desc"/"data" (APIC; data in base64), "format"/"type"/"entries" (SYLT),
 // "owner"/"data" (PRIV), "element_id"/"start_time"/"end_time"/"flags"/"children"/"embedded"
 // (CHAP, CTOC; each embedded frame as "ID text"), "data" (others, base64 of the frame body); TCON

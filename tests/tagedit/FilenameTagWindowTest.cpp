@@ -114,6 +114,20 @@ TEST_F(FilenameTagWindow, OpeningResetsTheFieldsAndAFolderShowsItsFirstTrack)
     EXPECT_EQ(window.FilenameText->text(), "01 - Artist - Song");
 }
 
+// A long comment or genre of the user's own shows its start, as the editor panels show theirs.
+TEST_F(FilenameTagWindow, LongTextsShowTheirStart)
+{
+    const QString comment = "Recorded live " + QString(200, 'x') + " the end";
+    const QString genre = "A genre of my own " + QString(100, 'y');
+    window.Open();
+    window.InitFilenameTag(MakeTrack("t.mp3", Id3v2Tag({CommFrame(comment), TextFrame("TCON", genre)})), dir.path(),
+                           "t.mp3", false, 0);
+    EXPECT_EQ(window.FT_Tag2_Text_Comment->text(), comment);
+    EXPECT_EQ(window.FT_Tag2_Text_Comment->cursorPosition(), 0);
+    EXPECT_EQ(window.FT_Tag2_Text_Genre->text(), genre);
+    EXPECT_EQ(window.FT_Tag2_Text_Genre->cursorPosition(), 0);
+}
+
 TEST_F(FilenameTagWindow, WriteMovesOnAfterSuccessAndStaysAfterAFailure)
 {
     const QString folder = MakeFolder("music", {"a.mp3", "b.mp3", "c.mp3!"});

@@ -40,7 +40,9 @@ QStringList Titles(const QList<platform::MessageRecord>& shown)
 
 // ---- genre and time --------------------------------------------------------------------------
 
-TEST(FilenameTagGenre, TconFormsSelectTheListOrTheUsersOwnText)
+// The genre a TCON names, as the ID3v2.3 panel shows it: the tagger reads the tag as the panel
+// does and shows the same genre.
+TEST_F(TaggerTest, GenresShowAsTheIdV23PanelShowsThem)
 {
     const struct {
         QString tcon;
@@ -48,24 +50,28 @@ TEST(FilenameTagGenre, TconFormsSelectTheListOrTheUsersOwnText)
     } cases[] = {
         {"(17)Rock", {17, "Rock", false}},
         {"(1)", {1, GenreList()[1], false}},
-        {"(255)", {148, "Unknown", false}},
+        {"17", {17, "Rock", false}},
         {"(147)", {147, GenreList()[147], false}},
         {"(RX)", {149, "Remix", true}},
         {"(CR)", {149, "Cover", true}},
-        {"(X)", {148, "Unknown", false}},
-        {"(-1)", {148, "Unknown", false}},
-        {"(1234)", {148, "Unknown", false}},
-        {"(", {148, "Unknown", false}},
+        {"(17)(20)", {149, "Rock/" + GenreList()[20], true}},
         {"Rock", {17, "Rock", false}},
-        {"Unknown", {149, "Unknown", true}},
+        {"Rock/Rock", {149, "Rock/Rock", true}},
+        {"Unknown", {148, "Unknown", false}},
         {"User Defined", {149, "User Defined", true}},
         {"Chillwave", {149, "Chillwave", true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tcon.toStdString());
-        EXPECT_EQ(GenreFromTcon(c.tcon), c.genre);
+        const QString path = MakeTrack("g.mp3", Id3v2Tag({TextFrame("TCON", c.tcon)}));
+        EXPECT_EQ(tagger.TakeTrack(FolderTrack(path)).Genre, c.genre);
+        engine.ReadTagV2(path);
+        EXPECT_EQ(ShownGenre(engine.Tag2Info.Genre, engine.Tag2Info.GenreIndex), c.genre);
     }
+}
 
+TEST(FilenameTagGenre, TheGenreRuleFixesAListNameAndFreesTheUsersOwnText)
+{
     const GenreChoice own{149, "Mine", true};
     EXPECT_EQ(ApplyGenreRule(0, own), (GenreChoice{0, GenreList()[0], false}));
     EXPECT_EQ(ApplyGenreRule(148, own), (GenreChoice{148, "Unknown", false}));
@@ -101,11 +107,13 @@ TEST_F(TaggerTest, ReadingShowsTheTagsValuesAndFillsTheRecord)
     EXPECT_EQ(tagger.FtTagArtist, "Artist One");
     EXPECT_EQ(r.Artist, "Artist One");
     EXPECT_EQ(shown.Title, "Song");
-    EXPECT_EQ(shown.Track, "00");
-    EXPECT_EQ(shown.Year, "0000");
+    // The number of a track with its total, in two digits; a year as the panel shows it.
+    EXPECT_EQ(shown.Track, "03");
+    EXPECT_EQ(tagger.FtTrackTotal, "/12");
+    EXPECT_EQ(shown.Year, "");
     EXPECT_TRUE(shown.VariousArtists);
     EXPECT_EQ(shown.Genre, (GenreChoice{17, "Rock", false}));
-    EXPECT_EQ(r.Genre, "(17)Rock");
+    EXPECT_EQ(r.Genre, "Rock");
     EXPECT_EQ(shown.Comment, "Nice");
     EXPECT_EQ(r.CommLanguage, "deu");
     EXPECT_EQ(r.CommDescription, "desc");
@@ -139,6 +147,8 @@ TEST_F(TaggerTest, ReadingEdgeCases)
              EXPECT_EQ(s.Artist, "");
              EXPECT_FALSE(s.CoverRead);
          }},
+        {"the VA mark the ID3v2.3 panel writes", Id3v2Tag({TextFrame("TPE2", "Yes")}),
+         [](const FtShownTags& s, const tagengine::FtTagRecord&) { EXPECT_TRUE(s.VariousArtists); }},
         {"short length", Id3v2Tag({TextFrame("TLEN", "999"), TextFrame("TFRM", "5")}),
          [](const FtShownTags&, const tagengine::FtTagRecord& r) {
              EXPECT_EQ(r.Milliseconds, "");

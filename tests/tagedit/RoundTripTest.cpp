@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <functional>
@@ -69,6 +70,15 @@ QJsonArray MutagenTagAsVersion3(const QString& mp3)
 QString Text(const QJsonValue& frame)
 {
     return frame.toObject().value("text").toString();
+}
+
+// A comment's text as it is stored: mutagen parts it at its zero characters.
+QString CommentText(const QJsonValue& frame)
+{
+    QStringList values;
+    for (const QJsonValue& v : frame.toObject().value("values").toArray())
+        values.append(v.toString());
+    return values.join(QChar(0));
 }
 
 // The last frame with this ID (the reader takes a later one over an earlier one).
@@ -152,7 +162,7 @@ Shown ShownByMutagen(const QJsonArray& frames)
     const QString tpe2 = Text(LastFrame(frames, "TPE2"));
     s.VA = tpe2 == "Various Artists" || tpe2 == "Yes" ? "Yes" : "No";
     const qsizetype comment = ShownCommentAt(frames);
-    s.Comment = comment < 0 ? QString() : Text(frames[comment]);
+    s.Comment = comment < 0 ? QString() : CommentText(frames[comment]);
     if (s.Comment.trimmed().isEmpty())
         s.Comment = tagengine::DefaultTagComment;
     const QJsonObject sylt = [&] {
@@ -203,7 +213,9 @@ QStringList Comparable(const QList<QStringList>& frames)
 
 bool IsPlainText(const QString& id)
 {
-    return id.startsWith('T') && id != "TXXX" && id != "TCON";
+    // TagLib keeps the dates of version 3 (TDAT, TIME, TRDA) as frames it does not decode.
+    static const QStringList others = {"TXXX", "TCON", "TDAT", "TIME", "TRDA"};
+    return id.startsWith('T') && !others.contains(id);
 }
 
 QString Digest(const QByteArray& data)
@@ -215,10 +227,11 @@ QStringList TagLibReading(const TagLibTag& tag)
 {
     QList<QStringList> frames;
     for (const TagLibFrame& f : tag.frames) {
-        // TagLib renders a version 3 year as the date frame of version 4.
+        // TagLib renders a version 3 year as the date frame of version 4, with the day and the
+        // time of day of TDAT and TIME in it ("2004-05-06T07:08").
         const QString id = f.id == "TDRC" ? QString("TYER") : QString::fromLatin1(f.id);
         if (IsPlainText(id))
-            frames.append({id, f.text});
+            frames.append({id, f.id == "TDRC" ? f.text.left(4) : f.text});
         else if (id == "COMM" || id == "USLT")
             frames.append({id, QString::fromLatin1(f.language), id == "COMM" ? f.description : QString(), f.text});
         else if (id == "APIC")
@@ -253,9 +266,11 @@ QStringList MutagenReading(const QJsonArray& tag)
             continue;
         if (IsPlainText(id))
             frames.append({id, Text(f)});
-        else if (id == "COMM" || id == "USLT")
+        else if (id == "COMM")  // TagLib ends a comment at its first zero character
             frames.append(
-                {id, f.value("lang").toString(), id == "COMM" ? f.value("desc").toString() : QString(), Text(f)});
+                {id, f.value("lang").toString(), f.value("desc").toString(), CommentText(f).section(QChar(0), 0, 0)});
+        else if (id == "USLT")
+            frames.append({id, f.value("lang").toString(), QString(), Text(f)});
         else if (id == "APIC")
             frames.append({id, QString::number(f.value("type").toInt()), f.value("desc").toString(),
                            Digest(QByteArray::fromBase64(f.value("data").toString().toLatin1()))});
@@ -282,6 +297,26 @@ QStringList MutagenReading(const QJsonArray& tag)
     return Comparable(frames);
 }
 
+// What the ID3v2.3 panel and the file-name tagger show of a track, in one form: no placeholder
+// where the tag holds nothing (the panel's "Unknown Artist", the comment of an empty comment),
+// the track as its number.
+struct Boxes {
+    QString Artist, Album, Title, Track, Year;
+    bool VA = false;
+    tagedit::GenreChoice Genre;
+    QString Comment;
+
+    friend bool operator==(const Boxes&, const Boxes&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Boxes& b)
+{
+    return os << "{" << b.Artist.toStdString() << " | " << b.Album.toStdString() << " | " << b.Title.toStdString()
+              << " | track " << b.Track.toStdString() << " | year " << b.Year.toStdString() << " | VA " << b.VA
+              << " | genre " << b.Genre.Position << " " << b.Genre.Text.toStdString() << " " << b.Genre.TextEnabled
+              << " | comment \"" << b.Comment.toStdString() << "\"}";
+}
+
 // What a road is to leave: the values shown and the frames carried.
 struct Expected {
     Shown shown;
@@ -298,6 +333,8 @@ struct FileRow {
     Maker make;
     // Changes the expectations derived from mutagen where the program rightly differs.
     std::function<void(Expected&)> adjust = {};
+    // What the program shows beyond what mutagen reads (before and after each write).
+    std::function<void(Shown&)> programShows = {};
 };
 
 // A file tagged by mutagen: the statements add frames to `tags` (the frame classes of mutagen.id3
@@ -317,6 +354,29 @@ Maker HandBuilt(const std::function<QByteArray(const QByteArray& picture)>& tag)
         WriteAll(path, tag(ReadAll(picture)) + audio);
         return true;
     };
+}
+
+// A file tagged by ffmpeg (its ID3v2.4 tag, UTF-8 texts, its own TSSE), copying the audio as it
+// is: each argument pair is a key and value of -metadata.
+Maker ByFfmpeg(const QStringList& metadata)
+{
+    return [=](const QString& path, const QByteArray& audio, const QString&, QString* error) {
+        QTemporaryDir scratch;
+        const QString plain = scratch.filePath("plain.mp3");
+        WriteAll(plain, audio);
+        QStringList args{"-v", "error", "-y", "-i", plain, "-c", "copy", "-write_xing", "0"};
+        for (qsizetype i = 0; i + 1 < metadata.size(); i += 2)
+            args << "-metadata" << metadata[i] + "=" + metadata[i + 1];
+        return RunTool("ffmpeg", args << path, error).has_value();
+    };
+}
+
+// A frame with the grouping flag: its body begins with the group's byte.
+Id3Frame Grouped(Id3Frame frame, char group)
+{
+    frame.body.prepend(group);
+    frame.flags2 |= 0x20;
+    return frame;
 }
 
 // A 16-bit string as TagLib writes it in a version 3 tag: byte-order mark, little-endian units,
@@ -457,6 +517,57 @@ tags.add(COMM(encoding=3, lang='eng', desc='', text='Show notes'))
          }),
          // mutagen lists the genre twice, once for each value; it is one genre.
          [](Expected& e) { e.shown.Genre = "Rock"; }},
+        // Track numbers with the album's total, as the common taggers write them.
+        {"eyeD3-style 2.4: a track with its total", ByMutagen(R"(
+tags.add(TPE1(encoding=3, text='Counted'))
+tags.add(TALB(encoding=3, text='Twelve Songs'))
+tags.add(TIT2(encoding=3, text='Third'))
+tags.add(TRCK(encoding=3, text='3/12'))
+tags.add(TPOS(encoding=3, text='1/2'))
+tags.add(TDRC(encoding=3, text='2004'))
+)",
+                                                              4)},
+        {"id3lib-style: a track with its total, a day and recording dates", HandBuilt([](const QByteArray&) {
+             return Id3v2Tag({TextFrame("TPE1", "Old School"), TextFrame("TALB", "Dated"),
+                              TextFrame("TIT2", "Numbered"), TextFrame("TRCK", "03/12"), TextFrame("TYER", "1998"),
+                              TextFrame("TDAT", "0605"), TextFrame("TRDA", "May 6-7, 1998"), CommFrame("id3lib note")},
+                             256);
+         })},
+        {"ffmpeg: a track with its total", ByFfmpeg({"artist", "Encoder", "album", "Muxed", "title", "Copied", "track",
+                                                     "3/12", "date", "2004", "genre", "Rock"})},
+        {"mutagen 2.4: a date with a day and a time of day", ByMutagen(R"(
+tags.add(TPE1(encoding=3, text='Timed'))
+tags.add(TIT2(encoding=3, text='At Seven'))
+tags.add(TDRC(encoding=3, text='2004-05-06T07:08'))
+)",
+                                                                       4)},
+        {"mutagen: comments that all have a description, iTunes' last", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Noted'))
+tags.add(COMM(encoding=0, lang='eng', desc='Liner', text='A described note'))
+tags.add(COMM(encoding=0, lang='eng', desc='iTunNORM', text=' 00000A1B 00000C2D'))
+)")},
+        {"hand-built: a comment that ends in a zero character",
+         HandBuilt([](const QByteArray&) {
+             return Id3v2Tag(
+                 {TextFrame("TPE1", "Zeroed"), RawFrame("COMM", QByteArray("\0eng\0Ends in zero\0\0", 19))});
+         }),
+         {},
+         // The text ends in a zero character, then its terminator; mutagen leaves the trailing
+         // empty value out (and TagLib all after the first zero character).
+         [](Shown& s) { s.Comment += QChar(0); }},
+        {"hand-built: a genre of the same name twice", HandBuilt([](const QByteArray&) {
+             return Id3v2Tag({TextFrame("TPE1", "Twice"), TextFrame("TCON", "Rock/Rock")});
+         })},
+        {"hand-built: grouped frames", HandBuilt([](const QByteArray&) {
+             return Id3v2Tag({RawFrame("GRID", QByteArray("http://example.org/groups\0\x80", 27)),
+                              Grouped(TextFrame("TPE1", "Grouped Artist"), '\x80'),
+                              Grouped(TextFrame("TIT2", "Grouped Title"), '\x80'), TextFrame("TALB", "Plain Album")});
+         }),
+         // mutagen and TagLib take the group's byte for the text's encoding; it stands before it.
+         [](Expected& e) {
+             e.shown.Artist = "Grouped Artist";
+             e.shown.Title = "Grouped Title";
+         }},
     };
     return rows;
 }
@@ -481,15 +592,44 @@ struct Road {
 };
 
 const QString NewYear = QStringLiteral("1999");
+const QString NewTrack = QStringLiteral("5");
+const QString NewTitle = QStringLiteral("Retitled");
 
-// The file-name tagger writes a track as two digits, "00" for three digits or more.
+// A track text's number and what follows it: the album's total after a "/" ("3/12").
+std::pair<QString, QString> NumberAndTotal(const QString& track)
+{
+    const qsizetype slash = track.indexOf('/');
+    if (slash < 0)
+        return {track, {}};
+    bool number = false;
+    track.left(slash).trimmed().toInt(&number);
+    return {track.left(slash), number ? track.mid(slash) : QString()};
+}
+
+// The ID3v2.3 panel writes the number it shows (without a leading zero) and keeps the total.
+QString PanelTrack(const QString& track, const QString& typed = {})
+{
+    const auto [number, total] = NumberAndTotal(track);
+    return (typed.isEmpty() ? tagedit::PanelNumber(number, "0") : typed) + total;
+}
+
+// The file-name tagger writes the number as two digits ("00" for one of three digits or more)
+// and keeps the total.
 QString FileNameTrack(const QString& track)
 {
     if (track == "0")
         return track;  // no frame: nothing written
-    if (track.trimmed().size() >= 3)
-        return "00";
-    return QString::number(track.trimmed().toInt() % 100).rightJustified(2, '0');
+    const auto [number, total] = NumberAndTotal(track);
+    bool ok = false;
+    const int n = number.trimmed().toInt(&ok);
+    return (ok && n >= 0 && n < 100 ? QString::number(n).rightJustified(2, '0') : QString("00")) + total;
+}
+
+// The frames that date a day of the year; they go with the year when a road sets another one.
+bool IsDateFrame(const QString& carried)
+{
+    const QString id = QJsonDocument::fromJson(carried.toUtf8()).object().value("id").toString();
+    return id == "TDAT" || id == "TIME" || id == "TRDA";
 }
 
 class RoundTrip : public TaggingFixture {
@@ -535,6 +675,49 @@ protected:
             for (qsizetype i = 0; i < engine.LyricLines.size(); ++i)
                 s.Lyrics.append(QString("%1 %2").arg(engine.LyricLineTimes[i]).arg(engine.LyricLines[i]));
         return s;
+    }
+
+    // The ID3v2.3 panel showing the track.
+    Boxes ShownByPanel(const Track& t)
+    {
+        tagedit::TagPanelEditor editor(engine, g, state, rows, lib.Jobs());
+        const tagedit::Tag2Panel p = editor.ShowTrack(t.path, t.row + 1, t.id).Tag2;
+        const auto orNone = [](const QString& text, const char* placeholder) {
+            return text == placeholder ? QString() : text;
+        };
+        return {orNone(p.Artist, "Unknown Artist"),
+                orNone(p.Album, "Unknown Album"),
+                orNone(p.Title, "Unknown Title"),
+                p.Track,
+                p.Year,
+                p.VA,
+                p.Genre,
+                orNone(p.Comment, tagengine::DefaultTagComment.toUtf8().constData())};
+    }
+
+    // The file-name tagger's window showing the track. Without a genre it shows its own text for
+    // the user's genre where the panel shows "Unknown".
+    Boxes ShownByFileNameTagger(const Track& t)
+    {
+        tagedit::FilenameTag window{engine, g, state};
+        window.FT_Tag2_Combo_Genre->addItems(GenreList());
+        window.Open();
+        window.InitFilenameTag(t.path, QFileInfo(t.path).path(), QFileInfo(t.path).fileName(), false, 0);
+        tagedit::GenreChoice genre{window.FT_Tag2_Combo_Genre->currentIndex(), window.FT_Tag2_Text_Genre->text(),
+                                   window.FT_Tag2_Text_Genre->isEnabled()};
+        if (genre == tagedit::GenreChoice{GenreUserDefined, "User defined", true})
+            genre = {GenreUnknown, "Unknown", false};
+        const QString comment = window.FT_Tag2_Text_Comment->text();
+        Boxes b{window.FT_Tag2_Combo_Artist->currentText(),
+                window.FT_Tag2_Combo_Album->currentText(),
+                window.FT_Tag2_Combo_Title->currentText(),
+                tagedit::PanelNumber(window.FT_Tag2_Text_Track->text(), "0"),
+                window.FT_Tag2_Text_Year->text(),
+                window.FT_Tag2_VA->isChecked(),
+                genre,
+                comment == tagedit::ProductTagComment ? QString() : comment};
+        window.close();
+        return b;
     }
 
     // The audio of a file: what follows its ID3v2 tag, without an ID3v1 trailer.
@@ -592,7 +775,15 @@ protected:
 
     static bool PanelWrite(RoundTrip& f, const Track& t)
     {
-        return ThroughPanel(f, t, [](tagedit::Tag2Panel& panel) { panel.Year = NewYear; });
+        return ThroughPanel(f, t, [](tagedit::Tag2Panel& panel) {
+            panel.Year = NewYear;
+            panel.Track = NewTrack;
+        });
+    }
+
+    static bool PanelTitleWrite(RoundTrip& f, const Track& t)
+    {
+        return ThroughPanel(f, t, [](tagedit::Tag2Panel& panel) { panel.Title = NewTitle; });
     }
 
     static bool QuickRetag(RoundTrip& f, const Track& t) { return !f.tagger.QuickRetag({t.row}, {}, {}).isEmpty(); }
@@ -619,7 +810,13 @@ protected:
             {"ID3v2.3 panel", PanelWrite,
              [](Shown& s) {
                  s.Year = NewYear;
-                 s.Track = tagedit::PanelNumber(s.Track, "0");
+                 s.Track = PanelTrack(s.Track, NewTrack);
+                 s.Comment = s.Comment.trimmed();
+             }},
+            {"ID3v2.3 panel, the title only", PanelTitleWrite,
+             [](Shown& s) {
+                 s.Title = NewTitle;
+                 s.Track = PanelTrack(s.Track);
                  s.Comment = s.Comment.trimmed();
              }},
             {"Quick Retag", QuickRetag, [](Shown&) {}},
@@ -681,7 +878,12 @@ protected:
                 Expected expected{ShownByMutagen(sourceFrames), CarriedFrames(sourceFrames)};
                 if (file.adjust)
                     file.adjust(expected);
-                EXPECT_EQ(ShownByProgram(t.path), expected.shown) << "as read";
+                Shown byProgram = expected.shown;
+                if (file.programShows)
+                    file.programShows(byProgram);
+                EXPECT_EQ(ShownByProgram(t.path), byProgram) << "as read";
+                EXPECT_EQ(ShownByFileNameTagger(t), ShownByPanel(t))
+                    << "the file-name tagger shows what the panel shows";
 
                 ASSERT_TRUE(road.write(*this, t));
                 // Only the question before characters beyond Latin-1 go into an ID3v1.1 trailer.
@@ -689,9 +891,13 @@ protected:
                     EXPECT_EQ(box.title.toStdString(), "Tag v1.1") << box.text.toStdString();
                 const QJsonArray written = MutagenTagAsVersion3(t.path);
                 EXPECT_EQ(Text(LastFrame(written, "#version")).toStdString(), "2.3.0");
+                const QString yearRead = expected.shown.Year;
                 road.edit(expected.shown);
+                road.edit(byProgram);
+                if (expected.shown.Year != yearRead)
+                    expected.carried.removeIf(IsDateFrame);  // a day of the old year, in the new one
                 EXPECT_EQ(ShownByMutagen(written), expected.shown) << "as mutagen reads the write";
-                EXPECT_EQ(ShownByProgram(t.path), expected.shown) << "as the program reads the write";
+                EXPECT_EQ(ShownByProgram(t.path), byProgram) << "as the program reads the write";
                 EXPECT_EQ(CarriedFrames(written).join('\n').toStdString(), expected.carried.join('\n').toStdString());
                 EXPECT_TRUE(AudioOf(ReadAll(t.path)) == AudioOf(source)) << "audio changed";
 
@@ -717,8 +923,27 @@ protected:
 
 TEST_F(RoundTrip, EveryRoadKeepsWhatOtherTaggersWrote)
 {
-    SONGDECK_REQUIRE_TOOLS("mutagen");
+    SONGDECK_REQUIRE_TOOLS("mutagen", "ffmpeg");
     RunTable(Files());
+}
+
+// A track without a comment, shown after one with a described comment in another language: a
+// comment typed for it is new, in English without description, nothing of the other track's.
+TEST_F(RoundTrip, ATrackWithoutACommentTakesNothingOfTheCommentReadBefore)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    const Track noted = AddTrack({"noted", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Noted'))
+tags.add(COMM(encoding=0, lang='deu', desc='Notiz', text='Live'))
+)")},
+                                 "noted");
+    const Track bare = AddTrack({"bare", ByMutagen("tags.add(TPE1(encoding=0, text='Bare'))")}, "bare");
+    EXPECT_EQ(ShownByPanel(noted).Comment, "Live");
+    ASSERT_TRUE(ThroughPanel(*this, bare, [](tagedit::Tag2Panel& panel) { panel.Comment = "Live"; }));
+    const QJsonObject comment = LastFrame(MutagenTagAsVersion3(bare.path), "COMM");
+    EXPECT_EQ(comment.value("text").toString().toStdString(), "Live");
+    EXPECT_EQ(comment.value("lang").toString().toStdString(), "eng");
+    EXPECT_EQ(comment.value("desc").toString().toStdString(), "");
 }
 
 // Another tagger's album artist reads as VA "No" and stays through every write that leaves the

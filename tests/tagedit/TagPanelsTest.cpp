@@ -79,6 +79,34 @@ TEST(TagPanels, TheIdV23PanelShowsTheRecordAndTheSnapshotAgreesWithIt)
     EXPECT_EQ(Tag2PanelFrom(t).Genre, (GenreChoice{GenreUnknown, "Unknown", false}));
 }
 
+// Another tagger's track total ("3/12"): the panel shows and edits the number, a Write keeps the
+// total; an emptied box writes no track, total and all.
+TEST(TagPanels, ATrackTotalStaysBehindTheNumberThePanelEdits)
+{
+    const struct {
+        const char* read;
+        const char* shown;
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"3/12", "3", "3", "3/12"},   {"03/12", "3", "5", "5/12"}, {"3/12", "3", "", ""},
+        {" 3 /12", "3", "3", "3/12"}, {"A/B", "0", "2", "2"},      {"7", "7", "7", "7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        tagengine::Tag2Record t = ReadTag();
+        t.Track = c.read;
+        TagEditState state;
+        SnapshotTag2Record(t, "/m/t.mp3", 1, 1, state);
+        Tag2Panel p = Tag2PanelFrom(t);
+        EXPECT_EQ(p.Track, c.shown);
+        EXPECT_EQ(state.Tag2Snapshot.Track, c.shown);
+        p.Track = c.typed;
+        TakeTag2Panel(p, state.Tag2Snapshot.TrackTotal, t);
+        EXPECT_EQ(t.Track, c.written);
+    }
+}
+
 TEST(TagPanels, TheChangeTestComparesTrimmedTextsExactlyAndCountsValuesTheOptionsAlwaysWrite)
 {
     TagEditState state;
@@ -130,7 +158,7 @@ TEST(TagPanels, AWriteTakesThePanelIntoTheRecord)
     p.Comment = "  ";
     tagengine::Tag2Record t;
     t.Frames = "123";
-    TakeTag2Panel(p, t);
+    TakeTag2Panel(p, "", t);
     EXPECT_EQ(t.Artist, "Ελληνικά");
     EXPECT_EQ(t.Track, "7");
     EXPECT_EQ(t.Year, "1999");
@@ -141,7 +169,7 @@ TEST(TagPanels, AWriteTakesThePanelIntoTheRecord)
     EXPECT_EQ(t.Frames, "123");  // not the panel's
     p.Track = "";
     p.VA = false;
-    TakeTag2Panel(p, t);
+    TakeTag2Panel(p, "", t);
     EXPECT_EQ(t.Track, "");
     EXPECT_EQ(t.VA, "No");
 

@@ -298,9 +298,9 @@ TEST_F(EngineTest, CommentReadersKeepLanguageDescriptionAndText)
     EXPECT_EQ(m.ReadCommentFrame(file, first), QString("Hi") + QChar(0) + "there");
     EXPECT_EQ(m.CommLanguage, "deu");
     EXPECT_EQ(m.CommDescription, "d");
-    EXPECT_EQ(m.ReadCommentFrameFt(file, first), "Hithere");  // the tagger drops zero characters
+    EXPECT_EQ(m.ReadCommentFrameFt(file, first), QString("Hi") + QChar(0) + "there");  // the same reading
     EXPECT_EQ(m.FtTagInfo.CommLanguage, "deu");
-    EXPECT_EQ(m.FtTagInfo.CommOld, "Hithere");
+    EXPECT_EQ(m.FtTagInfo.CommOld, QString("Hi") + QChar(0) + "there");
 
     ASSERT_TRUE(m.ReadFrameHeader(file, second));
     EXPECT_EQ(m.ReadCommentFrame(file, second), "Καλό");

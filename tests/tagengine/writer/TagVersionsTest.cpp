@@ -244,13 +244,15 @@ TEST_F(TagVersions, Version4FrameLayoutsBecomeVersion3Frames)
     ASSERT_TRUE(module.WriteTagV2(track, newFile));
     const ParsedFile p = ParseFile(newFile);
     EXPECT_EQ(p.audio, audio);
-    // The writer's own frames, then what the old tag carries over, in its order.
+    // The writer's own frames, then what the old tag carries over, in its order, the comment
+    // where it stood.
     QList<Id3Frame> carried;
     for (const Id3Frame& f : p.frames)
-        if (f.id == "TDAT" || f.id == "TIME" || f.id == "APIC" || f.id == "SYLT" || f.id == "TSOP" || f.id == "PRIV")
+        if (f.id == "TDAT" || f.id == "TIME" || f.id == "APIC" || f.id == "COMM" || f.id == "SYLT" || f.id == "TSOP"
+            || f.id == "PRIV")
             carried << f;
     EXPECT_EQ(p.ids().mid(p.ids().size() - carried.size()),
-              (QList<QByteArray>{"TDAT", "TIME", "APIC", "SYLT", "TSOP", "PRIV"}));
+              (QList<QByteArray>{"TDAT", "TIME", "APIC", "COMM", "SYLT", "TSOP", "PRIV"}));
     EXPECT_FALSE(p.body("TIT3") || p.body("TIT1") || p.body("RVA2") || p.body("TDRC"));
     const std::pair<QByteArray, QByteArray> bodies[] = {
         {"TDAT", Latin1Body("1705")},
