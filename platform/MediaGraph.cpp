@@ -49,6 +49,14 @@ struct MediaGraph::Impl {
         QMutexLocker lock(&errorLock);
         error = text;
     }
+    // GStreamer's errors: the first names the cause ("Could not determine type of stream."); those
+    // after it are what the cause led to further down the graph ("Internal data stream error.").
+    void addError(const QString& text)
+    {
+        QMutexLocker lock(&errorLock);
+        if (error.isEmpty())
+            error = text;
+    }
 
     // Runs on the streaming threads: keeps only what the player acts on (the end, an error) and
     // drops every message, so nothing piles up on the bus while a track plays.
@@ -63,7 +71,7 @@ struct MediaGraph::Impl {
         case GST_MESSAGE_ERROR: {
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
-            self->setError(takeError(error));
+            self->addError(takeError(error));
             self->failed = true;
             self->ended = true;
             break;
