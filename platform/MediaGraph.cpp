@@ -244,10 +244,12 @@ bool MediaGraph::RenderFile(const QString& path, int timeoutMs)
     }
     if (ret == GST_STATE_CHANGE_ASYNC)
         d_->setError(QStringLiteral("The file did not open in time."));
-    else if (ErrorText().isEmpty())
-        d_->setError(QStringLiteral("The file cannot be played."));
-    // A graph that could not take its file stays stopped: nothing may run it later.
+    // A graph that could not take its file stays stopped: nothing may run it later. Stopping it
+    // also waits for its streaming threads, so an error one of them is still reporting has been
+    // kept (the failed state can come back before the error reaches the bus).
     gst_element_set_state(d_->pipeline, GST_STATE_NULL);
+    if (ErrorText().isEmpty())
+        d_->setError(QStringLiteral("The file cannot be played."));
     d_->failed = true;
     return false;
 }

@@ -828,16 +828,17 @@ TEST_F(PlayerTest, AFailedStartSaysWhyAndLeavesNoOldPositionBehind)
 
 // A Stop or another start that comes (from a timer) while a start waits for its track's length
 // takes over: the waiting start leaves everything to it and says nothing. The first entry's count
-// is slow: half a gigabyte of zeros follows its audio (a hole, as an unfinished download leaves,
-// which takes no room on the disk), which the count searches for more frames while the graph
-// starts; a Stop ends that search at once.
+// is slow: four gigabytes of zeros follow its audio (a hole, as an unfinished download leaves,
+// which takes no room on the disk), which the count would search for more frames for seconds
+// while the graph starts; a Stop ends that search at once.
 TEST_F(PlayerTest, AStartWaitingForItsDurationIsOvertakenByAStopOrAnotherStart)
 {
     SONGDECK_REQUIRE_TOOLS("sox", "lame");
     state.RandomMode = false;
     const QString a = noInfo("a.mp3", 2.0), b = noInfo("b.mp3", 2.0);
     QFile hole(a);
-    ASSERT_TRUE(hole.resize(hole.size() + (qint64(512) << 20)));
+    ASSERT_TRUE(hole.resize(hole.size() + (qint64(4) << 30)));
+    MediaGraph::LoadPlugins();  // as PlayList > Open does: the graph then starts in moments
     append(a);
     append(b);
 
