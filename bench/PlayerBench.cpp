@@ -5,6 +5,11 @@
 //                       info_frame: the file begins with lame's Info frame, so GStreamer knows
 //                       its duration at once; no_info_frame: the same without it (lame -t), whose
 //                       duration GStreamer tells only once it has parsed some of the audio.
+//                       hour_no_info_frame: an hour of VBR audio without a Xing frame, whose
+//                       length the program counts on a worker while the graph starts.
+//   BM_CountHour        the program's count of that hour's frames alone (MeasurePlayLength, as
+//                       the player's worker runs it): cold drops the file from the page cache
+//                       before each count, warm counts it as just read.
 //   BM_Append100k       100,000 entries appended to a playlist shown in a list view; the
 //                       counters give a deletion from that list and a switch of random order.
 //   BM_CpuWhilePlaying  the main window with its 200 ms timer while a track plays, beside a bare
@@ -14,6 +19,7 @@
 //                       ratio_to_playbin the first over the second.
 // The audio goes to SONGDECK_AUDIO_SINK, "fakesink sync=true" when it is not set (real decoding
 // and timing without a sound card).
+#include "BenchChild.h"
 #include "BenchWindow.h"
 #include "PlayerRig.h"
 #include "frame/AppContext.h"
@@ -22,6 +28,7 @@
 #include "playback/Player.h"
 #include "playback/PlaylistModel.h"
 #include "support/Mp3Fixtures.h"
+#include "tagengine/FileBytes.h"
 #include "tagengine/Id3Module.h"
 
 #include <benchmark/benchmark.h>
@@ -98,15 +105,38 @@ const QString& Track(bool infoFrame = true)
     return withoutInfo;
 }
 
+// An hour of VBR audio without a Xing frame, a loud quarter of an hour first.
+const QString& HourTrack()
+{
+    static const QString hour = [] {
+        QString error;
+        const QString path = test::MakeLongNoXingMp3(Scratch().path(), "hour.mp3", 60, 15, &error);
+        if (path.isEmpty())
+            qFatal("cannot make the hour's track: %s", qPrintable(error));
+        return path;
+    }();
+    return hour;
+}
+
 // A player with its panel and lists, as the main window has them.
 struct Rig : bench::PlayerRig {
     Rig() : PlayerRig(Scratch().path()) {}
 };
 
-void BM_PlayToRunning(benchmark::State& st, bool infoFrame)
+const QString& InfoTrack()
+{
+    return Track(true);
+}
+const QString& NoInfoTrack()
+{
+    return Track(false);
+}
+
+// The file is made when the benchmark runs, not when it is registered.
+void BM_PlayToRunning(benchmark::State& st, const QString& (*made)())
 {
     Rig rig;
-    const QString track = Track(infoFrame);
+    const QString& track = made();
     rig.player->List().Append(track,
                               {"Artist", "Album", "Title", "03:00", GetFolderPart(track), GetFileNamePart(track)});
     for (auto _ : st) {
@@ -124,11 +154,36 @@ void BM_PlayToRunning(benchmark::State& st, bool infoFrame)
         rig.player->Stop();
     }
 }
-BENCHMARK_CAPTURE(BM_PlayToRunning, info_frame, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK_CAPTURE(BM_PlayToRunning, no_info_frame, false)
+BENCHMARK_CAPTURE(BM_PlayToRunning, info_frame, &InfoTrack)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlayToRunning, no_info_frame, &NoInfoTrack)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlayToRunning, hour_no_info_frame, &HourTrack)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+
+void BM_CountHour(benchmark::State& st, bool cold)
+{
+    const QString hour = HourTrack();
+    double seconds = 0;
+    for (auto _ : st) {
+        if (cold)
+            bench::EvictFromPageCache({hour});
+        QElapsedTimer clock;
+        clock.start();
+        tagengine::FileBytes file(hour);
+        seconds = double(tagengine::Id3Module::MeasurePlayLength(file).Milliseconds) / 1000;
+        st.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    st.counters["audio_seconds"] = seconds;
+}
+BENCHMARK_CAPTURE(BM_CountHour, cold, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_CountHour, warm, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_Append100k(benchmark::State& st)
 {

@@ -7,10 +7,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QTextStream>
+#include <algorithm>
 
 namespace songdeck::platform {
 namespace {
@@ -92,11 +97,31 @@ QMessageBox::StandardButton defaultButtonOf(const MessageRecord& r)
     return QMessageBox::Ok;
 }
 
+// A window manager cuts a title that does not fit its bar beside the bar's icon and buttons
+// ("Refre...eport" over a box of a short text): a box is made wide enough for its whole title
+// in a bold face of the application's font (title bars mostly use one) and that much besides.
+constexpr int TitleBarRoom = 160;
+
+void fitTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + TitleBarRoom;
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 MsgAnswer showBox(const MessageRecord& r)
 {
     QMessageBox box(standardIcon(r.icon), r.title, r.text, standardButtons(r.buttons), QApplication::activeWindow());
     if (r.defaultButton == MsgDefault::Second)
         box.setDefaultButton(defaultButtonOf(r));
+    fitTitle(box);
     return answerOf(box.exec());
 }
 
@@ -122,6 +147,7 @@ void showNotice(const MessageRecord& r)
     box->setObjectName(NoticeName);
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    fitTitle(*box);
     box->show();
 }
 

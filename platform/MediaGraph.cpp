@@ -49,6 +49,14 @@ struct MediaGraph::Impl {
         QMutexLocker lock(&errorLock);
         error = text;
     }
+    // GStreamer's errors: the first names the cause ("Could not determine type of stream."); those
+    // after it are what the cause led to further down the graph ("Internal data stream error.").
+    void addError(const QString& text)
+    {
+        QMutexLocker lock(&errorLock);
+        if (error.isEmpty())
+            error = text;
+    }
 
     // Runs on the streaming threads: keeps only what the player acts on (the end, an error) and
     // drops every message, so nothing piles up on the bus while a track plays.
@@ -63,7 +71,7 @@ struct MediaGraph::Impl {
         case GST_MESSAGE_ERROR: {
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
-            self->setError(takeError(error));
+            self->addError(takeError(error));
             self->failed = true;
             self->ended = true;
             break;
@@ -236,10 +244,12 @@ bool MediaGraph::RenderFile(const QString& path, int timeoutMs)
     }
     if (ret == GST_STATE_CHANGE_ASYNC)
         d_->setError(QStringLiteral("The file did not open in time."));
-    else if (ErrorText().isEmpty())
-        d_->setError(QStringLiteral("The file cannot be played."));
-    // A graph that could not take its file stays stopped: nothing may run it later.
+    // A graph that could not take its file stays stopped: nothing may run it later. Stopping it
+    // also waits for its streaming threads, so an error one of them is still reporting has been
+    // kept (the failed state can come back before the error reaches the bus).
     gst_element_set_state(d_->pipeline, GST_STATE_NULL);
+    if (ErrorText().isEmpty())
+        d_->setError(QStringLiteral("The file cannot be played."));
     d_->failed = true;
     return false;
 }

@@ -68,7 +68,7 @@ public:
     bool Ended();
     // True once GStreamer reported an error for the graph.
     bool Failed() const;
-    // The last error the graph reported ("" when none).
+    // The first error the graph reported, which names the cause ("" when none).
     QString ErrorText() const;
     // Called on the thread that made the graph (through its event loop) after the graph reported
     // the end, an error, a new duration or a state change of the whole graph; an empty handler

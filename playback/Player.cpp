@@ -9,6 +9,7 @@
 #include "playback/MarqueeBox.h"
 #include "playback/PlayClock.h"
 #include "playback/PlayerControls.h"
+#include "playback/TrackLength.h"
 #include "playback/kivSlider.h"
 #include "tagengine/Id3Module.h"
 
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,6 +65,7 @@ void Player::dropGraph()
     if (waiting_)
         waiting_->quit();
     s_.Graph.reset();
+    length_.reset();
 }
 
 // ---- playlist ----
@@ -229,7 +232,6 @@ Player::Start Player::startCurrentEntry(QString& attempted, QString& reason)
         const PlaylistRow& row = list_.Model().Row(entry);
         s_.PlayingArtist = row.Artist;
         s_.PlayingAlbum = row.Album;
-        s_.TotalTimeText = row.Time;
     }
     s_.TickerText = TickerTextFor(path);
 
@@ -269,11 +271,13 @@ void Player::showStartPosition()
 }
 
 // A new graph on the file, its volume and balance in place before it runs (so a muted start is
-// never heard), then running; it has started once GStreamer tells its duration, which becomes
-// the position slider's maximum: a track under half a second has none and fails.
+// never heard), then running; it has started once the track's length is known, which becomes
+// the position slider's maximum and the clock's total: a track under half a second has none and
+// fails. The program's count of the frames (TrackLength) runs while the graph prerolls.
 Player::Start Player::startGraph(const QString& file, QString& reason)
 {
     dropGraph();
+    length_ = std::make_unique<TrackLength>(file, [this] { lengthCounted(); });
     s_.Graph = std::make_unique<MediaGraph>();
     MediaGraph& graph = *s_.Graph;
     if (!graph.RenderFile(file)) {
@@ -292,7 +296,7 @@ Player::Start Player::startGraph(const QString& file, QString& reason)
         return Start::Failed;
     }
     double duration = 0;
-    Start started = waitForDuration(duration, reason);
+    Start started = waitForLength(duration, reason);
     if (started == Start::Overtaken)
         return started;  // the graph may be gone
     if (started == Start::Playing && !takeDuration(duration)) {
@@ -301,22 +305,25 @@ Player::Start Player::startGraph(const QString& file, QString& reason)
     }
     if (started == Start::Failed)
         graph.Stop();  // silent while the failure is told
+    else
+        showClock(0);  // shown from the start: a track under a second may end before a tick
     return started;
 }
 
-// A file with a Xing/Info frame (or a WAV file) has its duration as soon as it is prerolled;
-// one without has it once GStreamer has parsed some of its audio while it runs. The wait ends at
-// the graph's next report, so nothing polls; the window is still drawn and its timers run, while
-// input waits for the start to be decided (for a real file well under a second). A Stop or
+// A file that states its length (a Xing/Info frame, a WAV file) has it as soon as it is
+// prerolled; for an MP3 file without, the program's count or GStreamer's first estimate, after
+// some parsed audio, ends the wait, whichever comes first. The wait ends at the graph's next
+// report or the count's arrival, so nothing polls; the window is still drawn and its timers run,
+// while input waits for the start to be decided (for a real file well under a second). A Stop or
 // another start meanwhile (from a timer) overtakes this one, which then leaves everything to it.
-Player::Start Player::waitForDuration(double& seconds, QString& reason)
+Player::Start Player::waitForLength(double& seconds, QString& reason)
 {
     MediaGraph* graph = s_.Graph.get();
     if (graph->Failed()) {
         reason = graph->ErrorText();
         return Start::Failed;
     }
-    if (graph->Duration(seconds))
+    if (currentLength(seconds))
         return Start::Playing;
     const quint64 serial = graphSerial_;
     QEventLoop loop;
@@ -337,12 +344,12 @@ Player::Start Player::waitForDuration(double& seconds, QString& reason)
             reason = graph->ErrorText();
             break;
         }
-        if (graph->Duration(seconds)) {
+        if (currentLength(seconds)) {
             outcome = Start::Playing;
             break;
         }
         if (graph->Ended()) {
-            reason = QStringLiteral("The track ended before GStreamer could tell its length.");
+            reason = QStringLiteral("The track ended before its length was known.");
             break;
         }
         if (!bound.isActive()) {
@@ -355,6 +362,25 @@ Player::Start Player::waitForDuration(double& seconds, QString& reason)
     if (serial == graphSerial_)
         graph->SetReportHandler({});
     return outcome;
+}
+
+bool Player::currentLength(double& seconds) const
+{
+    double graphSeconds = 0;
+    const bool graphKnows = s_.Graph && s_.Graph->Duration(graphSeconds);
+    const std::optional<double> length =
+        length_ ? length_->Seconds(graphKnows ? std::optional(graphSeconds) : std::nullopt) : std::nullopt;
+    if (length)
+        seconds = *length;
+    return length.has_value();
+}
+
+void Player::lengthCounted()
+{
+    if (waiting_)
+        waiting_->quit();
+    else
+        UpdatePlayPosition();
 }
 
 bool Player::takeDuration(double seconds)
@@ -499,7 +525,6 @@ void Player::PlayLibraryTrack(const QString& path)
         libraryFailed(path, {});
         return;
     }
-    s_.TotalTimeText = tagengine::Id3Module::FormatTime(engine_.GetDurationSeconds(path));
     s_.TickerText = TickerTextFor(path);
     s_.HasLyrics = false;
     s_.LyricIndex = 0;
@@ -617,17 +642,22 @@ void Player::UpdatePlayPosition()
     double position = 0;
     if (waiting_ || !s_.IsPlaying || !s_.Graph)
         return;
-    // GStreamer revises a first estimate (a VBR file without a Xing frame, told by a message or
-    // only when asked): the slider's maximum and the clock follow it.
-    double duration = 0;
-    if (s_.Graph->Duration(duration) && WholeSeconds(duration) != c_.Time_Slider->Max())
-        takeDuration(duration);
+    // The length may change while the track plays: GStreamer revises its estimate until the
+    // program's count of the frames arrives. The slider's maximum and the clock follow.
+    double length = 0;
+    if (currentLength(length) && WholeSeconds(length) != c_.Time_Slider->Max())
+        takeDuration(length);
     if (!s_.Graph->CurrentPosition(position))
         return;
     // One second exactly ahead of the slider: the slider waits, so it does not jump by two.
     if (position - c_.Time_Slider->Value() != 1.0)
         c_.Time_Slider->SetValue(int(WholeSeconds(position)));  // beyond Max it stays put
-    s_.ElapsedText = FormatMinSec(WholeSeconds(position));
+    showClock(WholeSeconds(position));
+}
+
+void Player::showClock(qint64 seconds)
+{
+    s_.ElapsedText = FormatMinSec(seconds);
     // The clock is asked twice a second and changes once: a box set to the text it shows would
     // still lay it out and draw it again.
     const QString clock = s_.ElapsedText + QLatin1Char('/') + s_.TotalTimeText;

@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QAbstractItemModel;
 class QAbstractItemView;
@@ -27,6 +28,7 @@ class Id3Module;
 namespace songdeck::playback {
 
 class CoverWindowLink;
+class TrackLength;
 
 // What the player uses of the main window besides its own panel.
 struct PlayerWindowParts {
@@ -53,9 +55,10 @@ public:
     // Exit: the graph is dropped.
     void Release();
 
-    // How long a start waits at most for GStreamer to tell a running graph's duration: a file
-    // without a Xing/Info frame has one after some of its audio was parsed (well under a
-    // second); a file that reaches this bound is not played.
+    // How long a start waits at most for the track's length: GStreamer tells a file's at once
+    // when the file states it, else after some of its audio was parsed (well under a second);
+    // the program's own count of an MP3 file's frames often comes sooner. A file that reaches
+    // this bound is not played.
     static constexpr int DurationBoundMs = 10000;
 
     // ---- playlist ----
@@ -120,9 +123,17 @@ private:
     void startFromCurrent();
     bool advancePosition();
     Start startGraph(const QString& file, QString& reason);
-    Start waitForDuration(double& seconds, QString& reason);
-    // The graph's duration, when known, as the position slider's maximum and the clock's total.
+    Start waitForLength(double& seconds, QString& reason);
+    // The playing track's length (TrackLength: the program's count, else GStreamer's figure);
+    // false while neither is known.
+    bool currentLength(double& seconds) const;
+    // A length as the position slider's maximum and the clock's total.
     bool takeDuration(double seconds);
+    // The program's count of the playing track arrived: a waiting start goes on, a playing
+    // track's slider and clock take it at once.
+    void lengthCounted();
+    // The clock and the slider's tip at a whole number of seconds, against the total.
+    void showClock(qint64 seconds);
     // A start begins at the track's beginning: the slider and the clock leave the previous place.
     void showStartPosition();
     void dropGraph();
@@ -139,8 +150,9 @@ private:
     PlayerControls c_;
     PlayerWindowParts parts_;
     CoverWindowLink* cover_ = nullptr;
-    QEventLoop* waiting_ = nullptr;  // the loop of a start that waits for its graph's duration
-    quint64 graphSerial_ = 0;        // counts the graphs made and dropped
+    std::unique_ptr<TrackLength> length_;  // the current graph's track length
+    QEventLoop* waiting_ = nullptr;        // the loop of a start that waits for its track's length
+    quint64 graphSerial_ = 0;              // counts the graphs made and dropped
 };
 
 }  // namespace songdeck::playback

@@ -610,7 +610,8 @@ void PlaylistFiles::Open()
             pump();
         }
         model.AppendRows(std::move(batch));
-        // The playing entry started before its row existed: select it now and take its texts.
+        // The playing entry started before its row existed: select it now and take its texts
+        // (its length stays the one the player found, which the slider follows).
         const int playing = player_.List().CurrentEntry();
         if (s_.IsPlaying && !s_.LibraryPlayMode && model.HasRow(playing)
             && s_.PlayListPaths[playing - 1] == s_.PlayingPath) {
@@ -618,7 +619,6 @@ void PlaylistFiles::Open()
             const PlaylistRow& row = model.Row(playing);
             s_.PlayingArtist = row.Artist;
             s_.PlayingAlbum = row.Album;
-            s_.TotalTimeText = row.Time;
         }
     }
     endLoading();

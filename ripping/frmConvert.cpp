@@ -538,6 +538,7 @@ void frmConvert::ConvertFile(const QString& source, const QString& target, bool&
     SetFormatProperties(c, kinds[int(Modes[mode].target)], g_.Rip);
     c.TagOptions = g_.TagOption;
     lblProgress->setText(QStringLiteral("Converting ") + source);
+    PrgCurrent->setValue(0);
     c.OutputFile = target;
 
     ConvertDone = 0;
@@ -563,8 +564,9 @@ void frmConvert::ConvertFile(const QString& source, const QString& target, bool&
     ok = ConvertDone && !ConvertError && !ConvertStopped;
 
     c.CloseConverter();
-    PrgCurrent->setValue(0);
-    lblProgress->setText(QStringLiteral("Progress"));
+    // A file converted leaves the bar full and says where it went; anything else leaves it at rest.
+    PrgCurrent->setValue(ok ? 100 : 0);
+    lblProgress->setText(ok ? QStringLiteral("Converted to ") + target : QStringLiteral("Progress"));
 }
 
 void frmConvert::endWait()

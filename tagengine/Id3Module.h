@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stop_token>
 
 QT_FORWARD_DECLARE_CLASS(QIODevice)
 
@@ -118,6 +119,12 @@ public:
     // header's count and its own frame when it carries a count, else the frames counted) and
     // their play time in whole milliseconds, rounded down. Zero for both without audio.
     AudioLength MeasureAudio(const QString& FileName);
+    // The play time as a player plays the audio, for its clock: nothing is counted when the first
+    // frame states the frame count; otherwise every frame is counted, from the first one to the
+    // end of the file and past anything between them that is no frame (a decoder skips such
+    // junk and plays on). Reads the whole file then; a stop requested through Stop ends the count
+    // between two blocks. Touches no record of a module, so any thread may call it.
+    static PlayLength MeasurePlayLength(FileBytes& File, const std::stop_token& Stop = {});
     // A play time in milliseconds as the lists show it: whole seconds, a half going to the even
     // neighbour (so a time shown after a write is the one a later reading shows).
     static QString FormatMilliseconds(qint64 Milliseconds);

@@ -153,6 +153,15 @@ struct AudioLength {
     qint64 Milliseconds = 0;
 };
 
+// The play time of a file's audio as a decoder plays it (Id3Module::MeasurePlayLength).
+struct PlayLength {
+    bool Audio = false;        // an MPEG frame was found
+    bool StatedCount = false;  // the first frame states the frame count (a Xing, Info or VBRI frame):
+                               // decoders take the length from there, and nothing was counted
+    qint64 Milliseconds = 0;   // otherwise the play time of every frame, counted to the end of the file
+    bool Stopped = false;      // a stop ended the count early: Milliseconds covers only a part
+};
+
 // The nine texts of the main window's MPEG panel.
 struct MpegDisplay {
     QString labSize = QStringLiteral("Size:");

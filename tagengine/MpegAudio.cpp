@@ -100,13 +100,18 @@ bool Confirmed(const Window& w, qint64 p)
     return IsAcceptedHeader(q) && SameStream(w.at(p), q);
 }
 
+// Where a Xing or Info header stands after the frame header p: behind the side information,
+// whose size the version and the channel mode give.
+int XingDistance(const uchar* p)
+{
+    const bool mono = (p[3] >> 6) == 3;
+    return VersionBits(p) == 3 ? (mono ? 21 : 36) : (mono ? 13 : 21);
+}
+
 XingHeader XingIn(const Window& w, qint64 offset)
 {
     XingHeader x;
-    const uchar* p = w.at(offset);
-    const bool mono = (p[3] >> 6) == 3;
-    const int distance = VersionBits(p) == 3 ? (mono ? 21 : 36) : (mono ? 13 : 21);
-    const qint64 at = offset + distance;
+    const qint64 at = offset + XingDistance(w.at(offset));
     if (!w.has(at, 12) || std::memcmp(w.at(at), "Xing", 4) != 0)
         return x;
     x.Present = true;
@@ -154,7 +159,7 @@ XingHeader ReadXing(FileBytes& file, qint64 offset)
     return w.has(offset, 4) ? XingIn(w, offset) : XingHeader();
 }
 
-qint64 FindFirstFrame(FileBytes& file, qint64 start)
+qint64 FindFirstFrame(FileBytes& file, qint64 start, const std::stop_token& stop)
 {
     constexpr qint64 Step = 4096;
     constexpr qint64 Chunk = 64 * Step;
@@ -172,7 +177,7 @@ qint64 FindFirstFrame(FileBytes& file, qint64 start)
     // The first frame mostly stands right where the search starts: a small first window finds it
     // there without reading a quarter of a megabyte of audio.
     qint64 chunk = Step;
-    for (qint64 base = start; base < scanEnd; base += chunk, chunk = Chunk) {
+    for (qint64 base = start; base < scanEnd && !stop.stop_requested(); base += chunk, chunk = Chunk) {
         const Window w{file.read(base, chunk + LookAhead), base, size};
         const qint64 end = std::min({base + chunk, scanEnd, base + qint64(w.bytes.size()) - 3});
         for (qint64 p = base; p < end; ++p) {
@@ -191,12 +196,13 @@ qint64 FindFirstFrame(FileBytes& file, qint64 start)
     return -1;
 }
 
-qint64 CountFramesFrom(FileBytes& file, qint64 offset)
+qint64 CountFramesFrom(FileBytes& file, qint64 offset, qint64* end, const std::stop_token& stop)
 {
     constexpr qint64 Block = 1024 * 1024;
     const auto& lengths = Lengths().length;
     qint64 count = 0;
-    for (qint64 pos = offset; pos >= 0 && pos < file.size();) {
+    qint64 pos = offset;
+    while (pos >= 0 && pos < file.size() && !stop.stop_requested()) {
         const Bytes block = file.read(pos, Block);
         const uchar* data = block.data();
         const qint64 n = qint64(block.size());
@@ -205,13 +211,33 @@ qint64 CountFramesFrom(FileBytes& file, qint64 offset)
         qint64 q = 0;
         for (; q + 4 <= n; ++count) {
             const int length = IsAcceptedHeader(data + q) ? lengths[LengthKey(data + q)] : 0;
-            if (length <= 0)
+            if (length <= 0) {
+                if (end)
+                    *end = pos + q;
                 return count;
+            }
             q += length;
         }
         pos += q;  // the next header, possibly across the block's end
     }
+    if (end)
+        *end = pos;
     return count;
+}
+
+bool HasFrameCountHeader(FileBytes& file, qint64 offset)
+{
+    const Window w{file.read(offset, 64), offset, file.size()};
+    if (!w.has(offset, 4) || !IsAcceptedHeader(w.at(offset)))
+        return false;
+    // VBRI stands 32 bytes after the header whatever the channel mode.
+    if (w.has(offset + 36, 4) && std::memcmp(w.at(offset + 36), "VBRI", 4) == 0)
+        return true;
+    const qint64 at = offset + XingDistance(w.at(offset));
+    if (!w.has(at, 8))
+        return false;
+    const uchar* id = w.at(at);
+    return (std::memcmp(id, "Xing", 4) == 0 || std::memcmp(id, "Info", 4) == 0) && (id[7] & 1) != 0;
 }
 
 qint64 AudioStartOffset(FileBytes& file)

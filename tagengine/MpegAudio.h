@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 #include <span>
+#include <stop_token>
 
 namespace songdeck::tagengine::mpeg {
 
@@ -48,13 +49,20 @@ XingHeader ReadXing(FileBytes& file, qint64 offset);
 // when the bytes one frame length further on are a header of the same version, layer and sample
 // rate, or when there is no room for one there (the end of the file or an ID3v1 trailer), so
 // that a lone sync pattern in tag bytes or junk is not taken for audio. A first frame whose VBR
-// header states 2^31 frames or more is no frame: the result is -1.
-qint64 FindFirstFrame(FileBytes& file, qint64 start);
+// header states 2^31 frames or more is no frame: the result is -1. A stop requested through
+// stop ends the search between two blocks, with -1.
+qint64 FindFirstFrame(FileBytes& file, qint64 start, const std::stop_token& stop = {});
 
 // Frames counted from the one at offset, each length jumping to the next, until a byte that does
 // not begin an accepted header (an ID3v1 trailer, junk) or the end of the file. The file is read
-// in large blocks, not frame by frame.
-qint64 CountFramesFrom(FileBytes& file, qint64 offset);
+// in large blocks, not frame by frame. end, when given, receives where the count stopped: that
+// byte's offset, or the end of the file or beyond it (a last frame cut short). A stop requested
+// through stop ends the count between two blocks.
+qint64 CountFramesFrom(FileBytes& file, qint64 offset, qint64* end = nullptr, const std::stop_token& stop = {});
+
+// True when the frame at offset states the number of frames of the stream, which decoders take
+// the stream's length from: a Xing or Info header with its frame count, or a VBRI header.
+bool HasFrameCountHeader(FileBytes& file, qint64 offset);
 
 // Offset just after the stated length of an ID3v2 tag of any version at the start of the file
 // (AnyVersionTagLength), 0 without one.

@@ -127,6 +127,33 @@ AudioLength Id3Module::MeasureAudio(const QString& FileName)
     return tagengine::MeasureAudio(file);
 }
 
+PlayLength Id3Module::MeasurePlayLength(FileBytes& File, const std::stop_token& Stop)
+{
+    const FirstFrame first = FindAudio(File);
+    PlayLength length;
+    length.Audio = first.offset >= 0;
+    if (!length.Audio)
+        return length;
+    length.StatedCount = mpeg::HasFrameCountHeader(File, first.offset);
+    if (length.StatedCount)
+        return length;
+    // Runs of frames, each timed by its own first frame, with whatever is no audio between them.
+    for (qint64 run = first.offset; run >= 0 && run < File.size();) {
+        const id3v2::Bytes header = File.read(run, 4);
+        if (header.size() < 4)
+            break;
+        const MpegFrameHeader h = mpeg::DecodeHeader(header.data());
+        qint64 end = run;
+        const qint64 frames = mpeg::CountFramesFrom(File, run, &end, Stop);
+        length.Milliseconds += mpeg::FramesToMilliseconds(frames, h.SamplesPerFrame, h.SampleRate);
+        if (end <= run || end >= File.size())
+            break;
+        run = mpeg::FindFirstFrame(File, end, Stop);
+    }
+    length.Stopped = Stop.stop_requested();
+    return length;
+}
+
 QString Id3Module::FormatMilliseconds(qint64 Milliseconds)
 {
     qint64 seconds = Milliseconds / 1000;

@@ -9,6 +9,7 @@
 #include "playback/PlayerControls.h"
 #include "playback/PlaylistModel.h"
 #include "playback/frmPlayCover.h"
+#include "playback/kivSlider.h"
 #include "support/Mp3Fixtures.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -104,6 +106,39 @@ TEST_F(BasePlaylist, MenusDoubleClickAndCoverPictureReachTheirCommands)
     cover.mnu_PlayList_Open->trigger();  // cancelled
     ASSERT_EQ(DialogScript::Shown().size(), dialogs + 1);
     EXPECT_EQ(DialogScript::Shown().last().title, "Open Playlist");
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+// The first track PlayList > Open starts shows the length it plays for, as the slider does, not
+// its playlist row's: here a two-second track whose tag says five minutes (TLEN 300000), listed
+// in a plain list (its row is read from that tag while it plays) and in the program's own form
+// (its row says 05:00).
+TEST_F(BasePlaylist, TheFirstTrackOfAnOpenedPlaylistShowsTheLengthItPlaysFor)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    Base& w = start();
+    test::AudioSpec shape;
+    shape.seconds = 2.0;
+    const QString path = test::MakeMp3(tracks.path(), "two.mp3", shape);
+    ASSERT_FALSE(path.isEmpty());
+    test::WriteAll(path, test::Id3v2Tag({test::TextFrame("TPE1", "Two"), test::TextFrame("TLEN", "300000")})
+                             + test::ReadAll(path));
+    const QString plain = tracks.file("plain.m3u"), own = tracks.file("own.m3u");
+    test::WriteAll(plain, (path + "\r\n").toUtf8());
+    test::WriteAll(own, ("#ZELM3U\r\n#ZELINF:Two | Album | Title | 05:00\r\n" + path + "\r\n").toUtf8());
+    for (const QString& list : {plain, own}) {
+        SCOPED_TRACE(list.toStdString());
+        DialogScript::QueueAnswer({list});
+        w.MenuItem("mnu_PlayList_Open")->trigger();
+        ASSERT_TRUE(ctx->Player.IsPlaying);
+        EXPECT_EQ(w.PlaylistModel->Row(1).Time, "05:00");
+        EXPECT_EQ(w.PlayerPanel->Time_Slider->Max(), 2);
+        EXPECT_EQ(ctx->Player.TotalTimeText, "00:02");
+        // The main timer's clock in the track's first second.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.PlayerPanel->Timer_Text->text() == "00:01/00:02"; }, 3000))
+            << w.PlayerPanel->Timer_Text->text().toStdString();
+        w.Stop_Track_Click();
+    }
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
 }
 

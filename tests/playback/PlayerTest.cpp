@@ -13,6 +13,7 @@
 #include "support/TestEnv.h"
 #include "tagengine/Id3Module.h"
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QBuffer>
@@ -119,6 +120,24 @@ protected:
                 return done();
             },
             ms);
+    }
+    // Runs the main timer's position updates while the track plays, each followed by watch,
+    // until it has ended: the clock's last text ("" when it did not end within ms).
+    QString clockAtItsEnd(
+        int ms, const std::function<void()>& watch = [] {})
+    {
+        QString clock;
+        const bool ended = runUntil(
+            [&] {
+                if (!state.IsPlaying)
+                    return true;
+                player->UpdatePlayPosition();
+                watch();
+                clock = c().Timer_Text->text();
+                return false;
+            },
+            ms);
+        return ended ? clock : QString();
     }
     double position()
     {
@@ -256,9 +275,11 @@ TEST_F(PlayerTest, APlaylistOfUnplayableEntriesEndsWithOneMessage)
     }
 }
 
-TEST_F(PlayerTest, TheMessageGivesTheReasonTheGraphGave)
+// GStreamer's first error names the cause; the ones after it ("Internal data stream error.") only
+// what the cause led to.
+TEST_F(PlayerTest, TheMessageGivesTheFirstReasonTheGraphGave)
 {
-    test::WriteAll(dir.file("bad.wav"), QByteArray(5000, '\x01'));
+    test::WriteAll(dir.file("bad.wav"), QByteArray(5000, '\0'));
     append(dir.file("bad.wav"));
     state.PlayListCurrent = 1;
     player->Play();
@@ -267,7 +288,10 @@ TEST_F(PlayerTest, TheMessageGivesTheReasonTheGraphGave)
     const QStringList lines = shown[0].text.split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], dir.file("bad.wav"));
-    EXPECT_FALSE(lines[1].isEmpty());
+    // "Could not determine type of stream." in the language GStreamer speaks here.
+    gchar* cause = gst_error_get_message(GST_STREAM_ERROR, GST_STREAM_ERROR_TYPE_NOT_FOUND);
+    EXPECT_EQ(lines[1], QString::fromUtf8(cause));
+    g_free(cause);
 }
 
 TEST_F(PlayerTest, AFailedEntrysMessageGivesItsOwnReasonNeverTheTrackBefore)
@@ -634,35 +658,95 @@ TEST_F(PlayerTest, EveryKindOfFileWithoutAnInfoFramePlaysToItsEndAndTheNextFollo
     EXPECT_TRUE(MessageScript::Shown().isEmpty()) << MessageScript::Shown().value(0).text.toStdString();
 }
 
-// A VBR file without a Xing frame whose loud beginning is followed by silence: GStreamer first
-// estimates its length from the beginning's bit rate (about 2 s) and revises it as it plays. The
-// slider's maximum and the clock follow, and the clock reaches the real end.
-TEST_F(PlayerTest, TheSliderAndClockFollowARevisedDuration)
+// Files whose length GStreamer only estimates, from the bit rate parsed so far and the file's
+// size: a VBR file without a Xing frame whose loud beginning is followed by silence (GStreamer's
+// first estimate is 2 s), and a CBR file with 60 KB of junk before its first frame (about 7 s;
+// with much more junk GStreamer no longer finds the audio).
+// The slider's maximum and the clock's total are the true length from the start to the end.
+TEST_F(PlayerTest, TheSliderAndClockShowTheTrueLengthFromTheStart)
 {
     SONGDECK_REQUIRE_TOOLS("sox", "lame");
-    const QString wav = dir.file("revised.wav"), revised = dir.file("revised.mp3");
+    const QString wav = dir.file("revised.wav"), vbr = dir.file("revised.mp3");
     ASSERT_TRUE(test::RunTool(
         "sox", {"-n", "-r", "44100", "-c", "2", wav, "synth", "0.7", "whitenoise", "vol", "0.5", "pad", "0", "2.3"}));
-    ASSERT_TRUE(test::RunTool("lame", {"--quiet", "--noreplaygain", "-t", "-V", "2", wav, revised}));
-    append(revised, "");
+    ASSERT_TRUE(test::RunTool("lame", {"--quiet", "--noreplaygain", "-t", "-V", "2", wav, vbr}));
+    QString error;
+    const QString junk = test::MakeNoInfoMp3(dir.path(), "junk.mp3", {.name = "junk", .junkBytes = 60000}, 3.0, &error);
+    ASSERT_FALSE(junk.isEmpty()) << error.toStdString();
+    for (const QString& path : {vbr, junk}) {
+        SCOPED_TRACE(path.toStdString());
+        player->ClearPlaylist();
+        append(path, "");
+        state.PlayListCurrent = 1;
+        player->Play();
+        ASSERT_TRUE(state.IsPlaying) << MessageScript::Shown().value(0).text.toStdString();
+        EXPECT_EQ(c().Time_Slider->Max(), 3);
+        EXPECT_EQ(c().Timer_Text->text(), "00:00/00:03");
+        // The main timer's clock to the end: every maximum and total it showed, and its last text.
+        QStringList lengths;
+        const QString clock = clockAtItsEnd(5000, [&] {
+            const QString length = QString::number(c().Time_Slider->Max()) + " " + state.TotalTimeText;
+            if (!lengths.contains(length))
+                lengths << length;
+        });
+        EXPECT_EQ(lengths, QStringList{"3 00:03"});
+        EXPECT_EQ(clock, "00:03/00:03");
+    }
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+// A track under a second without a Xing frame may end before the main timer's next position
+// update: its clock shows from the start.
+TEST_F(PlayerTest, ATrackUnderASecondShowsItsClockFromTheStart)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    state.RandomMode = false;
+    const QString brief = noInfo("brief.mp3", 0.7), after = noInfo("after.mp3", 1.0);
+    append(brief, "");
+    append(after, "");
     state.PlayListCurrent = 1;
     player->Play();
-    ASSERT_TRUE(state.IsPlaying);
-    EXPECT_EQ(c().Time_Slider->Max(), 2) << "the first estimate";
-    EXPECT_EQ(state.TotalTimeText, "00:02");
-    QString clock;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            if (!state.IsPlaying)
-                return true;
-            player->UpdatePlayPosition();
-            clock = c().Timer_Text->text();
-            return false;
-        },
-        5000));
-    EXPECT_EQ(c().Time_Slider->Max(), 3);
-    EXPECT_EQ(state.TotalTimeText, "00:03");
-    EXPECT_EQ(clock, "00:03/00:03");
+    ASSERT_TRUE(state.IsPlaying) << MessageScript::Shown().value(0).text.toStdString();
+    EXPECT_EQ(state.PlayingPath, brief);
+    EXPECT_EQ(c().Time_Slider->Max(), 1);
+    EXPECT_EQ(c().Timer_Text->text(), "00:00/00:01");
+    EXPECT_TRUE(runUntil([&] { return state.PlayingPath == after; }, 4000)) << "the next track follows";
+    EXPECT_EQ(c().Timer_Text->text(), "00:00/00:01");
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+// An hour of VBR audio without a Xing frame (the frames of two lame pieces repeated, written in
+// code): a loud quarter of an hour first, then quieter audio, so that GStreamer first estimates
+// less than half the hour. The slider and the clock show the hour from the first second, and a
+// seek near its end plays there.
+TEST_F(PlayerTest, AnHourWithoutAXingFrameShowsItsLengthAndSeeksNearItsEnd)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame", "ffprobe");
+    QString error;
+    const QString hour = test::MakeLongNoXingMp3(dir.path(), "hour.mp3", 60, 15, &error);
+    ASSERT_FALSE(hour.isEmpty()) << error.toStdString();
+    const auto probe = test::Ffprobe(hour);
+    ASSERT_TRUE(probe);
+    const int length = int(WholeSeconds(double(probe->packets) * 1152 / 32000));
+    ASSERT_NEAR(length, 3600, 30);  // each ten-second piece is a little longer
+
+    append(hour, "");
+    state.PlayListCurrent = 1;
+    player->Play();
+    ASSERT_TRUE(state.IsPlaying) << MessageScript::Shown().value(0).text.toStdString();
+    // The count of the frames may come a moment after the start on a slow machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c().Time_Slider->Max() == length; }, 5000)) << c().Time_Slider->Max();
+    EXPECT_LT(position(), 1.0);
+    EXPECT_EQ(state.TotalTimeText, tagengine::Id3Module::FormatTime(length));
+
+    // A drag to three seconds before the end.
+    player->TimeSliderPressed();
+    ASSERT_TRUE(c().Time_Slider->SetValue(length - 3));
+    player->TimeSliderValueChanged();
+    player->TimeSliderReleased();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position() >= length - 3; }, 5000)) << position();
+    EXPECT_EQ(clockAtItsEnd(8000), FormatMinSec(length) + "/" + tagengine::Id3Module::FormatTime(length));
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
 }
 
 // Next and Previous, and the entry that follows a failed one, wait for such a file's duration.
@@ -742,19 +826,25 @@ TEST_F(PlayerTest, AFailedStartSaysWhyAndLeavesNoOldPositionBehind)
     EXPECT_EQ(shown[1].text, tooShort + "\nThe track is shorter than half a second.");
 }
 
-// A Stop or another start that comes (from a timer) while a start waits for its duration takes
-// over: the waiting start leaves everything to it and says nothing.
+// A Stop or another start that comes (from a timer) while a start waits for its track's length
+// takes over: the waiting start leaves everything to it and says nothing. The first entry's count
+// is slow: four gigabytes of zeros follow its audio (a hole, as an unfinished download leaves,
+// which takes no room on the disk), which the count would search for more frames for seconds
+// while the graph starts; a Stop ends that search at once.
 TEST_F(PlayerTest, AStartWaitingForItsDurationIsOvertakenByAStopOrAnotherStart)
 {
     SONGDECK_REQUIRE_TOOLS("sox", "lame");
     state.RandomMode = false;
     const QString a = noInfo("a.mp3", 2.0), b = noInfo("b.mp3", 2.0);
+    QFile hole(a);
+    ASSERT_TRUE(hole.resize(hole.size() + (qint64(4) << 30)));
+    MediaGraph::LoadPlugins();  // as PlayList > Open does: the graph then starts in moments
     append(a);
     append(b);
 
     int ran = 0;
     state.PlayListCurrent = 1;
-    QTimer::singleShot(30, &window, [&] {
+    QTimer::singleShot(0, &window, [&] {
         ++ran;
         player->Stop();
     });
@@ -764,7 +854,7 @@ TEST_F(PlayerTest, AStartWaitingForItsDurationIsOvertakenByAStopOrAnotherStart)
     EXPECT_EQ(state.Graph, nullptr);
 
     state.PlayListCurrent = 1;
-    QTimer::singleShot(30, &window, [&] {
+    QTimer::singleShot(0, &window, [&] {
         ++ran;
         player->Next();
     });

@@ -162,8 +162,9 @@ TEST_P(ConvertDirections, ConvertAFileWithItsTags)
     EXPECT_NEAR(p.duration, 2.0, 0.1);
     EXPECT_TRUE(texts().isEmpty()) << texts().join("\n").toStdString();
     EXPECT_TRUE(test::StrayFiles(source()).isEmpty()) << test::StrayFiles(source()).join(", ").toStdString();
-    EXPECT_EQ(win.lblProgress->text(), "Progress");
-    EXPECT_EQ(win.PrgCurrent->value(), 0);
+    // The run ends with the bar full and a word that the file is done.
+    EXPECT_EQ(win.lblProgress->text(), "Converted to " + out);
+    EXPECT_EQ(win.PrgCurrent->value(), 100);
     EXPECT_TRUE(win.cmdConvert->isEnabled());
 
     // Tags: an MP3 source's ID3v2.3 tag goes along; a WMA source's own descriptions reach an
@@ -257,6 +258,8 @@ TEST_F(ConvertWindow, StopEndsOnlyTheCurrentFileAndWritesNothingForIt)
     convert();
     EXPECT_EQ(texts().last(),
               "Convert: The conversion of " + source() + "/b.wav was stopped.\nNo target file was written.");
+    EXPECT_EQ(win.PrgCurrent->value(), 0) << "a stopped file is not done";
+    EXPECT_EQ(win.lblProgress->text(), "Progress");
 }
 
 TEST_F(ConvertWindow, TheOverwriteQuestionBothWays)

@@ -502,6 +502,35 @@ QString MakeMp3(const QString& folder, const QString& name, const AudioSpec& sha
     return ok ? mp3 : QString();
 }
 
+QString MakeLongNoXingMp3(const QString& folder, const QString& name, int minutes, int loudMinutes, QString* error)
+{
+    const QStringList sounds[2] = {{"whitenoise", "vol", "0.6"}, {"sine", "300", "vol", "0.2"}};
+    QByteArray pieces[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString wav = QDir(folder).filePath(QStringLiteral(".piece%1.wav").arg(i));
+        const QString mp3 = QDir(folder).filePath(QStringLiteral(".piece%1.mp3").arg(i));
+        const bool made =
+            RunTool("sox", QStringList{"-n", "-r", "32000", "-c", "1", wav, "synth", "10"} + sounds[i], error)
+            && RunTool("lame", {"--quiet", "--noreplaygain", "-t", "-V", "6", "--resample", "32", "-m", "m", wav, mp3},
+                       error);
+        QFile piece(mp3);
+        pieces[i] = made && piece.open(QIODevice::ReadOnly) ? piece.readAll() : QByteArray();
+        QFile::remove(wav);
+        QFile::remove(mp3);
+        if (pieces[i].isEmpty())
+            return {};
+    }
+    const QString path = QDir(folder).filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !out.write(pieces[0].repeated(loudMinutes * 6) + pieces[1].repeated((minutes - loudMinutes) * 6))) {
+        if (error)
+            *error = out.errorString();
+        return {};
+    }
+    return path;
+}
+
 QString MakeMp3WithFfmpeg(const QString& folder, const QString& name, const AudioSpec& shape, QString* error)
 {
     const QString mp3 = QDir(folder).filePath(name);

@@ -176,6 +176,11 @@ struct AudioSpec {
 };
 // Makes an MP3 file with sox (a tone) and lame; returns its path, or "" (error says why).
 QString MakeMp3(const QString& folder, const QString& name, const AudioSpec& shape, QString* error = nullptr);
+// A long VBR MP3 without a Xing frame, made in moments: the frames of two ten-second lame pieces
+// (32 kHz mono; loud noise, then a quiet tone) repeated, the loud one for the first loudMinutes.
+// Returns its path, or "" (error says why).
+QString MakeLongNoXingMp3(const QString& folder, const QString& name, int minutes, int loudMinutes,
+                          QString* error = nullptr);
 // The same with ffmpeg alone (its own encoder settings, no tag).
 QString MakeMp3WithFfmpeg(const QString& folder, const QString& name, const AudioSpec& shape, QString* error = nullptr);
 

@@ -4,7 +4,10 @@
 
 #include "common/SharedTables.h"
 
+#include "tagengine/FileBytes.h"
+
 #include <functional>
+#include <stop_token>
 
 namespace songdeck::tagengine {
 namespace {
@@ -269,6 +272,54 @@ TEST_F(EngineTest, FramesAreCountedFromTheAudioStartToTheFirstNonFrame)
         const QString file = Put("f.mp3", c.file);
         EXPECT_EQ(m.CountFrames(file), c.frames) << c.name;
     }
+}
+
+// The player's play time: a first frame that states the frame count leaves the length to the
+// decoder, which reads it there; otherwise every frame counts, past junk between runs of frames
+// (a decoder plays on after it), each run timed by its own frames.
+TEST_F(EngineTest, PlayLengthCountsEveryFramePastJunkUnlessTheFirstFrameStatesTheCount)
+{
+    const QByteArray junk(3000, 'j');
+    const QByteArray mono32k = test::CbrStream(Frame(MpegVersion::V1, 3, 32, 32000, 3), 50);  // 36 ms each
+    QByteArray vbri = test::MpegFrame(FrameSpec{});
+    vbri.replace(36, 4, "VBRI");
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool statedCount;
+        qint64 milliseconds;  // 100 frames of 1152 samples at 44100 Hz: 2612 ms
+    };
+    const Case cases[] = {
+        {"plain stream", SomeAudio(100), false, 2612},
+        {"tag, junk before the first frame and a trailer",
+         test::Id3v2Tag({test::TextFrame("TPE1", "A")}) + QByteArray(100000, 'J') + SomeAudio(100)
+             + test::SampleId3v1Trailer(),
+         false, 2612},
+        {"junk between frames", SomeAudio(50) + junk + SomeAudio(50) + junk, false, 1306 + 1306},
+        {"another rate after the junk", SomeAudio(50) + junk + mono32k, false, 1306 + 1800},
+        {"Xing with its count", test::XingFrame(FrameSpec{}, 99) + SomeAudio(99), true, 0},
+        {"Info with its count", test::XingFrame(FrameSpec{}, 99, 0x0F, "Info") + SomeAudio(99), true, 0},
+        {"Xing without a count", test::XingFrame(FrameSpec{}, 99, 0x0E) + SomeAudio(99), false, 2612},
+        {"VBRI", vbri + SomeAudio(99), true, 0},
+    };
+    for (const Case& c : cases) {
+        FileBytes file(Put("f.mp3", c.file));
+        const PlayLength length = Id3Module::MeasurePlayLength(file);
+        EXPECT_TRUE(length.Audio) << c.name;
+        EXPECT_EQ(length.StatedCount, c.statedCount) << c.name;
+        EXPECT_EQ(length.Milliseconds, c.milliseconds) << c.name;
+        EXPECT_FALSE(length.Stopped) << c.name;
+    }
+    FileBytes none(Put("f.mp3", QByteArray(100, 'j')));
+    EXPECT_FALSE(Id3Module::MeasurePlayLength(none).Audio);
+
+    // A stop ends the count before its next block of the file.
+    std::stop_source stop;
+    stop.request_stop();
+    FileBytes stopped(Put("f.mp3", SomeAudio(100)));
+    const PlayLength part = Id3Module::MeasurePlayLength(stopped, stop.get_token());
+    EXPECT_TRUE(part.Stopped);
+    EXPECT_EQ(part.Milliseconds, 0);
 }
 
 // Play times and counts have no 16-bit limits: ten hours of the smallest frames.

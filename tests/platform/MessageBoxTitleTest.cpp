@@ -1,0 +1,75 @@
+// Message boxes through the GUI's presenter are wide enough for their whole title beside a title
+// bar's icon and buttons, however short their text: a window manager cuts a title that does not
+// fit ("Refre...eport").
+#include "platform/GuiPresenters.h"
+#include "platform/MessageBox.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+using namespace songdeck::platform;
+
+namespace {
+
+// The title's width in a bold face of the application's font, as title bars mostly draw it.
+int TitleWidth(const QString& title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title);
+}
+
+class MessageBoxTitle : public ::testing::Test {
+protected:
+    void SetUp() override { InstallGuiPresenters(); }
+    void TearDown() override
+    {
+        SetMessagePresenter({});
+        SetNoticePresenter({});
+    }
+    // The width of the box the presenter shows, which is then closed.
+    int shownWidth(const QString& text, const QString& title)
+    {
+        int width = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                width = box->width();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        MessageBox(text, MsgButtons::Ok, title);
+        return width;
+    }
+};
+
+}  // namespace
+
+TEST_F(MessageBoxTitle, AShortTextGetsABoxAsWideAsItsTitleAndTheTitleBarsButtons)
+{
+    // The refresh report of a library that did not change.
+    const QString report = "0 tracks were removed.\n\r0 tracks were refreshed.\n\r0 tracks were added.";
+    const QString title = "Refresh Report";
+    const int width = shownWidth(report, title);
+    ASSERT_GT(width, 0) << "no box was shown";
+    // Room for a window icon and three buttons besides the title.
+    EXPECT_GE(width, TitleWidth(title) + 120);
+
+    // A notice the same.
+    MessageNotice("Done.", title);
+    QMessageBox* notice = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+            notice = box;
+    ASSERT_NE(notice, nullptr);
+    EXPECT_GE(notice->width(), TitleWidth(title) + 120);
+    notice->close();
+
+    // A title too long for any bar still gives a box that fits on the screen.
+    const int screen = QApplication::primaryScreen()->availableGeometry().width();
+    EXPECT_LE(shownWidth("Short.", QString(300, 'W')), screen);
+}
