@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 
@@ -162,16 +163,6 @@ std::vector<int> AlbumFamily(const LibraryListModel& list, int key)
     return family;
 }
 
-bool PathInsideFolder(const QString& path, const QString& folder)
-{
-    if (folder.isEmpty() || path.isEmpty())
-        return false;
-    const QString f = QDir::cleanPath(folder);
-    const QString p = QDir::cleanPath(path);
-    const QString prefix = f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
-    return p.size() > prefix.size() && p.startsWith(prefix);
-}
-
 // ---- the organiser ----
 
 FileOrganiser::FileOrganiser(TrackLibrary& library, Global& global, tagengine::Id3Module& engine,
@@ -250,6 +241,9 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
         u.ProcessEvents();
     }
     bool refused = false;
+    // The library folder is resolved once for the walk, and each folder of its tracks once.
+    places_.emplace(g_.LibraryFolder);
+    const auto forget = qScopeGuard([this] { places_.reset(); });
     TrackLibrary::WriteBatch batch(library_);
     for (size_t k = 0; k < positions.size() && !refused; ++k) {
         if (target && k % NotedBlock == 0) {
@@ -342,7 +336,14 @@ QString FileOrganiser::relocatedFolder(const tagengine::Tag2Record& tag, bool cr
 
 bool FileOrganiser::ours(const QString& path) const
 {
-    return PathInsideFolder(path, g_.LibraryFolder) && RealPlaceInsideFolder(path, g_.LibraryFolder);
+    if (!PathInsideFolder(path, g_.LibraryFolder))
+        return false;
+    return places_ ? places_->Inside(path) : RealPlaceInsideFolder(path, g_.LibraryFolder);
+}
+
+bool FileOrganiser::leadsIntoLibrary(const QString& folder) const
+{
+    return places_ ? places_->InsideOrIs(folder) : RealPlaceCheck(g_.LibraryFolder).InsideOrIs(folder);
 }
 
 QString FileOrganiser::previewTarget(int at, bool relocate)
@@ -609,8 +610,7 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
     }
     // A folder of the pattern may be a link that leads out of the library: nothing is made there.
     const QString patternFolder = relocatedFolder(tag, false);
-    if (RealPlace(patternFolder) != RealPlace(g_.LibraryFolder)
-        && !RealPlaceInsideFolder(patternFolder, g_.LibraryFolder)) {
+    if (!leadsIntoLibrary(patternFolder)) {
         const QString why = QStringLiteral("its new folder lies outside the library folder.");
         if (rules.Failures)
             rules.Failures->append(oldPath + QStringLiteral(": ") + why);
