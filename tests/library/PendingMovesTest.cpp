@@ -317,8 +317,8 @@ TEST_F(PendingMovesTest, ANoteThatLeadsOutOfTheLibraryIsDroppedWithoutTouchingAF
         EXPECT_EQ(Mp3FilesBelow(root), QStringList({rowA, rowB}));
         EXPECT_EQ(notesLeft(), 0);
         const QStringList lines = QString::fromUtf8(ReadAll(log)).split("\r\n", Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 1);
-        EXPECT_TRUE(lines[0].contains("dropped")) << lines[0].toStdString();
+        EXPECT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.value(0).contains("dropped")) << lines.value(0).toStdString();
     }
     platform::SetProgramLogPath({});
 }
