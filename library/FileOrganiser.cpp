@@ -290,8 +290,10 @@ QString FileOrganiser::RowError() const
     return library_.RowError();
 }
 
-bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag)
+bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag,
+                            bool* previewed)
 {
+    *previewed = false;
     if (index < 0 || index >= list_.Count())
         return false;
     row = list_.Row(index);
@@ -303,6 +305,7 @@ bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row, tag
     if (read != previewed_.constEnd() && read->Path == row.Path()) {
         tag = read->Tag;  // read a moment ago, for the note of its move
         previewed_.erase(read);
+        *previewed = true;
         return true;
     }
     engine_.Tag2Info.CoverExtractFile.clear();  // no cover is extracted
@@ -417,12 +420,13 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
     RowResult result;
     LibraryRow row;
     tagengine::Tag2Record tag;
-    if (!readRow(index, QStringLiteral("rename"), row, tag)) {
+    bool previewed = false;
+    if (!readRow(index, QStringLiteral("rename"), row, tag, &previewed)) {
         result.Stopped = true;
         return result;
     }
     const QString oldPath = row.Path();
-    if (!ours(oldPath)) {
+    if (!previewed && !ours(oldPath)) {  // a previewed file was found to be ours then
         result.Outside = result.Stopped = true;
         return result;
     }
@@ -599,12 +603,13 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
     RowResult result;
     LibraryRow row;
     tagengine::Tag2Record tag;
-    if (!readRow(index, QStringLiteral("relocate"), row, tag)) {
+    bool previewed = false;
+    if (!readRow(index, QStringLiteral("relocate"), row, tag, &previewed)) {
         result.Stopped = true;
         return result;
     }
     const QString oldPath = row.Path();
-    if (!ours(oldPath)) {
+    if (!previewed && !ours(oldPath)) {  // a previewed file was found to be ours then
         result.Outside = result.Stopped = true;
         return result;
     }

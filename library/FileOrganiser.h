@@ -142,8 +142,9 @@ private:
     bool collect(CommandScope rows, int key, const QString& refusalSuffix, std::vector<int>& out) const;
     // The row at index and its file's tag as read now (a copy: a question on the way lets
     // other readers use the engine); false when there is no such row or (after the "File
-    // error" box naming `what` is to be done) its file is missing.
-    bool readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag);
+    // error" box naming `what` is to be done) its file is missing. *previewed: the tag was read
+    // a moment ago for the note of its move, when the file was found to be ours.
+    bool readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag, bool* previewed);
     // The values of the row that will name newPath: the tag cut to the library's widths, the
     // file's date and length from where it is now.
     static LibraryRow rowValues(tagengine::Tag2Record tag, const QString& newPath, const QString& oldPath);

@@ -90,35 +90,46 @@ RealPlaceCheck::RealPlaceCheck(const QString& folder)
         root_ = withSlash(root);
 }
 
-QString RealPlaceCheck::place(const QString& path)
+const RealPlaceCheck::Folder* RealPlaceCheck::folderOf(const QString& path, QStringView& name, bool& whole)
 {
+    whole = true;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString name = path.mid(slash + 1);
-    if (slash < 0 || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return RealPlace(path);
+    if (slash < 0)
+        return nullptr;
+    name = QStringView(path).mid(slash + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return nullptr;
     const QByteArray bytes = QFile::encodeName(path);
-    if (bytes.size() >= PATH_MAX)
-        return {};
+    if (bytes.size() >= PATH_MAX) {
+        whole = false;  // no place at all
+        return nullptr;
+    }
     const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
     auto known = folders_.constFind(folder);
     if (known == folders_.constEnd()) {
         // Only a folder that is there is kept: one the command makes later may be a link.
         const QByteArray real = resolved(QFile::encodeName(folder));
         if (real.isEmpty())
-            return RealPlace(path);
-        known = folders_.insert(folder, QFile::decodeName(real));
+            return nullptr;
+        const QString place = withSlash(QFile::decodeName(real));
+        known = folders_.insert(folder, {place, !root_.isEmpty() && place.startsWith(root_)});
     }
     struct stat st {};
     if (::lstat(bytes.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-        return RealPlace(path);  // a link: where it leads
-    return withSlash(*known) + name;
+        return nullptr;  // a link: where it leads
+    whole = false;
+    return &*known;
 }
 
 bool RealPlaceCheck::Inside(const QString& path)
 {
     if (root_.isEmpty())
         return false;
-    const QString at = place(path);
+    QStringView name;
+    bool whole = false;
+    if (const Folder* folder = folderOf(path, name, whole))
+        return folder->Inside;
+    const QString at = whole ? RealPlace(path) : QString();
     return at.size() > root_.size() && at.startsWith(root_);
 }
 
@@ -126,7 +137,10 @@ bool RealPlaceCheck::InsideOrIs(const QString& path)
 {
     if (root_.isEmpty())
         return false;
-    const QString at = place(path);
+    QStringView name;
+    bool whole = false;
+    const Folder* folder = folderOf(path, name, whole);
+    const QString at = folder ? folder->Place + name.toString() : whole ? RealPlace(path) : QString();
     return !at.isEmpty() && (at.startsWith(root_) || withSlash(at) == root_);
 }
 

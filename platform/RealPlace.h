@@ -30,10 +30,17 @@ public:
     bool InsideOrIs(const QString& path);
 
 private:
-    QString place(const QString& path);  // RealPlace(path), through the folders resolved before
+    struct Folder {
+        QString Place;  // its real place, with its "/"
+        bool Inside;    // it is the folder checked against, or lies inside it
+    };
+    // The folder of path as resolved before (or now), when path is a name in a folder that is
+    // there and not itself a link. Otherwise null, and whole says whether the whole path is
+    // to be resolved (false: it has no place at all); name is the path's last name.
+    const Folder* folderOf(const QString& path, QStringView& name, bool& whole);
 
-    QString root_;                     // the folder's real place with its "/", "" for none
-    QHash<QString, QString> folders_;  // a folder as written, and its real place
+    QString root_;                    // the folder's real place with its "/", "" for none
+    QHash<QString, Folder> folders_;  // a folder as written, and what it is
 };
 
 }  // namespace songdeck
