@@ -352,12 +352,16 @@ bool FileOrganiser::leadsIntoLibrary(const QString& folder) const
 QString FileOrganiser::previewTarget(int at, bool relocate)
 {
     const LibraryRow& row = list_.Row(at);
-    if (!FileExists(row.Path()) || !ours(row.Path()))
+    const QString path = row.Path();
+    bool there = false;
+    // Inside a walk, one look at the file tells whether it is there and is ours.
+    if (!(places_ ? PathInsideFolder(path, g_.LibraryFolder) && places_->Inside(path, &there) && there
+                  : FileExists(path) && ours(path)))
         return QString();
     engine_.Tag2Info.CoverExtractFile.clear();
-    engine_.ReadTagV2(row.Path());
+    engine_.ReadTagV2(path);
     const tagengine::Tag2Record& tag = engine_.Tag2Info;
-    previewed_.insert(row.ID, {row.Path(), tag});
+    previewed_.insert(row.ID, {path, tag});
     return relocate ? AddBackslash(relocatedFolder(tag, false)) + row.FileName : renamedPath(row, tag);
 }
 

@@ -90,7 +90,8 @@ RealPlaceCheck::RealPlaceCheck(const QString& folder)
         root_ = withSlash(root);
 }
 
-const RealPlaceCheck::Folder* RealPlaceCheck::folderOf(const QString& path, QStringView& name, bool& whole)
+const RealPlaceCheck::Folder* RealPlaceCheck::folderOf(const QString& path, QStringView& name, bool& whole,
+                                                       bool* exists)
 {
     whole = true;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -104,32 +105,49 @@ const RealPlaceCheck::Folder* RealPlaceCheck::folderOf(const QString& path, QStr
         whole = false;  // no place at all
         return nullptr;
     }
-    const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
-    auto known = folders_.constFind(folder);
-    if (known == folders_.constEnd()) {
-        // Only a folder that is there is kept: one the command makes later may be a link.
-        const QByteArray real = resolved(QFile::encodeName(folder));
-        if (real.isEmpty())
-            return nullptr;
-        const QString place = withSlash(QFile::decodeName(real));
-        known = folders_.insert(folder, {place, !root_.isEmpty() && place.startsWith(root_)});
+    // The tracks of a folder come one after the other: the folder of the last path is at hand.
+    const QStringView folderText = slash == 0 ? QStringView(u"/") : QStringView(path).left(slash);
+    if (!last_ || folderText != lastText_) {
+        const QString folder = folderText.toString();
+        auto known = folders_.constFind(folder);
+        if (known == folders_.constEnd()) {
+            // Only a folder that is there is kept: one the command makes later may be a link.
+            const QByteArray real = resolved(QFile::encodeName(folder));
+            if (real.isEmpty())
+                return nullptr;
+            const QString place = withSlash(QFile::decodeName(real));
+            known = folders_.insert(folder, {place, !root_.isEmpty() && place.startsWith(root_)});
+        }
+        lastText_ = folder;
+        last_ = *known;
     }
     struct stat st {};
-    if (::lstat(bytes.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+    const bool there = ::lstat(bytes.constData(), &st) == 0;
+    if (there && S_ISLNK(st.st_mode))
         return nullptr;  // a link: where it leads
+    if (exists)
+        *exists = there;
     whole = false;
-    return &*known;
+    return &*last_;
 }
 
-bool RealPlaceCheck::Inside(const QString& path)
+bool RealPlaceCheck::Inside(const QString& path, bool* exists)
 {
+    if (exists)
+        *exists = false;
     if (root_.isEmpty())
         return false;
     QStringView name;
     bool whole = false;
-    if (const Folder* folder = folderOf(path, name, whole))
+    if (const Folder* folder = folderOf(path, name, whole, exists))
         return folder->Inside;
-    const QString at = whole ? RealPlace(path) : QString();
+    if (!whole)
+        return false;
+    if (exists) {
+        struct stat st {};
+        *exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    }
+    const QString at = RealPlace(path);
     return at.size() > root_.size() && at.startsWith(root_);
 }
 

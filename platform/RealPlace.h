@@ -3,6 +3,7 @@
 // note of a move) are checked with these before a file there is moved, renamed or deleted.
 #include <QHash>
 #include <QString>
+#include <optional>
 
 namespace songdeck {
 
@@ -24,8 +25,9 @@ bool RealPlaceInsideFolder(const QString& path, const QString& folder);
 class RealPlaceCheck {
 public:
     explicit RealPlaceCheck(const QString& folder);
-    // RealPlaceInsideFolder(path, folder).
-    bool Inside(const QString& path);
+    // RealPlaceInsideFolder(path, folder); with exists, also whether a file or folder is at
+    // path (links followed), told by the same look.
+    bool Inside(const QString& path, bool* exists = nullptr);
     // The same, or the real place of path is the folder itself.
     bool InsideOrIs(const QString& path);
 
@@ -35,12 +37,15 @@ private:
         bool Inside;    // it is the folder checked against, or lies inside it
     };
     // The folder of path as resolved before (or now), when path is a name in a folder that is
-    // there and not itself a link. Otherwise null, and whole says whether the whole path is
-    // to be resolved (false: it has no place at all); name is the path's last name.
-    const Folder* folderOf(const QString& path, QStringView& name, bool& whole);
+    // there and not itself a link (*exists: whether anything is at path). Otherwise null, and
+    // whole says whether the whole path is to be resolved (false: it has no place at all);
+    // name is the path's last name.
+    const Folder* folderOf(const QString& path, QStringView& name, bool& whole, bool* exists = nullptr);
 
     QString root_;                    // the folder's real place with its "/", "" for none
     QHash<QString, Folder> folders_;  // a folder as written, and what it is
+    QString lastText_;                // the folder of the path asked last, as written
+    std::optional<Folder> last_;      // and what it is
 };
 
 }  // namespace songdeck
