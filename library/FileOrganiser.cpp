@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 
@@ -162,16 +163,6 @@ std::vector<int> AlbumFamily(const LibraryListModel& list, int key)
     return family;
 }
 
-bool PathInsideFolder(const QString& path, const QString& folder)
-{
-    if (folder.isEmpty() || path.isEmpty())
-        return false;
-    const QString f = QDir::cleanPath(folder);
-    const QString p = QDir::cleanPath(path);
-    const QString prefix = f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
-    return p.size() > prefix.size() && p.startsWith(prefix);
-}
-
 // ---- the organiser ----
 
 FileOrganiser::FileOrganiser(TrackLibrary& library, Global& global, tagengine::Id3Module& engine,
@@ -250,6 +241,9 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
         u.ProcessEvents();
     }
     bool refused = false;
+    // The library folder is resolved once for the walk, and each folder of its tracks once.
+    places_.emplace(g_.LibraryFolder);
+    const auto forget = qScopeGuard([this] { places_.reset(); });
     TrackLibrary::WriteBatch batch(library_);
     for (size_t k = 0; k < positions.size() && !refused; ++k) {
         if (target && k % NotedBlock == 0) {
@@ -296,8 +290,10 @@ QString FileOrganiser::RowError() const
     return library_.RowError();
 }
 
-bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag)
+bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag,
+                            bool* previewed)
 {
+    *previewed = false;
     if (index < 0 || index >= list_.Count())
         return false;
     row = list_.Row(index);
@@ -309,6 +305,7 @@ bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row, tag
     if (read != previewed_.constEnd() && read->Path == row.Path()) {
         tag = read->Tag;  // read a moment ago, for the note of its move
         previewed_.erase(read);
+        *previewed = true;
         return true;
     }
     engine_.Tag2Info.CoverExtractFile.clear();  // no cover is extracted
@@ -342,18 +339,29 @@ QString FileOrganiser::relocatedFolder(const tagengine::Tag2Record& tag, bool cr
 
 bool FileOrganiser::ours(const QString& path) const
 {
-    return PathInsideFolder(path, g_.LibraryFolder) && RealPlaceInsideFolder(path, g_.LibraryFolder);
+    if (!PathInsideFolder(path, g_.LibraryFolder))
+        return false;
+    return places_ ? places_->Inside(path) : RealPlaceInsideFolder(path, g_.LibraryFolder);
+}
+
+bool FileOrganiser::leadsIntoLibrary(const QString& folder) const
+{
+    return places_ ? places_->InsideOrIs(folder) : RealPlaceCheck(g_.LibraryFolder).InsideOrIs(folder);
 }
 
 QString FileOrganiser::previewTarget(int at, bool relocate)
 {
     const LibraryRow& row = list_.Row(at);
-    if (!FileExists(row.Path()) || !ours(row.Path()))
+    const QString path = row.Path();
+    bool there = false;
+    // Inside a walk, one look at the file tells whether it is there and is ours.
+    if (!(places_ ? PathInsideFolder(path, g_.LibraryFolder) && places_->Inside(path, &there) && there
+                  : FileExists(path) && ours(path)))
         return QString();
     engine_.Tag2Info.CoverExtractFile.clear();
-    engine_.ReadTagV2(row.Path());
+    engine_.ReadTagV2(path);
     const tagengine::Tag2Record& tag = engine_.Tag2Info;
-    previewed_.insert(row.ID, {row.Path(), tag});
+    previewed_.insert(row.ID, {path, tag});
     return relocate ? AddBackslash(relocatedFolder(tag, false)) + row.FileName : renamedPath(row, tag);
 }
 
@@ -416,12 +424,13 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
     RowResult result;
     LibraryRow row;
     tagengine::Tag2Record tag;
-    if (!readRow(index, QStringLiteral("rename"), row, tag)) {
+    bool previewed = false;
+    if (!readRow(index, QStringLiteral("rename"), row, tag, &previewed)) {
         result.Stopped = true;
         return result;
     }
     const QString oldPath = row.Path();
-    if (!ours(oldPath)) {
+    if (!previewed && !ours(oldPath)) {  // a previewed file was found to be ours then
         result.Outside = result.Stopped = true;
         return result;
     }
@@ -598,19 +607,19 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
     RowResult result;
     LibraryRow row;
     tagengine::Tag2Record tag;
-    if (!readRow(index, QStringLiteral("relocate"), row, tag)) {
+    bool previewed = false;
+    if (!readRow(index, QStringLiteral("relocate"), row, tag, &previewed)) {
         result.Stopped = true;
         return result;
     }
     const QString oldPath = row.Path();
-    if (!ours(oldPath)) {
+    if (!previewed && !ours(oldPath)) {  // a previewed file was found to be ours then
         result.Outside = result.Stopped = true;
         return result;
     }
     // A folder of the pattern may be a link that leads out of the library: nothing is made there.
     const QString patternFolder = relocatedFolder(tag, false);
-    if (RealPlace(patternFolder) != RealPlace(g_.LibraryFolder)
-        && !RealPlaceInsideFolder(patternFolder, g_.LibraryFolder)) {
+    if (!leadsIntoLibrary(patternFolder)) {
         const QString why = QStringLiteral("its new folder lies outside the library folder.");
         if (rules.Failures)
             rules.Failures->append(oldPath + QStringLiteral(": ") + why);

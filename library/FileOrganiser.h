@@ -14,14 +14,17 @@
 // hands them on).
 #include "library/JobUi.h"
 #include "library/LibraryHost.h"
+#include "library/LibraryPlace.h"
 #include "library/LibraryRow.h"
 #include "library/NamingPatterns.h"
+#include "platform/RealPlace.h"
 #include "tagengine/Id3Records.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace songdeck {
@@ -46,9 +49,6 @@ bool AlbumFamilyRefused(const LibraryRow& key);
 // various-artists key every "Yes" row of its album, otherwise every row of its artist and album
 // whatever its VA flag. Exact comparisons. Empty when the key row is refused.
 std::vector<int> AlbumFamily(const LibraryListModel& list, int key);
-
-// True when path, with "." and ".." resolved as text, lies inside folder (never folder itself).
-bool PathInsideFolder(const QString& path, const QString& folder);
 
 // The "Confirm replacement" question before the file at path is replaced; No is its default.
 // otherTrack (from OtherTrackNote) is added to the text.
@@ -142,8 +142,9 @@ private:
     bool collect(CommandScope rows, int key, const QString& refusalSuffix, std::vector<int>& out) const;
     // The row at index and its file's tag as read now (a copy: a question on the way lets
     // other readers use the engine); false when there is no such row or (after the "File
-    // error" box naming `what` is to be done) its file is missing.
-    bool readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag);
+    // error" box naming `what` is to be done) its file is missing. *previewed: the tag was read
+    // a moment ago for the note of its move, when the file was found to be ours.
+    bool readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag, bool* previewed);
     // The values of the row that will name newPath: the tag cut to the library's widths, the
     // file's date and length from where it is now.
     static LibraryRow rowValues(tagengine::Tag2Record tag, const QString& newPath, const QString& oldPath);
@@ -172,6 +173,8 @@ private:
     // True when the file at path is the library's to rename, move or delete: its path and its
     // real place lie inside the library folder.
     bool ours(const QString& path) const;
+    // True when the real place of folder is the library folder or lies inside it.
+    bool leadsIntoLibrary(const QString& folder) const;
     void removeRows(CommandScope rows, bool erase);
     void afterRemoval(int first);
     bool renameLetterCase(const QString& folder, const QString& from, const QString& to, QString* error);
@@ -186,6 +189,8 @@ private:
         tagengine::Tag2Record Tag;
     };
     QHash<qint64, Previewed> previewed_;
+    // While a walk runs: the library folder and the tracks' folders resolved once for it.
+    mutable std::optional<RealPlaceCheck> places_;
 
     TrackLibrary& library_;
     LibraryListModel& list_;

@@ -1,5 +1,6 @@
 #include "library/LibraryDatabase.h"
 
+#include "library/LibraryPlace.h"
 #include "library/LibraryText.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
@@ -27,6 +28,7 @@
 #include <QVariant>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -275,7 +277,7 @@ bool giveOwnFiles(const QString& path, bool* shared, QString* error)
 // Why a pending move's note cannot be followed ("" when it can): each path must be clean and
 // absolute, lie inside the library folder where it really is (links resolved), and be of the
 // note's kind where it exists.
-QString noteProblem(const LibraryDatabase::PendingMove& m, const QString& library)
+QString noteProblem(const LibraryDatabase::PendingMove& m, RealPlaceCheck& library)
 {
     const bool folderNote = m.Row == 0;
     const struct {
@@ -292,7 +294,7 @@ QString noteProblem(const LibraryDatabase::PendingMove& m, const QString& librar
         }
         if (!QDir::isAbsolutePath(part.path) || part.path != QDir::cleanPath(part.path))
             return QStringLiteral("its %1 %2 is not a clean absolute path").arg(what, part.path);
-        if (!RealPlaceInsideFolder(part.path, library))
+        if (!library.Inside(part.path))
             return QStringLiteral("its %1 %2 lies outside the library folder").arg(what, part.path);
         const QFileInfo info(part.path);
         if (info.exists() && info.isDir() != folderNote)
@@ -1174,19 +1176,23 @@ bool LibraryDatabase::UndoMove(qint64 note, const QVector<LibraryRow>& rows)
 
 namespace {
 
+// The file at path has the length and modification time the note kept of its file.
+bool keptState(const LibraryDatabase::PendingMove& m, const QString& path, struct stat& st)
+{
+    if (m.Size < 0 || path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_size != m.Size)
+        return false;
+    const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return std::abs(modified - m.ModifiedNs) <= TimeGrainNs;
+}
+
 // The file at m.To is the copy that a move of m.From onto another file system made: the
 // length and modification time From had, another file than From; and while From is still
 // there, the same bytes.
 bool arrivedAsCopy(const LibraryDatabase::PendingMove& m, bool fromThere)
 {
-    if (m.Size < 0)
-        return false;
     struct stat st {};
-    if (::stat(QFile::encodeName(m.To).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != m.Size
-        || (quint64(st.st_dev) == m.Device && quint64(st.st_ino) == m.Inode))
-        return false;
-    const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (std::abs(modified - m.ModifiedNs) > TimeGrainNs)
+    if (!keptState(m, m.To, st) || (quint64(st.st_dev) == m.Device && quint64(st.st_ino) == m.Inode))
         return false;
     return !fromThere || sameBytes(m.From, m.To);
 }
@@ -1233,6 +1239,7 @@ int LibraryDatabase::SettlePendingMoves()
     bool ok = true;
     QSqlQuery q(db);
     const QString library = QFileInfo(path_).absolutePath();
+    RealPlaceCheck places(library);
     QStringList dropped;
     // The row with that ID names path `to` in place of `from`; false when the table refused.
     const auto renameRow = [&](qint64 id, const QString& from, const QString& to) {
@@ -1251,33 +1258,40 @@ int LibraryDatabase::SettlePendingMoves()
     };
     for (const Note& n : notes) {
         const PendingMove& m = n.Move;
-        const QString problem = noteProblem(m, library);
+        const QString problem = noteProblem(m, places);
         if (!problem.isEmpty()) {
             dropped.append(QStringLiteral("note %1: %2").arg(QString::number(n.Number), problem));
             continue;  // its rows stay as the table has them
         }
-        // The file or folder that moved is known by what it is, whatever name it has now.
-        const auto holds = [&m](const QString& path) {
+        // The file or folder that moved is known by what it is, whatever name it has now. A
+        // note placed in a copy of the library names the original's files (PlaceRows left it
+        // no device and inode): its file is known by its length and time, and is taken to
+        // have arrived only as a copy is (arrivedAsCopy); its folder by being one.
+        const bool identified = m.Device != 0 || m.Inode != 0;
+        const auto holds = [&m, identified](const QString& path) {
             if (path.isEmpty())
                 return false;
+            if (!identified) {
+                struct stat st {};
+                return m.Row == 0 ? QFileInfo(path).isDir() : keptState(m, path, st);
+            }
             const FileFacts f = StatFile(path);
             return f.Exists && f.Device == m.Device && f.Inode == m.Inode;
         };
         bool atFrom = holds(m.From);
-        bool atTo = holds(m.To);
+        bool atTo = (identified || m.Row == 0) && holds(m.To);
         if (!atFrom && !atTo && holds(m.Via) && !existsOrLink(m.From)) {
             // Killed halfway through a scratch name: it goes back to its old name, and an
             // emptied scratch folder goes too.
             atFrom = platform::RenameNoReplace(m.Via, m.From) == platform::FileMove::Done;
-            if (atFrom && RealPlaceInsideFolder(GetFolderPart(m.Via), library))
+            if (atFrom && places.Inside(GetFolderPart(m.Via)))
                 QDir().rmdir(GetFolderPart(m.Via));
         }
         if (m.Row != 0 && !atTo && arrivedAsCopy(m, atFrom)) {
             // Moved onto another file system: the copy is whole at the new name (it gets that
             // name only once it is), and the old file goes, as the move would have removed it.
             // Should it stay, its row names it.
-            if (!atFrom
-                || (RealPlaceInsideFolder(m.From, library) && ::unlink(QFile::encodeName(m.From).constData()) == 0)) {
+            if (!atFrom || (places.Inside(m.From) && ::unlink(QFile::encodeName(m.From).constData()) == 0)) {
                 atFrom = false;
                 atTo = true;
             }
@@ -1335,6 +1349,149 @@ int LibraryDatabase::SettlePendingMoves()
         return settled;
     db.rollback();
     return 0;
+}
+
+// ---- where the rows lie ----
+
+namespace {
+
+// path placed from folder `from` to folder `to`: the same place below `to`; a null text when
+// path is not a clean path in `from` or below it.
+QString placedPath(const QString& path, const QString& from, const QString& to)
+{
+    if (path == from)
+        return to;
+    if (path.size() > from.size() && path.startsWith(from) && path.at(from.size()) == QLatin1Char('/')
+        && path == QDir::cleanPath(path))
+        return to + path.mid(from.size());
+    return {};
+}
+
+}  // namespace
+
+QString LibraryDatabase::RowsFolder()
+{
+    if (!open_)
+        return {};
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    return q.exec(QStringLiteral("SELECT Folder FROM LibraryState LIMIT 1")) && q.next() ? q.value(0).toString()
+                                                                                         : QString();
+}
+
+bool LibraryDatabase::recordRowsFolder(const QString& folder, QSqlError* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'LibraryState'"))
+        || !q.next())
+        return true;  // a table of another program's: nowhere to keep it
+    // Libraries made before they kept their folder get the column (empty: not known).
+    if (!(q.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('LibraryState') WHERE name = 'Folder'")) && q.next())
+        && !q.exec(QStringLiteral("ALTER TABLE LibraryState ADD COLUMN Folder TEXT NOT NULL DEFAULT ''"))) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+    q.prepare(QStringLiteral("UPDATE LibraryState SET Folder = ?"));
+    q.addBindValue(folder.isNull() ? QString(QLatin1String("")) : folder);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError();
+    return false;
+}
+
+bool LibraryDatabase::SetRowsFolder(const QString& folder)
+{
+    return open_ && batchDepth_ == 0 && recordRowsFolder(folder);
+}
+
+int LibraryDatabase::PlaceRows(const QString& from, const QString& to)
+{
+    if (!open_ || from.isEmpty() || to.isEmpty() || from == to)
+        return 0;
+    int placed = 0;
+    const bool ok = committedAlone([&] {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT ID, strFolder, strFilename FROM MP3_Library"))) {
+            noteFailure(q.lastError(), "placing rows");
+            return false;
+        }
+        QVector<std::pair<qint64, QString>> rows;
+        while (q.next()) {
+            const QString folder = placedPath(q.value(1).toString(), from, to);
+            const QString name = q.value(2).toString();
+            // A file name that is no name of a file ("..", "../../x.mp3") leads elsewhere, and
+            // a path longer than the system lets a path be names no file.
+            if (!folder.isNull() && PlainFileName(name)
+                && QFile::encodeName(folder).size() + QFile::encodeName(name).size() < PATH_MAX)
+                rows.append({q.value(0).toLongLong(), folder});
+        }
+        if (q.lastError().isValid()) {  // a damaged page ends the walk early
+            noteFailure(q.lastError(), "placing rows");
+            return false;
+        }
+        q.finish();
+        QSqlQuery update(db);
+        if (!update.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ? WHERE ID = ?")))
+            return false;
+        for (const auto& [id, folder] : rows) {
+            update.addBindValue(folder);
+            update.addBindValue(id);
+            if (!exec(update, "placing rows"))
+                return false;
+        }
+        placed = int(rows.size());
+        // The notes of moves a killed run left name the old folder too. The device and inode
+        // of a note's file are kept when it is found at either of its places (the library was
+        // moved); in a copy they are the original's, and the note gets none.
+        if (q.exec(QStringLiteral("SELECT Note, FromPath, ToPath, ViaPath, Device, Inode FROM PendingMoves"))) {
+            struct Placed {
+                qint64 Note;
+                QString From, To, Via;
+                qint64 Device, Inode;
+            };
+            QVector<Placed> notes;
+            while (q.next()) {
+                Placed n{q.value(0).toLongLong(),
+                         placedPath(q.value(1).toString(), from, to),
+                         placedPath(q.value(2).toString(), from, to),
+                         q.value(3).toString(),
+                         q.value(4).toLongLong(),
+                         q.value(5).toLongLong()};
+                n.Via = n.Via.isEmpty() ? QString(QLatin1String("")) : placedPath(n.Via, from, to);
+                if (n.From.isNull() || n.To.isNull() || n.Via.isNull())
+                    continue;  // it leads elsewhere: the settling drops it
+                const auto found = [&n](const QString& path) {
+                    const FileFacts f = StatFile(path);
+                    return f.Exists && qint64(f.Device) == n.Device && qint64(f.Inode) == n.Inode;
+                };
+                if (!found(n.From) && !found(n.To) && (n.Via.isEmpty() || !found(n.Via)))
+                    n.Device = n.Inode = 0;
+                notes.append(n);
+            }
+            q.finish();
+            if (!update.prepare(QStringLiteral("UPDATE PendingMoves SET FromPath = ?, ToPath = ?, ViaPath = ?, "
+                                               "Device = ?, Inode = ? WHERE Note = ?")))
+                return false;
+            for (const Placed& n : notes) {
+                for (const QVariant& v : {QVariant(n.From), QVariant(n.To), QVariant(n.Via), QVariant(n.Device),
+                                          QVariant(n.Inode), QVariant(n.Note)})
+                    update.addBindValue(v);
+                if (!exec(update, "placing notes of moves"))
+                    return false;
+            }
+        }
+        QSqlError error;
+        if (!recordRowsFolder(to, &error)) {
+            noteFailure(error, "placing rows");
+            return false;
+        }
+        return true;
+    });
+    return ok ? placed : -1;
 }
 
 }  // namespace songdeck::library

@@ -182,8 +182,24 @@ public:
     // Returns the rows put right.
     int SettlePendingMoves();
 
+    // ---- where the rows lie ----
+    // The folder the rows' paths were written for (LibraryState.Folder): where the library was
+    // made, or where it was last placed. "" when the library keeps none: one made before
+    // libraries kept it, or one that could not write it.
+    QString RowsFolder();
+    // Records folder as the rows' folder, the column made when the library lacks it; false
+    // when the database refused. Outside a batch only.
+    bool SetRowsFolder(const QString& folder);
+    // The library was copied or moved from folder `from` to folder `to`: every row whose folder
+    // is `from` or a clean path below it, with a plain file name (PlainFileName), names the same
+    // place below `to`, IDs kept; so do the notes of pending moves whose paths lie there, and
+    // `to` becomes the rows' folder; all in one committed transaction. The number of rows
+    // placed, -1 when the database refused (nothing changed).
+    int PlaceRows(const QString& from, const QString& to);
+
 private:
     struct Statements;
+    bool recordRowsFolder(const QString& folder, QSqlError* error = nullptr);
     bool exec(QSqlQuery& q, const char* what);
     void noteFailure(const QSqlError& error, const char* what);  // what: null for none
     // The connection's own SQLite handle (null, with the cause noted, when there is none), and

@@ -8,10 +8,16 @@
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
 
 namespace songdeck::library {
 namespace {
@@ -29,29 +35,82 @@ const QString OpeningALibrary = QStringLiteral("opening a library");
 // What the user is told when the library database at path failed as db says.
 QString databaseProblem(const QString& path, const LibraryDatabase& db)
 {
-    return LibraryDatabase::CauseText(db.LastFailure(), path) + QStringLiteral("\r\n") + db.LastError();
+    const QString cause = LibraryDatabase::CauseText(db.LastFailure(), path);
+    // A folder of the database's name is all there is to say.
+    if (db.LastFailure() == LibraryDatabase::Failure::Folder || db.LastError().isEmpty())
+        return cause;
+    return cause + QStringLiteral("\r\n") + db.LastError();
 }
 
 // Rows looked at to find where a library was made.
 constexpr qsizetype PlaceSample = 64;
 
-// Where a library whose rows lie outside its folder was made: the folder F for which the most
-// rows looked at name an existing file at their place below F, taken to the same place inside
-// folder (its copy, or the library moved there with its database). "" when no row lies outside
-// or none is found inside.
-QString formerFolder(const LibraryListModel& list, const QString& folder, const std::vector<int>& outside)
+// The file the parts [first, end) name below the folder open as `below` is there (links
+// followed). The walk stops at the first part that is not there, so that trying every level
+// of a path costs what is there at each, not the path's length.
+bool fileBelow(int below, const QList<QByteArray>& parts, qsizetype first)
 {
+    int at = below;
+    bool found = false;
+    for (qsizetype i = first; i < parts.size(); ++i) {
+        if (i + 1 == parts.size()) {
+            struct stat st {};
+            found = ::fstatat(at, parts[i].constData(), &st, 0) == 0 && S_ISREG(st.st_mode);
+            break;
+        }
+        const int next = ::openat(at, parts[i].constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (at != below)
+            ::close(at);
+        at = next;
+        if (at < 0)
+            return false;
+    }
+    if (at != below)
+        ::close(at);
+    return found;
+}
+
+// Where a library that keeps no record of its folder was made, when its rows lie outside
+// folder (its copy, or the library moved there with its database): the folder F for which the
+// most rows looked at name an existing file at their place below F taken to the same place
+// inside folder. "" when no row lies outside or none is found inside. A path longer than the
+// system lets a path be is no place of a file.
+QString votedFolder(LibraryDatabase& db, const QString& folder)
+{
+    const QByteArray inside = QFile::encodeName(AddBackslash(folder));
+    QStringList outside;
+    db.ReadAllTexts([&](const LibraryDatabase::RowTexts& t) {
+        const QByteArrayView rowFolder = t.Text[8];
+        if (rowFolder.startsWith(inside) && !rowFolder.contains(QByteArrayView("/.")))
+            return;
+        const QString name = QString::fromUtf8(t.Text[9]);
+        const QString path = QDir::cleanPath(QString::fromUtf8(rowFolder) + QLatin1Char('/') + name);
+        if (PlainFileName(name) && path.startsWith(QLatin1Char('/')) && !PathInsideFolder(path, folder))
+            outside.append(path);
+    });
+    if (outside.isEmpty())
+        return {};
+    const int below = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (below < 0)
+        return {};
     QHash<QString, int> votes;
-    const qsizetype step = std::max<qsizetype>(1, qsizetype(outside.size()) / PlaceSample);
-    for (qsizetype k = 0; k < qsizetype(outside.size()); k += step) {
-        const QString path = QDir::cleanPath(list.Row(outside[size_t(k)]).Path());
+    const qsizetype step = std::max<qsizetype>(1, outside.size() / PlaceSample);
+    for (qsizetype k = 0; k < outside.size(); k += step) {
+        const QString& path = outside.at(k);
+        const QByteArray bytes = QFile::encodeName(path);
+        if (bytes.size() >= PATH_MAX)
+            continue;
+        const QList<QByteArray> parts = bytes.mid(1).split('/');
+        std::vector<qsizetype> slashes;  // the "/" before each part
+        for (qsizetype at = 0; at >= 0; at = bytes.indexOf('/', at + 1))
+            slashes.push_back(at);
         // Every folder above the file, the deepest first.
-        for (qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash > 0;
-             slash = path.lastIndexOf(QLatin1Char('/'), slash - 1)) {
-            if (QFileInfo(folder + path.mid(slash)).isFile())
-                ++votes[path.left(slash)];
+        for (qsizetype first = parts.size() - 1; first > 0; --first) {
+            if (fileBelow(below, parts, first))
+                ++votes[QFile::decodeName(bytes.left(slashes[size_t(first)]))];
         }
     }
+    ::close(below);
     QString best;
     int most = 0;
     for (auto it = votes.constBegin(); it != votes.constEnd(); ++it) {
@@ -65,50 +124,36 @@ QString formerFolder(const LibraryListModel& list, const QString& folder, const 
 
 }  // namespace
 
-QString TrackLibrary::placeRowsInFolder()
+QString TrackLibrary::placeInFolder()
 {
-    const QString folder = QDir::cleanPath(g_.LibraryFolder);
-    const QString below = AddBackslash(folder);
-    std::vector<int> outside;
-    for (int i = 0; i < list_.Count(); ++i) {
-        // A folder text as the scan writes it is inside at a look; anything else gets the whole test.
-        const QString& f = list_.Row(i).Folder;
-        if (f.startsWith(below) && !f.contains(QLatin1String("/.")))
-            continue;
-        if (!PathInsideFolder(list_.Row(i).Path(), folder))
-            outside.push_back(i);
+    folderToRecord_.clear();
+    const QString folder = QDir::cleanPath(GetFolderPart(g_.LibraryDatabasePath));
+    const QString recorded = db_.RowsFolder();
+    // The rows' folder is what the library keeps; one made before libraries kept it has it
+    // found from its rows.
+    const QString former = recorded.isEmpty() ? votedFolder(db_, folder) : QDir::cleanPath(recorded);
+    if (former.isEmpty() || former == folder) {
+        // Recorded once the rows were read whole: a damaged file is left as it is.
+        if (recorded != folder)
+            folderToRecord_ = folder;
+        return {};
     }
-    if (outside.empty())
+    // Every row and note of the former folder names the same place in this one; a row whose
+    // file is not there is a missing file, as any other, and no command reaches the former
+    // folder's files.
+    const int placed = db_.PlaceRows(former, folder);
+    if (placed <= 0)
         return {};
-    const QString former = formerFolder(list_, folder, outside);
-    if (former.isEmpty())
-        return {};
-    // Every row of the former folder names the same place in this one; a row whose file is not
-    // there is a missing file, as any other, and no command reaches the former folder's files.
-    int placed = 0;
-    {
-        WriteBatch batch(*this);
-        for (const int i : outside) {
-            LibraryRow row = list_.Row(i);
-            const QString from = QDir::cleanPath(row.Folder);
-            if (from != former && !from.startsWith(AddBackslash(former)))
-                continue;
-            row.Folder = folder + from.mid(former.size());
-            if (!UpdateTrack(i, row))
-                break;  // a database that cannot be written: the rows stay where they were
-            ++placed;
-        }
-        if (!batch.Finish())
-            placed = 0;
-    }
-    if (placed == 0)
-        return {};
-    if (search_ && !search_->BuildSearchArrays())
-        search_->SaveSearchCache(ChangeStamp());  // the same values, under the table's new state
     return QStringLiteral("The library was made in %1: %2 of its tracks now name their files in %3.")
         .arg(former)
         .arg(placed)
         .arg(folder);
+}
+
+void TrackLibrary::recordRowsFolder()
+{
+    if (!folderToRecord_.isEmpty())
+        db_.SetRowsFolder(std::exchange(folderToRecord_, QString()));  // a read-only library stays without
 }
 
 // A load's report: the track count, where rows were placed, what a killed run left behind and
@@ -123,6 +168,12 @@ QString TrackLibrary::loadReport(bool allFound) const
                     "\r\nIts database file %1 was one file with another library's (a copy made with hard "
                     "links): this library now has a file of its own, and the other is unchanged.")
                     .arg(g_.LibraryDatabasePath);
+    if (outsideRows_ > 0)
+        text += QStringLiteral(
+                    "\r\n%1 of its tracks name files outside the library folder %2 and could not be "
+                    "placed in it: they are taken for missing files.")
+                    .arg(outsideRows_)
+                    .arg(g_.LibraryFolder);
     if (!allFound)
         text += QStringLiteral("\r\nSome tracks could not be found.");
     if (!leftoversKept_.isEmpty())
@@ -196,13 +247,16 @@ bool TrackLibrary::loadRows(QString& problem)
             search_->LoadSearchCache(ChangeStamp());
         loaded = LoadLibraryRows();
     }
-    placedNote_ = loaded ? placeRowsInFolder() : QString();
+    outsideRows_ = 0;
     if (!loaded) {
         problem = databaseProblem(g_.LibraryDatabasePath, db_);
         CloseLibraryConnection();
         return false;
     }
     g_.LibraryTrackCount = list_.Count();
+    const QString folder = QDir::cleanPath(g_.LibraryFolder);
+    for (int i = 0; i < list_.Count(); ++i)
+        outsideRows_ += RowInsideFolder(list_.Row(i), folder) ? 0 : 1;
     saveSearchCacheIfBuilding();
     if (search_)
         search_->FilterSearchLevel1();
@@ -357,6 +411,7 @@ void TrackLibrary::createNew(const QString& folder, const Previous& previous, Jo
         restorePrevious(previous);
         return;
     }
+    recordRowsFolder();  // the rows to come are written for this folder
     u.SetPhase(QStringLiteral("Collecting of MP3 tracks in selected tree busy, this can take a while..."));
     u.SetItem(QString());
     u.ShowProgressBar(true);  // the scan moves it, whatever an earlier load left

@@ -2,11 +2,13 @@
 #include "library/TrackLibrary.h"
 
 #include "common/Global.h"
+#include "library/LibraryPlace.h"
 #include "library/LibraryText.h"
 #include "platform/FileListBox.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 
+#include <QDir>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -145,6 +147,7 @@ RefreshReport TrackLibrary::refreshInPlace()
     QSet<FileId> listedFiles;          // the files those rows name
     listedFiles.reserve(n);
     std::vector<FileFacts> facts;
+    const QString libraryFolder = QDir::cleanPath(g_.LibraryFolder);
     for (int i = 0; i < n; ++i) {
         if (i % AnalysisBlock == 0)
             StatFiles(paths, i, std::min(AnalysisBlock, n - i), facts);
@@ -154,8 +157,11 @@ RefreshReport TrackLibrary::refreshInPlace()
             u.SetItem(QStringLiteral("Track %1 from %2: %3").arg(i + 1).arg(n).arg(row.FileName));
         u.ProcessEvents();
         const FileFacts& file = facts[size_t(i % AnalysisBlock)];
-        // Of several rows of one file (one path, or two paths of one file), one stays.
-        if (!file.Exists || lastRowOf.value(paths.at(i)) != i || listedFiles.contains({file.Device, file.Inode})) {
+        // Of several rows of one file (one path, or two paths of one file), one stays. A row
+        // that names a file outside the library folder (another library's, one the open could
+        // not place) is a missing file: the walk below finds the library's own.
+        if (!file.Exists || lastRowOf.value(paths.at(i)) != i || listedFiles.contains({file.Device, file.Inode})
+            || !RowInsideFolder(row, libraryFolder)) {
             leaving[size_t(i)] = 1;
             continue;
         }

@@ -57,9 +57,11 @@ bool TrackLibrary::OpenLibraryConnection(QString* error)
     nextId_ = 0;
     gapsFrom_ = 1;
     leftoversKept_.clear();
+    placedNote_.clear();
     if (!db_.Open(g_.LibraryDatabasePath, error))
         return false;
     separated_ = db_.SeparatedFromLinks();
+    placedNote_ = placeInFolder();
     db_.SettlePendingMoves();
     // A run killed while it wrote leaves its partial files behind; the walk of the whole library
     // is made only after a run that did not close the library.
@@ -649,6 +651,7 @@ bool TrackLibrary::LoadLibraryRows()
     if (!whole)
         return false;
     list_.SetRows(std::move(entries));
+    recordRowsFolder();
     return true;
 }
 

@@ -87,7 +87,8 @@ public:
 
     // ---- the database ----
     bool LibraryOpen() const { return db_.IsOpen(); }
-    // Opens the database at LibraryDatabasePath, settles the file moves a killed run left noted
+    // Opens the database at LibraryDatabasePath, places its rows in its folder when the library
+    // was copied or moved there (placeInFolder), settles the file moves a killed run left noted
     // and removes the partial files a killed run left (RemoveLeftovers); false (with the reason)
     // when it cannot be used.
     bool OpenLibraryConnection(QString* error = nullptr);
@@ -175,7 +176,8 @@ public:
     // ---- the list rows ----
     // Reads every row of the table, in ID order, into the list in place of its rows, with
     // thumbnails; feeds the search's value lists while they are being built. False when the table
-    // cannot be read to its end (a damaged file): the list then keeps the rows it had.
+    // cannot be read to its end (a damaged file): the list then keeps the rows it had. A library
+    // that kept no record of its folder gets it once its rows were read.
     bool LoadLibraryRows();
 
     // ---- opening, loading, clearing ----
@@ -303,10 +305,16 @@ private:
     // false (with the words for the user in problem, the database closed and the list as it
     // was) when it cannot be opened or its rows cannot be read whole.
     bool loadRows(QString& problem);
-    // Rows that lie outside the library folder because the folder was copied or moved with its
-    // database are taken to the same places inside it (their IDs kept). What the load report
-    // adds about it, "" when nothing was placed.
-    QString placeRowsInFolder();
+    // A library folder copied or moved with its database: the rows and the notes of pending
+    // moves that name the folder the library was in (LibraryDatabase::RowsFolder, or for a
+    // library that keeps none, the folder its rows vote for) are taken to the same places in
+    // the folder of LibraryDatabasePath (their IDs kept), before the notes are settled; a
+    // library that keeps no folder gets it recorded. What the load report adds about it, ""
+    // when nothing was placed.
+    QString placeInFolder();
+    // Records the folder placeInFolder left to record (a library that kept none), once the
+    // table is known to be readable.
+    void recordRowsFolder();
     struct Previous;
     void openFolder(const QString& folder);  // OpenLibraryFolder's work, the job claimed
     void openExisting(const QString& folder, const Previous& previous, JobLock& lock);
@@ -349,8 +357,10 @@ private:
     QVector<Made> uncommitted_;  // noted moves made since commit number madeAfter_
     quint64 madeAfter_ = 0;
     QString rowError_;
-    QString placedNote_;      // what the last loadRows placed, for the load report
+    QString placedNote_;      // what the last open placed, for the load report
     bool separated_ = false;  // the last open gave the database a file of its own (a hard link)
+    int outsideRows_ = 0;     // the rows the last loadRows found outside the library folder
+    QString folderToRecord_;  // the rows' folder to record after the load (placeInFolder)
     QStringList leftoversKept_;
 };
 

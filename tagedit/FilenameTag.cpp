@@ -49,6 +49,7 @@ void clearCombo(QComboBox* box)
 FilenameTag::FilenameTag(tagengine::Id3Module& engine, Global& settings, TagEditState& state, QWidget* parent)
     : QWidget(parent), Tagger(engine, settings.DataFolder), settings_(settings), state_(state)
 {
+    Tagger.LibraryFolder = &settings_.LibraryFolder;
     setObjectName(QStringLiteral("FilenameTag"));
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Filename Tagging"));

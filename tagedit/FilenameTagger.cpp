@@ -1,5 +1,6 @@
 #include "tagedit/FilenameTagger.h"
 
+#include "library/LibraryPlace.h"
 #include "library/LibraryRow.h"
 #include "platform/FileListBox.h"
 #include "platform/Helpers.h"
@@ -167,6 +168,12 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
             return FtWriteResult::Refused;
     }
     const QString path = AddBackslash(FtFolder) + FtFileName;
+    // A track of the library list is written only where the library may write.
+    if (FtLibraryMode && LibraryFolder && !LibraryFolder->isEmpty()
+        && !library::TrackInsideLibrary(path, *LibraryFolder)) {
+        TellOutsideLibrary(path);
+        return FtWriteResult::Failed;
+    }
     if (versions != FtTagVersions::V1Only && engine_.HasUnreadableTagV2(path)) {
         TellUnreadableTag(path);
         return FtWriteResult::Failed;

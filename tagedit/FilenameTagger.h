@@ -114,6 +114,9 @@ public:
     std::function<void(const WrittenTrack&)> TrackWritten;
     // The run's job gate: each Write is a job of it. None: nothing is refused.
     library::JobGate* Jobs = nullptr;
+    // The open library's folder ("" for none): a track of the library list is written only when
+    // its real place lies inside it (links resolved). None: no library to keep to.
+    const QString* LibraryFolder = nullptr;
 
     // Opening the window: the record's tag values are cleared (the track stays).
     void ClearRecordForOpening();

@@ -3,6 +3,7 @@
 #include "common/Global.h"
 #include "common/SharedTables.h"
 #include "library/FileOrganiser.h"
+#include "library/LibraryPlace.h"
 #include "library/LibraryText.h"
 #include "library/TrackLibrary.h"
 #include "platform/Helpers.h"
@@ -171,11 +172,15 @@ LibraryTagger::Track LibraryTagger::trackAt(int row) const
 
 bool LibraryTagger::writable(const QString& path, TagRun& run) const
 {
-    // A row that names a place outside the library folder (one the open could not take into
-    // the folder) is a missing file: the library never rewrites another folder's tracks.
-    const bool placed = settings_.LibraryFolder.isEmpty() || library::PathInsideFolder(path, settings_.LibraryFolder);
-    if (!placed || !QFileInfo(path).isFile()) {
+    if (!QFileInfo(path).isFile()) {
         run.Failed(path, TagFailure::Missing);
+        return false;
+    }
+    // A row that names a place outside the library folder (one the open could not take into
+    // the folder), or a file whose real place is outside it: the library never rewrites another
+    // folder's tracks.
+    if (!settings_.LibraryFolder.isEmpty() && !library::TrackInsideLibrary(path, settings_.LibraryFolder)) {
+        run.Failed(path, TagFailure::Outside);
         return false;
     }
     // A write-protected track stays as it is, although its folder would let the swap replace it.

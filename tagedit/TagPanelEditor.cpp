@@ -1,6 +1,7 @@
 #include "tagedit/TagPanelEditor.h"
 
 #include "common/Global.h"
+#include "library/LibraryPlace.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "tagedit/CoverArt.h"
@@ -25,6 +26,14 @@ TagPanelEditor::TagPanelEditor(tagengine::Id3Module& engine, Global& settings, T
                                library::JobGate& jobs)
     : engine_(engine), settings_(settings), state_(state), rows_(rows), jobs_(jobs)
 {
+}
+
+bool TagPanelEditor::insideLibrary(const QString& path) const
+{
+    if (settings_.LibraryFolder.isEmpty() || library::TrackInsideLibrary(path, settings_.LibraryFolder))
+        return true;
+    TellOutsideLibrary(path);
+    return false;
 }
 
 QString TagPanelEditor::ShownPath() const
@@ -75,6 +84,11 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     if (!job)
         return {};
     Tag2Result result;
+    if (!insideLibrary(path)) {
+        result.Result = Outcome::Failed;
+        result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);
+        return result;
+    }
     if (engine_.HasUnreadableTagV2(path)) {
         TellUnreadableTag(path);
         result.Result = Outcome::Failed;
@@ -120,6 +134,8 @@ TagPanelEditor::Outcome TagPanelEditor::WriteTag1(const Tag1Panel& panel)
     const library::JobGate::Job job = jobs_.Start(WriteJob);
     if (!job)
         return Outcome::Nothing;
+    if (!insideLibrary(path))
+        return Outcome::Failed;
     tagengine::Tag1Record& tag = engine_.Tag1Info;
     TakeTag1Panel(panel, tag);
     const QString lost = TagV1Losses(

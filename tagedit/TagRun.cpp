@@ -24,11 +24,17 @@ constexpr const char* UnreadableTagText =
     "The ID3v2 tag of %1 is of a version or form this program cannot read. Nothing was written to the "
     "track, so that tag is kept as it is.";
 
+constexpr const char* OutsideText =
+    "%1 lies outside the library folder, so nothing was written to it. Library > Refresh lists the "
+    "library's own files.";
+
 FailureTexts TextsOf(TagFailure why)
 {
     switch (why) {
     case TagFailure::Missing:
         return {"File not found", "%1", "%1: File not found"};
+    case TagFailure::Outside:
+        return {"Outside the library", OutsideText, "%1: it lies outside the library folder, nothing was written"};
     case TagFailure::ReadOnly:
         return {"Tag update error", "The track is read-only, so nothing was written to it:\n%1",
                 "%1: The track is read-only, so nothing was written to it."};
@@ -58,13 +64,24 @@ QString Filled(const char* text, const QString& path)
     return t;
 }
 
+// The box of a one-track run that failed as why says.
+void Tell(TagFailure why, const QString& path)
+{
+    const FailureTexts t = TextsOf(why);
+    platform::MessageBox(Filled(t.Text, path), platform::MsgButtons::Ok, QString::fromLatin1(t.Title),
+                         platform::MsgIcon::Exclamation);
+}
+
 }  // namespace
 
 void TellUnreadableTag(const QString& path)
 {
-    const FailureTexts t = TextsOf(TagFailure::UnreadableTag);
-    platform::MessageBox(Filled(t.Text, path), platform::MsgButtons::Ok, QString::fromLatin1(t.Title),
-                         platform::MsgIcon::Exclamation);
+    Tell(TagFailure::UnreadableTag, path);
+}
+
+void TellOutsideLibrary(const QString& path)
+{
+    Tell(TagFailure::Outside, path);
 }
 
 TagRun::TagRun(library::JobUi& ui, TrackRows& rows, const QString& phase, qint64 total, bool showPanel)

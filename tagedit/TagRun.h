@@ -22,6 +22,7 @@ namespace songdeck::tagedit {
 // Why a track of a run was not written as asked.
 enum class TagFailure {
     Missing,        // the track file is gone
+    Outside,        // the track file lies outside the library folder (links resolved): nothing was written
     ReadOnly,       // the track file may not be changed: nothing was written to it
     TagV1,          // the ID3v1.1 trailer could not be written (the ID3v2.3 write still followed)
     TagV2,          // the ID3v2.3 write failed: the file is as it was
@@ -33,6 +34,10 @@ enum class TagFailure {
 // Tells the user that the ID3v2 tag of the track at path cannot be read (another major version
 // or a damaged header), so nothing was written to it: a write would have replaced that tag.
 void TellUnreadableTag(const QString& path);
+// Tells the user that the library track at path lies outside the open library's folder (where
+// it really is, links resolved: a row of another library, a file reached through a folder
+// link that leads out), so nothing was written to it.
+void TellOutsideLibrary(const QString& path);
 
 class TagRun {
 public:

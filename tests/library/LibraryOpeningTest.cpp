@@ -256,6 +256,8 @@ TEST_F(LibraryOpeningTest, AnotherLibrarysLogOrAFolderOfTheDatabasesNameIsRefuse
     const QString folder = dir.path() + "/Odd";
     ASSERT_TRUE(QDir().mkpath(folder + "/Songdeck.mdb"));
     lib.OpenLibraryFolder(folder);
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(MessageScript::Shown()[0].text, folder + "/Songdeck.mdb is a folder, not a library database.");
     expectWarning(folder + "/Songdeck.mdb is a folder, not a library database.");
     expectFirstLibraryOpen();
 }

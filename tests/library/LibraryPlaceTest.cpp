@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -89,6 +90,32 @@ protected:
         }
         EXPECT_EQ(texts.size(), 1) << title.toStdString();
         return texts.value(0);
+    }
+
+    // Adds rows (and notes of moves, when given) to the closed library in Music as a hostile
+    // database may hold them; with olderKind it becomes a library made before libraries kept
+    // their folder.
+    void addToDatabase(const QVector<library::LibraryRow>& rows,
+                       const QVector<library::LibraryDatabase::PendingMove>& notes = {}, bool olderKind = false)
+    {
+        library::LibraryDatabase db;
+        ASSERT_TRUE(db.Open(music + "/Songdeck.mdb"));
+        for (const library::LibraryRow& r : rows)
+            ASSERT_TRUE(db.Insert(r));
+        for (const library::LibraryDatabase::PendingMove& n : notes)
+            ASSERT_TRUE(db.NoteMoves({n}, nullptr));
+        if (olderKind) {
+            ASSERT_TRUE(db.SetRowsFolder(""));
+        }
+    }
+    static library::LibraryRow hostileRow(qint64 id, const QString& folder, const QString& name)
+    {
+        library::LibraryRow r;
+        r.ID = id;
+        r.Artist = "Stranger";
+        r.Folder = folder;
+        r.FileName = name;
+        return r;
     }
 
     QString music;
@@ -267,4 +294,73 @@ TEST_F(LibraryPlaceTest, AFileReachedTwiceGetsOneRow)
     EXPECT_EQ(refreshed.Added, 0);
     EXPECT_EQ(listPaths(), QStringList({one, two}));
     EXPECT_EQ(storedPaths(), listPaths());
+}
+
+TEST_F(LibraryPlaceTest, ARowWhoseFileNameLeadsOutIsNeverPlaced)
+{
+    makeLibrary();
+    // Beside the library: the row's name would take it there from any folder two levels down.
+    WriteAll(dir.path() + "/outside.mp3", "the user's own");
+    const library::LibraryRow hostile = hostileRow(4, music + "/in", "../../outside.mp3");
+    addToDatabase({hostile});
+    const QString copy = dir.path() + "/Music-copy";
+    ASSERT_EQ(QProcess::execute("cp", {"-a", music, copy}), 0);
+
+    // In the copy the three tracks are placed; the hostile row is not, and is counted.
+    lib.OpenLibraryFolder(copy);
+    QString report = boxText("Library load report");
+    EXPECT_TRUE(report.contains(": 3 of its tracks now name their files in " + copy)) << report.toStdString();
+    EXPECT_TRUE(report.contains("1 of its tracks name files outside the library folder " + copy))
+        << report.toStdString();
+    QStringList listed = {copy + "/b/b1.mp3", copy + "/in/a1.mp3", copy + "/in/a2.mp3", hostile.Path()};
+    listed.sort();
+    EXPECT_EQ(listPaths(), listed);
+    restartBoxes();
+    // A refresh takes it for a missing file, and the file it names stays.
+    lib.RefreshLibrary();
+    EXPECT_EQ(listPaths(), QStringList({copy + "/b/b1.mp3", copy + "/in/a1.mp3", copy + "/in/a2.mp3"}));
+    EXPECT_EQ(ReadAll(dir.path() + "/outside.mp3"), QByteArray("the user's own"));
+
+    // In the library's own folder it is counted too.
+    lib.ClearLibrary();
+    restartBoxes();
+    lib.OpenLibraryFolder(music);
+    report = boxText("Library load report");
+    EXPECT_TRUE(report.contains("1 of its tracks name files outside the library folder " + music))
+        << report.toStdString();
+}
+
+TEST_F(LibraryPlaceTest, RowsAndNotesDeeperThanTheSystemAllowsAreNoPlace)
+{
+    makeLibrary();
+    // Rows and a note 16,000 levels deep, below the library folder and elsewhere, in a library
+    // that keeps no folder: its rows vote where it was made, and its notes are checked.
+    const QString deep = QString("/a").repeated(16000);
+    const library::LibraryRow below = hostileRow(4, music + deep, "x.mp3");
+    const library::LibraryRow elsewhere = hostileRow(5, dir.path() + "/b" + deep, "y.mp3");
+    const library::FileFacts file = library::StatFile(music + "/in/a1.mp3");
+    library::LibraryDatabase::PendingMove note;
+    note.Row = 1;
+    note.From = music + deep + "/a1.mp3";
+    note.To = music + "/in/a1.mp3";
+    note.Device = file.Device;
+    note.Inode = file.Inode;
+    addToDatabase({below, elsewhere}, {note}, true);
+    const QString copy = dir.path() + "/Music-copy";
+    ASSERT_EQ(QProcess::execute("cp", {"-a", music, copy}), 0);
+
+    // Each of them once cost seconds: a generous bound, far above what the open takes.
+    QElapsedTimer opening;
+    opening.start();
+    lib.OpenLibraryFolder(copy);
+    EXPECT_LT(opening.elapsed(), 10000);
+    QStringList listed = {copy + "/b/b1.mp3", copy + "/in/a1.mp3", copy + "/in/a2.mp3", elsewhere.Path(), below.Path()};
+    listed.sort();
+    EXPECT_EQ(listPaths(), listed);
+    const QString report = boxText("Library load report");
+    EXPECT_TRUE(report.contains(": 3 of its tracks now name their files in " + copy)) << report.toStdString();
+    EXPECT_TRUE(report.contains("2 of its tracks name files outside the library folder")) << report.toStdString();
+    restartBoxes();
+    lib.RefreshLibrary();
+    EXPECT_EQ(listPaths(), QStringList({copy + "/b/b1.mp3", copy + "/in/a1.mp3", copy + "/in/a2.mp3"}));
 }

@@ -231,7 +231,8 @@ TEST_F(LibraryRefreshTest, ALibraryOfAtMostOneRowIsScannedAnew)
 TEST_F(LibraryRefreshTest, FoldersAreMatchedByTheirWholeTextAndNoListedFileIsAddedTwice)
 {
     // Rock and rock are two folders here; X holds a listed track the scan never reports (its
-    // name does not end in ".mp3"); the rows of Alias name Z's files through a link.
+    // name does not end in ".mp3"); a row names a file of Z through a link outside the library
+    // folder: it goes as any row outside the folder, and its file comes in once, by its path.
     makeLibrary({"Rock/r1.mp3", "rock/r2.mp3", "Z/z1.mp3", "Z/z2.mp3"});
     WriteTrack(root + "/X/x.mp2", titled("x"));
     addRow(root + "/X/x.mp2");
@@ -246,13 +247,13 @@ TEST_F(LibraryRefreshTest, FoldersAreMatchedByTheirWholeTextAndNoListedFileIsAdd
     WriteTrack(root + "/Z/z3.mp3", titled("z3"));
 
     const library::RefreshReport report = lib.RefreshLibrary();
-    EXPECT_EQ(report.Removed, 0);
-    EXPECT_EQ(report.Added, 2);
+    EXPECT_EQ(report.Removed, 1);
+    EXPECT_EQ(report.Added, 3);
     QStringList paths;
     for (int i = 0; i < lib.List().Count(); ++i)
         paths << lib.List().Row(i).Path().mid(dir.path().size() + 1);
     paths.sort();
-    EXPECT_EQ(paths, QStringList({"alias/Z/z1.mp3", "lib/Rock/r1.mp3", "lib/X/x.mp2", "lib/Z/z2.mp3", "lib/Z/z3.mp3",
+    EXPECT_EQ(paths, QStringList({"lib/Rock/r1.mp3", "lib/X/x.mp2", "lib/Z/z1.mp3", "lib/Z/z2.mp3", "lib/Z/z3.mp3",
                                   "lib/rock/r2.mp3", "lib/rock/r3.mp3"}));
     expectInStep();
 }

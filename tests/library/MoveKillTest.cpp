@@ -112,6 +112,42 @@ TEST_F(MoveKillTest, AKilledRenameOrRelocateIsPutRightAtTheNextOpen)
     }
 }
 
+TEST_F(MoveKillTest, AKilledRelocateIsPutRightWhereTheLibraryIsOpenedAfterAMoveOrACopy)
+{
+    QString root = dir.path() + "/lib";
+    openNewLibrary(root);
+    constexpr int Tracks = 240;
+    addTracks(lib, engine, root, Tracks);
+    lib.CloseLibraryConnection();
+    const auto openAt = [&](const QString& folder) {
+        g.LibraryFolder = folder;
+        g.LibraryDatabasePath = folder + "/Songdeck.mdb";
+    };
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(QString("seed %1").arg(seed).toStdString());
+    QRandomGenerator random(seed);
+    for (int run = 0; run < 6; ++run) {
+        const bool copied = run % 2 == 1;  // moved with mv and copied with cp -a, by turns
+        SCOPED_TRACE(QString("run %1, %2").arg(run).arg(copied ? "copied" : "moved").toStdString());
+        const int items = runKilled(root, "relocate", run, random, Tracks);
+        const QString next = dir.path() + QString("/lib%1").arg(run);
+        if (copied) {
+            ASSERT_EQ(QProcess::execute("cp", {"-a", root, next}), 0);
+        } else {
+            ASSERT_TRUE(QDir().rename(root, next));
+        }
+
+        openAt(next);
+        expectEveryRowNamesItsFile(lib, next, Tracks, items);
+        if (copied) {  // the original, where it stayed, is put right too
+            openAt(root);
+            expectEveryRowNamesItsFile(lib, root, Tracks, items);
+        }
+        root = next;
+    }
+}
+
 // Set in the run of the test below that has a mount namespace of its own.
 constexpr char OwnMountsVariable[] = "SONGDECK_TEST_OWN_MOUNTS";
 

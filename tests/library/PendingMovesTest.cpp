@@ -251,7 +251,15 @@ TEST_F(PendingMovesTest, ANoteThatLeadsOutOfTheLibraryIsDroppedWithoutTouchingAF
     ASSERT_TRUE(QDir().mkpath(outside + "/papers"));
     WriteAll(outside + "/papers/taxes.pdf", "%PDF-1.4 the user's own");
     WriteAll(outside + "/o1.mp3", "an outside track");
-    enum class Form { ViaOutside, ToThroughDotDot, FolderToEmpty, ViaThroughFolderLink, FromThroughFolderLink };
+    enum class Form {
+        ViaOutside,
+        ToThroughDotDot,
+        FolderToEmpty,
+        ViaThroughFolderLink,
+        FromThroughFolderLink,
+        FileNoteOntoFolder,
+        FolderNoteFromFile
+    };
     struct Case {
         const char* name;
         Form form;
@@ -262,6 +270,8 @@ TEST_F(PendingMovesTest, ANoteThatLeadsOutOfTheLibraryIsDroppedWithoutTouchingAF
         {"folder to empty", Form::FolderToEmpty},
         {"via through link", Form::ViaThroughFolderLink},
         {"from through link", Form::FromThroughFolderLink},
+        {"file note onto folder", Form::FileNoteOntoFolder},
+        {"folder note from file", Form::FolderNoteFromFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +299,12 @@ TEST_F(PendingMovesTest, ANoteThatLeadsOutOfTheLibraryIsDroppedWithoutTouchingAF
         case Form::FromThroughFolderLink:  // the row would name a file whose real place is outside
             noteAsIs(a, rowA, root + "/in/papers/taxes.pdf", QString(), outside + "/papers/taxes.pdf");
             break;
+        case Form::FileNoteOntoFolder:  // the row would name a folder as its file
+            noteAsIs(a, rowA, root + "/in/sub", QString(), root + "/in/sub");
+            break;
+        case Form::FolderNoteFromFile:  // the rows of in/sub would lie in a folder named a.mp3
+            noteAsIs(0, rowA, root + "/in/sub", QString(), rowA);
+            break;
         }
         reopen();
 
@@ -301,8 +317,8 @@ TEST_F(PendingMovesTest, ANoteThatLeadsOutOfTheLibraryIsDroppedWithoutTouchingAF
         EXPECT_EQ(Mp3FilesBelow(root), QStringList({rowA, rowB}));
         EXPECT_EQ(notesLeft(), 0);
         const QStringList lines = QString::fromUtf8(ReadAll(log)).split("\r\n", Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 1);
-        EXPECT_TRUE(lines[0].contains("dropped")) << lines[0].toStdString();
+        EXPECT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.value(0).contains("dropped")) << lines.value(0).toStdString();
     }
     platform::SetProgramLogPath({});
 }

@@ -94,10 +94,21 @@ TEST(Helpers, RealPlaceInsideFolderFollowsLinksNotLetters)
         {"in/a.mp3", false},              // relative: no place to tell
         {"", false},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(RealPlaceInsideFolder(c.path, lib), c.inside) << c.path.toStdString();
-        EXPECT_EQ(RealPlaceInsideFolder(c.path, dir.file("alias")), c.inside) << "alias: " << c.path.toStdString();
+    // A command's check, which keeps the folders it resolved, says the same the second time.
+    RealPlaceCheck check(lib);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(RealPlaceInsideFolder(c.path, lib), c.inside) << c.path.toStdString();
+            EXPECT_EQ(RealPlaceInsideFolder(c.path, dir.file("alias")), c.inside) << "alias: " << c.path.toStdString();
+            EXPECT_EQ(check.Inside(c.path), c.inside) << "check: " << c.path.toStdString();
+        }
     }
+    EXPECT_TRUE(check.InsideOrIs(lib) && check.InsideOrIs(dir.file("alias")) && check.InsideOrIs(lib + "/in/x"));
+    EXPECT_FALSE(check.InsideOrIs(lib + "/out") || check.InsideOrIs(dir.path()));
+    // A path longer than the system lets one be names no place, and is told at once.
+    const QString deep = lib + QString("/in").repeated(16000) + "/a.mp3";
+    EXPECT_EQ(RealPlace(deep), "");
+    EXPECT_FALSE(check.Inside(deep));
     // The folder is resolved too.
     EXPECT_TRUE(RealPlaceInsideFolder(outside + "/a.mp3", dir.file("libtoo")));
     EXPECT_FALSE(RealPlaceInsideFolder(lib + "/in/a.mp3", dir.file("missing")));

@@ -418,7 +418,7 @@ TEST_F(TaggingFixture, QuickRetagOfACopiedLibraryRewritesOnlyTheCopysTracks)
     EXPECT_EQ(written, paths);
     EXPECT_EQ(FrameText(MutagenFrames(copy + "/Loose/" + UntaggedName), "TPE1"), "Unknown Artist");
 
-    // A row that names a file outside the library folder is a missing file: nothing is written.
+    // A row that names a file outside the library folder is told as such: nothing is written.
     const QString outside = path(TaggedName);
     engine.ReadTagV2(outside);
     const int at = lib.AddTrack(library::RowFromTag(engine.Tag2Info, outside), false);
@@ -427,7 +427,9 @@ TEST_F(TaggingFixture, QuickRetagOfACopiedLibraryRewritesOnlyTheCopysTracks)
     platform::MessageScript::Start();
     EXPECT_TRUE(tagger.QuickRetag({at}).isEmpty());
     ASSERT_EQ(platform::MessageScript::Shown().size(), 1);
-    EXPECT_EQ(platform::MessageScript::Shown()[0].title, "File not found");
+    EXPECT_EQ(platform::MessageScript::Shown()[0].title, "Outside the library");
+    EXPECT_TRUE(platform::MessageScript::Shown()[0].text.startsWith(outside + " lies outside the library folder"))
+        << platform::MessageScript::Shown()[0].text.toStdString();
     for (auto it = original.constBegin(); it != original.constEnd(); ++it)
         EXPECT_EQ(ReadAll(it.key()), it.value()) << it.key().toStdString();
 }
