@@ -172,7 +172,12 @@ private:
     // True when the file at path is the library's to rename, move or delete: its path and its
     // real place lie inside the library folder.
     bool ours(const QString& path) const;
+    // The commands' work from the selected row key on, on the job's stack.
+    void renameRows(CommandScope rows, int key);
+    void relocateRows(CommandScope rows, int key);
     void removeRows(CommandScope rows, bool erase);
+    void removeRowsAt(CommandScope rows, int key, bool erase);
+    void copyRows(CommandScope rows, int key);
     void afterRemoval(int first);
     bool renameLetterCase(const QString& folder, const QString& from, const QString& to, QString* error);
     bool renameFolderLetterCase(const QString& from, const QString& to);

@@ -308,7 +308,8 @@ private:
     // adds about it, "" when nothing was placed.
     QString placeRowsInFolder();
     struct Previous;
-    void openFolder(const QString& folder);  // OpenLibraryFolder's work, the job claimed
+    void loadLibrary();                      // LoadLibrary's work, on the job's stack
+    void openFolder(const QString& folder);  // OpenLibraryFolder's work, on the job's stack
     void openExisting(const QString& folder, const Previous& previous, JobLock& lock);
     void createNew(const QString& folder, const Previous& previous, JobLock& lock);
     void restorePrevious(const Previous& previous);  // when it still has its file and tracks

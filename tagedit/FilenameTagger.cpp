@@ -3,6 +3,7 @@
 #include "library/LibraryRow.h"
 #include "platform/FileListBox.h"
 #include "platform/Helpers.h"
+#include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
 #include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
@@ -214,12 +215,17 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
                    MsgButtons::Ok, QStringLiteral("Filename Tagging"));
         return FtWriteResult::Failed;
     }
-    library::JobGate::Job job;
-    if (Jobs) {
-        job = Jobs->Start(QStringLiteral("writing a tag"));
-        if (!job)
-            return FtWriteResult::Refused;
-    }
+    FtWriteResult result = FtWriteResult::Refused;
+    const auto job = [&] { result = write(fields, versions); };
+    if (Jobs)
+        Jobs->Run(QStringLiteral("writing a tag"), job);
+    else
+        platform::JobFiber::Run(job);
+    return result;
+}
+
+FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versions)
+{
     const QString path = AddBackslash(FtFolder) + FtFileName;
     if (versions != FtTagVersions::V1Only && engine_.HasUnreadableTagV2(path)) {
         TellUnreadableTag(path);

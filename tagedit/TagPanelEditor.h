@@ -72,6 +72,10 @@ public:
     QString BrowseCover(QObject* owner);
 
 private:
+    // The Writes' work, on the job's stack.
+    Tag2Result writeTag2(const Tag2Panel& panel, const QString& path, bool newCover);
+    Outcome writeTag1(const Tag1Panel& panel, const QString& path);
+
     tagengine::Id3Module& engine_;
     Global& settings_;
     TagEditState& state_;
