@@ -139,7 +139,14 @@ public:
         base->MP3_List->selectAll();
         base->MP3_List_Click();
     }
-    void trigger(const char* item) { base->MenuItem(QString::fromLatin1(item))->trigger(); }
+    // A menu command as the user reaches it, with the menu states the main timer would have shown.
+    void trigger(const char* item)
+    {
+        base->UpdateMenuStates();
+        QAction* action = base->MenuItem(QString::fromLatin1(item));
+        ASSERT_TRUE(action->isEnabled()) << item;
+        action->trigger();
+    }
     int rows() const { return ctx->Library.List().Count(); }
     const library::LibraryRow& row(int i) const { return ctx->Library.List().Row(i); }
     int rowOf(const QString& path) const
