@@ -145,6 +145,30 @@ TEST(JobFiber, AJobStartedInsideAJobRunsThereAndOneStartedBesideItRunsBeside)
     EXPECT_EQ(second, 10);
 }
 
+TEST(JobFiber, AJobResumedInsideAnotherJobsQuestionGoesBackThere)
+{
+    // The second job starts while the first waits; then the first asks a question, and the
+    // second takes its steps from inside that question's loop, on the first job's stack.
+    int second = 0;
+    bool secondDoneInQuestion = false;
+    QTimer::singleShot(0, [&] {
+        JobFiber::Run([&] {
+            for (; second < 10; ++second)
+                JobFiber::ProcessEvents();
+        });
+    });
+    JobFiber::Run([&] {
+        JobFiber::ProcessEvents();
+        QDialog question;
+        CloseWhen(question, [&] { return second == 10; });
+        secondDoneInQuestion = question.exec() == QDialog::Accepted;
+        JobFiber::ProcessEvents();
+    });
+    EXPECT_TRUE(secondDoneInQuestion);
+    EXPECT_EQ(second, 10);
+    EXPECT_FALSE(JobFiber::Inside());
+}
+
 TEST(JobFiber, AnExceptionLeavesRunOnTheCallersStack)
 {
     // Thrown at once, and thrown after the job switched away.
