@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -145,25 +146,45 @@ public:
     {
         if (!mapping_)
             return;
-#ifdef SONGDECK_ASAN
-        // The entry's frame never returned: its poisoned guards must not stay on memory the
-        // system hands out again.
-        ASAN_UNPOISON_MEMORY_REGION(mapping_ + page_, StackBytes);
-#endif
+        Clean();
         munmap(mapping_, page_ + StackBytes);
     }
     Stack(const Stack&) = delete;
     Stack& operator=(const Stack&) = delete;
 
-    char* Bottom() const
+    char* Bottom() const { return mapping_ ? mapping_ + page_ : nullptr; }
+    // After a job: the entry's frame never returned, and its poisoned guards must not stay on
+    // memory that another job or the system uses next.
+    void Clean()
     {
-        return mapping_ ? mapping_ + page_ : nullptr;
+#ifdef SONGDECK_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(mapping_ + page_, StackBytes);
+#endif
     }
 
 private:
     std::size_t page_ = 0;
     char* mapping_ = nullptr;
 };
+
+// The stack of the job that ended last, kept for the next one: its pages are in memory already,
+// and the first touch of fresh pages is most of what a short job's stack costs.
+thread_local std::unique_ptr<Stack> spare;
+
+std::unique_ptr<Stack> takeStack()
+{
+    if (spare)
+        return std::move(spare);
+    auto stack = std::make_unique<Stack>();
+    return stack->Bottom() ? std::move(stack) : nullptr;
+}
+
+void giveBack(std::unique_ptr<Stack> stack)
+{
+    stack->Clean();
+    if (!spare)
+        spare = std::move(stack);
+}
 
 }  // namespace
 
@@ -175,14 +196,14 @@ void JobFiber::Run(const std::function<void()>& body)
         body();
         return;
     }
-    const Stack stack;
-    if (!stack.Bottom()) {
+    std::unique_ptr<Stack> stack = takeStack();
+    if (!stack) {
         body();  // no memory for a stack: the job runs as it did before it had one
         return;
     }
     Fiber f;
     f.body = &body;
-    f.stack = stack.Bottom();
+    f.stack = stack->Bottom();
     getcontext(&f.context);
     f.context.uc_stack.ss_sp = f.stack;
     f.context.uc_stack.ss_size = StackBytes;
@@ -210,6 +231,7 @@ void JobFiber::Run(const std::function<void()>& body)
         }
     }
     timer.stop();
+    giveBack(std::move(stack));
     if (f.failure)
         std::rethrow_exception(f.failure);
 }
