@@ -4,6 +4,7 @@
 
 #include "frame/Options.h"
 #include "platform/Helpers.h"
+#include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -113,6 +114,9 @@ void Base::MP3_List_ColumnClick(int column)
 void Base::Lock()
 {
     DisableMainWindow();
+    // The job's first event round is never skipped: the window shows the lock and the panel at
+    // once, and a window opened then finds the job running beside it.
+    jobEvents_.invalidate();
 }
 
 void Base::Unlock()
@@ -168,7 +172,7 @@ void Base::ProcessEvents()
 {
     if (jobEvents_.isValid() && !jobEvents_.hasExpired(JobEventInterval))
         return;
-    QCoreApplication::processEvents();
+    platform::JobFiber::ProcessEvents();
     jobEvents_.start();
 }
 

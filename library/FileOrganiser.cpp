@@ -518,9 +518,11 @@ void FileOrganiser::Rename(CommandScope rows)
     const int key = keyRow();
     if (key < 0)
         return;
-    const JobGate::Job job = library_.Jobs().Start(QStringLiteral("renaming tracks"));
-    if (!job)
-        return;
+    library_.Jobs().Run(QStringLiteral("renaming tracks"), [&] { renameRows(rows, key); });
+}
+
+void FileOrganiser::renameRows(CommandScope rows, int key)
+{
     std::vector<int> positions;
     if (!collect(rows, key, QString(), positions))
         return;
@@ -730,9 +732,11 @@ void FileOrganiser::Relocate(CommandScope rows)
     const int key = keyRow();
     if (key < 0)
         return;
-    const JobGate::Job job = library_.Jobs().Start(QStringLiteral("relocating tracks"));
-    if (!job)
-        return;
+    library_.Jobs().Run(QStringLiteral("relocating tracks"), [&] { relocateRows(rows, key); });
+}
+
+void FileOrganiser::relocateRows(CommandScope rows, int key)
+{
     const QString name = list_.Row(key).FileName;
     std::vector<int> positions;
     if (!collect(rows, key, QString(), positions))
@@ -827,10 +831,12 @@ void FileOrganiser::removeRows(CommandScope rows, bool erase)
     const int key = keyRow();
     if (key < 0 || rows == CommandScope::All)
         return;
-    const JobGate::Job job =
-        library_.Jobs().Start(erase ? QStringLiteral("erasing tracks") : QStringLiteral("removing tracks"));
-    if (!job)
-        return;
+    library_.Jobs().Run(erase ? QStringLiteral("erasing tracks") : QStringLiteral("removing tracks"),
+                        [&] { removeRowsAt(rows, key, erase); });
+}
+
+void FileOrganiser::removeRowsAt(CommandScope rows, int key, bool erase)
+{
     std::vector<int> positions;
     if (!collect(rows, key, erase ? EraseSuffix : RemoveSuffix, positions) || positions.empty())
         return;
@@ -878,9 +884,11 @@ void FileOrganiser::Copy(CommandScope rows)
     const int key = keyRow();
     if (key < 0 || rows == CommandScope::All)
         return;
-    const JobGate::Job job = library_.Jobs().Start(QStringLiteral("copying tracks"));
-    if (!job)
-        return;
+    library_.Jobs().Run(QStringLiteral("copying tracks"), [&] { copyRows(rows, key); });
+}
+
+void FileOrganiser::copyRows(CommandScope rows, int key)
+{
     const QString target = platform::BrowseForFolder();
     if (target.isEmpty())
         return;

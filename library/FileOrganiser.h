@@ -175,7 +175,12 @@ private:
     bool ours(const QString& path) const;
     // True when the real place of folder is the library folder or lies inside it.
     bool leadsIntoLibrary(const QString& folder) const;
+    // The commands' work from the selected row key on, on the job's stack.
+    void renameRows(CommandScope rows, int key);
+    void relocateRows(CommandScope rows, int key);
     void removeRows(CommandScope rows, bool erase);
+    void removeRowsAt(CommandScope rows, int key, bool erase);
+    void copyRows(CommandScope rows, int key);
     void afterRemoval(int first);
     bool renameLetterCase(const QString& folder, const QString& from, const QString& to, QString* error);
     bool renameFolderLetterCase(const QString& from, const QString& to);

@@ -1,5 +1,6 @@
 #include "library/JobGate.h"
 
+#include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
 
 namespace songdeck::library {
@@ -48,6 +49,18 @@ JobGate::Job JobGate::Start(const QString& what)
     busy_ = true;
     running_ = what;
     return Job(this);
+}
+
+bool JobGate::Run(const QString& what, const std::function<void()>& body)
+{
+    Job job = Start(what);
+    if (!job)
+        return false;
+    platform::JobFiber::Run([&] {
+        const Job claim = std::move(job);  // goes with the job's last step, on its own stack
+        body();
+    });
+    return true;
 }
 
 }  // namespace songdeck::library

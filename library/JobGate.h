@@ -14,10 +14,12 @@
 //
 // The run has one gate (AppContext::Jobs); the library and the windows hold it by reference.
 //
-//   const library::JobGate::Job job = jobs.Start(QStringLiteral("re-tagging tracks"));
-//   if (!job)
-//       return;  // another job runs; the user was told which
+// A job runs on a stack of its own (platform/JobFiber.h), so that a window opened while it runs
+// (a modal one too) never holds it up; Run claims the gate and runs the job so:
+//
+//   jobs.Run(QStringLiteral("re-tagging tracks"), [&] { retag(rows); });  // false: refused
 #include <QString>
+#include <functional>
 
 namespace songdeck::library {
 
@@ -56,6 +58,11 @@ public:
     // Claims the gate for a job that the message names as what ("ripping tracks from the CD")
     // while it runs. Refused (an empty claim, after the message) while another job runs.
     [[nodiscard]] Job Start(const QString& what);
+    // Claims the gate as Start does and runs body as the job on a stack of its own
+    // (platform::JobFiber::Run); the claim goes when body ends, even while the caller's wait is
+    // held by a window opened meanwhile. Returns once body has finished; false (body not run)
+    // when the claim was refused.
+    bool Run(const QString& what, const std::function<void()>& body);
 
     // The message's text while the job named what runs.
     static QString BusyText(const QString& what);

@@ -269,9 +269,11 @@ bool TrackLibrary::loadRows(QString& problem)
 
 void TrackLibrary::LoadLibrary()
 {
-    const JobGate::Job job = jobs_.Start(QStringLiteral("loading the library"));
-    if (!job)
-        return;
+    jobs_.Run(QStringLiteral("loading the library"), [this] { loadLibrary(); });
+}
+
+void TrackLibrary::loadLibrary()
+{
     platform::SettingsStore::Batch settings(g_.Store);  // one write of the settings file
     const qint64 expected = g_.LibraryTrackCount;
     JobUi& u = ui();
@@ -304,20 +306,14 @@ void TrackLibrary::LoadLibrary()
 void TrackLibrary::OpenLibrary()
 {
     // The job is claimed before the folder is asked for: while another runs, nothing is asked.
-    const JobGate::Job job = jobs_.Start(OpeningALibrary);
-    if (!job)
-        return;
-    openFolder(platform::BrowseForFolder());
+    jobs_.Run(OpeningALibrary, [this] { openFolder(platform::BrowseForFolder()); });
 }
 
 void TrackLibrary::OpenLibraryFolder(const QString& folder)
 {
     if (folder.isEmpty() || folder == g_.LibraryFolder)
         return;
-    const JobGate::Job job = jobs_.Start(OpeningALibrary);
-    if (!job)
-        return;
-    openFolder(folder);
+    jobs_.Run(OpeningALibrary, [this, &folder] { openFolder(folder); });
 }
 
 void TrackLibrary::openFolder(const QString& folder)

@@ -46,10 +46,10 @@ RefreshReport TrackLibrary::RefreshLibrary()
 {
     if (!LibraryOpen() || g_.LibraryFolder.isEmpty())
         return {};
-    const JobGate::Job job = jobs_.Start(QStringLiteral("refreshing the library"));
-    if (!job)
-        return {};
-    return list_.Count() <= 1 ? rebuildLibrary() : refreshInPlace();
+    RefreshReport report;
+    jobs_.Run(QStringLiteral("refreshing the library"),
+              [&] { report = list_.Count() <= 1 ? rebuildLibrary() : refreshInPlace(); });
+    return report;
 }
 
 RefreshReport TrackLibrary::rebuildLibrary()

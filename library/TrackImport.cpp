@@ -97,9 +97,13 @@ TrackImporter::Next TrackImporter::ImportTrackCommand()
 {
     if (!ready())
         return Next::Nothing;
-    const JobGate::Job job = library_.Jobs().Start(ImportJob);
-    if (!job)
-        return Next::Nothing;
+    Next next = Next::Nothing;
+    library_.Jobs().Run(ImportJob, [&] { next = importTrack(); });
+    return next;
+}
+
+TrackImporter::Next TrackImporter::importTrack()
+{
     if (LastImportFolder.isEmpty())
         LastImportFolder = GetSpecialFolderPath(FolderMusic);
     const QString path =
@@ -133,9 +137,13 @@ TrackImporter::Next TrackImporter::ImportFolderCommand(bool recurse)
 {
     if (!ready())
         return Next::Nothing;
-    const JobGate::Job job = library_.Jobs().Start(ImportJob);
-    if (!job)
-        return Next::Nothing;
+    Next next = Next::Nothing;
+    library_.Jobs().Run(ImportJob, [&] { next = importFolder(recurse); });
+    return next;
+}
+
+TrackImporter::Next TrackImporter::importFolder(bool recurse)
+{
     const QString folder = platform::BrowseForFolder();
     if (folder.isEmpty())
         return Next::Nothing;

@@ -67,6 +67,9 @@ public:
 private:
     JobUi& ui() { return ui_ ? *ui_ : quiet_; }
     bool ready() const;
+    // The two commands' work, on the job's stack.
+    Next importTrack();
+    Next importFolder(bool recurse);
     // The import's question before a file in the library is replaced.
     static bool askOverwrite(const QString& path, const QString& otherTrack);
     // Sorts the list into folder order, keeping the selected track (or the one with ID select)

@@ -316,7 +316,8 @@ private:
     // table is known to be readable.
     void recordRowsFolder();
     struct Previous;
-    void openFolder(const QString& folder);  // OpenLibraryFolder's work, the job claimed
+    void loadLibrary();                      // LoadLibrary's work, on the job's stack
+    void openFolder(const QString& folder);  // OpenLibraryFolder's work, on the job's stack
     void openExisting(const QString& folder, const Previous& previous, JobLock& lock);
     void createNew(const QString& folder, const Previous& previous, JobLock& lock);
     void restorePrevious(const Previous& previous);  // when it still has its file and tracks

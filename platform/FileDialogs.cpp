@@ -109,6 +109,10 @@ QList<DialogRecord> Shown()
 {
     return script().shown();
 }
+void WhileShown(std::function<void(const DialogRecord&)> watch)
+{
+    script().watch(std::move(watch));
+}
 }  // namespace DialogScript
 
 }  // namespace songdeck::platform

@@ -58,6 +58,9 @@ void Start();                                // record and answer from the queue
 void Stop();                                 // back to the presenter; forgets queue and record
 void QueueAnswer(const QStringList& paths);  // the full paths chosen; {} = cancel
 QList<DialogRecord> Shown();                 // every dialog since Start(), in order
+// Runs for every dialog as it is asked for, before it is answered (until Stop()): a test looks at
+// the windows, or lets events run as a user who keeps the dialog open would.
+void WhileShown(std::function<void(const DialogRecord&)> watch);
 // With an empty queue a dialog is answered as cancelled.
 }  // namespace DialogScript
 

@@ -1,5 +1,7 @@
 #include "platform/GuiHelpers.h"
 
+#include "platform/JobFiber.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -16,7 +18,7 @@ void Delay(double Milliseconds)
     QElapsedTimer timer;
     timer.start();
     do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        platform::JobFiber::ProcessEvents();
     } while (timer.elapsed() <= Milliseconds);
 }
 

@@ -2,7 +2,8 @@
 // Keeps the windows responsive during a long loop on the user-interface thread without paying
 // for an event round on every pass: pending events run at the first call and then at most
 // every interval milliseconds.
-#include <QCoreApplication>
+#include "platform/JobFiber.h"
+
 #include <QElapsedTimer>
 
 namespace songdeck::playback {
@@ -18,7 +19,7 @@ public:
     {
         if (!Due())
             return;
-        QCoreApplication::processEvents();
+        platform::JobFiber::ProcessEvents();
         timer_.start();
     }
 

@@ -1,12 +1,12 @@
 #include "playback/FrmScanDups.h"
 
 #include "platform/Helpers.h"
+#include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
 #include "playback/DuplicateScan.h"
 #include "playback/Player.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -305,8 +305,7 @@ void RunDuplicateScan(Player& player, PlayerState& state, QWidget* parent)
     state.DuplicatesFound = false;
     FrmScanDups window(player, state, parent);
     window.Form_Load();
-    while (!state.DupScanDone)
-        QCoreApplication::processEvents();
+    platform::JobFiber::WaitUntil([&state] { return state.DupScanDone; });
     if (state.DuplicatesFound) {
         window.exec();
     } else {

@@ -6,6 +6,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
+#include "platform/JobFiber.h"
 #include "platform/MediaGraph.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
@@ -582,7 +583,7 @@ void PlaylistFiles::Open()
     if (s_.PlayListCount > 0) {
         s_.PlayListCurrent = 1;
         player_.Play();
-        QCoreApplication::processEvents();
+        platform::JobFiber::ProcessEvents();
     }
     PlaylistModel& model = player_.List().Model();
     if (!rowsNow && model.rowCount() == 0 && s_.PlayListPaths == plainPaths) {

@@ -2,6 +2,7 @@
 
 #include "library/CoverPicture.h"
 #include "platform/Helpers.h"
+#include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
 #include "printing/PrintFonts.h"
@@ -10,7 +11,6 @@
 #include "printing/SheetPrinter.h"
 #include "tagengine/Id3Module.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -57,7 +57,7 @@ public:
     {
         if (timer_.isValid() && timer_.elapsed() < IntervalMs)
             return;
-        QCoreApplication::processEvents();
+        platform::JobFiber::ProcessEvents();
         timer_.restart();
     }
 
@@ -489,19 +489,19 @@ void PrintAlbumSheets(PrintJob job, const QList<LibraryRow>& rows, int current, 
             return;
         }
     }
-    library::JobGate::Job claim;
-    if (context.Jobs) {
-        claim = context.Jobs->Start(QStringLiteral("printing album sheets"));
-        if (!claim)
-            return;
-    }
-    try {
-        RunJob(job, rows, selected, context);
-    } catch (const std::exception& e) {
-        // The job has restored the default printer and unlocked the window on its way out.
-        MessageBox(QStringLiteral("Printing stopped: ") + QString::fromLocal8Bit(e.what()), MsgButtons::Ok,
-                   QStringLiteral("Print error"), MsgIcon::Exclamation);
-    }
+    const auto print = [&] {
+        try {
+            RunJob(job, rows, selected, context);
+        } catch (const std::exception& e) {
+            // The job has restored the default printer and unlocked the window on its way out.
+            MessageBox(QStringLiteral("Printing stopped: ") + QString::fromLocal8Bit(e.what()), MsgButtons::Ok,
+                       QStringLiteral("Print error"), MsgIcon::Exclamation);
+        }
+    };
+    if (context.Jobs)
+        context.Jobs->Run(QStringLiteral("printing album sheets"), print);
+    else
+        platform::JobFiber::Run(print);
 }
 
 }  // namespace songdeck::printing

@@ -4,13 +4,13 @@
 #include "platform/FileDialogs.h"
 #include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
+#include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
 #include "platform/TemporaryFiles.h"
 #include "ripping/FormatProperties.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -420,9 +420,11 @@ void frmConvert::cmdConvert_Click()
     const int mode = ConvertMode();
     if (running_ || mode < 0)
         return;
-    const library::JobGate::Job job = jobs_.Start(QStringLiteral("converting audio files"));
-    if (!job)
-        return;
+    jobs_.Run(QStringLiteral("converting audio files"), [this, mode] { convert(mode); });
+}
+
+void frmConvert::convert(int mode)
+{
     setRunning(true);
     runMode_ = mode;
     runAborted_ = false;
@@ -545,19 +547,12 @@ void frmConvert::ConvertFile(const QString& source, const QString& target, bool&
     ConvertError = 0;
     ConvertStopped = false;
     c.StartConvert();
-    QEventLoop loop;
-    wait_ = &loop;
-    while (!ConvertDone && !ConvertError && !ConvertStopped) {
-        loop.exec();
-        if (!ConvertDone && !ConvertError && !ConvertStopped) {
-            // The wait was ended from outside (the program is closing): stop the conversion
-            // and the run; the component removes what it began.
-            c.StopConvert();
-            runAborted_ = true;
-            break;
-        }
+    if (!platform::JobFiber::WaitUntil([this] { return ConvertDone || ConvertError || ConvertStopped; })) {
+        // The wait was ended from outside (the program is closing): stop the conversion and the
+        // run; the component removes what it began.
+        c.StopConvert();
+        runAborted_ = true;
     }
-    wait_ = nullptr;
     // The component writes under a temporary name and renames only a complete file, so after
     // an error or a stop there is no partial target to delete, and a file the user agreed to
     // overwrite is still there.
@@ -569,12 +564,6 @@ void frmConvert::ConvertFile(const QString& source, const QString& target, bool&
     lblProgress->setText(ok ? QStringLiteral("Converted to ") + target : QStringLiteral("Progress"));
 }
 
-void frmConvert::endWait()
-{
-    if (wait_)
-        wait_->quit();
-}
-
 void frmConvert::cAudioConverter1_Progress(int value)
 {
     if (value > 0)
@@ -584,7 +573,6 @@ void frmConvert::cAudioConverter1_Progress(int value)
 void frmConvert::cAudioConverter1_Done()
 {
     ConvertDone = -1;
-    endWait();
 }
 
 void frmConvert::cAudioConverter1_Error(int number, const QString& text)
@@ -592,13 +580,11 @@ void frmConvert::cAudioConverter1_Error(int number, const QString& text)
     MessageBox(QStringLiteral("Error Number: ") + QString::number(number) + QStringLiteral("\n\r ") + text,
                MsgButtons::Ok, QStringLiteral("Error"), MsgIcon::None);
     ConvertError = -1;
-    endWait();
 }
 
 void frmConvert::cAudioConverter1_Stopped()
 {
     ConvertStopped = true;
-    endWait();
 }
 
 }  // namespace songdeck::ripping

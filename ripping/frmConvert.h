@@ -12,7 +12,6 @@
 #include <QWidget>
 #include <array>
 
-class QEventLoop;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -97,14 +96,13 @@ private:
     void setRunning(bool running);
     QString targetFor(const QString& source, const QString& extension) const;
     FileOutcome convertOne(const QString& source, const QString& extension);
-    void endWait();
+    void convert(int mode);  // cmdConvert_Click's work, on the job's stack
 
     Global& g_;
     library::JobGate& jobs_;
     // The converter's own engine: reading a source's tag must not change the tag record that
     // the editor panels work with.
     tagengine::Id3Module engine_;
-    QEventLoop* wait_ = nullptr;
     int runMode_ = -1;  // the direction of the running conversion
     bool running_ = false;
     bool unloading_ = false;

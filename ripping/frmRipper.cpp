@@ -9,6 +9,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
+#include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
 #include "tagedit/CoverArt.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -900,9 +900,12 @@ void frmRipper::runRip(RipRoute route)
     }
     // Every route is a job of the program: the tag writer handles events while it copies audio,
     // and no other job may run in that gap, nor a rip in theirs.
-    const library::JobGate::Job job = library_.Jobs().Start(QStringLiteral("ripping tracks from the CD"));
-    if (!job)
-        return;
+    library_.Jobs().Run(QStringLiteral("ripping tracks from the CD"), [this, route] { rip(route); });
+}
+
+void frmRipper::rip(RipRoute route)
+{
+    const QString title = Caption;
     Busy busy(state_);
     ripRunning_ = true;
     stopRequested_ = false;
@@ -961,18 +964,11 @@ void frmRipper::runRip(RipRoute route)
 
         state_.RipTrackDone = false;
         cCDAConverter1->StartRip();
-        QEventLoop loop;
-        wait_ = &loop;
-        while (!state_.RipTrackDone && !state_.RipError) {
-            loop.exec();
-            if (!state_.RipTrackDone && !state_.RipError) {
-                // The wait was ended from outside (the program is closing): the track is dropped.
-                cCDAConverter1->Cancel();
-                aborted = true;
-                break;
-            }
+        if (!platform::JobFiber::WaitUntil([this] { return state_.RipTrackDone || state_.RipError; })) {
+            // The wait was ended from outside (the program is closing): the track is dropped.
+            cCDAConverter1->Cancel();
+            aborted = true;
         }
-        wait_ = nullptr;
         if (aborted || state_.RipError)
             break;
 
@@ -1058,12 +1054,6 @@ void frmRipper::CommandCancel_Click()
     }
 }
 
-void frmRipper::endWait()
-{
-    if (wait_)
-        wait_->quit();
-}
-
 void frmRipper::cCDAConverter1_Progress(int Percent)
 {
     ProgressBar1->setValue(std::clamp(Percent, 0, 100));
@@ -1072,7 +1062,6 @@ void frmRipper::cCDAConverter1_Progress(int Percent)
 void frmRipper::cCDAConverter1_Done()
 {
     state_.RipTrackDone = true;
-    endWait();
 }
 
 void frmRipper::cCDAConverter1_Error(int Number, const QString& Text)
@@ -1083,7 +1072,6 @@ void frmRipper::cCDAConverter1_Error(int Number, const QString& Text)
                    MsgIcon::Critical);
     }
     state_.RipError = true;
-    endWait();
 }
 
 }  // namespace songdeck::ripping

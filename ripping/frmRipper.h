@@ -20,7 +20,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -160,6 +159,7 @@ private:
     class Busy;
     void buildControls();
     void runRip(RipRoute route);
+    void rip(RipRoute route);  // runRip's work, on the job's stack
     // Runs f now, or when the running rip has ended: lookup results must not rewrite the disc
     // fields and rows a rip is reading.
     void afterRip(std::function<void()> f);
@@ -167,7 +167,6 @@ private:
     void focusTrackBox();
     void setRowText(int Row, int Column, const QString& Text);
     int rowOfTrack(int TrackNumber) const;
-    void endWait();
     void releaseComponents();
 
     Global& g_;
@@ -175,7 +174,6 @@ private:
     library::NamingPatterns& patterns_;
     library::TrackLibrary& library_;
     tagengine::Id3Module& engine_;
-    QEventLoop* wait_ = nullptr;
     std::vector<std::function<void()>> heldLookup_;
     bool ripRunning_ = false;
     bool stopRequested_ = false;  // Cancel was pressed twice: the current track is stopped

@@ -4,6 +4,7 @@
 #include "library/LibraryRow.h"
 #include "platform/FileListBox.h"
 #include "platform/Helpers.h"
+#include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
 #include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
@@ -161,12 +162,17 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
                    MsgButtons::Ok, QStringLiteral("Filename Tagging"));
         return FtWriteResult::Failed;
     }
-    library::JobGate::Job job;
-    if (Jobs) {
-        job = Jobs->Start(QStringLiteral("writing a tag"));
-        if (!job)
-            return FtWriteResult::Refused;
-    }
+    FtWriteResult result = FtWriteResult::Refused;
+    const auto job = [&] { result = write(fields, versions); };
+    if (Jobs)
+        Jobs->Run(QStringLiteral("writing a tag"), job);
+    else
+        platform::JobFiber::Run(job);
+    return result;
+}
+
+FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versions)
+{
     const QString path = AddBackslash(FtFolder) + FtFileName;
     // A track of the library list is written only where the library may write.
     if (FtLibraryMode && LibraryFolder && !LibraryFolder->isEmpty()

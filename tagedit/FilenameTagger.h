@@ -151,6 +151,8 @@ public:
     QString CoverPicture() const;
 
 private:
+    FtWriteResult write(const FtFields& fields, FtTagVersions versions);  // Write's work, on the job's stack
+
     tagengine::Id3Module& engine_;
     const QString& dataFolder_;
 };

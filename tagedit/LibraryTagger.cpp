@@ -211,9 +211,14 @@ QStringList LibraryTagger::TagSelection(TagField field, const std::vector<int>& 
     if (rows.empty())
         return {};
     // Refused before the question, so that nobody types a value for nothing.
-    const library::JobGate::Job job = Jobs().Start(TagSelectionJob);
-    if (!job)
-        return {};
+    QStringList done;
+    Jobs().Run(TagSelectionJob, [&] { done = askAndTagSelection(field, rows, owner, genres); });
+    return done;
+}
+
+QStringList LibraryTagger::askAndTagSelection(TagField field, const std::vector<int>& rows, QWidget* owner,
+                                              frmGenre& genres)
+{
     QString value;
     switch (field) {
     case TagField::Artist:
@@ -254,10 +259,9 @@ QStringList LibraryTagger::TagSelectionValue(TagField field, const QString& valu
 {
     if (rows.empty())
         return {};
-    const library::JobGate::Job job = Jobs().Start(TagSelectionJob);
-    if (!job)
-        return {};
-    return tagSelection(field, value, rows);
+    QStringList done;
+    Jobs().Run(TagSelectionJob, [&] { done = tagSelection(field, value, rows); });
+    return done;
 }
 
 QStringList LibraryTagger::tagSelection(TagField field, const QString& value, const std::vector<int>& rows)
@@ -357,9 +361,13 @@ QStringList LibraryTagger::QuickRetag(const std::vector<int>& rows, const QStrin
 {
     if (rows.empty())
         return {};
-    const library::JobGate::Job job = Jobs().Start(QStringLiteral("re-tagging tracks"));
-    if (!job)
-        return {};
+    QStringList done;
+    Jobs().Run(QStringLiteral("re-tagging tracks"), [&] { done = quickRetag(rows, phase, itemPrefix); });
+    return done;
+}
+
+QStringList LibraryTagger::quickRetag(const std::vector<int>& rows, const QString& phase, const QString& itemPrefix)
+{
     std::vector<Track> tracks;
     for (int row : rows)
         tracks.push_back(trackAt(row));
@@ -428,9 +436,13 @@ QStringList LibraryTagger::WriteAlbumTags(const AlbumWrite& album, library::JobU
     QStringList done;
     if (album.Entries.isEmpty())
         return done;
-    const library::JobGate::Job job = Jobs().Start(QStringLiteral("tagging an album"));
-    if (!job)
-        return done;
+    Jobs().Run(QStringLiteral("tagging an album"), [&] { done = writeAlbum(album, ui); });
+    return done;
+}
+
+QStringList LibraryTagger::writeAlbum(const AlbumWrite& album, library::JobUi& ui)
+{
+    QStringList done;
     const bool writeV1 = ConfirmTagV1Losses(AlbumLosses(album));
     TagRun run(ui, rows_, QString(), qint64(album.Entries.size()), true);
     for (const AlbumEntry& e : album.Entries) {

@@ -133,8 +133,12 @@ private:
     // The track file can be written: it exists and may be changed (else reported to the run).
     bool writable(const QString& path, TagRun& run) const;
     bool tagLibraryTrack(const Track& track, TagField field, const QString& value, bool writeV1, TagRun& run);
-    // Tag Selection's run once the value is known.
+    // The commands' work, on the job's stack: Tag Selection's question and run, its run once the
+    // value is known, quick re-tagging, the album write.
+    QStringList askAndTagSelection(TagField field, const std::vector<int>& rows, QWidget* owner, frmGenre& genres);
     QStringList tagSelection(TagField field, const QString& value, const std::vector<int>& rows);
+    QStringList quickRetag(const std::vector<int>& rows, const QString& phase, const QString& itemPrefix);
+    QStringList writeAlbum(const AlbumWrite& album, library::JobUi& ui);
     bool quickRetagTrack(const Track& track, TagRun& run);
     bool writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& album, bool writeV1, TagRun& run);
     // Reports the track written to its rows with the values of that write (taken before it: the

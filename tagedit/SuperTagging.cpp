@@ -7,6 +7,7 @@
 #include "platform/EventHook.h"
 #include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
+#include "platform/JobFiber.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FieldKeys.h"
 #include "tagedit/FilenameTagger.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -833,7 +833,7 @@ void SuperTagging::SetProgress(qint64 value, qint64 maximum)
 
 void SuperTagging::ProcessEvents()
 {
-    QCoreApplication::processEvents();
+    platform::JobFiber::ProcessEvents();
 }
 
 }  // namespace songdeck::tagedit

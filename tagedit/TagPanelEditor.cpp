@@ -80,9 +80,13 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
     const bool newCover = !state_.PanelNewCover.isEmpty();
     if (path.isEmpty() || !Tag2PanelChanged(panel, state_.Tag2Snapshot, newCover, settings_.TagOption))
         return {};
-    const library::JobGate::Job job = jobs_.Start(WriteJob);
-    if (!job)
-        return {};
+    Tag2Result result;
+    jobs_.Run(WriteJob, [&] { result = writeTag2(panel, path, newCover); });
+    return result;
+}
+
+TagPanelEditor::Tag2Result TagPanelEditor::writeTag2(const Tag2Panel& panel, const QString& path, bool newCover)
+{
     Tag2Result result;
     if (!insideLibrary(path)) {
         result.Result = Outcome::Failed;
@@ -131,9 +135,13 @@ TagPanelEditor::Outcome TagPanelEditor::WriteTag1(const Tag1Panel& panel)
     const QString path = ShownPath();
     if (path.isEmpty())
         return Outcome::Nothing;
-    const library::JobGate::Job job = jobs_.Start(WriteJob);
-    if (!job)
-        return Outcome::Nothing;
+    Outcome outcome = Outcome::Nothing;
+    jobs_.Run(WriteJob, [&] { outcome = writeTag1(panel, path); });
+    return outcome;
+}
+
+TagPanelEditor::Outcome TagPanelEditor::writeTag1(const Tag1Panel& panel, const QString& path)
+{
     if (!insideLibrary(path))
         return Outcome::Failed;
     tagengine::Tag1Record& tag = engine_.Tag1Info;

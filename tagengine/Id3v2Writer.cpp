@@ -3,6 +3,7 @@
 // WriteTagV2, RewriteTagV2KeepPictures and WriteTagV2Ft choose what it writes.
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
+#include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
 #include "platform/TemporaryFiles.h"
@@ -319,7 +320,7 @@ bool Id3Module::CopyBytes(QIODevice& Old, QIODevice& New, qint64& Count, bool Pu
             // A box that a click handled here asks for belongs to that click, not to the write:
             // a job that captures the writer's own boxes must not swallow it.
             const platform::UncapturedMessages shown;
-            QCoreApplication::processEvents();
+            platform::JobFiber::ProcessEvents();
             sincePump.start();
         }
     };

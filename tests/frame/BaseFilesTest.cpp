@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace songdeck;
@@ -113,6 +114,9 @@ TEST_F(BaseFiles, AReplacedFileLeavesThePlaylistAndTheLibrary)
 
     MessageScript::QueueAnswer(MsgAnswer::Yes);
     ctx->Library.SelectRow(rowOf(opening));
+    // The main timer would bring the menus up to date in the event round in which the job ends:
+    // the flag the job left for it is what is looked at.
+    base->Main_Timer->stop();
     trigger("mnu_Library_Rename_Track");
     ASSERT_EQ(MessageScript::Shown().size(), 1);
     EXPECT_EQ(MessageScript::Shown()[0].title, "Confirm replacement");

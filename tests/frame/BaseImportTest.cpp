@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace songdeck;
@@ -69,6 +70,9 @@ TEST_F(BaseImport, RefreshRunsFromTheLibraryMenuWithTheWindowLocked)
     test::WriteTrack(root + "/Band/Studio/new.mp3", test::Song("Band", "Studio", "1", "New"));
     ctx->Library.SelectRow(1);
     watchLock();
+    // The main timer would bring the menus up to date in the event round in which the job ends:
+    // the flag the job left for it is what is looked at.
+    base->Main_Timer->stop();
 
     command("mnu_Library_Refresh");
 

@@ -2,7 +2,7 @@
 // a tag write runs, starting either of the others from its window is refused with a message that
 // names what runs, and nothing of it happens; and while a job runs, every command of every window
 // that would start one is refused the same way.
-#include "StartedBase.h"
+#include "JobsFixture.h"
 
 #include "frame/Options.h"
 #include "library/JobGate.h"
@@ -81,21 +81,8 @@ void OnFirstProgress(Sender* sender, std::function<void()> f)
     });
 }
 
-class OneJob : public test::StartedBase {
+class OneJob : public test::JobsFixture {
 protected:
-    void SetUp() override
-    {
-        StartedBase::SetUp();
-        InputScript::Start();
-        PrintDialogScript::Start();
-    }
-    void TearDown() override
-    {
-        PrintDialogScript::Stop();
-        InputScript::Stop();
-        StartedBase::TearDown();
-    }
-
     // A library of two tracks, the ripper window with a disc of two tracks read and set to rip
     // into the library, and the converter window on a WAV file of its own.
     void prepare()
@@ -117,18 +104,9 @@ protected:
             tracks[path] = test::ReadAll(path);
         }
 
-        disc = test::MakeCueImage(home.path(), "disc", {{true, 150}, {true, 150}});
-        ctx->ListCdDrives = [this] { return QStringList{disc.CuePath}; };
-        base->MenuItem("mnu_Extra_Rip")->trigger();
-        ripper = base->RipperWindow.get();
-        ASSERT_NE(ripper, nullptr);
-        ripper->Combo_CD_Drives->setCurrentIndex(0);
-        ripper->Combo_CD_Drives_Click();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(ripper->RowCount(), 2);
-        ctx->global.Rip.RipAs = 0;
-        ctx->global.Rip.RipMp3ToLibrary = true;
-        ctx->global.Rip.RipMp3Vbr = false;
+        openRipperOnDisc();
+        if (HasFatalFailure())
+            return;
 
         const QString wav = home.path() + "/Convert/tone.wav";
         QDir().mkpath(home.path() + "/Convert");
@@ -222,8 +200,6 @@ protected:
 
     QString root;
     QMap<QString, QByteArray> tracks;  // the library's files as they were before the jobs
-    test::CueImage disc;
-    ripping::frmRipper* ripper = nullptr;
     ripping::frmConvert* converter = nullptr;
     QString converted;
 };

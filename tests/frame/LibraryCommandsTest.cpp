@@ -92,6 +92,9 @@ TEST_F(LibraryCommands, OpeningAFolderWithoutALibraryScansItIntoANewOne)
 {
     Base& w = start();
     const QString root = makeMusic();
+    // The main timer would bring the menus up to date in the event round in which the job ends:
+    // the flag the job left for it is what is looked at.
+    w.Main_Timer->stop();
     open(root);
 
     EXPECT_EQ(lastBox().title, "MP3-scan report");
