@@ -180,7 +180,7 @@ public:
     id3v2::TagFrames ReadTagFrames(FileBytes& File);
 
 private:
-    // The frames ReadTagFrames converted last, with what the file was then.
+    // The frames ReadTagFrames converted last, with the tag's bytes they were made from.
     struct ConvertedTag;
     std::shared_ptr<const ConvertedTag> convertedTag_;
     // Parses a SYLT body (free of unsynchronisation) into the lyric variables; they stay as they

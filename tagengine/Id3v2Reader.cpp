@@ -81,18 +81,16 @@ bool Id3Module::HasUnreadableTagV2(const QString& FileName)
     return StateOfTag(file.read(0, TagLength(header)), header) == TagState::Unreadable;
 }
 
+// The frames of a tag depend on its bytes alone, so the bytes are what the kept conversion is
+// known by: a file rewritten by another program within one tick of a coarse clock, to the same
+// size, is converted anew, and a copy of a file shares the conversion.
 struct Id3Module::ConvertedTag {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    timespec Modified{}, Changed{};
+    QByteArray Tag;
     std::shared_ptr<const std::vector<Frame3>> Frames;
 
-    bool Describes(const struct stat& facts) const
+    bool Describes(Bytes tag) const
     {
-        return Device == facts.st_dev && Inode == facts.st_ino && Size == facts.st_size
-               && Modified.tv_sec == facts.st_mtim.tv_sec && Modified.tv_nsec == facts.st_mtim.tv_nsec
-               && Changed.tv_sec == facts.st_ctim.tv_sec && Changed.tv_nsec == facts.st_ctim.tv_nsec;
+        return qsizetype(tag.size()) == Tag.size() && std::equal(tag.begin(), tag.end(), AsBytes(Tag).begin());
     }
 };
 
@@ -102,8 +100,7 @@ TagFrames Id3Module::ReadTagFrames(FileBytes& File)
     tag.TagBytes = ReadTagBytes(File, Id3v2Header);
     if (!File.isOpen() || !IsReadableTag(Id3v2Header))
         return tag;
-    const struct stat& facts = File.facts();
-    if (convertedTag_ && convertedTag_->Describes(facts)) {
+    if (convertedTag_ && convertedTag_->Describes(tag.TagBytes)) {
         tag.Readable = true;
         tag.Converted = convertedTag_->Frames;
         return tag;
@@ -115,14 +112,12 @@ TagFrames Id3Module::ReadTagFrames(FileBytes& File)
     if (Id3v2Header.Version == 3 && compressed == 0)
         return tag;
     auto converted = std::make_shared<ConvertedTag>();
-    converted->Device = facts.st_dev;
-    converted->Inode = facts.st_ino;
-    converted->Size = facts.st_size;
-    converted->Modified = facts.st_mtim;
-    converted->Changed = facts.st_ctim;
     converted->Frames = std::make_shared<const std::vector<Frame3>>(
         Id3v2Header.Version == 3 ? Version3FramesCopied(tag.TagBytes, Id3v2Header)
                                  : FramesAsVersion3(tag.TagBytes, Id3v2Header));
+    // The block just read, shared rather than copied where it is the tag alone.
+    converted->Tag = File.readShared(0, qint64(tag.TagBytes.size()));
+    tag.TagBytes = AsBytes(converted->Tag);
     tag.Converted = converted->Frames;
     convertedTag_ = std::move(converted);
     return tag;
@@ -304,7 +299,7 @@ void Id3Module::ReadTagV2(FileBytes& file)
     } else {
         // References to the genre list ("(17)", "17", "RX") read as the names they refer to; the
         // empty frame's "0" stays as it reads.
-        r.Genre = t.genre == QLatin1String("0") ? t.genre : GenreNames(t.genre.split(QLatin1Char('/')));
+        r.Genre = t.genre == QLatin1String("0") ? t.genre : GenreNames(t.genre, QLatin1Char('/'));
         if (r.Genre.isEmpty())
             r.Genre = t.genre;
         const qsizetype i = GenreList().indexOf(r.Genre);
