@@ -68,8 +68,9 @@ public:
 
     // The file-name tagger's walk over the frames of the file's ID3v2 tag, as ReadTagV2 walks
     // them: each frame's header goes to Id3v2FrameHeader and its body, free of
-    // unsynchronisation, to Visit, until Visit returns false or the walk ends. False, with no
-    // visit, when the file holds no readable tag (Id3v2Header then holds what IsTagV2 read).
+    // unsynchronisation, to Visit (valid during the call: no copy is made), until Visit returns
+    // false or the walk ends. False, with no visit, when the file holds no readable tag
+    // (Id3v2Header then holds what IsTagV2 read).
     bool WalkTagV2Frames(const QString& FileName, const std::function<bool(const QByteArray& Body)>& Visit);
     // What the frame readers above give for a body from WalkTagV2Frames: the text of a text frame
     // ("0" when empty); the text of a COMM frame, which also sets FtTagInfo's CommOld,

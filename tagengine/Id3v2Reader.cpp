@@ -190,7 +190,7 @@ bool Id3Module::WalkTagV2Frames(const QString& FileName, const std::function<boo
     // The walk hands each body already free of unsynchronisation and compression, in whichever
     // stored layout the tag has.
     WalkFrames(tag, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
-        return Visit(QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size())));
+        return Visit(QByteArray::fromRawData(reinterpret_cast<const char*>(body.data()), qsizetype(body.size())));
     });
     return true;
 }

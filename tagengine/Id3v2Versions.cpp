@@ -101,21 +101,33 @@ bool AllAscii(Bytes bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](uchar b) { return b < 0x80; });
 }
 
-// A text frame's values (from pos) as the one version 3 text they become, joined by "/". A Latin-1
-// or plain ASCII body is that text already but for its separators, so it is turned into it
-// byte by byte without a decoded copy.
+// Whether the strings of a body in this encoding are Latin-1 bytes as they stand: Latin-1 itself,
+// or UTF-8 of nothing but ASCII.
+bool StandsAsLatin1(Bytes rest, int encoding)
+{
+    return encoding == 0 || (encoding == 3 && AllAscii(rest));
+}
+
+// Appends Latin-1 values (each ended by a zero byte, the last one perhaps not) to out joined by
+// "/", as JoinedValues joins them, byte by byte without a decoded copy.
+void AppendLatin1Values(QByteArray& out, Bytes rest)
+{
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(rest.size()));
+    std::replace_copy(rest.begin(), rest.end(), reinterpret_cast<uchar*>(out.data()) + at, uchar(0), uchar('/'));
+    if (!rest.empty() && rest.back() == 0)
+        out.chop(1);  // the last value's terminator
+}
+
+// A text frame's values (from pos) as the one version 3 text they become, joined by "/".
 QByteArray TextBodyOfValues(Bytes body, std::size_t pos, int encoding)
 {
     const Bytes rest = body.subspan(std::min(pos, body.size()));
-    if (encoding == 0 || (encoding == 3 && AllAscii(rest))) {
-        QByteArray out(qsizetype(rest.size() + 1), Qt::Uninitialized);
-        out[0] = 0;
-        std::replace_copy(rest.begin(), rest.end(), reinterpret_cast<uchar*>(out.data()) + 1, uchar(0), uchar('/'));
-        if (!rest.empty() && rest.back() == 0)
-            out.chop(1);  // the last value's terminator
-        return out;
-    }
-    return TextBody(JoinedValues(body, pos, encoding));
+    if (!StandsAsLatin1(rest, encoding))
+        return TextBody(JoinedValues(body, pos, encoding));
+    QByteArray out(1, '\0');
+    AppendLatin1Values(out, rest);
+    return out;
 }
 
 // A body of its parts, allocated once: a large picture or object is copied one time.
@@ -210,6 +222,18 @@ QByteArray EncodedBodyAsVersion3(QByteArrayView id, Bytes body)
             return Copy(body);
         const QByteArray language = Copy(body.subspan(1, 3));
         pos = 4;
+        if (StandsAsLatin1(body.subspan(pos), encoding)) {  // a long text is not decoded to be written again
+            std::size_t textAt = pos;
+            if (!Is(id, "USER"))
+                NextString(body, textAt, 0);
+            if (Is(id, "USER") || body[textAt - 1] == 0) {  // the description ends in its terminator
+                QByteArray out;
+                out.reserve(qsizetype(body.size()));
+                out.append('\0').append(language).append(ViewOf(body.subspan(pos, textAt - pos)));
+                AppendLatin1Values(out, body.subspan(textAt));
+                return out;
+            }
+        }
         const QString description = Is(id, "USER") ? QString() : NextString(body, pos, encoding);
         const QString text = JoinedValues(body, pos, encoding);
         const int e = WrittenEncoding({description, text});
