@@ -704,14 +704,11 @@ bool Id3Module::WriteTagV2InPlace(const QString& TrackPath)
                        [this](const QString& source, const QString& newFile) { return WriteTagV2(source, newFile); });
 }
 
-bool Id3Module::WriteTagV2AndV1InPlace(const QString& TrackPath, bool* TagV1Written)
+bool Id3Module::WriteTagV2AndV1InPlace(const QString& TrackPath)
 {
-    *TagV1Written = false;
-    return SwapInTrack(TrackPath, [this, TagV1Written](const QString& source, const QString& newFile) {
-        if (!WriteTagV2(source, newFile))
-            return false;
-        *TagV1Written = WriteTagV1(newFile);
-        return true;
+    TakeTag1Info();
+    return SwapInTrack(TrackPath, [this, &TrackPath](const QString& source, const QString& newFile) {
+        return WriteTagV2(source, newFile) && TrailerIntoNewFile(TrackPath, newFile);
     });
 }
 

@@ -215,9 +215,18 @@ QStringList TagLibReading(const TagLibTag& tag)
 {
     QList<QStringList> frames;
     for (const TagLibFrame& f : tag.frames) {
-        // TagLib renders a version 3 year as the date frame of version 4.
-        const QString id = f.id == "TDRC" ? QString("TYER") : QString::fromLatin1(f.id);
-        if (IsPlainText(id))
+        // A written tag holds a compressed frame only where one was carried that does not unpack:
+        // mutagen leaves it out of its reading, TagLib shows it empty.
+        if (f.compressed)
+            continue;
+        // TagLib renders a version 3 year as the date frame of version 4, and the involved people
+        // of IPLS as the TIPL frame of version 4.
+        const QString id = f.id == "TDRC"   ? QString("TYER")
+                           : f.id == "TIPL" ? QString("IPLS")
+                                            : QString::fromLatin1(f.id);
+        if (id == "IPLS")
+            frames.append({id, f.fields.join('|')});
+        else if (IsPlainText(id))
             frames.append({id, f.text});
         else if (id == "COMM" || id == "USLT")
             frames.append({id, QString::fromLatin1(f.language), id == "COMM" ? f.description : QString(), f.text});
@@ -251,7 +260,12 @@ QStringList MutagenReading(const QJsonArray& tag)
         const QString id = f.value("id").toString();
         if (id == "#version")
             continue;
-        if (IsPlainText(id))
+        if (id == "IPLS") {
+            QStringList people;
+            for (const QJsonValue& pair : f.value("people").toArray())
+                people << pair.toArray()[0].toString() << pair.toArray()[1].toString();
+            frames.append({id, people.join('|')});
+        } else if (IsPlainText(id))
             frames.append({id, Text(f)});
         else if (id == "COMM" || id == "USLT")
             frames.append(
@@ -444,6 +458,24 @@ tags.add(COMM(encoding=3, lang='eng', desc='', text='Show notes'))
         {"TagLib: two artists in UTF-16", HandBuilt([](const QByteArray&) {
              return Id3v2Tag({TagLibMultiValueFrame("TPE1", {"Ärtist One", "Artist Two"}),
                               TextFrame("TIT2", "Duet", TextEnc::Utf16Le), TextFrame("TRCK", "9")});
+         })},
+        {"mutagen 2.4: involved people and musicians", ByMutagen(R"(
+tags.add(TPE1(encoding=3, text='Band'))
+tags.add(TIT2(encoding=3, text='Session'))
+tags.add(TMCL(encoding=1, people=[['guitar', 'Gïtarist'], ['drums', 'Drummer']]))
+tags.add(TALB(encoding=3, text='Live'))
+tags.add(TIPL(encoding=3, people=[['producer', 'Pröducer'], ['mix', 'Mixer']]))
+)",
+                                                                 4)},
+        {"mutagen: involved people of a version 3 tag", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Band'))
+tags.add(IPLS(encoding=1, people=[['producer', 'Prödücer'], ['engineer', 'Ëngineer']]))
+tags.add(TIT2(encoding=0, text='Take'))
+)")},
+        {"hand-built: a compressed composer whose data does not unpack", HandBuilt([](const QByteArray&) {
+             Id3Frame damaged = Compressed3Frame("TCOM", TextFrame("TCOM", "Lost Composer").body);
+             damaged.body[damaged.body.size() - 3] = char(damaged.body[damaged.body.size() - 3] ^ 0x55);
+             return Id3v2Tag({TextFrame("TPE1", "Kept Artist"), damaged, TextFrame("TIT2", "Kept Title")});
          })},
         {"hand-built 2.4: a genre reference with its name", HandBuilt([](const QByteArray&) {
              return Id3v24TagOf({TextFrame("TPE1", "Genre One"), TextFrame("TCON", "(17)Rock")});
