@@ -92,7 +92,12 @@ bool IsCarriedUnlisted(QByteArrayView id)
 QByteArray TextBody(const QString& text)
 {
     const int encoding = WrittenEncoding({text});
-    return QByteArray(1, char(encoding)) + EncodeText(text, encoding, false);
+    if (encoding != 0)
+        return QByteArray(1, char(encoding)) + EncodeText(text, encoding, false);
+    QByteArray out(text.size() + 1, Qt::Uninitialized);  // Latin-1, made in place
+    out[0] = 0;
+    std::transform(text.begin(), text.end(), out.begin() + 1, [](QChar c) { return char(c.unicode()); });
+    return out;
 }
 
 // Whether bytes hold nothing but ASCII: in UTF-8 they then read as the same Latin-1 text.
@@ -203,8 +208,10 @@ QByteArray EncodedBodyAsVersion3(QByteArrayView id, Bytes body)
     if (!IsKnownEncoding(encoding))
         return Copy(body);
     std::size_t pos = 1;
-    if (Is(id, "TCON"))
-        return TextBody(GenreNames(JoinedValues(body, pos, encoding, QChar(0)), QChar(0)));
+    if (Is(id, "TCON")) {
+        const QString names = GenreNames(JoinedValues(body, pos, encoding, QChar(0)), QChar(0));
+        return TextBody(names);  // the values are let go first
+    }
     if ((id[0] == 'T' && !Is(id, "TXXX")) || IsTextFrameOutsideT(id))
         return TextBodyOfValues(body, pos, encoding);
     if (Is(id, "TXXX") || Is(id, "WXXX")) {

@@ -97,14 +97,15 @@ TEST_F(EngineTest, HostileTagsAreReadSoonAndWithinASmallMultipleOfTheTag)
         const char* name;
         QByteArray tag;
     } files[] = {
-        {"80 KB of genre references", test::Id3v2Tag({test::RawFrame("TCON", "\0" + Repeated("(17)", 80 << 10))})},
+        {"80 KB of genre references",
+         test::Id3v2Tag({test::RawFrame("TCON", QByteArray(1, '\0') + Repeated("(17)", 80 << 10))})},
         {"genre references inflating to the limit",
-         test::Id3v2Tag({test::Compressed3Frame("TCON", "\0" + Repeated("(17)", big))})},
+         test::Id3v2Tag({test::Compressed3Frame("TCON", QByteArray(1, '\0') + Repeated("(17)", big))})},
         {"2.4: genre references inflating to the limit",
-         test::Id3v24TagOf({test::Compressed4Frame("TCON", "\0" + Repeated("(17)", big))})},
+         test::Id3v24TagOf({test::Compressed4Frame("TCON", QByteArray(1, '\0') + Repeated("(17)", big))})},
         {"2.4: different genre values inflating to the limit",
          test::Id3v24TagOf({test::Compressed4Frame(
-             "TCON", "\0" +
+             "TCON", QByteArray(1, '\0') +
                          [&] {
                              QByteArray values;
                              for (int i = 0; values.size() < big - 8; ++i)
@@ -119,7 +120,8 @@ TEST_F(EngineTest, HostileTagsAreReadSoonAndWithinASmallMultipleOfTheTag)
              "SYLT", QByteArray("\0eng\x02\x01\0", 7) + Repeated(QByteArray("\na\0\0\0\0", 6), big))})},
         {"2.4: a comment at the limit",
          test::Id3v24TagOf({test::Compressed4Frame("COMM", QByteArray("\0eng\0", 5) + Repeated("x", big))})},
-        {"2.4: a title at the limit", test::Id3v24TagOf({test::Compressed4Frame("TIT2", "\0" + Repeated("x", big))})},
+        {"2.4: a title at the limit",
+         test::Id3v24TagOf({test::Compressed4Frame("TIT2", QByteArray(1, '\0') + Repeated("x", big))})},
         {"2.4: a title of one-letter values",
          test::Id3v24TagOf({test::Compressed4Frame("TIT2", "\x03" + Repeated(QByteArray("a\0", 2), big))})},
         {"a UTF-16 title of one-letter values",
@@ -137,10 +139,11 @@ TEST_F(EngineTest, HostileTagsAreReadSoonAndWithinASmallMultipleOfTheTag)
             m.HasUnreadableTagV2(path);
         });
         ASSERT_GE(peakMb, 0) << "the reading did not end";
-        // 16 MB inflated: its text decoded (twice its bytes) beside the frame kept is as much as a
-        // reading needs. Before, such tags held 130 to 400 MB.
+        // 16 MB inflated: the frame kept, its text decoded (twice its bytes) and, for a genre of
+        // countless different values, the names made of that text (up to 92 MB here) are as much
+        // as a reading needs. Before, such tags held 130 to 400 MB, or never ended.
         if (MemoryIsMeasurable) {
-            EXPECT_LT(peakMb, 4 * Limit / (1 << 20)) << "MB held at once";
+            EXPECT_LT(peakMb, 7 * Limit / (1 << 20)) << "MB held at once";
         }
     }
 }
