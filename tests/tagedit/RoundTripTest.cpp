@@ -464,7 +464,7 @@ tags.add(TPE1(encoding=3, text='Band'))
 tags.add(TIT2(encoding=3, text='Session'))
 tags.add(TMCL(encoding=1, people=[['guitar', 'Gïtarist'], ['drums', 'Drummer']]))
 tags.add(TALB(encoding=3, text='Live'))
-tags.add(TIPL(encoding=3, people=[['producer', 'Pröducer'], ['mix', 'Mixer']]))
+tags.add(TIPL(encoding=3, people=[['producer', 'Pröducer'], ['mix', 'Μίξερ']]))
 )",
                                                                  4)},
         {"mutagen: involved people of a version 3 tag", ByMutagen(R"(
