@@ -491,6 +491,12 @@ void AddVersion4Frame(QByteArrayView id, std::array<quint8, 2> flags4, Bytes sto
             out.push_back({QByteArray(id.data(), 4), flags3, ChapterBodyAsVersion3(id, body)});
         return;
     }
+    if (!body.empty() && body[0] <= 1 && (Is(id, "APIC") || Is(id, "GEOB"))) {
+        // Its texts in an encoding version 3 knows: the picture or object stands as version 3
+        // holds it, and a large one is not copied again.
+        out.push_back({QByteArray(id.data(), 4), flags3, plain()});
+        return;
+    }
     if (!body.empty() && HasEncodingByte(id)) {
         QByteArray converted = EncodedBodyAsVersion3(id, body);
         if (!converted.isEmpty())
