@@ -2,7 +2,7 @@
 // private frames, synchronised lyrics):
 //   ReadTagOnce   a fresh engine reads the tag (ReadTagV2)
 //   ShowTrack     a fresh engine does what showing the track does: the tag, the cover, the
-//                 lyrics and the file-name tagger's walk
+//                 lyrics and the file-name tagger's reading
 // The tag is converted and inflated once per file, so ShowTrack should run near ReadTagOnce.
 #include "support/ForeignTags.h"
 #include "tagengine/Id3Module.h"
@@ -76,9 +76,8 @@ void BM_ShowTrack(benchmark::State& state)
         m.ReadTagV2(path);
         benchmark::DoNotOptimize(m.FrontCover(path));
         benchmark::DoNotOptimize(m.LoadSyncedLyrics(path));
-        int frames = 0;
-        m.WalkTagV2Frames(path, [&](const QByteArray&) { return ++frames > 0; });
-        if (m.Tag2Info.Title != "Title" || frames != 7)
+        const songdeck::tagengine::Tag2Reading byTagger = m.ReadTagValues(path, QString());
+        if (m.Tag2Info.Title != "Title" || byTagger.Title != "Title")
             state.SkipWithError("the tag was not read");
     }
 }

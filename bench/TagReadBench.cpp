@@ -1,6 +1,8 @@
 // Reading tags and counting frames of a folder of MP3 files, next to reading the same files:
 //   PlainRead     every byte of every file, in 1 MB blocks
 //   ReadTagV2     the ID3v2.3 tag of every file (a cover included)
+//   ReadTagV24    the ID3v2.4 tag of each of 100 other files as mutagen writes one (UTF-8 texts, a
+//                 date, a cover of 300 KB), each read once: every read converts its tag anew
 //   CountFrames   the MPEG frames of every file
 // Frame counting is header arithmetic over the file's bytes, so it should run near PlainRead.
 // The folder (100 files of about 5 MB, a tag with a cover, an ID3v1 trailer) is made once in the
@@ -69,6 +71,42 @@ Folder& TheFolder()
     return folder;
 }
 
+// A UTF-8 text frame of version 4, as mutagen writes one.
+test::Id3Frame Utf8Frame(const QByteArray& id, const QString& text)
+{
+    return test::RawFrame(id, "\x03" + text.toUtf8());
+}
+
+// 100 files, each with a version 4 tag of its own (the artist differs) and a little audio.
+struct Version4Folder {
+    QTemporaryDir temporary;
+    QStringList files;
+
+    Version4Folder()
+    {
+        const QByteArray audio = test::CbrStream(test::FrameSpec{}, 100);
+        const QByteArray cover = test::SamplePicture(300 * 1024);
+        for (int i = 0; i < FileCount; ++i) {
+            test::Id3v24Shape shape;
+            shape.padding = 1024;
+            shape.frames = {Utf8Frame("TPE1", QString("Ärtist %1").arg(i)),
+                            Utf8Frame("TALB", "Album"),
+                            Utf8Frame("TIT2", QString("Title %1").arg(i)),
+                            Utf8Frame("TRCK", "3/12"),
+                            Utf8Frame("TDRC", "2004-05-06"),
+                            Utf8Frame("TCON", "Rock"),
+                            test::RawFrame("COMM", QByteArray("\x03eng\0", 5) + "A comment"),
+                            test::RawFrame("APIC", QByteArray("\x03image/jpeg\0\x03", 13) + "Cover" + '\0' + cover)};
+            const QString file = temporary.filePath(QString("v24-%1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+            QFile out(file);
+            const QByteArray data = test::Id3v24Tag(shape) + audio;
+            if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+                qFatal("cannot write the benchmark files");
+            files << file;
+        }
+    }
+};
+
 void BM_PlainRead(benchmark::State& state)
 {
     Folder& folder = TheFolder();
@@ -102,6 +140,23 @@ void BM_ReadTagV2(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * folder.bytes);
 }
 
+void BM_ReadTagV24(benchmark::State& state)
+{
+    static Version4Folder folder;
+    const TagOptionArray options{};
+    Id3Module m(QDir::tempPath() + "/", options);
+    const QString cover = folder.temporary.filePath("cover.jpg");
+    for (auto _ : state) {
+        for (const QString& name : folder.files) {
+            m.Tag2Info.CoverExtractFile = cover;
+            m.ReadTagV2(name);
+            benchmark::DoNotOptimize(m.Tag2Info.Artist);
+        }
+    }
+    if (!m.Tag2Info.CoverFlag || m.Tag2Info.Year != "2004")
+        state.SkipWithError("the tag was not read");
+}
+
 void BM_CountFrames(benchmark::State& state)
 {
     Folder& folder = TheFolder();
@@ -119,6 +174,7 @@ void BM_CountFrames(benchmark::State& state)
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadTagV2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadTagV24)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CountFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -237,7 +237,6 @@ FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versio
         }
     }
     const bool withV1 = versions == FtTagVersions::Both && !declined;
-    bool v1Written = true;
 
     WrittenTrack written;
     written.Path = path;
@@ -248,14 +247,10 @@ FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versio
     if (versions == FtTagVersions::V1Only) {
         if (TrackWritten && !declined)
             TrackWritten(written);  // the file's date and length, even after a failed write
-    } else if (withV1 ? engine_.WriteTagV2FtAndV1RawInPlace(path, &v1Written) : engine_.WriteTagV2FtInPlace(path)) {
+    } else if (withV1 ? engine_.WriteTagV2FtAndV1RawInPlace(path) : engine_.WriteTagV2FtInPlace(path)) {
         written.Values = values;
         if (TrackWritten)
             TrackWritten(written);
-        if (!v1Written) {
-            ShowTagV1Failure();
-            failed = true;
-        }
     } else {
         // The track was not touched: the new file is written beside it and only renamed over it
         // when it is complete.

@@ -344,8 +344,7 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
     bool tag1Written = true;
     if (writeTag1 && !writeTag2)
         tag1Written = engine_.WriteTagV1(path);
-    if (writeTag2
-        && !(writeTag1 ? engine_.WriteTagV2AndV1InPlace(path, &tag1Written) : engine_.WriteTagV2InPlace(path))) {
+    if (writeTag2 && !(writeTag1 ? engine_.WriteTagV2AndV1InPlace(path) : engine_.WriteTagV2InPlace(path))) {
         run.Failed(path, TagFailure::TagV2, engine_.LastWriteFailure);
         return false;
     }
@@ -496,13 +495,10 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
 
     const TrackRowValues values = RowValuesOf(v2);
     const bool newCover = v2.NewCover;
-    bool tag1Written = true;
-    if (!(writeV1 ? engine_.WriteTagV2AndV1InPlace(path, &tag1Written) : engine_.WriteTagV2InPlace(path))) {
+    if (!(writeV1 ? engine_.WriteTagV2AndV1InPlace(path) : engine_.WriteTagV2InPlace(path))) {
         run.Failed(path, TagFailure::AlbumTagV2, engine_.LastWriteFailure);
         return false;
     }
-    if (!tag1Written)
-        run.Failed(path, TagFailure::TagV1);
     written(path, entry.ID, entry.ListRow, values, newCover, run);
     return true;
 }

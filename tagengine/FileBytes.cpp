@@ -36,6 +36,8 @@ std::span<const uchar> FileBytes::read(qint64 offset, qint64 length)
     // itself, or the first frame after a small tag, without another call.
     constexpr qint64 LeastRead = 8192;
     const qint64 wanted = std::min(std::max(length, LeastRead), size_ - offset);
+    if (!buffer_.isDetached())
+        buffer_ = QByteArray();  // shared by readShared: the holder keeps it, a new block is read
     buffer_.resize(wanted);
     qint64 got = 0;
     while (got < wanted) {
@@ -50,6 +52,15 @@ std::span<const uchar> FileBytes::read(qint64 offset, qint64 length)
     bufferOffset_ = offset;
     data = reinterpret_cast<const uchar*>(buffer_.constData());
     return {data, static_cast<std::size_t>(std::min(got, length))};
+}
+
+QByteArray FileBytes::readShared(qint64 offset, qint64 length)
+{
+    const std::span<const uchar> bytes = read(offset, length);
+    if (!bytes.empty() && bytes.data() == reinterpret_cast<const uchar*>(buffer_.constData())
+        && qint64(bytes.size()) == buffer_.size())
+        return buffer_;
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 }  // namespace songdeck::tagengine

@@ -27,6 +27,9 @@ public:
     // The bytes from offset on, length of them or fewer at the end of the file (none when the
     // file cannot be read there). The span stays valid until the next call.
     std::span<const uchar> read(qint64 offset, qint64 length);
+    // The same bytes as an array that stays valid: the block read, shared without a copy, when
+    // they are all of it.
+    QByteArray readShared(qint64 offset, qint64 length);
 
 private:
     int fd_ = -1;

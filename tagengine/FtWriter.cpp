@@ -46,14 +46,10 @@ bool Id3Module::WriteTagV2FtInPlace(const QString& TrackPath)
                        [this](const QString& source, const QString& newFile) { return WriteTagV2Ft(source, newFile); });
 }
 
-bool Id3Module::WriteTagV2FtAndV1RawInPlace(const QString& TrackPath, bool* TagV1Written)
+bool Id3Module::WriteTagV2FtAndV1RawInPlace(const QString& TrackPath)
 {
-    *TagV1Written = false;
-    return SwapInTrack(TrackPath, [this, TagV1Written](const QString& source, const QString& newFile) {
-        if (!WriteTagV2Ft(source, newFile))
-            return false;
-        *TagV1Written = WriteTagV1Raw(newFile);
-        return true;
+    return SwapInTrack(TrackPath, [this, &TrackPath](const QString& source, const QString& newFile) {
+        return WriteTagV2Ft(source, newFile) && TrailerIntoNewFile(TrackPath, newFile);
     });
 }
 

@@ -72,11 +72,6 @@ public:
     // Records nothing but Id3v2Header and Id3v2FrameHeader.
     Tag2Reading ReadTagValues(const QString& FileName, const QString& CoverFile);
     Tag2Reading ReadTagValues(FileBytes& File, const QString& CoverFile);
-    // The walk over the frames of the file's ID3v2 tag, as ReadTagV2 walks them: each frame's
-    // header goes to Id3v2FrameHeader and its body, free of unsynchronisation, to Visit, until
-    // Visit returns false or the walk ends. False, with no visit, when the file holds no readable
-    // tag (Id3v2Header then holds what IsTagV2 read).
-    bool WalkTagV2Frames(const QString& FileName, const std::function<bool(const QByteArray& Body)>& Visit);
 
     // ---- Cover pictures and unsynchronisation ----------------------------------------------
     bool ReadApicToFile(const QString& FileName, qint64 Pos, const QString& Target);
@@ -156,12 +151,12 @@ public:
     bool WriteTagV2InPlace(const QString& TrackPath);
     bool RewriteTagV2KeepPicturesInPlace(const QString& TrackPath);
     bool WriteTagV2FtInPlace(const QString& TrackPath);
-    // WriteTagV2InPlace and WriteTagV2FtInPlace with the ID3v1.1 trailer (WriteTagV1 from
-    // Tag1Info, WriteTagV1Raw from Id3v1Record) written into the same new file, so that a write
-    // that fails leaves the track byte for byte as it was. *TagV1Written tells whether the
-    // trailer went in; its failure alone does not stop the ID3v2 write.
-    bool WriteTagV2AndV1InPlace(const QString& TrackPath, bool* TagV1Written);
-    bool WriteTagV2FtAndV1RawInPlace(const QString& TrackPath, bool* TagV1Written);
+    // WriteTagV2InPlace and WriteTagV2FtInPlace with the ID3v1.1 trailer (as WriteTagV1 makes it
+    // from Tag1Info, WriteTagV1Raw from Id3v1Record) written into the same new file, so that a
+    // write that fails in either part leaves the track byte for byte as it was; a trailer that
+    // cannot be made fails the whole write (LastWriteFailure says so) and shows no box.
+    bool WriteTagV2AndV1InPlace(const QString& TrackPath);
+    bool WriteTagV2FtAndV1RawInPlace(const QString& TrackPath);
     // Why the last of these writes (or of the three writers above) failed, naming the file: a
     // failure of the file system as the system tells it ("No space left on device"), the tag
     // data the writer could not build, or a track that changed while it was written. "" after a
@@ -185,9 +180,14 @@ public:
     id3v2::TagFrames ReadTagFrames(FileBytes& File);
 
 private:
-    // The frames ReadTagFrames converted last, with what the file was then.
+    // The frames ReadTagFrames converted last, with the tag's bytes they were made from.
     struct ConvertedTag;
     std::shared_ptr<const ConvertedTag> convertedTag_;
+    // Id3v1Record from Tag1Info, as WriteTagV1 writes it.
+    void TakeTag1Info();
+    // The trailer of Id3v1Record written into a writer's new file of the track; false, with
+    // LastWriteFailure naming the track, when it cannot be.
+    bool TrailerIntoNewFile(const QString& TrackPath, const QString& NewFile);
     // Parses a SYLT body (free of unsynchronisation) into the lyric variables; they stay as they
     // were when it cannot be read.
     bool StoreLyrics(std::span<const uchar> SyltBody);

@@ -53,21 +53,28 @@ QByteArray RecordBytes(const Id3v1RawRecord& r)
     return out;
 }
 
-// Writes "TAG" and the record over the file's trailer, or after its end when it has none.
-bool WriteTrailer(const QString& fileName, const Id3v1RawRecord& record)
+// Writes "TAG" and the record over the file's trailer, or after its end when it has none; why it
+// could not into *error.
+bool WriteTrailerOnly(const QString& fileName, const Id3v1RawRecord& record, QString* error)
 {
     QFile file(fileName);
     QByteArray marker;
-    QString error;
-    bool ok = OpenForTrailer(file, QIODevice::ReadWrite, &marker, &error);
+    bool ok = OpenForTrailer(file, QIODevice::ReadWrite, &marker, error);
     if (ok) {
         const QByteArray bytes = RecordBytes(record);
         ok =
             marker == "TAG" ? file.seek(file.size() - RecordSize) : file.seek(file.size()) && file.write("TAG", 3) == 3;
         ok = ok && file.write(bytes) == bytes.size() && file.flush();
         if (!ok)
-            error = file.errorString();
+            *error = file.errorString();
     }
+    return ok;
+}
+
+bool WriteTrailer(const QString& fileName, const Id3v1RawRecord& record)
+{
+    QString error;
+    const bool ok = WriteTrailerOnly(fileName, record, &error);
     if (!ok)
         ShowError(error);
     return ok;
@@ -117,6 +124,12 @@ void Id3Module::ReadTagV1(const QString& FileName)
 
 bool Id3Module::WriteTagV1(const QString& FileName)
 {
+    TakeTag1Info();
+    return WriteTrailer(FileName, Id3v1Record);
+}
+
+void Id3Module::TakeTag1Info()
+{
     Id3v1Record.Title = Field(Tag1Info.Title, 30);
     Id3v1Record.Artist = Field(Tag1Info.Artist, 30);
     Id3v1Record.Album = Field(Tag1Info.Album, 30);
@@ -125,12 +138,21 @@ bool Id3Module::WriteTagV1(const QString& FileName)
     Id3v1Record.Zero = 0;
     Id3v1Record.Track = Tag1Info.Track;
     Id3v1Record.Genre = Tag1Info.Genre;
-    return WriteTrailer(FileName, Id3v1Record);
 }
 
 bool Id3Module::WriteTagV1Raw(const QString& FileName)
 {
     return WriteTrailer(FileName, Id3v1Record);
+}
+
+bool Id3Module::TrailerIntoNewFile(const QString& TrackPath, const QString& NewFile)
+{
+    QString error;
+    if (WriteTrailerOnly(NewFile, Id3v1Record, &error))
+        return true;
+    LastWriteFailure =
+        QStringLiteral("The ID3v1 tag of %1 could not be written (%2); the track is unchanged.").arg(TrackPath, error);
+    return false;
 }
 
 }  // namespace songdeck::tagengine

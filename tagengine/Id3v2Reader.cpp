@@ -58,6 +58,17 @@ bool IsYear(const QString& y)
     return std::all_of(y.begin(), y.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
+// Whether a text frame's values (as DecodeTextValues gives them) read as DecodeTextFrame reads an
+// empty frame: no character but the zeros between them, or "0" alone.
+bool ReadsAsZero(QStringView values)
+{
+    qsizetype shown = 0;
+    for (QChar c : values)
+        if (!c.isNull() && (++shown > 1 || c != QLatin1Char('0')))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 bool Id3Module::IsTagV2(const QString& FileName)
@@ -76,18 +87,16 @@ bool Id3Module::HasUnreadableTagV2(const QString& FileName)
     return StateOfTag(file.read(0, TagLength(header)), header) == TagState::Unreadable;
 }
 
+// The frames of a tag depend on its bytes alone, so the bytes are what the kept conversion is
+// known by: a file rewritten by another program within one tick of a coarse clock, to the same
+// size, is converted anew, and a copy of a file shares the conversion.
 struct Id3Module::ConvertedTag {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    timespec Modified{}, Changed{};
+    QByteArray Tag;
     std::shared_ptr<const std::vector<Frame3>> Frames;
 
-    bool Describes(const struct stat& facts) const
+    bool Describes(Bytes tag) const
     {
-        return Device == facts.st_dev && Inode == facts.st_ino && Size == facts.st_size
-               && Modified.tv_sec == facts.st_mtim.tv_sec && Modified.tv_nsec == facts.st_mtim.tv_nsec
-               && Changed.tv_sec == facts.st_ctim.tv_sec && Changed.tv_nsec == facts.st_ctim.tv_nsec;
+        return qsizetype(tag.size()) == Tag.size() && std::equal(tag.begin(), tag.end(), AsBytes(Tag).begin());
     }
 };
 
@@ -97,8 +106,7 @@ TagFrames Id3Module::ReadTagFrames(FileBytes& File)
     tag.TagBytes = ReadTagBytes(File, Id3v2Header);
     if (!File.isOpen() || !IsReadableTag(Id3v2Header))
         return tag;
-    const struct stat& facts = File.facts();
-    if (convertedTag_ && convertedTag_->Describes(facts)) {
+    if (convertedTag_ && convertedTag_->Describes(tag.TagBytes)) {
         tag.Readable = true;
         tag.Converted = convertedTag_->Frames;
         return tag;
@@ -110,14 +118,12 @@ TagFrames Id3Module::ReadTagFrames(FileBytes& File)
     if (Id3v2Header.Version == 3 && compressed == 0)
         return tag;
     auto converted = std::make_shared<ConvertedTag>();
-    converted->Device = facts.st_dev;
-    converted->Inode = facts.st_ino;
-    converted->Size = facts.st_size;
-    converted->Modified = facts.st_mtim;
-    converted->Changed = facts.st_ctim;
     converted->Frames = std::make_shared<const std::vector<Frame3>>(
         Id3v2Header.Version == 3 ? Version3FramesCopied(tag.TagBytes, Id3v2Header)
                                  : FramesAsVersion3(tag.TagBytes, Id3v2Header));
+    // The block just read, shared rather than copied where it is the tag alone.
+    converted->Tag = File.readShared(0, qint64(tag.TagBytes.size()));
+    tag.TagBytes = AsBytes(converted->Tag);
     tag.Converted = converted->Frames;
     convertedTag_ = std::move(converted);
     return tag;
@@ -181,20 +187,6 @@ QString Id3Module::ReadCommentFrameFt(const QString& FileName, qint64 Pos)
                         FtTagInfo.CommLanguage, FtTagInfo.CommDescription, FtTagInfo.CommOld);
 }
 
-bool Id3Module::WalkTagV2Frames(const QString& FileName, const std::function<bool(const QByteArray& Body)>& Visit)
-{
-    FileBytes file(FileName);
-    const TagFrames tag = ReadTagFrames(file);
-    if (!tag.Readable)
-        return false;
-    // The walk hands each body already free of unsynchronisation and compression, in whichever
-    // stored layout the tag has.
-    WalkFrames(tag, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
-        return Visit(QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size())));
-    });
-    return true;
-}
-
 QString Id3Module::FormatTime(qint64 Seconds)
 {
     if (Seconds < 0)
@@ -224,7 +216,7 @@ Tag2Reading Id3Module::ReadTagValues(FileBytes& file, const QString& coverFile)
 {
     const TagFrames tag = ReadTagFrames(file);
     Tag2Reading t;
-    QString genre;
+    bool hasGenre = false;
     ShownCommentPick shownComment;
 
     // A file without a readable tag reads as an empty one, so that no value of the file read
@@ -246,8 +238,9 @@ Tag2Reading Id3Module::ReadTagValues(FileBytes& file, const QString& coverFile)
         else if (id == "TCON") {
             // References to the genre list ("(17)", "17", "RX") read as the names they refer to,
             // value by value as the frame stores them; the empty frame's "0" stays as it reads.
-            genre = DecodeTextFrame(body);
-            t.Genre = genre == QLatin1String("0") ? genre : GenreNames(DecodeTextValues(body));
+            const QString values = DecodeTextValues(body);
+            t.Genre = ReadsAsZero(values) ? QStringLiteral("0") : GenreNames(values, QChar(0));
+            hasGenre = true;
         } else if (id == "TPE2")
             t.AlbumArtistMark = DecodeTextFrame(body);
         else if (id == "TFRM")
@@ -269,9 +262,7 @@ Tag2Reading Id3Module::ReadTagValues(FileBytes& file, const QString& coverFile)
             text->clear();
     if (!IsYear(t.Year))
         t.Year.clear();
-    if (!genre.isEmpty()) {
-        if (t.Genre.isEmpty())
-            t.Genre = genre;
+    if (hasGenre) {
         const qsizetype i = GenreList().indexOf(t.Genre);
         t.GenreIndex = i >= 0 && i <= GenreUnknown ? int(i) : GenreUserDefined;
     }

@@ -1,30 +1,28 @@
 #include "tagengine/Id3v2Text.h"
 
-#include <QStringList>
 #include <algorithm>
 
 namespace songdeck::tagengine::id3v2 {
 
 QString Latin1Text(Bytes bytes, Zeros zeros)
 {
-    QString s;
-    s.reserve(qsizetype(bytes.size()));
-    for (uchar b : bytes)
-        if (b != 0 || zeros == Zeros::Keep)
-            s.append(QChar(b));
+    QString s = QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    if (zeros == Zeros::Drop)
+        s.remove(QChar(0));
     return s;
 }
 
 QString Utf16Text(Bytes bytes, bool littleEndian, Zeros zeros)
 {
-    QString s;
-    s.reserve(qsizetype(bytes.size() / 2));
+    QString s(qsizetype(bytes.size() / 2), Qt::Uninitialized);
+    QChar* to = s.data();
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const char16_t unit =
             littleEndian ? char16_t(bytes[i] | (bytes[i + 1] << 8)) : char16_t((bytes[i] << 8) | bytes[i + 1]);
         if (unit != 0 || zeros == Zeros::Keep)
-            s.append(QChar(unit));
+            *to++ = QChar(unit);
     }
+    s.truncate(to - s.constData());
     return s;
 }
 
@@ -32,30 +30,36 @@ namespace {
 
 // The values of a 16-bit text frame: behind the frame's byte-order mark, units to the end of
 // bytes. A zero unit ends a value, and a value may begin with a byte-order mark of its own (as
-// TagLib writes the several values of a version 3 frame).
-QStringList MarkedUtf16Values(Bytes bytes)
+// TagLib writes the several values of a version 3 frame); the values that are not empty are joined
+// by separator, each unit going straight into the one text.
+QString MarkedUtf16Values(Bytes bytes, QChar separator)
 {
     if (bytes.size() < 2)
         return {};
     bool littleEndian = BomMeansLittleEndian(bytes[0]);
-    QStringList values(QString{});
+    QString text;
+    text.reserve(qsizetype(bytes.size() / 2));
+    bool valueEmpty = true;     // nothing of the current value yet
+    bool separatorDue = false;  // a value ended and another is to follow
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
         const char16_t unit =
             littleEndian ? char16_t(bytes[i] | (bytes[i + 1] << 8)) : char16_t((bytes[i] << 8) | bytes[i + 1]);
         if (unit == 0) {
-            if (!values.last().isEmpty())
-                values.append(QString());
-        } else if (unit == 0xFEFF && values.last().isEmpty()) {
+            separatorDue = separatorDue || !valueEmpty;
+            valueEmpty = true;
+        } else if (unit == 0xFEFF && valueEmpty) {
             continue;  // the value's own mark, in the order in force
-        } else if (unit == 0xFFFE && values.last().isEmpty()) {
+        } else if (unit == 0xFFFE && valueEmpty) {
             littleEndian = !littleEndian;  // a mark of the other order
         } else {
-            values.last().append(QChar(unit));
+            if (separatorDue && valueEmpty)
+                text.append(separator);
+            separatorDue = false;
+            valueEmpty = false;
+            text.append(QChar(unit));
         }
     }
-    if (values.last().isEmpty())
-        values.removeLast();
-    return values;
+    return text;
 }
 
 }  // namespace
@@ -67,24 +71,20 @@ QString DecodeTextFrame(Bytes body)
         if (body[0] == 0)
             text = Latin1Text(body.subspan(1), Zeros::Drop);
         else if (body[0] == 1)
-            text = MarkedUtf16Values(body.subspan(1)).join(QLatin1Char('/'));  // as version 4 joins them
+            text = MarkedUtf16Values(body.subspan(1), QLatin1Char('/'));  // as version 4 joins them
     }
     return text.isEmpty() ? QStringLiteral("0") : text;
 }
 
-QStringList DecodeTextValues(Bytes body)
+QString DecodeTextValues(Bytes body)
 {
     if (body.empty())
         return {};
+    if (body[0] == 0)
+        return Latin1Text(body.subspan(1), Zeros::Keep);
     if (body[0] == 1)
-        return MarkedUtf16Values(body.subspan(1));
-    if (body[0] != 0)
-        return {};
-    QStringList values;
-    for (const QString& value : Latin1Text(body.subspan(1), Zeros::Keep).split(QChar(0)))
-        if (!value.isEmpty())
-            values.append(value);
-    return values;
+        return MarkedUtf16Values(body.subspan(1), QChar(0));
+    return {};
 }
 
 bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, bool littleEndian, QString* text, std::size_t* end)

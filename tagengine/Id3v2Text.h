@@ -5,7 +5,6 @@
 #include "tagengine/Id3v2Format.h"
 
 #include <QString>
-#include <QStringList>
 #include <initializer_list>
 
 namespace songdeck::tagengine::id3v2 {
@@ -23,9 +22,9 @@ inline bool BomMeansLittleEndian(uchar firstByte)
 // The text of a text frame's body; "0" when it is empty. Zero bytes are dropped; several 16-bit
 // values are joined by "/".
 QString DecodeTextFrame(Bytes body);
-// The values of a text frame's body as they are stored, each ended by a zero byte or unit (empty
-// ones left out); nothing for another encoding.
-QStringList DecodeTextValues(Bytes body);
+// The values of a text frame's body as they are stored, separated by zero characters as a zero
+// byte or unit ends each (empty values may stand among them); nothing for another encoding.
+QString DecodeTextValues(Bytes body);
 
 // A COMM body: language, short description and text.
 struct CommentBody {

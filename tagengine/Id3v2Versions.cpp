@@ -4,6 +4,7 @@
 #include "tagengine/Id3v2Text.h"
 
 #include <zlib.h>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <iterator>
@@ -21,18 +22,58 @@ bool Is(QByteArrayView id, const char* other)
     return id == QByteArrayView(other, 4);
 }
 
-// The strings of body from pos to its end, one per terminator.
-QStringList StringsFrom(Bytes body, std::size_t pos, int encoding)
+// Appends the 16-bit string of text to out: encoding 1 behind its own byte-order mark (little-endian
+// without one), encoding 2 big-endian; an odd last byte is ignored.
+void AppendUtf16(QString& out, Bytes text, int encoding)
 {
-    QStringList out;
-    while (pos < body.size())
-        out.append(NextString(body, pos, encoding));
-    return out;
+    bool littleEndian = encoding == 1;
+    if (encoding == 1 && text.size() >= 2
+        && ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF))) {
+        littleEndian = BomMeansLittleEndian(text[0]);
+        text = text.subspan(2);
+    }
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(text.size() / 2));
+    QChar* to = out.data() + at;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        *to++ = QChar(littleEndian ? char16_t(text[i] | (text[i + 1] << 8)) : char16_t((text[i] << 8) | text[i + 1]));
 }
 
-QString JoinedValues(Bytes body, std::size_t pos, int encoding)
+// The strings of body from pos to its end, one per terminator as NextString reads them, joined by
+// separator. They are decoded into the one text as they come, so that a frame of countless short
+// values costs no more than its text.
+QString JoinedValues(Bytes body, std::size_t pos, int encoding, QChar separator = QLatin1Char('/'))
 {
-    return StringsFrom(body, pos, encoding).join(QLatin1Char('/'));
+    QString out;
+    if (pos >= body.size())
+        return out;
+    Bytes rest = body.subspan(pos);
+    if (encoding == 0 || encoding == 3) {
+        // No terminator can stand inside a character of these two: the values are the text
+        // between the zero bytes, and a zero byte at the end ends the last value.
+        if (rest.back() == 0)
+            rest = rest.first(rest.size() - 1);
+        const auto* text = reinterpret_cast<const char*>(rest.data());
+        out = encoding == 0 ? QString::fromLatin1(text, qsizetype(rest.size()))
+                            : QString::fromUtf8(text, qsizetype(rest.size()));
+        out.replace(QChar(0), separator);
+        return out;
+    }
+    if (encoding != 1 && encoding != 2)
+        return out;
+    out.reserve(qsizetype(rest.size() / 2));
+    for (std::size_t at = 0; at < rest.size();) {
+        if (at > 0)
+            out.append(separator);
+        std::size_t end = at;
+        while (end + 1 < rest.size() && !(rest[end] == 0 && rest[end + 1] == 0))
+            end += 2;
+        if (end + 1 >= rest.size())
+            end = rest.size();
+        AppendUtf16(out, rest.subspan(at, end - at), encoding);
+        at = std::min(rest.size(), end + 2);
+    }
+    return out;
 }
 
 // Frames version 3 can hold though its list lacks them: text frames of the iTunes family
@@ -51,7 +92,112 @@ bool IsCarriedUnlisted(QByteArrayView id)
 QByteArray TextBody(const QString& text)
 {
     const int encoding = WrittenEncoding({text});
-    return QByteArray(1, char(encoding)) + EncodeText(text, encoding, false);
+    if (encoding != 0)
+        return QByteArray(1, char(encoding)) + EncodeText(text, encoding, false);
+    QByteArray out(text.size() + 1, Qt::Uninitialized);  // Latin-1, made in place
+    out[0] = 0;
+    std::transform(text.begin(), text.end(), out.begin() + 1, [](QChar c) { return char(c.unicode()); });
+    return out;
+}
+
+// Whether bytes hold nothing but ASCII: in UTF-8 they then read as the same Latin-1 text.
+bool AllAscii(Bytes bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](uchar b) { return b < 0x80; });
+}
+
+// Whether the strings of a body in this encoding are Latin-1 bytes as they stand: Latin-1 itself,
+// or UTF-8 of nothing but ASCII.
+bool StandsAsLatin1(Bytes rest, int encoding)
+{
+    return encoding == 0 || (encoding == 3 && AllAscii(rest));
+}
+
+// Appends Latin-1 values (each ended by a zero byte, the last one perhaps not) to out joined by
+// "/", as JoinedValues joins them, byte by byte without a decoded copy.
+void AppendLatin1Values(QByteArray& out, Bytes rest)
+{
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(rest.size()));
+    std::replace_copy(rest.begin(), rest.end(), reinterpret_cast<uchar*>(out.data()) + at, uchar(0), uchar('/'));
+    if (!rest.empty() && rest.back() == 0)
+        out.chop(1);  // the last value's terminator
+}
+
+// A text frame's values (from pos) as the one version 3 text they become, joined by "/".
+QByteArray TextBodyOfValues(Bytes body, std::size_t pos, int encoding)
+{
+    const Bytes rest = body.subspan(std::min(pos, body.size()));
+    if (!StandsAsLatin1(rest, encoding))
+        return TextBody(JoinedValues(body, pos, encoding));
+    QByteArray out(1, '\0');
+    AppendLatin1Values(out, rest);
+    return out;
+}
+
+// A body of its parts, allocated once: a large picture or object is copied one time.
+QByteArray Joined(std::initializer_list<QByteArrayView> parts)
+{
+    qsizetype size = 0;
+    for (QByteArrayView part : parts)
+        size += part.size();
+    QByteArray out;
+    out.reserve(size);
+    for (QByteArrayView part : parts)
+        out.append(part);
+    return out;
+}
+
+QByteArrayView ViewOf(Bytes b)
+{
+    return QByteArrayView(b.data(), qsizetype(b.size()));
+}
+
+// A SYLT body of version 4 (encoding, language, time format, content type, descriptor, then
+// entries of a text and a 4-byte time) as version 3 holds it. Latin-1 stays as it is; other
+// encodings are read twice rather than held as one string per entry: once to choose the written
+// encoding, once to write the entries.
+QByteArray SyltBodyAsVersion3(Bytes body)
+{
+    const int encoding = body[0];
+    if (encoding == 0)
+        return Copy(body);
+    std::size_t pos = 6;
+    const QString descriptor = NextString(body, pos, encoding);
+    const std::size_t entries = pos;
+    // Each whole entry in turn: its text, its stored string and its time; take returns false to stop.
+    const auto eachEntry = [&](auto&& take) {
+        for (std::size_t at = entries; at < body.size();) {
+            const std::size_t textStart = at;
+            const QString text = NextString(body, at, encoding);
+            if (at + 4 > body.size() || !take(text, body.subspan(textStart, at - textStart), body.subspan(at, 4)))
+                return;
+            at += 4;
+        }
+    };
+    bool latin1 = IsLatin1(descriptor);
+    bool ascii = encoding == 3 && AllAscii(body.subspan(6, entries - 6));
+    std::size_t end = entries;  // after the last whole entry
+    eachEntry([&](const QString& text, Bytes stored, Bytes time) {
+        ascii = ascii && AllAscii(stored);
+        latin1 = latin1 && IsLatin1(text);
+        end = std::size_t(time.data() - body.data()) + 4;
+        return latin1;
+    });
+    if (ascii) {  // UTF-8 of ASCII alone: the same bytes in Latin-1
+        QByteArray out = Copy(body.first(end));
+        out[0] = 0;
+        return out;
+    }
+    const int e = latin1 ? 0 : 1;
+    QByteArray out = QByteArray(1, char(e)) + Copy(body.subspan(1, 5)) + EncodeText(descriptor, e, true);
+    out.reserve(out.size() + qsizetype(body.size() - entries) * (e == 0 ? 1 : 2));
+    eachEntry([&](const QString& text, Bytes, Bytes time) {
+        out += EncodeText(text, e, true);
+        out += ViewOf(time);
+        return true;
+    });
+    return out;
 }
 
 // A version 4 body that begins with a text encoding, with its texts written as version 3 holds
@@ -62,15 +208,17 @@ QByteArray EncodedBodyAsVersion3(QByteArrayView id, Bytes body)
     if (!IsKnownEncoding(encoding))
         return Copy(body);
     std::size_t pos = 1;
-    if (Is(id, "TCON"))
-        return TextBody(GenreNames(StringsFrom(body, pos, encoding)));
+    if (Is(id, "TCON")) {
+        const QString names = GenreNames(JoinedValues(body, pos, encoding, QChar(0)), QChar(0));
+        return TextBody(names);  // the values are let go first
+    }
     if ((id[0] == 'T' && !Is(id, "TXXX")) || IsTextFrameOutsideT(id))
-        return TextBody(JoinedValues(body, pos, encoding));
+        return TextBodyOfValues(body, pos, encoding);
     if (Is(id, "TXXX") || Is(id, "WXXX")) {
         const QString description = NextString(body, pos, encoding);
         if (Is(id, "WXXX")) {  // the address is Latin-1 in every encoding
             const int e = WrittenEncoding({description});
-            return QByteArray(1, char(e)) + EncodeText(description, e, true) + Copy(body.subspan(pos));
+            return Joined({QByteArray(1, char(e)), EncodeText(description, e, true), ViewOf(body.subspan(pos))});
         }
         const QString value = JoinedValues(body, pos, encoding);
         const int e = WrittenEncoding({description, value});
@@ -81,6 +229,18 @@ QByteArray EncodedBodyAsVersion3(QByteArrayView id, Bytes body)
             return Copy(body);
         const QByteArray language = Copy(body.subspan(1, 3));
         pos = 4;
+        if (StandsAsLatin1(body.subspan(pos), encoding)) {  // a long text is not decoded to be written again
+            std::size_t textAt = pos;
+            if (!Is(id, "USER"))
+                NextString(body, textAt, 0);
+            if (Is(id, "USER") || body[textAt - 1] == 0) {  // the description ends in its terminator
+                QByteArray out;
+                out.reserve(qsizetype(body.size()));
+                out.append('\0').append(language).append(ViewOf(body.subspan(pos, textAt - pos)));
+                AppendLatin1Values(out, body.subspan(textAt));
+                return out;
+            }
+        }
         const QString description = Is(id, "USER") ? QString() : NextString(body, pos, encoding);
         const QString text = JoinedValues(body, pos, encoding);
         const int e = WrittenEncoding({description, text});
@@ -97,37 +257,17 @@ QByteArray EncodedBodyAsVersion3(QByteArrayView id, Bytes body)
             const char pictureType = char(body[pos++]);
             const QString description = NextString(body, pos, encoding);
             const int e = WrittenEncoding({description});
-            return QByteArray(1, char(e)) + mime + '\0' + pictureType + EncodeText(description, e, true)
-                   + Copy(body.subspan(pos));
+            return Joined({QByteArray(1, char(e)), mime, QByteArray(1, '\0'), QByteArray(1, pictureType),
+                           EncodeText(description, e, true), ViewOf(body.subspan(pos))});
         }
         const QString fileName = NextString(body, pos, encoding);
         const QString description = NextString(body, pos, encoding);
         const int e = WrittenEncoding({fileName, description});
-        return QByteArray(1, char(e)) + mime + '\0' + EncodeText(fileName, e, true) + EncodeText(description, e, true)
-               + Copy(body.subspan(pos));
+        return Joined({QByteArray(1, char(e)), mime, QByteArray(1, '\0'), EncodeText(fileName, e, true),
+                       EncodeText(description, e, true), ViewOf(body.subspan(pos))});
     }
-    if (Is(id, "SYLT")) {
-        if (body.size() < 6)
-            return Copy(body);
-        const QByteArray head = Copy(body.subspan(1, 5));  // language, time format, content type
-        pos = 6;
-        const QString descriptor = NextString(body, pos, encoding);
-        QStringList texts;
-        QList<QByteArray> times;
-        while (pos < body.size()) {
-            const QString text = NextString(body, pos, encoding);
-            if (pos + 4 > body.size())
-                break;
-            texts.append(text);
-            times.append(Copy(body.subspan(pos, 4)));
-            pos += 4;
-        }
-        const int e = WrittenEncoding({descriptor, texts.join(QString())});
-        QByteArray out = QByteArray(1, char(e)) + head + EncodeText(descriptor, e, true);
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            out += EncodeText(texts[i], e, true) + times[i];
-        return out;
-    }
+    if (Is(id, "SYLT"))
+        return body.size() < 6 ? Copy(body) : SyltBodyAsVersion3(body);
     // OWNE and COMR hold more than text; version 3 has no place for their texts in the two
     // encodings it lacks.
     if (Is(id, "OWNE") || Is(id, "COMR"))
@@ -143,7 +283,7 @@ bool HasEncodingByte(QByteArrayView id)
            || std::any_of(std::begin(Encoded), std::end(Encoded), [&](const char* e) { return Is(id, e); });
 }
 
-bool AllDigits(const QString& s)
+bool AllDigits(QStringView s)
 {
     return !s.isEmpty()
            && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
@@ -215,6 +355,7 @@ bool WalkVersion4(Bytes area, bool syncsafeSizes, Visit&& visit);
 
 void AddVersion4Frame(QByteArrayView id, std::array<quint8, 2> flags4, Bytes stored, bool tagUnsynchronised,
                       std::vector<Frame3>& out, bool embedded = false);
+void JoinInvolvedPeople(std::vector<Frame3>& frames);
 
 // A chapter frame (CHAP or CTOC) with its embedded frames turned into version 3 frames: CHAP holds
 // its element ID, four times and offsets, then frames; CTOC its element ID, flags, an entry count
@@ -242,21 +383,58 @@ QByteArray ChapterBodyAsVersion3(QByteArrayView id, Bytes body)
     WalkVersion4(frames, syncsafe, [&](QByteArrayView subId, std::array<quint8, 2> flags, Bytes stored) {
         AddVersion4Frame(subId, flags, stored, false, embedded, true);
     });
+    JoinInvolvedPeople(embedded);
     QByteArray out = Copy(body.first(pos));
     for (const Frame3& frame : embedded)
         out += Frame3Bytes(frame);
     return out;
 }
 
+// A compressed frame whose zlib data does not inflate to the length it states, as version 3
+// stores a compressed frame: the stated length, the group byte of a grouped frame, the zlib data
+// as it stands. Nobody can read it, but it is the file's, and every writer carries it so.
+Frame3 StillCompressed(QByteArrayView id, std::array<quint8, 2> flags3, qint64 statedLength, int group, Bytes zlib)
+{
+    flags3[1] = quint8(Flag3Compression | (group >= 0 ? Flag3Grouping : 0));
+    const auto size = BigEndian32Bytes(quint32(statedLength));
+    const QByteArray groupByte = group >= 0 ? QByteArray(1, char(group)) : QByteArray();
+    return {QByteArray(id.data(), 4), flags3, Joined({QByteArrayView(size.data(), 4), groupByte, ViewOf(zlib)})};
+}
+
+// The role and person pairs of a TIPL, TMCL or IPLS body (encoding, then strings), as the strings
+// they are; an odd last role gets an empty person.
+QStringList PeoplePairs(Bytes body)
+{
+    QStringList strings;
+    if (body.empty() || !IsKnownEncoding(body[0]))
+        return strings;
+    for (std::size_t pos = 1; pos < body.size();)
+        strings.append(NextString(body, pos, body[0]));
+    if (strings.size() % 2 == 1)
+        strings.append(QString());
+    return strings;
+}
+
+QByteArray PeopleBody(const QStringList& strings)
+{
+    const int e = IsLatin1(strings.join(QString())) ? 0 : 1;
+    QByteArray out(1, char(e));
+    for (const QString& s : strings)
+        out += EncodeText(s, e, true);
+    return out;
+}
+
 // embedded: a frame inside a chapter frame. Its compressed form is not inflated (the tag's
-// limit on inflation counts the tag's own frames) and chapters do not nest.
+// limit on inflation counts the tag's own frames) but carried as version 3 stores it; chapters
+// do not nest.
 void AddVersion4Frame(QByteArrayView id, std::array<quint8, 2> flags4, Bytes stored, bool tagUnsynchronised,
                       std::vector<Frame3>& out, bool embedded)
 {
     const quint8 format = flags4[1];
-    if ((format & Flag4Encryption) || (embedded && (format & Flag4Compression)))
+    if (format & Flag4Encryption)
         return;
     std::size_t skip = 0;
+    const int group = (format & Flag4Grouping) && !stored.empty() ? stored[0] : -1;
     if (format & Flag4Grouping)
         skip += 1;
     qint64 statedLength = -1;
@@ -268,38 +446,86 @@ void AddVersion4Frame(QByteArrayView id, std::array<quint8, 2> flags4, Bytes sto
     }
     if (stored.size() < skip)
         return;
-    QByteArray body = (format & Flag4Unsynchronised) || tagUnsynchronised ? RemoveUnsync(stored.subspan(skip))
-                                                                          : Copy(stored.subspan(skip));
-    if (format & Flag4Compression) {
-        body = Inflate(AsBytes(body), statedLength);
-        if (body.isEmpty())
-            return;
-    }
     // Tag alter, file alter and read only move one place up; grouping, compression and the
-    // rest are undone above.
+    // rest are undone below.
     const std::array<quint8, 2> flags3{quint8((flags4[0] << 1) & 0xE0), 0};
+    // The body is read where it stands; only undoing unsynchronisation or compression makes a
+    // copy of it.
+    Bytes body = stored.subspan(skip);
+    QByteArray owned;
+    if ((format & Flag4Unsynchronised) || tagUnsynchronised) {
+        owned = RemoveUnsync(body);
+        body = AsBytes(owned);
+    }
+    if (format & Flag4Compression) {
+        // A tag of a compressed frame without its length is unreadable (StatedInflation).
+        QByteArray inflated = embedded ? QByteArray() : Inflate(body, statedLength);
+        if (inflated.isEmpty()) {
+            if (statedLength > 0)
+                out.push_back(StillCompressed(id, flags3, statedLength, group, body));
+            return;
+        }
+        owned = std::move(inflated);
+        body = AsBytes(owned);
+    }
+    const auto plain = [&] { return owned.isNull() ? Copy(body) : std::move(owned); };
     if (Is(id, "TDRC") || Is(id, "TDOR")) {
-        if (!body.isEmpty() && IsKnownEncoding(uchar(body[0])))
-            AddTimestampFrames(id, StringsFrom(AsBytes(body), 1, uchar(body[0])).value(0), flags3, out);
+        std::size_t pos = 1;
+        if (!body.empty() && IsKnownEncoding(body[0]))
+            AddTimestampFrames(id, NextString(body, pos, body[0]), flags3, out);
         return;
     }
     if (HasLowerCaseLetter(id)) {
-        out.push_back({QByteArray(id.data(), 4), flags3, body});  // for the writers to refuse
+        out.push_back({QByteArray(id.data(), 4), flags3, plain()});  // for the writers to refuse
+        return;
+    }
+    if (Is(id, "TIPL") || Is(id, "TMCL")) {
+        // Involved people: version 3 holds them all in one IPLS frame (Version4Frames joins them).
+        out.push_back({QByteArray(id.data(), 4), flags3, PeopleBody(PeoplePairs(body))});
         return;
     }
     if (!IsKnownFrameId(id) && !IsCarriedUnlisted(id))
         return;  // a frame version 3 has no place for, such as RVA2, SEEK or SIGN
     if (Is(id, "CHAP") || Is(id, "CTOC")) {
         if (!embedded)
-            out.push_back({QByteArray(id.data(), 4), flags3, ChapterBodyAsVersion3(id, AsBytes(body))});
+            out.push_back({QByteArray(id.data(), 4), flags3, ChapterBodyAsVersion3(id, body)});
         return;
     }
-    if (!body.isEmpty() && HasEncodingByte(id)) {
-        body = EncodedBodyAsVersion3(id, AsBytes(body));
-        if (body.isEmpty())
-            return;
+    if (!body.empty() && body[0] <= 1 && (Is(id, "APIC") || Is(id, "GEOB"))) {
+        // Its texts in an encoding version 3 knows: the picture or object stands as version 3
+        // holds it, and a large one is not copied again.
+        out.push_back({QByteArray(id.data(), 4), flags3, plain()});
+        return;
     }
-    out.push_back({QByteArray(id.data(), 4), flags3, body});
+    if (!body.empty() && HasEncodingByte(id)) {
+        QByteArray converted = EncodedBodyAsVersion3(id, body);
+        if (!converted.isEmpty())
+            out.push_back({QByteArray(id.data(), 4), flags3, std::move(converted)});
+        return;
+    }
+    out.push_back({QByteArray(id.data(), 4), flags3, plain()});
+}
+
+// The involved people of version 4, TIPL (roles) and TMCL (instruments), as the one IPLS frame
+// version 3 holds them in, where the first of them stood: the pairs of an IPLS the tag already
+// holds, then those of TIPL, then those of TMCL (its instrument as the role), as other taggers
+// turn them into version 3.
+void JoinInvolvedPeople(std::vector<Frame3>& frames)
+{
+    // A frame still compressed is carried as it is stored.
+    const auto isPeople = [](const Frame3& f) {
+        return (f.Id == "TIPL" || f.Id == "TMCL" || f.Id == "IPLS") && !IsStoredForm(f.Flags);
+    };
+    const auto first = std::find_if(frames.begin(), frames.end(), isPeople);
+    if (first == frames.end())
+        return;
+    QStringList pairs;
+    for (const char* id : {"IPLS", "TIPL", "TMCL"})
+        for (const Frame3& f : frames)
+            if (f.Id == id && isPeople(f))
+                pairs += PeoplePairs(AsBytes(f.Body));
+    *first = Frame3{QByteArray("IPLS"), first->Flags, PeopleBody(pairs)};
+    frames.erase(std::remove_if(std::next(first), frames.end(), isPeople), frames.end());
 }
 
 // The frames of a version 4 tag from its first frame header to the end of its frames area, by
@@ -341,6 +567,7 @@ std::vector<Frame3> Version4Frames(Bytes tagBytes, const Id3v2HeaderRecord& head
     WalkVersion4(area, syncsafe, [&](QByteArrayView id, std::array<quint8, 2> flags, Bytes stored) {
         AddVersion4Frame(id, flags, stored, tagUnsynchronised, out);
     });
+    JoinInvolvedPeople(out);
     return out;
 }
 
@@ -486,7 +713,7 @@ std::vector<Frame3> Version2Frames(Bytes tagBytes, const Id3v2HeaderRecord& head
             continue;
         QByteArray body3 = id == QByteArrayView("PIC", 3) ? PictureBodyAsVersion3(body) : Copy(body);
         if (id == QByteArrayView("TCO", 3) && !body.empty() && body[0] <= 1)
-            body3 = TextBody(GenreNames(StringsFrom(body, 1, body[0])));
+            body3 = TextBody(GenreNames(JoinedValues(body, 1, body[0], QChar(0)), QChar(0)));
         out.push_back({QByteArray(id3, 4), {0, 0}, body3});
     }
     return out;
@@ -494,25 +721,50 @@ std::vector<Frame3> Version2Frames(Bytes tagBytes, const Id3v2HeaderRecord& head
 
 }  // namespace
 
-QString GenreNames(const QStringList& values)
+QString GenreNames(const QString& text, QChar separator)
 {
     const QStringList& list = GenreList();
-    const auto byNumber = [&](const QString& number) -> QString {
-        bool ok = false;
-        const int i = number.toInt(&ok);
+    const auto byNumber = [&](QStringView number) -> QString {
         if (number == QLatin1String("RX"))
             return QStringLiteral("Remix");
         if (number == QLatin1String("CR"))
             return QStringLiteral("Cover");
-        return ok && i >= 0 && i < GenreUnknown && i < list.size() && AllDigits(number) ? list[i] : QString();
+        if (!AllDigits(number))
+            return QString();
+        // Leading zeros aside, a number of the list has at most three digits: a longer text is
+        // never converted (that would copy it).
+        while (number.size() > 1 && number.front() == QLatin1Char('0'))
+            number = number.sliced(1);
+        const int i = number.size() <= 3 ? number.toInt() : GenreUnknown;
+        return i < GenreUnknown && i < list.size() ? list[i] : QString();
     };
-    QStringList names;
+    // One value that refers to nothing is the genre as it stands: given back shared, not copied.
+    if (!text.startsWith(QLatin1Char('(')) && !text.contains(separator) && byNumber(text).isEmpty())
+        return text;
+    // Repeats are left out by a set of the names so far. It stops growing at a size no real genre
+    // comes near, so that a hostile frame of countless different values costs no more than its text.
+    constexpr qsizetype RepeatsLookedFor = 1024;
+    QSet<QString> seen;
+    QString names;
+    QString last;
     const auto add = [&](const QString& name) {
-        if (!name.isEmpty() && !names.contains(name))
-            names.append(name);
+        if (name.isEmpty() || name == last || seen.contains(name))
+            return;
+        last = name;
+        if (seen.size() < RepeatsLookedFor)
+            seen.insert(name);
+        if (!names.isEmpty())
+            names.append(QLatin1Char('/'));
+        names.append(name);
     };
-    for (const QString& value : values) {
-        QString rest = value;
+    // Each value is walked once from its start: a long run of references costs its length.
+    const QStringView values(text);
+    for (qsizetype start = 0; start <= values.size();) {
+        qsizetype end = values.indexOf(separator, start);
+        if (end < 0)
+            end = values.size();
+        QStringView rest = values.sliced(start, end - start);
+        start = end + 1;
         const QString plain = byNumber(rest);
         if (!plain.isEmpty()) {
             add(plain);
@@ -522,17 +774,17 @@ QString GenreNames(const QStringList& values)
         // bracket).
         while (rest.startsWith(QLatin1Char('(')) && !rest.startsWith(QLatin1String("(("))) {
             const qsizetype close = rest.indexOf(QLatin1Char(')'));
-            const QString name = close > 1 ? byNumber(rest.mid(1, close - 1)) : QString();
+            const QString name = close > 1 ? byNumber(rest.sliced(1, close - 1)) : QString();
             if (name.isEmpty())
                 break;
             add(name);
-            rest = rest.mid(close + 1);
+            rest = rest.sliced(close + 1);
         }
         if (rest.startsWith(QLatin1String("((")))
-            rest.remove(0, 1);
-        add(rest);
+            rest = rest.sliced(1);
+        add(rest.toString());
     }
-    return names.join(QLatin1Char('/'));
+    return names;
 }
 
 namespace {
@@ -554,8 +806,9 @@ qint64 StatedInflation4(Bytes tagBytes, const Id3v2HeaderRecord& header, int* co
             return;
         ++*count;
         const std::size_t at = (format & Flag4Grouping) ? 1 : 0;
-        if ((format & Flag4DataLength) && stored.size() >= at + 4)
-            total += Syncsafe32(&stored[at]);
+        // Without its length a compressed frame could be neither inflated nor carried as version
+        // 3 stores one: it counts as more than any tag may hold.
+        total += (format & Flag4DataLength) && stored.size() >= at + 4 ? Syncsafe32(&stored[at]) : TagInflateLimit + 1;
     });
     return total;
 }
@@ -571,8 +824,7 @@ qint64 StatedInflation3(Bytes tagBytes, const Id3v2HeaderRecord& header, int* co
             break;
         if ((frame.Flags[1] & Flag3Compression) && !(frame.Flags[1] & Flag3Encryption)) {
             ++*count;
-            if (frame.Size >= 4)
-                total += BigEndian32(&frames[pos + FrameHeaderSize]);
+            total += frame.Size >= 4 ? BigEndian32(&frames[pos + FrameHeaderSize]) : TagInflateLimit + 1;
         }
         pos += FrameHeaderSize + frame.Size;
     }

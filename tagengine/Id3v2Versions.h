@@ -72,6 +72,13 @@ constexpr quint8 Flag3Compression = 0x80;
 constexpr quint8 Flag3Encryption = 0x40;
 constexpr quint8 Flag3Grouping = 0x20;
 
+// Whether a version 3 frame's body is still in a stored form nobody can read as it stands:
+// compressed data that does not inflate, or an encrypted frame.
+inline bool IsStoredForm(std::array<quint8, 2> flags)
+{
+    return flags[1] & (Flag3Compression | Flag3Encryption);
+}
+
 // The plain body of a compressed version 3 frame (stored: the body behind the frame header, with
 // its 4-byte decompressed size first and a group byte after it when grouped); a null array when
 // it does not inflate to exactly the size it states. An encrypted frame is not inflated.
@@ -79,8 +86,10 @@ QByteArray InflateVersion3Body(Bytes stored, std::array<quint8, 2> flags);
 
 // The walk over the frames of a version 3 tag laid out as area: each well-formed frame that fits
 // is visited with its header and its plain body (resynchronised as the layout asks, a compressed
-// frame inflated, its header then giving the inflated size and no format flag); a compressed
-// frame that does not inflate is stepped over. visit returns false to end the walk.
+// frame inflated, its header then giving the inflated size and no format flag). A compressed
+// frame whose zlib data does not inflate to the size it states is visited as it is stored, its
+// header still flagged (IsStoredForm): the readers step over it, the writers carry it so. visit
+// returns false to end the walk.
 template <class Visit>
 void WalkVersion3(const FrameArea& area, Visit&& visit)
 {
@@ -95,8 +104,11 @@ void WalkVersion3(const FrameArea& area, Visit&& visit)
         pos += FrameHeaderSize + header.Size;
         if ((header.Flags[1] & Flag3Compression) && !(header.Flags[1] & Flag3Encryption)) {
             inflated = InflateVersion3Body(body, header.Flags);
-            if (inflated.isNull())
+            if (inflated.isNull()) {  // visited as it is stored, still flagged
+                if (!visit(header, body))
+                    return;
                 continue;
+            }
             header.Flags[1] = 0;
             header.Size = quint32(inflated.size());
             body = AsBytes(inflated);
@@ -108,10 +120,11 @@ void WalkVersion3(const FrameArea& area, Visit&& visit)
 
 // ---- Genres ------------------------------------------------------------------------------------
 
-// The genre a TCON value names, as the genre list names it: a reference by number ("17",
-// "(17)", "(17)Rock"), "RX" (Remix) or "CR" (Cover), with or without brackets, and a refinement
-// after a bracketed reference; several values joined by "/" with repeats left out. Other text as
-// it is.
-QString GenreNames(const QStringList& values);
+// The genres a TCON text names, as the genre list names them: in each of its values (separated
+// by separator) a reference by number ("17", "(17)", "(17)Rock"), "RX" (Remix) or "CR" (Cover),
+// with or without brackets, and a refinement after a bracketed reference; other text as it is.
+// The names are joined by "/" with repeats left out; one value that refers to nothing is given
+// back as it is (shared, not copied). Time and memory grow with the text alone.
+QString GenreNames(const QString& text, QChar separator);
 
 }  // namespace songdeck::tagengine::id3v2

@@ -11,6 +11,7 @@
 #include "tagengine/Id3v2Format.h"
 #include "tagengine/Id3v2Text.h"
 #include "tagengine/Id3v2Versions.h"
+#include "tagengine/MpegAudio.h"
 #include "tagengine/ReaderCore.h"
 #include "tagengine/TrackFileSwap.h"
 
@@ -195,6 +196,7 @@ QByteArray TagHeaderBytes(bool unsynchronised, quint32 size)
 
 constexpr quint32 MaxTagSize = 0x0FFFFFFF;  // what four syncsafe bytes hold
 constexpr qint64 KernelCopySlice = qint64(8) << 20;
+constexpr qsizetype CarriedInOneWrite = 64 << 10;  // a carried frame up to this size is written with its header
 
 // Every byte or false. A write cut short (a full disk) is followed by the one that fails, so the
 // device holds the system's reason.
@@ -214,26 +216,37 @@ bool WriteBytes(QIODevice& to, QByteArrayView bytes)
 struct OldFrameWalk {
     std::vector<Frame3> Frames;
     bool RefusedId = false;  // holds a frame whose ID has a lower-case letter
+    // A compressed frame that does not inflate whose ID is one the write puts in itself: it can
+    // be neither replaced (its value cannot be read) nor kept beside the new one.
+    QByteArray UnreadableOwnFrame;
 };
 
-// The frames of an old tag, in order, with their bodies free of unsynchronisation and
-// compression, walked as the readers walk them (WalkVersion3: every well-formed frame that fits,
-// so an unknown frame keeps the frames after it). A tag of version 2 or 4 gives the version 3
-// frames it becomes.
-OldFrameWalk WalkOldFrames(Bytes tagBytes, const Id3v2HeaderRecord& header)
+// The frames of an old tag (the tag from the first byte of the file), in order, with their bodies
+// free of unsynchronisation and compression, walked as the readers walk them (WalkVersion3: every
+// well-formed frame that fits, so an unknown frame keeps the frames after it). A tag of version 2
+// or 4 gives the version 3 frames it becomes. A body that stands in the tag as it is read is not
+// copied: the frame points into tag, which must outlive the walk.
+OldFrameWalk WalkOldFrames(const QByteArray& tag, const Id3v2HeaderRecord& header)
 {
     OldFrameWalk walk;
+    const Bytes tagBytes = AsBytes(tag);
     if (header.Version != 3) {
         walk.Frames = FramesAsVersion3(tagBytes, header);
     } else {
         WalkVersion3(LocateFrames(tagBytes, header), [&](const Id3v2FrameHeaderRecord& frame, Bytes body) {
+            const auto* data = reinterpret_cast<const char*>(body.data());
+            const bool inTag = data >= tag.constData() && data + body.size() <= tag.constData() + tag.size();
             walk.Frames.push_back({frame.Id, frame.Flags,
-                                   QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size()))});
+                                   inTag ? QByteArray::fromRawData(data, qsizetype(body.size()))
+                                         : QByteArray(data, qsizetype(body.size()))});
             return true;
         });
     }
-    walk.RefusedId = std::any_of(walk.Frames.begin(), walk.Frames.end(),
-                                 [](const Frame3& frame) { return HasLowerCaseLetter(frame.Id); });
+    for (const Frame3& frame : walk.Frames) {
+        walk.RefusedId = walk.RefusedId || HasLowerCaseLetter(frame.Id);
+        if (IsStoredForm(frame.Flags) && IsOwnFrameId(frame.Id) && walk.UnreadableOwnFrame.isEmpty())
+            walk.UnreadableOwnFrame = frame.Id;
+    }
     return walk;
 }
 
@@ -251,7 +264,8 @@ const Frame3* ShownComment(const std::vector<Frame3>& frames)
     const Frame3* shown = nullptr;
     ShownCommentPick pick;
     for (const Frame3& frame : frames)
-        if (frame.Id == "COMM" && pick.Take(DecodeCommentFrame(ValueOf(frame), Zeros::Keep)))
+        if (frame.Id == "COMM" && !IsStoredForm(frame.Flags)
+            && pick.Take(DecodeCommentFrame(ValueOf(frame), Zeros::Keep)))
             shown = &frame;
     return shown;
 }
@@ -262,7 +276,7 @@ QString LastText(const std::vector<Frame3>& frames, QByteArrayView id)
 {
     QString text;
     for (const Frame3& frame : frames)
-        if (frame.Id == id)
+        if (frame.Id == id && !IsStoredForm(frame.Flags))
             text = DecodeTextFrame(ValueOf(frame));
     return text;
 }
@@ -386,14 +400,16 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     const bool fileNameTagger = Variant == WriterVariant::FileNameTagger;
     WriterPlan plan;
 
+    // The file is opened once for all that comes before the writing: the length of the audio, the
+    // old tag (read once, checked and walked) and where the audio begins.
+    FileBytes source(FileName);
     // A write never loses the frame count or the play time: where the record lacks one whose
     // switch is on, it comes from the audio (and stays in the record), so that writing the same
     // values again writes the same frames.
     {
-        FileBytes file(FileName);
         QString& frames = fileNameTagger ? FtTagInfo.Frames : Tag2Info.Frames;
         QString& milliseconds = fileNameTagger ? FtTagInfo.Milliseconds : Tag2Info.Milliseconds;
-        CompleteFramesAndMilliseconds(file, option[9] ? &frames : nullptr, option[10] ? &milliseconds : nullptr);
+        CompleteFramesAndMilliseconds(source, option[9] ? &frames : nullptr, option[10] ? &milliseconds : nullptr);
     }
 
     const auto chooseComment = [&plan](const QString& comment, const QString& oldText, QString& language,
@@ -459,20 +475,18 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     plan.CommentOn = option[7] && !plan.Comment.isEmpty();
 
     // A tag this engine cannot read is never replaced by one that would lose it.
-    {
-        FileBytes old(FileName);
-        const Id3v2HeaderRecord header = ParseTagHeader(old.read(0, HeaderRecordSize));
-        if (StateOfTag(old.read(0, TagLength(header)), header) == TagState::Unreadable) {
-            if (plan.ReportErrors)
-                ShowWriteError(StepReadOld, FileName);
-            return false;
-        }
+    const Id3v2HeaderRecord oldHeader = ParseTagHeader(source.read(0, HeaderRecordSize));
+    const qint64 oldTagLength = IsReadableTag(oldHeader) ? std::min(TagLength(oldHeader), source.size()) : 0;
+    const QByteArray oldTag = source.readShared(0, oldTagLength);
+    if (StateOfTag(AsBytes(oldTag), oldHeader) == TagState::Unreadable) {
+        if (plan.ReportErrors)
+            ShowWriteError(StepReadOld, FileName);
+        return false;
     }
 
     // The audio begins at the first frame after the old tag, whatever the tag's version.
-    MpegInfo info;
-    const qint64 audioPos = GetMpegInfo(FileName, info, WriterAudioSearchStart(FileName));
-    if (!info.Valid || audioPos < 1) {
+    const qint64 audioPos = mpeg::FindFirstFrame(source, mpeg::AudioStartOffset(source)) + 1;
+    if (audioPos < 1) {
         LastWriteFailure = FileName + QStringLiteral(": no MPEG audio was found in it.");
         return false;
     }
@@ -504,19 +518,25 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     // The old tag is walked before anything is written: what it holds decides the album artist
     // and where the new comment goes.
     step = StepReadOld;
-    const Id3v2HeaderRecord oldHeader = ParseTagHeader(AsBytes(oldFile.read(HeaderRecordSize)));
     Id3v2Header = oldHeader;
+    if (oldTag.size() != oldTagLength) {
+        cause = QStringLiteral("%1 cannot be read: %2").arg(FileName, platform::SystemErrorText(errno));
+        return fail();
+    }
     OldFrameWalk walk;
     if (IsReadableTag(oldHeader)) {
-        const qint64 end = std::min(TagLength(oldHeader), oldFile.size());
-        if (!oldFile.seek(0))
-            return fail();
-        const QByteArray oldTag = oldFile.read(end);
-        if (oldTag.size() != end)
-            return fail();
-        walk = WalkOldFrames(AsBytes(oldTag), oldHeader);
+        walk = WalkOldFrames(oldTag, oldHeader);
         if (walk.RefusedId) {
             LastWriteFailure = FileName + QStringLiteral(": its tag holds a frame this writer does not rewrite.");
+            return false;
+        }
+        if (!walk.UnreadableOwnFrame.isEmpty()) {
+            // The frame cannot be read, so the value shown for it is not the file's: writing that
+            // value would lose the frame, and keeping it too would give the tag two of a kind.
+            LastWriteFailure = QStringLiteral(
+                                   "%1: its tag holds a compressed %2 frame whose data cannot be unpacked; "
+                                   "nothing was written, so that frame is kept as it is.")
+                                   .arg(FileName, QString::fromLatin1(walk.UnreadableOwnFrame));
             return false;
         }
     }
@@ -619,6 +639,9 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
             } else if (frame.Id == "SYLT") {
                 step = StepCopyLyrics;
                 carry = option[13];
+            } else if (frame.Id == "APIC" && IsStoredForm(frame.Flags)) {
+                step = StepCopyPicture;  // a picture nobody can unpack: carried like the others
+                carry = !option[11];
             } else if (frame.Id == "APIC") {
                 step = StepApicInfo;
                 const ApicHead head = ReadApicHead(ValueOf(frame));
@@ -629,11 +652,15 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
                 step = IsListedOtherFrameId(frame.Id) ? StepCopyListed : StepCopyOther;
                 carry = !option[12];
             }
-            // A carried frame goes over plain, with its size counting its plain body.
-            if (carry
-                && !WriteBytes(frameSink,
-                               FrameHeaderBytes(frame.Id, quint32(frame.Body.size()), frame.Flags) + frame.Body))
-                return fail();
+            // A carried frame goes over plain, with its size counting its plain body (one still
+            // compressed as it was stored keeps its flags); a large body goes without a copy.
+            if (carry) {
+                const QByteArray header = FrameHeaderBytes(frame.Id, quint32(frame.Body.size()), frame.Flags);
+                if (frame.Body.size() < CarriedInOneWrite
+                        ? !WriteBytes(frameSink, header + frame.Body)
+                        : !WriteBytes(frameSink, header) || !WriteBytes(frameSink, frame.Body))
+                    return fail();
+            }
         }
     }
 
@@ -699,14 +726,11 @@ bool Id3Module::WriteTagV2InPlace(const QString& TrackPath)
                        [this](const QString& source, const QString& newFile) { return WriteTagV2(source, newFile); });
 }
 
-bool Id3Module::WriteTagV2AndV1InPlace(const QString& TrackPath, bool* TagV1Written)
+bool Id3Module::WriteTagV2AndV1InPlace(const QString& TrackPath)
 {
-    *TagV1Written = false;
-    return SwapInTrack(TrackPath, [this, TagV1Written](const QString& source, const QString& newFile) {
-        if (!WriteTagV2(source, newFile))
-            return false;
-        *TagV1Written = WriteTagV1(newFile);
-        return true;
+    TakeTag1Info();
+    return SwapInTrack(TrackPath, [this, &TrackPath](const QString& source, const QString& newFile) {
+        return WriteTagV2(source, newFile) && TrailerIntoNewFile(TrackPath, newFile);
     });
 }
 

@@ -29,6 +29,11 @@ bool ReadSyltString(Bytes body, std::size_t pos, int encoding, QString* text, st
     return ReadTerminated(body, pos, encoding, true, text, end);
 }
 
+// The most entries a SYLT frame is read with. Lyrics of one track, a syllable an entry, stay far
+// below it; a frame of more is hostile (a few bytes an entry, each of which would become a line of
+// its own) and gives no lyrics, so that what a read holds stays near the size of the tag.
+constexpr qsizetype MostLyricEntries = 65535;
+
 // Lines open with an entry whose text begins with a line feed; other entries continue the line.
 // A leading hyphen is dropped so that the parts of a word join. A frame without any line feed
 // holds lyrics by the line, as most taggers write them: there each entry is a line as it stands.
@@ -47,7 +52,7 @@ bool ParseSylt(Bytes body, Lyrics* out)
         text.clear();
         if (hasText && !ReadSyltString(body, pos, encoding, &text, &pos))
             return false;
-        if (pos + 4 > body.size())
+        if (pos + 4 > body.size() || entries.lines.size() == MostLyricEntries)
             return false;
         const quint32 time = BigEndian32(&body[pos]);
         pos += 4;

@@ -17,8 +17,8 @@ namespace id3v2 {
 
 // The frames of a tag as the readers walk them (Id3Module::ReadTagFrames makes it): a version 3
 // tag without compressed frames is walked where it stands; any other readable tag as the version 3
-// frames it becomes, made once per file and kept while the file stays as it is, so that showing a
-// track (its tag, cover, lyrics and the file-name tagger's walk) converts and inflates it once.
+// frames it becomes, made once and kept while the tag's bytes stay the same, so that showing a
+// track (its tag, cover, lyrics and the file-name tagger's reading) converts and inflates it once.
 struct TagFrames {
     bool Readable = false;  // a readable tag whose compressed frames stay within TagInflateLimit
     Bytes TagBytes;         // the tag from the first byte of the file
@@ -36,16 +36,20 @@ inline Bytes FrameValue(std::array<quint8, 2> flags, Bytes body)
 // frame that fits is visited, padding or anything else ends the walk), in the layout LocateFrames
 // finds for an unsynchronised tag; any other as its converted frames. visit gets each frame's body
 // free of unsynchronisation and compression, and without the group byte that a grouped frame's
-// body begins with (the writers carry the frame as it stands), and returns false to end the walk;
-// lastHeader always holds the header of the frame visited last.
+// body begins with (the writers carry the frame as it stands), and returns false to end the walk
+// (a frame still in its stored form is stepped over); lastHeader always holds the header of the
+// frame visited last.
 template <class Visit>
 void WalkFrames(const TagFrames& tag, const Id3v2HeaderRecord& header, Id3v2FrameHeaderRecord& lastHeader,
                 Visit&& visit)
 {
     if (!tag.Readable)
         return;
+    // A frame still in its stored form (compressed data that does not inflate) cannot be read.
     if (tag.Converted) {
         for (const Frame3& frame : *tag.Converted) {
+            if (IsStoredForm(frame.Flags))
+                continue;
             lastHeader = {frame.Id, quint32(frame.Body.size()), frame.Flags};
             if (!visit(FrameValue(frame.Flags, AsBytes(frame.Body))))
                 return;
@@ -53,6 +57,8 @@ void WalkFrames(const TagFrames& tag, const Id3v2HeaderRecord& header, Id3v2Fram
         return;
     }
     WalkVersion3(LocateFrames(tag.TagBytes, header), [&](const Id3v2FrameHeaderRecord& frame, Bytes body) {
+        if (IsStoredForm(frame.Flags))
+            return true;
         lastHeader = frame;
         return visit(FrameValue(frame.Flags, body));
     });

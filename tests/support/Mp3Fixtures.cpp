@@ -588,6 +588,8 @@ for f in tags.values():
     for attr in ("type", "format", "encoding", "count", "rating", "start_time", "end_time", "flags"):
         if hasattr(f, attr):
             d[attr] = int(getattr(f, attr))
+    if hasattr(f, "people"):
+        d["people"] = [[str(role), str(person)] for role, person in f.people]
     if hasattr(f, "child_element_ids"):
         d["children"] = list(f.child_element_ids)
     if hasattr(f, "sub_frames"):

@@ -198,7 +198,8 @@ bool WriteTagWithMutagen(const QString& mp3, const QString& statements, int vers
 // its text's values one by one as the zero characters between them part them),
 // "mime"/"type"/"desc"/"data" (APIC; data in base64), "format"/"type"/"entries" (SYLT),
 // "owner"/"data" (PRIV), "element_id"/"start_time"/"end_time"/"flags"/"children"/"embedded"
-// (CHAP, CTOC; each embedded frame as "ID text"), "data" (others, base64 of the frame body); TCON
+// (CHAP, CTOC; each embedded frame as "ID text"), "people" (IPLS, TIPL, TMCL: [role, person]
+// pairs), "data" (others, base64 of the frame body); TCON
 // also "genres" (its genre references resolved). Also one object {"id": "#version", "text":
 // "2.3.0"}. Nothing when mutagen fails. asVersion3: a tag of another version as mutagen turns it into version 3.
 std::optional<QJsonArray> ReadTagWithMutagen(const QString& mp3, QString* error = nullptr, bool asVersion3 = false);

@@ -137,6 +137,15 @@ TEST_F(EveryWriter, LeavesATagItCannotReadAsItIs)
              + audio,
          "Unreadable Tag"},
         {"2.4, a header stating more than the file holds", pastTheFile + audio, "Tag update error"},
+        // A frame the write replaces, compressed, whose data does not unpack: its value is not
+        // known, so neither writing another nor keeping it beside one would do.
+        {"2.3, a compressed title whose data does not unpack",
+         [&] {
+             Id3Frame title = Compressed3Frame("TIT2", TextFrame("TIT2", "Lost").body);
+             title.body[title.body.size() - 2] = char(title.body[title.body.size() - 2] ^ 0x5A);
+             return Id3v2Tag({TextFrame("TPE1", "Artist One"), title}) + audio;
+         }(),
+         "Tag update error"},
     };
     for (const auto& f : files) {
         for (const Writer& w : Writers()) {

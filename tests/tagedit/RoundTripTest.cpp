@@ -227,10 +227,19 @@ QStringList TagLibReading(const TagLibTag& tag)
 {
     QList<QStringList> frames;
     for (const TagLibFrame& f : tag.frames) {
+        // A written tag holds a compressed frame only where one was carried that does not unpack:
+        // mutagen leaves it out of its reading, TagLib shows it empty.
+        if (f.compressed)
+            continue;
         // TagLib renders a version 3 year as the date frame of version 4, with the day and the
-        // time of day of TDAT and TIME in it ("2004-05-06T07:08").
-        const QString id = f.id == "TDRC" ? QString("TYER") : QString::fromLatin1(f.id);
-        if (IsPlainText(id))
+        // time of day of TDAT and TIME in it ("2004-05-06T07:08"), and the involved people of IPLS
+        // as the TIPL frame of version 4.
+        const QString id = f.id == "TDRC"   ? QString("TYER")
+                           : f.id == "TIPL" ? QString("IPLS")
+                                            : QString::fromLatin1(f.id);
+        if (id == "IPLS")
+            frames.append({id, f.fields.join('|')});
+        else if (IsPlainText(id))
             frames.append({id, f.id == "TDRC" ? f.text.left(4) : f.text});
         else if (id == "COMM" || id == "USLT")
             frames.append({id, QString::fromLatin1(f.language), id == "COMM" ? f.description : QString(), f.text});
@@ -264,7 +273,12 @@ QStringList MutagenReading(const QJsonArray& tag)
         const QString id = f.value("id").toString();
         if (id == "#version")
             continue;
-        if (IsPlainText(id))
+        if (id == "IPLS") {
+            QStringList people;
+            for (const QJsonValue& pair : f.value("people").toArray())
+                people << pair.toArray()[0].toString() << pair.toArray()[1].toString();
+            frames.append({id, people.join('|')});
+        } else if (IsPlainText(id))
             frames.append({id, Text(f)});
         else if (id == "COMM")  // TagLib ends a comment at its first zero character
             frames.append(
@@ -504,6 +518,24 @@ tags.add(COMM(encoding=3, lang='eng', desc='', text='Show notes'))
         {"TagLib: two artists in UTF-16", HandBuilt([](const QByteArray&) {
              return Id3v2Tag({TagLibMultiValueFrame("TPE1", {"Ärtist One", "Artist Two"}),
                               TextFrame("TIT2", "Duet", TextEnc::Utf16Le), TextFrame("TRCK", "9")});
+         })},
+        {"mutagen 2.4: involved people and musicians", ByMutagen(R"(
+tags.add(TPE1(encoding=3, text='Band'))
+tags.add(TIT2(encoding=3, text='Session'))
+tags.add(TMCL(encoding=1, people=[['guitar', 'Gïtarist'], ['drums', 'Drummer']]))
+tags.add(TALB(encoding=3, text='Live'))
+tags.add(TIPL(encoding=3, people=[['producer', 'Pröducer'], ['mix', 'Μίξερ']]))
+)",
+                                                                 4)},
+        {"mutagen: involved people of a version 3 tag", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Band'))
+tags.add(IPLS(encoding=1, people=[['producer', 'Prödücer'], ['engineer', 'Ëngineer']]))
+tags.add(TIT2(encoding=0, text='Take'))
+)")},
+        {"hand-built: a compressed composer whose data does not unpack", HandBuilt([](const QByteArray&) {
+             Id3Frame damaged = Compressed3Frame("TCOM", TextFrame("TCOM", "Lost Composer").body);
+             damaged.body[damaged.body.size() - 3] = char(damaged.body[damaged.body.size() - 3] ^ 0x55);
+             return Id3v2Tag({TextFrame("TPE1", "Kept Artist"), damaged, TextFrame("TIT2", "Kept Title")});
          })},
         {"hand-built 2.4: a genre reference with its name", HandBuilt([](const QByteArray&) {
              return Id3v24TagOf({TextFrame("TPE1", "Genre One"), TextFrame("TCON", "(17)Rock")});

@@ -2,12 +2,24 @@
 // holds though its list lacks them, compressed frames, TagLib's multi-valued text, genre
 // references and hostile compression. Every reader sees the same frames, and every write keeps
 // what ID3v2.3 can hold; mutagen reads the written files back.
+#include "TagLibOracle.h"
 #include "WriterFixtures.h"
 #include "support/ForeignTags.h"
 #include "support/MutagenTags.h"
 #include "tagengine/Id3v2Versions.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QtEndian>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <csignal>
+#include <tuple>
 
 namespace songdeck::test {
 namespace {
@@ -29,16 +41,8 @@ protected:
         return module.Tag2Info.CoverFlag ? ReadAll(target) : QByteArray();
     }
 
-    // The frame IDs the file-name tagger's walk visits.
-    QStringList TaggerWalk()
-    {
-        QStringList ids;
-        module.WalkTagV2Frames(track, [&](const QByteArray&) {
-            ids.append(QString::fromLatin1(module.Id3v2FrameHeader.Id));
-            return true;
-        });
-        return ids;
-    }
+    // The file-name tagger's reading of the track, its cover written beside it.
+    tagengine::Tag2Reading TaggerReading() { return module.ReadTagValues(track, dir.file("tagger-cover.jpg")); }
 
     QString MutagenText(const QByteArray& id)
     {
@@ -93,7 +97,7 @@ const QList<UnknownCase>& UnknownFrames()
 }
 
 // Every reader steps over a well-formed frame whose size fits, whatever its ID: the tag, the
-// cover, the lyrics and the file-name tagger's walk all reach the frames after it.
+// cover, the lyrics and the file-name tagger's reading all reach the frames after it.
 TEST_F(ForeignTags, EveryReaderStepsOverAFrameOutsideTheList)
 {
     for (const UnknownCase& c : UnknownFrames()) {
@@ -105,8 +109,10 @@ TEST_F(ForeignTags, EveryReaderStepsOverAFrameOutsideTheList)
         EXPECT_EQ(t.Track, "6");
         EXPECT_EQ(t.Comment, "kept comment");
         EXPECT_EQ(ExtractedCover(), front);
-        EXPECT_EQ(TaggerWalk().mid(3, 5),
-                  (QStringList{QString::fromLatin1(c.frame.id), "TYER", "COMM", "TRCK", "APIC"}));
+        const tagengine::Tag2Reading byTagger = TaggerReading();
+        EXPECT_EQ((QStringList{byTagger.Year, byTagger.Track, byTagger.Comment}),
+                  (QStringList{"1990", "6", "kept comment"}));
+        EXPECT_TRUE(byTagger.Cover);
 
         MakeTrack(Id3v2Tag({TextFrame("TIT2", "Song"), c.frame, SyltFrame({{"\nLine", 500}})}, 20));
         EXPECT_TRUE(module.LoadSyncedLyrics(track));
@@ -243,6 +249,72 @@ TEST_F(ForeignTags, CompressedVersion3FramesAreInflatedAndWrittenPlain)
     }
 }
 
+// A compressed frame whose zlib data is damaged cannot be read by anyone, but it is the file's:
+// every write carries it as it was stored (version 2.4's as the same frame in version 2.3's
+// compressed form), and mutagen and TagLib read the written tag. One with an ID the write puts in
+// itself could be neither replaced nor kept beside the new one: the write is refused.
+TEST_F(ForeignTags, ACompressedFrameThatDoesNotUnpackIsCarriedAsStored)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    const auto damaged = [](Id3Frame f) {
+        f.body[f.body.size() - 2] = char(f.body[f.body.size() - 2] ^ 0x5A);  // in zlib's checksum
+        return f;
+    };
+    const Id3Frame composer3 = damaged(Compressed3Frame("TCOM", Latin1Body("Lost Composer")));
+    const Id3Frame composer4 = damaged(Compressed4Frame("TCOM", Latin1Body("Lost Composer")));
+    // Version 2.3 keeps the stated size (syncsafe in version 2.4) in front of the zlib data.
+    QByteArray composer4As3(4, '\0');
+    qToBigEndian(quint32(Latin1Body("Lost Composer").size()), composer4As3.data());
+    composer4As3 += composer4.body.mid(4);
+    const struct {
+        const char* name;
+        QByteArray tag;
+        Id3Frame carried;  // as it is to stand in the written tag
+    } cases[] = {
+        {"2.3", Id3v2Tag({TextFrame("TPE1", "Kept Artist"), composer3, TextFrame("TALB", "Kept Album")}), composer3},
+        {"2.4", Id3v24TagOf({TextFrame("TPE1", "Kept Artist"), composer4, TextFrame("TALB", "Kept Album")}),
+         [&] {
+             Id3Frame f = RawFrame("TCOM", composer4As3);
+             f.flags2 = 0x80;
+             return f;
+         }()},
+    };
+    for (const auto& c : cases) {
+        for (Variant v : {Variant::NewTag, Variant::Keep, Variant::Ft}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + VariantName(v));
+            MakeTrack(c.tag);
+            ASSERT_TRUE(ReadAndWriteInPlace(v)) << module.LastWriteFailure.toStdString();
+            EXPECT_EQ(module.Tag2Info.Artist, "Kept Artist");
+            const ParsedFile written = ParseFile(track);
+            const auto tcom = std::find_if(written.frames.begin(), written.frames.end(),
+                                           [](const Id3Frame& f) { return f.id == "TCOM"; });
+            ASSERT_NE(tcom, written.frames.end());
+            EXPECT_EQ(std::make_tuple(tcom->flags1, tcom->flags2, tcom->body),
+                      std::make_tuple(c.carried.flags1, c.carried.flags2, c.carried.body));
+            EXPECT_EQ(MutagenText("TPE1"), "Kept Artist");
+            EXPECT_EQ(MutagenText("TALB"), "Kept Album");
+            const std::optional<TagLibTag> byTagLib = ReadTagWithTagLib(track);
+            ASSERT_TRUE(byTagLib.has_value());
+            ASSERT_EQ(byTagLib->all("TALB").size(), 1);
+            EXPECT_EQ(byTagLib->all("TALB")[0].text, "Kept Album");
+            ASSERT_EQ(byTagLib->all("TCOM").size(), 1);
+            EXPECT_TRUE(byTagLib->all("TCOM")[0].compressed);
+        }
+    }
+
+    for (const Id3Frame& own : {damaged(Compressed3Frame("TIT2", Latin1Body("Lost Title"))),
+                                damaged(Compressed3Frame("COMM", CommFrame("Lost").body))}) {
+        const QByteArray tag = Id3v2Tag({TextFrame("TPE1", "Artist"), own});
+        for (Variant v : {Variant::NewTag, Variant::Keep, Variant::Ft}) {
+            SCOPED_TRACE(own.id.toStdString() + ", " + VariantName(v));
+            MakeTrack(tag);
+            EXPECT_FALSE(ReadAndWriteInPlace(v));
+            EXPECT_EQ(ReadAll(track), tag + audio);
+            EXPECT_TRUE(module.LastWriteFailure.contains(track)) << module.LastWriteFailure.toStdString();
+        }
+    }
+}
+
 // TagLib writes the values of a version 2.3 UTF-16 text frame each behind its own byte-order
 // mark, a zero unit between them: they read as one text joined by "/", as version 2.4's do.
 TEST_F(ForeignTags, TagLibMultiValueTextReadsAsValuesJoinedBySlash)
@@ -356,7 +428,7 @@ TEST_F(ForeignTags, ATagInflatingPastTheLimitIsUnreadableAndNeverRewritten)
         EXPECT_TRUE(module.HasUnreadableTagV2(track));
         module.ReadTagV2(track);
         EXPECT_EQ(module.Tag2Info.Title, "Unknown Title");
-        EXPECT_TRUE(TaggerWalk().isEmpty());
+        EXPECT_EQ(TaggerReading().Title, "");
         for (Variant v : {Variant::NewTag, Variant::Keep, Variant::Ft}) {
             SCOPED_TRACE(VariantName(v));
             EXPECT_FALSE(ReadAndWriteInPlace(v));
@@ -387,6 +459,34 @@ TEST_F(ForeignTags, AChangedTrackIsNotReadFromTheFramesKeptOfItsLastRead)
     EXPECT_EQ(module.Tag2Info.Title, "Second");
 }
 
+// Another program that rewrites the file in place to the same size and puts its times back (as
+// within one tick of a coarse clock, on a FAT drive) leaves nothing for the file's facts to tell:
+// the tag's bytes do, and the new tag is read.
+TEST_F(ForeignTags, ATagRewrittenInPlaceWithItsTimesPutBackIsReadAfresh)
+{
+    MakeTrack(Id3v24TagOf({Compressed4Frame("TIT2", Latin1Body("Firs1"))}));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(track).constData(), &before), 0);
+    module.ReadTagV2(track);
+    EXPECT_EQ(module.Tag2Info.Title, "Firs1");
+
+    const QByteArray rewritten = Id3v24TagOf({Compressed4Frame("TIT2", Latin1Body("Firs2"))}) + audio;
+    ASSERT_EQ(rewritten.size(), ReadAll(track).size());
+    {
+        QFile file(track);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));  // the same inode, written over
+        ASSERT_EQ(file.write(rewritten), rewritten.size());
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(track).constData(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(track).constData(), &after), 0);
+    ASSERT_EQ(std::make_tuple(after.st_ino, after.st_size, after.st_mtim.tv_nsec),
+              std::make_tuple(before.st_ino, before.st_size, before.st_mtim.tv_nsec));
+    module.ReadTagV2(track);
+    EXPECT_EQ(module.Tag2Info.Title, "Firs2");
+}
+
 // A write that fails leaves the track byte for byte as it was, its ID3v1.1 trailer included:
 // both tags go into the one new file.
 TEST_F(ForeignTags, AFailedWriteOfBothTagsLeavesTheTrackAsItWas)
@@ -398,21 +498,57 @@ TEST_F(ForeignTags, AFailedWriteOfBothTagsLeavesTheTrackAsItWas)
     const QByteArray before = ReadAll(track);
     module.Tag1Info.Title = "V1 Title";
     module.Tag1Info.Artist = "V1 Artist";
-    bool v1Written = true;
-    EXPECT_FALSE(module.WriteTagV2AndV1InPlace(track, &v1Written));
-    EXPECT_FALSE(v1Written);
+    EXPECT_FALSE(module.WriteTagV2AndV1InPlace(track));
     EXPECT_EQ(ReadAll(track), before);
-    EXPECT_FALSE(module.WriteTagV2FtAndV1RawInPlace(track, &v1Written));
+    EXPECT_FALSE(module.WriteTagV2FtAndV1RawInPlace(track));
     EXPECT_EQ(ReadAll(track), before);
 
     // A write that succeeds holds both.
     SONGDECK_REQUIRE_TOOLS("mutagen");
     MakeTrack(Id3v2Tag({TextFrame("TIT2", "Title")}));
     FillTag2Info();
-    ASSERT_TRUE(module.WriteTagV2AndV1InPlace(track, &v1Written));
-    EXPECT_TRUE(v1Written);
+    ASSERT_TRUE(module.WriteTagV2AndV1InPlace(track));
     EXPECT_EQ(MutagenV1(track).value("TIT2"), "V1 Title");
     EXPECT_EQ(MutagenText("TIT2"), "Title");
+}
+
+// The ID3v1.1 part failing (here the file size the system allows ends right after "TAG") fails
+// the whole write: the track stays byte for byte as it was, and the failure names it.
+TEST_F(ForeignTags, AFailedTrailerOfBothTagsLeavesTheTrackAsItWas)
+{
+    MakeTrack(Id3v2Tag({TextFrame("TIT2", "Title")}));
+    const QByteArray before = ReadAll(track);
+    FillTag2Info();
+    module.Tag1Info.Title = "V1 Title";
+    module.FtTagInfo.Title = "Title";
+    // The size of the new file without its trailer, as each writer makes it.
+    const QString probe = dir.file("probe.mp3");
+    ASSERT_TRUE(module.WriteTagV2(track, probe));
+    const qint64 tag2Size = QFileInfo(probe).size();
+    QFile::remove(probe);
+    ASSERT_TRUE(module.WriteTagV2Ft(track, probe));
+    const qint64 ftSize = QFileInfo(probe).size();
+    QFile::remove(probe);
+
+    const auto withFileSizeLimit = [](qint64 bytes, const std::function<bool()>& write) {
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
+        rlimit limited = old;
+        limited.rlim_cur = rlim_t(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        const bool written = write();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        return written;
+    };
+    EXPECT_FALSE(withFileSizeLimit(tag2Size + 3, [&] { return module.WriteTagV2AndV1InPlace(track); }));
+    EXPECT_EQ(ReadAll(track), before);
+    EXPECT_TRUE(module.LastWriteFailure.contains(track)) << module.LastWriteFailure.toStdString();
+    EXPECT_FALSE(withFileSizeLimit(ftSize + 3, [&] { return module.WriteTagV2FtAndV1RawInPlace(track); }));
+    EXPECT_EQ(ReadAll(track), before);
+    EXPECT_TRUE(module.LastWriteFailure.contains(track)) << module.LastWriteFailure.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"track.mp3"}) << "nothing left";
 }
 
 }  // namespace

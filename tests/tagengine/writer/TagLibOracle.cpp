@@ -11,6 +11,7 @@
 #include <privateframe.h>
 #include <synchronizedlyricsframe.h>
 #include <tableofcontentsframe.h>
+#include <textidentificationframe.h>
 #include <unsynchronizedlyricsframe.h>
 
 namespace songdeck::test {
@@ -24,6 +25,15 @@ QByteArray ToBytes(const TagLib::ByteVector& v)
 {
     return QByteArray(v.data(), qsizetype(v.size()));
 }
+
+// Whether a frame is stored compressed: TagLib keeps its frames' headers to itself and its frame
+// classes.
+struct FrameHeaderPeek : TagLib::ID3v2::Frame {
+    static bool Compressed(const TagLib::ID3v2::Frame* frame)
+    {
+        return (frame->*(&FrameHeaderPeek::header))()->compression();
+    }
+};
 
 }  // namespace
 
@@ -48,6 +58,10 @@ std::optional<TagLibTag> ReadTagWithTagLib(const QString& path)
     for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
         TagLibFrame f;
         f.id = ToBytes(frame->frameID());
+        f.compressed = FrameHeaderPeek::Compressed(frame);
+        if (auto* text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame))
+            for (const TagLib::String& field : text->fieldList())
+                f.fields << ToQString(field);
         if (auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame)) {
             f.pictureType = int(picture->type());
             f.description = ToQString(picture->description());

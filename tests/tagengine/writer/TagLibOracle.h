@@ -23,6 +23,8 @@ struct TagLibFrame {
     quint32 startMs = 0, endMs = 0;             // CHAP
     QList<QByteArray> children;                 // CTOC: the element IDs it lists
     QStringList embedded;                       // CHAP, CTOC: each embedded frame as "ID text"
+    QStringList fields;                         // text frames: their fields (TIPL: role, person, ...)
+    bool compressed = false;                    // stored compressed
 };
 
 struct TagLibTag {

@@ -248,12 +248,12 @@ TEST_F(TagVersions, Version4FrameLayoutsBecomeVersion3Frames)
     // where it stood.
     QList<Id3Frame> carried;
     for (const Id3Frame& f : p.frames)
-        if (f.id == "TDAT" || f.id == "TIME" || f.id == "APIC" || f.id == "COMM" || f.id == "SYLT" || f.id == "TSOP"
-            || f.id == "PRIV")
+        if (f.id == "TDAT" || f.id == "TIME" || f.id == "APIC" || f.id == "COMM" || f.id == "SYLT" || f.id == "TIT1"
+            || f.id == "TSOP" || f.id == "PRIV")
             carried << f;
     EXPECT_EQ(p.ids().mid(p.ids().size() - carried.size()),
-              (QList<QByteArray>{"TDAT", "TIME", "APIC", "COMM", "SYLT", "TSOP", "PRIV"}));
-    EXPECT_FALSE(p.body("TIT3") || p.body("TIT1") || p.body("RVA2") || p.body("TDRC"));
+              (QList<QByteArray>{"TDAT", "TIME", "APIC", "COMM", "SYLT", "TIT1", "TSOP", "PRIV"}));
+    EXPECT_FALSE(p.body("TIT3") || p.body("RVA2") || p.body("TDRC"));
     const std::pair<QByteArray, QByteArray> bodies[] = {
         {"TDAT", Latin1Body("1705")},
         {"TIME", Latin1Body("2130")},
@@ -262,11 +262,16 @@ TEST_F(TagVersions, Version4FrameLayoutsBecomeVersion3Frames)
                      + QByteArray("\nBye\0", 5) + QByteArray("\0\0\xFF\0", 4)},
         {"TSOP", Latin1Body("Sort, The")},
         {"PRIV", priv},
+        // Compressed data that does not inflate to what it states is carried as version 3 stores
+        // a compressed frame: the stated length, then the zlib data as it stood.
+        {"TIT1", QByteArray::fromHex(QByteArray::number(quint32(albumText.size() - 1), 16).rightJustified(8, '0'))
+                     + compressed},
     };
     for (const auto& [id, body] : bodies)
         EXPECT_EQ(p.body(id), body) << id.toStdString();
     for (const Id3Frame& f : carried)
-        EXPECT_EQ(std::make_pair(f.flags1, f.flags2), std::make_pair(quint8(f.id == "TSOP" ? 0x80 : 0), quint8(0)))
+        EXPECT_EQ(std::make_pair(f.flags1, f.flags2),
+                  std::make_pair(quint8(f.id == "TSOP" ? 0x80 : 0), quint8(f.id == "TIT1" ? 0x80 : 0)))
             << f.id.toStdString();
 
     // Frame sizes written as plain numbers, as some taggers did: a frame of 128 bytes or more is
