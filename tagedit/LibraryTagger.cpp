@@ -13,6 +13,7 @@
 #include "tagedit/CoverArt.h"
 #include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
+#include "tagedit/TrackNumber.h"
 #include "tagedit/TrackRows.h"
 #include "tagedit/frmGenre.h"
 #include "tagengine/Id3Module.h"
@@ -486,7 +487,8 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     }
     v2.NewCover = !album.CoverFile.isEmpty();
     v2.NewCoverFile = album.CoverFile;
-    v2.Track = entry.Track;
+    // The album's order gives the number; the total another tagger wrote after it stays.
+    v2.Track = WithTotal(entry.Track, SplitTrack(v2.Track).Total);
     v1.Track = quint8(entry.Track.toInt());
     v2.Title = entry.Title.trimmed();
     v1.Title = v2.Title;

@@ -856,7 +856,7 @@ protected:
             {"album dialog", AlbumDialogWrite,
              [](Shown& s) {
                  s.Year = NewYear;
-                 s.Track = "01";
+                 s.Track = "01" + NumberAndTotal(s.Track).second;
              }},
             {"file-name tagger", FileNameTaggerWrite,
              [](Shown& s) {
