@@ -339,9 +339,8 @@ QString FileOrganiser::relocatedFolder(const tagengine::Tag2Record& tag, bool cr
 
 bool FileOrganiser::ours(const QString& path) const
 {
-    if (!PathInsideFolder(path, g_.LibraryFolder))
-        return false;
-    return places_ ? places_->Inside(path) : RealPlaceInsideFolder(path, g_.LibraryFolder);
+    return places_ ? PathInsideFolder(path, g_.LibraryFolder) && places_->Inside(path)
+                   : TrackInsideLibrary(path, g_.LibraryFolder);
 }
 
 bool FileOrganiser::leadsIntoLibrary(const QString& folder) const
@@ -354,9 +353,8 @@ QString FileOrganiser::previewTarget(int at, bool relocate)
     const LibraryRow& row = list_.Row(at);
     const QString path = row.Path();
     bool there = false;
-    // Inside a walk, one look at the file tells whether it is there and is ours.
-    if (!(places_ ? PathInsideFolder(path, g_.LibraryFolder) && places_->Inside(path, &there) && there
-                  : FileExists(path) && ours(path)))
+    // Runs inside a walk only: one look at the file tells whether it is there and is ours.
+    if (!PathInsideFolder(path, g_.LibraryFolder) || !places_->Inside(path, &there) || !there)
         return QString();
     engine_.Tag2Info.CoverExtractFile.clear();
     engine_.ReadTagV2(path);

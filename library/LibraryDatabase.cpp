@@ -165,7 +165,15 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-const char* const HasCounter = "SELECT 1 FROM pragma_table_info('LibraryState') WHERE name = 'CommitsAtLogStart'";
+// Whether the table has the column: a library made before it was kept gets it at its first write.
+bool HasColumn(const QSqlDatabase& db, const QString& table, const QString& column)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"));
+    q.addBindValue(table);
+    q.addBindValue(column);
+    return q.exec() && q.next();
+}
 
 // What the database file says of itself without the -wal beside it.
 struct SavedIdentity {
@@ -183,7 +191,8 @@ SavedIdentity identityOfFileAlone(const QString& path)
     SavedIdentity saved;
     saved.Library = file.First("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'MP3_Library'").has_value();
     saved.Identity = file.First("SELECT Identity FROM LibraryState LIMIT 1").value_or(QString());
-    saved.Counted = file.First(HasCounter).has_value();
+    saved.Counted =
+        file.First("SELECT 1 FROM pragma_table_info('LibraryState') WHERE name = 'CommitsAtLogStart'").has_value();
     if (!saved.Counted)
         saved.Commits = 0;
     else if (const std::optional<QString> commits = file.First("SELECT Commits FROM LibraryState LIMIT 1"))
@@ -201,9 +210,8 @@ SavedIdentity identityOfFileAlone(const QString& path)
 LibraryDatabase::Failure logProblem(QSqlDatabase& db, const SavedIdentity& saved, const QString& path)
 {
     using Failure = LibraryDatabase::Failure;
+    const bool logCounted = HasColumn(db, QStringLiteral("LibraryState"), QStringLiteral("CommitsAtLogStart"));
     QSqlQuery q(db);
-    const bool logCounted = q.exec(QLatin1String(HasCounter)) && q.next();
-    q.finish();
     if (saved.Library && saved.Commits) {
         if (saved.Counted && !logCounted)
             return Failure::LogOfOtherState;  // the log's tables are older than the file's
@@ -632,13 +640,7 @@ void LibraryDatabase::completeState(const QString& identity)
 {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
-    const auto hasColumn = [&q](const QString& name) {
-        q.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('LibraryState') WHERE name = ?"));
-        q.addBindValue(name);
-        const bool has = q.exec() && q.next();
-        q.finish();
-        return has;
-    };
+    const auto hasColumn = [&db](const QString& name) { return HasColumn(db, QStringLiteral("LibraryState"), name); };
     counted_ = hasColumn(QStringLiteral("CommitsAtLogStart"));
     if (!identity.isEmpty() && counted_)
         return;
@@ -1051,9 +1053,8 @@ bool LibraryDatabase::prepareMoves()
 
 bool LibraryDatabase::notesKeepFileState()
 {
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    return q.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('PendingMoves') WHERE name = 'Modified'"))
-           && q.next();
+    return HasColumn(QSqlDatabase::database(connection_, false), QStringLiteral("PendingMoves"),
+                     QStringLiteral("Modified"));
 }
 
 bool LibraryDatabase::deleteDoneNotes()
@@ -1386,7 +1387,7 @@ bool LibraryDatabase::recordRowsFolder(const QString& folder, QSqlError* error)
         || !q.next())
         return true;  // a table of another program's: nowhere to keep it
     // Libraries made before they kept their folder get the column (empty: not known).
-    if (!(q.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('LibraryState') WHERE name = 'Folder'")) && q.next())
+    if (!HasColumn(db, QStringLiteral("LibraryState"), QStringLiteral("Folder"))
         && !q.exec(QStringLiteral("ALTER TABLE LibraryState ADD COLUMN Folder TEXT NOT NULL DEFAULT ''"))) {
         if (error)
             *error = q.lastError();

@@ -16,16 +16,22 @@ bool CleanAtALook(QStringView text)
            && !text.endsWith(QLatin1Char('/'));
 }
 
+// A path as the library writes them, told inside the folder without making clean copies of
+// both: it begins with the folder and a "/", and both are clean as they stand.
+bool BelowAtALook(QStringView text, const QString& folder)
+{
+    const qsizetype n = folder.size();
+    return text.size() > n && text.startsWith(folder) && text.at(n) == QLatin1Char('/') && CleanAtALook(text.mid(n))
+           && CleanAtALook(folder) && folder.startsWith(QLatin1Char('/'));
+}
+
 }  // namespace
 
 bool PathInsideFolder(const QString& path, const QString& folder)
 {
     if (folder.isEmpty() || path.isEmpty())
         return false;
-    // A path as the library writes them is told without making clean copies of both.
-    const qsizetype n = folder.size();
-    if (path.size() > n + 1 && path.startsWith(folder) && path.at(n) == QLatin1Char('/') && CleanAtALook(folder)
-        && CleanAtALook(QStringView(path).mid(n)) && folder.startsWith(QLatin1Char('/')))
+    if (BelowAtALook(path, folder))
         return true;
     const QString f = QDir::cleanPath(folder);
     const QString p = QDir::cleanPath(path);
@@ -43,10 +49,7 @@ bool RowInsideFolder(const LibraryRow& row, const QString& folder)
 {
     if (!PlainFileName(row.FileName))
         return false;
-    const QString& f = row.Folder;
-    const qsizetype n = folder.size();
-    if (f.size() > n && f.startsWith(folder) && f.at(n) == QLatin1Char('/') && CleanAtALook(QStringView(f).mid(n))
-        && CleanAtALook(folder) && folder.startsWith(QLatin1Char('/')))
+    if (BelowAtALook(row.Folder, folder))
         return true;
     return PathInsideFolder(row.Path(), folder);
 }

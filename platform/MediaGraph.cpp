@@ -248,8 +248,7 @@ bool MediaGraph::RenderFile(const QString& path, int timeoutMs)
     // also waits for its streaming threads, so an error one of them is still reporting has been
     // kept (the failed state can come back before the error reaches the bus).
     gst_element_set_state(d_->pipeline, GST_STATE_NULL);
-    if (ErrorText().isEmpty())
-        d_->setError(QStringLiteral("The file cannot be played."));
+    d_->addError(QStringLiteral("The file cannot be played."));
     d_->failed = true;
     return false;
 }

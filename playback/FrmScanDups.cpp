@@ -1,7 +1,6 @@
 #include "playback/FrmScanDups.h"
 
 #include "platform/Helpers.h"
-#include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
 #include "playback/DuplicateScan.h"
 #include "playback/Player.h"
@@ -305,7 +304,6 @@ void RunDuplicateScan(Player& player, PlayerState& state, QWidget* parent)
     state.DuplicatesFound = false;
     FrmScanDups window(player, state, parent);
     window.Form_Load();
-    platform::JobFiber::WaitUntil([&state] { return state.DupScanDone; });
     if (state.DuplicatesFound) {
         window.exec();
     } else {

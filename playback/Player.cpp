@@ -366,13 +366,17 @@ Player::Start Player::waitForLength(double& seconds, QString& reason)
 
 bool Player::currentLength(double& seconds) const
 {
+    if (!length_)
+        return false;
+    if (const std::optional<double> counted = length_->Counted()) {
+        seconds = *counted;
+        return true;
+    }
     double graphSeconds = 0;
-    const bool graphKnows = s_.Graph && s_.Graph->Duration(graphSeconds);
-    const std::optional<double> length =
-        length_ ? length_->Seconds(graphKnows ? std::optional(graphSeconds) : std::nullopt) : std::nullopt;
-    if (length)
-        seconds = *length;
-    return length.has_value();
+    if (!s_.Graph || !s_.Graph->Duration(graphSeconds))
+        return false;
+    seconds = graphSeconds;
+    return true;
 }
 
 void Player::lengthCounted()

@@ -28,21 +28,4 @@ TrackLength::TrackLength(const QString& path, std::function<void()> ready) : rea
     });
 }
 
-TrackLength::~TrackLength()
-{
-    // The thread goes before the receiver: nothing is handed to a receiver that has gone, and
-    // what was handed to it goes with it.
-    if (worker_.joinable()) {
-        worker_.request_stop();
-        worker_.join();
-    }
-}
-
-std::optional<double> TrackLength::Seconds(std::optional<double> graphSeconds) const
-{
-    if (Counted())
-        return countedSeconds_;
-    return graphSeconds;
-}
-
 }  // namespace songdeck::playback

@@ -23,23 +23,24 @@ public:
     // GStreamer's length). ready is called on the thread that made the object, through its event
     // loop, once the count is known; never after the object has gone.
     TrackLength(const QString& path, std::function<void()> ready);
-    // Stops a count under way (within a block of the file) and waits for its thread.
-    ~TrackLength();
     TrackLength(const TrackLength&) = delete;
     TrackLength& operator=(const TrackLength&) = delete;
 
-    // The length in seconds, given GStreamer's figure (none while it has none): the program's
-    // count once known, else GStreamer's figure.
-    std::optional<double> Seconds(std::optional<double> graphSeconds) const;
-    // True once the program's count is known.
-    bool Counted() const { return counted_.load(std::memory_order_acquire); }
+    // The program's count in seconds once it is known; until then GStreamer's figure stands.
+    std::optional<double> Counted() const
+    {
+        return counted_.load(std::memory_order_acquire) ? std::optional(countedSeconds_) : std::nullopt;
+    }
 
 private:
     QObject receiver_;  // lives on the making thread: ready is handed to it
     std::function<void()> ready_;
     double countedSeconds_ = 0;  // written by the worker before counted_ is set
     std::atomic<bool> counted_{false};
-    std::jthread worker_;  // last: it goes first, before what it writes to
+    // Last: it goes first, before what it writes to. Going, it stops a count under way (within a
+    // block of the file) and waits for its thread, so nothing is handed to a receiver that has
+    // gone, and what was handed to it goes with it.
+    std::jthread worker_;
 };
 
 }  // namespace songdeck::playback

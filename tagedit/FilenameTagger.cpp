@@ -1,6 +1,5 @@
 #include "tagedit/FilenameTagger.h"
 
-#include "library/LibraryPlace.h"
 #include "library/LibraryRow.h"
 #include "platform/FileListBox.h"
 #include "platform/Helpers.h"
@@ -175,11 +174,8 @@ FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versio
 {
     const QString path = AddBackslash(FtFolder) + FtFileName;
     // A track of the library list is written only where the library may write.
-    if (FtLibraryMode && LibraryFolder && !LibraryFolder->isEmpty()
-        && !library::TrackInsideLibrary(path, *LibraryFolder)) {
-        TellOutsideLibrary(path);
+    if (FtLibraryMode && LibraryFolder && !WritableInLibrary(path, *LibraryFolder))
         return FtWriteResult::Failed;
-    }
     if (versions != FtTagVersions::V1Only && engine_.HasUnreadableTagV2(path)) {
         TellUnreadableTag(path);
         return FtWriteResult::Failed;

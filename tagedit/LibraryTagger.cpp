@@ -342,15 +342,12 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
     const TrackRowValues values = RowValuesOf(v2);
     const bool newCover = writeTag2 && v2.NewCover;
     // Both tags go into one new copy of the track: a failed write leaves it as it was.
-    bool tag1Written = true;
-    if (writeTag1 && !writeTag2)
-        tag1Written = engine_.WriteTagV1(path);
+    if (writeTag1 && !writeTag2 && !engine_.WriteTagV1(path))
+        run.Failed(path, TagFailure::TagV1);
     if (writeTag2 && !(writeTag1 ? engine_.WriteTagV2AndV1InPlace(path) : engine_.WriteTagV2InPlace(path))) {
         run.Failed(path, TagFailure::TagV2, engine_.LastWriteFailure);
         return false;
     }
-    if (!tag1Written)
-        run.Failed(path, TagFailure::TagV1);
     written(path, track.ID, track.Row, values, newCover, run);
     return writeTag1 || writeTag2;
 }

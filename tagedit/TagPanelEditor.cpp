@@ -1,7 +1,6 @@
 #include "tagedit/TagPanelEditor.h"
 
 #include "common/Global.h"
-#include "library/LibraryPlace.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "tagedit/CoverArt.h"
@@ -26,14 +25,6 @@ TagPanelEditor::TagPanelEditor(tagengine::Id3Module& engine, Global& settings, T
                                library::JobGate& jobs)
     : engine_(engine), settings_(settings), state_(state), rows_(rows), jobs_(jobs)
 {
-}
-
-bool TagPanelEditor::insideLibrary(const QString& path) const
-{
-    if (settings_.LibraryFolder.isEmpty() || library::TrackInsideLibrary(path, settings_.LibraryFolder))
-        return true;
-    TellOutsideLibrary(path);
-    return false;
 }
 
 QString TagPanelEditor::ShownPath() const
@@ -88,16 +79,17 @@ TagPanelEditor::Tag2Result TagPanelEditor::WriteTag2(const Tag2Panel& panel)
 TagPanelEditor::Tag2Result TagPanelEditor::writeTag2(const Tag2Panel& panel, const QString& path, bool newCover)
 {
     Tag2Result result;
-    if (!insideLibrary(path)) {
+    // A write that did not happen shows the track as it stays.
+    const auto failed = [&] {
         result.Result = Outcome::Failed;
         result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);
         return result;
-    }
+    };
+    if (!WritableInLibrary(path, settings_.LibraryFolder))
+        return failed();
     if (engine_.HasUnreadableTagV2(path)) {
         TellUnreadableTag(path);
-        result.Result = Outcome::Failed;
-        result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);
-        return result;
+        return failed();
     }
 
     // The record is made whole from the panel and the snapshot: other readers may have used it
@@ -119,9 +111,7 @@ TagPanelEditor::Tag2Result TagPanelEditor::writeTag2(const Tag2Panel& panel, con
             QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
                 + (engine_.LastWriteFailure.isEmpty() ? QString() : QLatin1Char('\n') + engine_.LastWriteFailure),
             MsgButtons::Ok, QStringLiteral("Tag update error"));
-        result.Result = Outcome::Failed;
-        result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);
-        return result;
+        return failed();
     }
     result.Result = Outcome::Written;
     result.Shown.Tag2.Time = time;
@@ -142,7 +132,7 @@ TagPanelEditor::Outcome TagPanelEditor::WriteTag1(const Tag1Panel& panel)
 
 TagPanelEditor::Outcome TagPanelEditor::writeTag1(const Tag1Panel& panel, const QString& path)
 {
-    if (!insideLibrary(path))
+    if (!WritableInLibrary(path, settings_.LibraryFolder))
         return Outcome::Failed;
     tagengine::Tag1Record& tag = engine_.Tag1Info;
     TakeTag1Panel(panel, tag);

@@ -73,9 +73,6 @@ public:
     QString BrowseCover(QObject* owner);
 
 private:
-    // True when the track at path is the open library's to write: its real place lies inside
-    // the library folder. Otherwise the user is told.
-    bool insideLibrary(const QString& path) const;
     // The Writes' work, on the job's stack.
     Tag2Result writeTag2(const Tag2Panel& panel, const QString& path, bool newCover);
     Outcome writeTag1(const Tag1Panel& panel, const QString& path);

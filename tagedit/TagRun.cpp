@@ -1,5 +1,6 @@
 #include "tagedit/TagRun.h"
 
+#include "library/LibraryPlace.h"
 #include "platform/MessageBox.h"
 
 #include <QFileInfo>
@@ -82,6 +83,14 @@ void TellUnreadableTag(const QString& path)
 void TellOutsideLibrary(const QString& path)
 {
     Tell(TagFailure::Outside, path);
+}
+
+bool WritableInLibrary(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty() || library::TrackInsideLibrary(path, folder))
+        return true;
+    TellOutsideLibrary(path);
+    return false;
 }
 
 TagRun::TagRun(library::JobUi& ui, TrackRows& rows, const QString& phase, qint64 total, bool showPanel)

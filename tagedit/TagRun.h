@@ -24,7 +24,7 @@ enum class TagFailure {
     Missing,        // the track file is gone
     Outside,        // the track file lies outside the library folder (links resolved): nothing was written
     ReadOnly,       // the track file may not be changed: nothing was written to it
-    TagV1,          // the ID3v1.1 trailer could not be written (the ID3v2.3 write still followed)
+    TagV1,          // the ID3v1.1 trailer of a write of it alone could not be written
     TagV2,          // the ID3v2.3 write failed: the file is as it was
     AlbumTagV2,     // the same in an album write, which words it its own way
     UnreadableTag,  // the track's ID3v2 tag cannot be read: nothing was written to the track
@@ -38,6 +38,9 @@ void TellUnreadableTag(const QString& path);
 // it really is, links resolved: a row of another library, a file reached through a folder
 // link that leads out), so nothing was written to it.
 void TellOutsideLibrary(const QString& path);
+// Whether the track at path may be written by the library whose folder is given (any track when
+// no library is open); if not, the user is told that it lies outside the library.
+bool WritableInLibrary(const QString& path, const QString& folder);
 
 class TagRun {
 public:

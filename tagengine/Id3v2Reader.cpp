@@ -118,9 +118,9 @@ TagFrames Id3Module::ReadTagFrames(FileBytes& File)
     if (Id3v2Header.Version == 3 && compressed == 0)
         return tag;
     auto converted = std::make_shared<ConvertedTag>();
-    converted->Frames = std::make_shared<const std::vector<Frame3>>(
-        Id3v2Header.Version == 3 ? Version3FramesCopied(tag.TagBytes, Id3v2Header)
-                                 : FramesAsVersion3(tag.TagBytes, Id3v2Header));
+    converted->Frames = std::make_shared<const std::vector<Frame3>>(Id3v2Header.Version == 3
+                                                                        ? Version3Frames(tag.TagBytes, Id3v2Header)
+                                                                        : FramesAsVersion3(tag.TagBytes, Id3v2Header));
     // The block just read, shared rather than copied where it is the tag alone.
     converted->Tag = File.readShared(0, qint64(tag.TagBytes.size()));
     tag.TagBytes = AsBytes(converted->Tag);

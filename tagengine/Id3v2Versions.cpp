@@ -865,13 +865,16 @@ QByteArray InflateVersion3Body(Bytes stored, std::array<quint8, 2> flags)
     return out.isEmpty() ? QByteArray() : out;
 }
 
-std::vector<Frame3> Version3FramesCopied(Bytes tagBytes, const Id3v2HeaderRecord& header)
+std::vector<Frame3> Version3Frames(Bytes tagBytes, const Id3v2HeaderRecord& header, const QByteArray* holder)
 {
     std::vector<Frame3> out;
     if (!IsReadableTag(header) || header.Version != 3)
         return out;
     WalkVersion3(LocateFrames(tagBytes, header), [&](const Id3v2FrameHeaderRecord& h, Bytes body) {
-        out.push_back({h.Id, h.Flags, Copy(body)});
+        const auto* data = reinterpret_cast<const char*>(body.data());
+        const bool held =
+            holder && data >= holder->constData() && data + body.size() <= holder->constData() + holder->size();
+        out.push_back({h.Id, h.Flags, held ? QByteArray::fromRawData(data, qsizetype(body.size())) : Copy(body)});
         return true;
     });
     return out;

@@ -46,9 +46,10 @@ struct Frame3 {
 // tags.
 std::vector<Frame3> FramesAsVersion3(Bytes tagBytes, const Id3v2HeaderRecord& header);
 
-// The frames of a version 3 tag as owned copies, walked as the readers walk them (a compressed
-// frame inflated); for tags whose frames are read more than once.
-std::vector<Frame3> Version3FramesCopied(Bytes tagBytes, const Id3v2HeaderRecord& header);
+// The frames of a version 3 tag, walked as the readers walk them (a compressed frame inflated).
+// Each body is an owned copy, except one that stands as it is in holder's bytes: that frame points
+// into holder, which must then outlive the frames.
+std::vector<Frame3> Version3Frames(Bytes tagBytes, const Id3v2HeaderRecord& header, const QByteArray* holder = nullptr);
 
 // ---- Compressed frames -----------------------------------------------------------------------
 

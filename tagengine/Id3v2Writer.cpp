@@ -229,19 +229,8 @@ struct OldFrameWalk {
 OldFrameWalk WalkOldFrames(const QByteArray& tag, const Id3v2HeaderRecord& header)
 {
     OldFrameWalk walk;
-    const Bytes tagBytes = AsBytes(tag);
-    if (header.Version != 3) {
-        walk.Frames = FramesAsVersion3(tagBytes, header);
-    } else {
-        WalkVersion3(LocateFrames(tagBytes, header), [&](const Id3v2FrameHeaderRecord& frame, Bytes body) {
-            const auto* data = reinterpret_cast<const char*>(body.data());
-            const bool inTag = data >= tag.constData() && data + body.size() <= tag.constData() + tag.size();
-            walk.Frames.push_back({frame.Id, frame.Flags,
-                                   inTag ? QByteArray::fromRawData(data, qsizetype(body.size()))
-                                         : QByteArray(data, qsizetype(body.size()))});
-            return true;
-        });
-    }
+    walk.Frames =
+        header.Version == 3 ? Version3Frames(AsBytes(tag), header, &tag) : FramesAsVersion3(AsBytes(tag), header);
     for (const Frame3& frame : walk.Frames) {
         walk.RefusedId = walk.RefusedId || HasLowerCaseLetter(frame.Id);
         if (IsStoredForm(frame.Flags) && IsOwnFrameId(frame.Id) && walk.UnreadableOwnFrame.isEmpty())
