@@ -10,6 +10,10 @@
 //   BM_CountHour        the program's count of that hour's frames alone (MeasurePlayLength, as
 //                       the player's worker runs it): cold drops the file from the page cache
 //                       before each count, warm counts it as just read.
+//   BM_CountRuns        the same count of a file of those frames in runs of two, each followed
+//                       by one junk byte (50,000 runs, 16 MB), beside the count of the hour
+//                       itself in the same run, both warm: ratio_to_clean is the first time over
+//                       the second, bytes_read_per_byte what the count read over the file's size.
 //   BM_Append100k       100,000 entries appended to a playlist shown in a list view; the
 //                       counters give a deletion from that list and a switch of random order.
 //   BM_CpuWhilePlaying  the main window with its 200 ms timer while a track plays, beside a bare
@@ -30,6 +34,7 @@
 #include "support/Mp3Fixtures.h"
 #include "tagengine/FileBytes.h"
 #include "tagengine/Id3Module.h"
+#include "tagengine/MpegAudio.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -39,6 +44,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QProcess>
@@ -118,6 +124,37 @@ const QString& HourTrack()
     return hour;
 }
 
+// The hour's frames in runs of two, each run followed by one junk byte.
+const QString& HourInRunsTrack()
+{
+    static const QString runs = [] {
+        QFile hour(HourTrack());
+        if (!hour.open(QIODevice::ReadOnly))
+            qFatal("cannot read the hour's track");
+        const QByteArray audio = hour.readAll();
+        QByteArray out;
+        out.reserve(audio.size() + audio.size() / 256);
+        qsizetype pos = 0;
+        for (int frames = 1; pos + 4 <= audio.size(); ++frames) {
+            const auto* p = reinterpret_cast<const uchar*>(audio.constData() + pos);
+            const int length = tagengine::mpeg::IsAcceptedHeader(p) ? tagengine::mpeg::FrameLength(p) : 0;
+            if (length <= 0)
+                break;
+            out.append(audio.mid(pos, length));
+            pos += length;
+            if (frames % 2 == 0)
+                out.append('\0');
+        }
+        out.append(audio.mid(pos));
+        const QString path = Scratch().filePath("hour-runs.mp3");
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size())
+            qFatal("cannot write the track of runs");
+        return path;
+    }();
+    return runs;
+}
+
 // A player with its panel and lists, as the main window has them.
 struct Rig : bench::PlayerRig {
     Rig() : PlayerRig(Scratch().path()) {}
@@ -184,6 +221,39 @@ void BM_CountHour(benchmark::State& st, bool cold)
 }
 BENCHMARK_CAPTURE(BM_CountHour, cold, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK_CAPTURE(BM_CountHour, warm, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// One count as the player's worker runs it: its time in seconds.
+double TimeCount(const QString& path, double* audioSeconds, qint64* bytesRead = nullptr)
+{
+    QElapsedTimer clock;
+    clock.start();
+    tagengine::FileBytes file(path);
+    *audioSeconds = double(tagengine::Id3Module::MeasurePlayLength(file).Milliseconds) / 1000;
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (bytesRead)
+        *bytesRead = file.bytesRead();
+    return seconds;
+}
+
+void BM_CountRuns(benchmark::State& st)
+{
+    const QString clean = HourTrack();
+    const QString runs = HourInRunsTrack();
+    double cleanTotal = 0, runsTotal = 0, cleanSeconds = 0, runsSeconds = 0;
+    qint64 bytesRead = 0;
+    for (auto _ : st) {
+        cleanTotal += TimeCount(clean, &cleanSeconds);
+        const double runsTime = TimeCount(runs, &runsSeconds, &bytesRead);
+        runsTotal += runsTime;
+        st.SetIterationTime(runsTime);
+    }
+    st.counters["clean_ms"] = cleanTotal / double(st.iterations()) * 1000;
+    st.counters["ratio_to_clean"] = cleanTotal > 0 ? runsTotal / cleanTotal : 0;
+    st.counters["bytes_read_per_byte"] = double(bytesRead) / double(QFileInfo(runs).size());
+    st.counters["audio_seconds"] = runsSeconds;
+    st.counters["clean_audio_seconds"] = cleanSeconds;
+}
+BENCHMARK(BM_CountRuns)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_Append100k(benchmark::State& st)
 {

@@ -50,6 +50,7 @@ std::span<const uchar> FileBytes::read(qint64 offset, qint64 length)
     }
     buffer_.resize(got);
     bufferOffset_ = offset;
+    bytesRead_ += got;
     data = reinterpret_cast<const uchar*>(buffer_.constData());
     return {data, static_cast<std::size_t>(std::min(got, length))};
 }

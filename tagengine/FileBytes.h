@@ -30,6 +30,15 @@ public:
     // The same bytes as an array that stays valid: the block read, shared without a copy, when
     // they are all of it.
     QByteArray readShared(qint64 offset, qint64 length);
+    // How many bytes from offset on the last block read holds (0 when offset lies outside it). A
+    // walk through the file takes them before it asks for more, so that no byte is read twice.
+    qint64 heldFrom(qint64 offset) const
+    {
+        const qint64 held = bufferOffset_ + buffer_.size() - offset;
+        return offset >= bufferOffset_ && held > 0 ? held : 0;
+    }
+    // The bytes read from the file so far: what the walks over it cost.
+    qint64 bytesRead() const { return bytesRead_; }
 
 private:
     int fd_ = -1;
@@ -38,6 +47,7 @@ private:
     struct stat facts_ {};
     QByteArray buffer_;
     qint64 bufferOffset_ = 0;
+    qint64 bytesRead_ = 0;
 };
 
 }  // namespace songdeck::tagengine

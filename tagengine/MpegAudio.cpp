@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace songdeck::tagengine::mpeg {
 namespace {
@@ -120,6 +121,47 @@ XingHeader XingIn(const Window& w, qint64 offset)
     return x;
 }
 
+constexpr qint64 SearchStep = 4096;
+constexpr qint64 SearchChunk = 64 * SearchStep;
+
+// The search of FindFirstFrame from start (past any tag): the first read of the file looks at
+// firstWindow positions, each later one at SearchChunk.
+qint64 SearchFrame(FileBytes& file, qint64 start, qint64 firstWindow, const std::stop_token& stop)
+{
+    const qint64 size = file.size();
+    if (start >= size)
+        return -1;
+    // Steps go on while the next one begins no later than 24 bytes before the end (1-based
+    // positions in that rule, hence the + 1).
+    qint64 lastStep = start;
+    if (size - 24 >= start + SearchStep + 1)
+        lastStep += (size - 24 - start - 1) / SearchStep * SearchStep;
+    const qint64 scanEnd = std::min(lastStep + SearchStep, size - 3);  // a header needs 4 bytes
+    qint64 window = firstWindow;
+    for (qint64 base = start; base < scanEnd && !stop.stop_requested();) {
+        // What the last read holds is looked at before the file is read again: a walk from run
+        // to run of frames reads each byte once, not a new window at every run.
+        const qint64 held = file.heldFrom(base);
+        const qint64 chunk = held > LookAhead ? held - LookAhead : std::exchange(window, SearchChunk);
+        const Window w{file.read(base, chunk + LookAhead), base, size};
+        const qint64 end = std::min({base + chunk, scanEnd, base + qint64(w.bytes.size()) - 3});
+        for (qint64 p = base; p < end; ++p) {
+            const void* hit = std::memchr(w.at(p), 0xFF, std::size_t(end - p));
+            if (!hit)
+                break;
+            p = base + (static_cast<const uchar*>(hit) - w.bytes.data());
+            if (!IsAcceptedHeader(w.at(p)) || !Confirmed(w, p))
+                continue;
+            const XingHeader xing = XingIn(w, p);
+            if (xing.Present && xing.Frames >= 0x80000000u)
+                return -1;  // a frame count that does not fit: no usable first frame
+            return p;
+        }
+        base += chunk;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int FrameLength(const uchar* p)
@@ -161,39 +203,17 @@ XingHeader ReadXing(FileBytes& file, qint64 offset)
 
 qint64 FindFirstFrame(FileBytes& file, qint64 start, const std::stop_token& stop)
 {
-    constexpr qint64 Step = 4096;
-    constexpr qint64 Chunk = 64 * Step;
-    const qint64 size = file.size();
-    // An ID3v2 tag at the head of the file is never audio, whatever its version.
-    start = std::max({start, qint64(0), id3v2::AnyVersionTagLength(file.read(0, id3v2::TagHeaderSize))});
-    if (start >= size)
-        return -1;
-    // Steps go on while the next one begins no later than 24 bytes before the end (1-based
-    // positions in that rule, hence the + 1).
-    qint64 lastStep = start;
-    if (size - 24 >= start + Step + 1)
-        lastStep += (size - 24 - start - 1) / Step * Step;
-    const qint64 scanEnd = std::min(lastStep + Step, size - 3);  // a header needs 4 bytes
-    // The first frame mostly stands right where the search starts: a small first window finds it
-    // there without reading a quarter of a megabyte of audio.
-    qint64 chunk = Step;
-    for (qint64 base = start; base < scanEnd && !stop.stop_requested(); base += chunk, chunk = Chunk) {
-        const Window w{file.read(base, chunk + LookAhead), base, size};
-        const qint64 end = std::min({base + chunk, scanEnd, base + qint64(w.bytes.size()) - 3});
-        for (qint64 p = base; p < end; ++p) {
-            const void* hit = std::memchr(w.at(p), 0xFF, std::size_t(end - p));
-            if (!hit)
-                break;
-            p = base + (static_cast<const uchar*>(hit) - w.bytes.data());
-            if (!IsAcceptedHeader(w.at(p)) || !Confirmed(w, p))
-                continue;
-            const XingHeader xing = XingIn(w, p);
-            if (xing.Present && xing.Frames >= 0x80000000u)
-                return -1;  // a frame count that does not fit: no usable first frame
-            return p;
-        }
-    }
-    return -1;
+    // An ID3v2 tag at the head of the file is never audio, whatever its version. The first frame
+    // mostly stands right where the search starts: a small first window finds it there without
+    // reading a quarter of a megabyte of audio.
+    return SearchFrame(file,
+                       std::max({start, qint64(0), id3v2::AnyVersionTagLength(file.read(0, id3v2::TagHeaderSize))}),
+                       SearchStep, stop);
+}
+
+qint64 FindNextFrame(FileBytes& file, qint64 start, const std::stop_token& stop)
+{
+    return SearchFrame(file, std::max<qint64>(start, 0), SearchChunk, stop);
 }
 
 qint64 CountFramesFrom(FileBytes& file, qint64 offset, qint64* end, const std::stop_token& stop)
@@ -203,7 +223,9 @@ qint64 CountFramesFrom(FileBytes& file, qint64 offset, qint64* end, const std::s
     qint64 count = 0;
     qint64 pos = offset;
     while (pos >= 0 && pos < file.size() && !stop.stop_requested()) {
-        const Bytes block = file.read(pos, Block);
+        // The rest of the last block read first, then a new block.
+        const qint64 held = file.heldFrom(pos);
+        const Bytes block = file.read(pos, held >= 4 ? held : Block);
         const uchar* data = block.data();
         const qint64 n = qint64(block.size());
         if (n < 4)

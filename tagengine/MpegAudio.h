@@ -52,12 +52,16 @@ XingHeader ReadXing(FileBytes& file, qint64 offset);
 // header states 2^31 frames or more is no frame: the result is -1. A stop requested through
 // stop ends the search between two blocks, with -1.
 qint64 FindFirstFrame(FileBytes& file, qint64 start, const std::stop_token& stop = {});
+// The same search for a walk through the file from run to run of frames, from a start at or
+// after the audio start: it reads nothing before start (so the walk keeps the block it holds),
+// takes first what the last read holds and reads large windows from the first.
+qint64 FindNextFrame(FileBytes& file, qint64 start, const std::stop_token& stop = {});
 
 // Frames counted from the one at offset, each length jumping to the next, until a byte that does
 // not begin an accepted header (an ID3v1 trailer, junk) or the end of the file. The file is read
-// in large blocks, not frame by frame. end, when given, receives where the count stopped: that
-// byte's offset, or the end of the file or beyond it (a last frame cut short). A stop requested
-// through stop ends the count between two blocks.
+// in large blocks, not frame by frame, the rest of the last block read taken first. end, when
+// given, receives where the count stopped: that byte's offset, or the end of the file or beyond
+// it (a last frame cut short). A stop requested through stop ends the count between two blocks.
 qint64 CountFramesFrom(FileBytes& file, qint64 offset, qint64* end = nullptr, const std::stop_token& stop = {});
 
 // True when the frame at offset states the number of frames of the stream, which decoders take

@@ -138,6 +138,8 @@ PlayLength Id3Module::MeasurePlayLength(FileBytes& File, const std::stop_token& 
     if (length.StatedCount)
         return length;
     // Runs of frames, each timed by its own first frame, with whatever is no audio between them.
+    // The count and the search take what the last read holds before they read again, so the
+    // file is read once whatever the number of runs.
     for (qint64 run = first.offset; run >= 0 && run < File.size();) {
         const id3v2::Bytes header = File.read(run, 4);
         if (header.size() < 4)
@@ -148,7 +150,7 @@ PlayLength Id3Module::MeasurePlayLength(FileBytes& File, const std::stop_token& 
         length.Milliseconds += mpeg::FramesToMilliseconds(frames, h.SamplesPerFrame, h.SampleRate);
         if (end <= run || end >= File.size())
             break;
-        run = mpeg::FindFirstFrame(File, end, Stop);
+        run = mpeg::FindNextFrame(File, end, Stop);
     }
     length.Stopped = Stop.stop_requested();
     return length;

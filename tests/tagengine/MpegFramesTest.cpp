@@ -322,6 +322,33 @@ TEST_F(EngineTest, PlayLengthCountsEveryFramePastJunkUnlessTheFirstFrameStatesTh
     EXPECT_EQ(part.Milliseconds, 0);
 }
 
+// A file of many short runs of frames is counted as before, and read about once however many
+// runs it has: the search and the count take what the last read holds before they read again.
+TEST_F(EngineTest, PlayLengthOfManyShortRunsReadsTheFileOnce)
+{
+    const QByteArray lone = QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(600, 'j');        // no frame at +417
+    const QByteArray mono32k = test::CbrStream(Frame(MpegVersion::V1, 3, 32, 32000, 3), 3);  // 108 ms
+    struct Case {
+        const char* name;
+        QByteArray unit;  // repeated to fill the file
+        qint64 milliseconds;
+    };
+    const Case cases[] = {
+        {"two frames and a junk byte", SomeAudio(2) + '\0', 52},
+        {"runs parted by 5000 bytes of junk", SomeAudio(2) + QByteArray(5000, 'j'), 52},
+        {"two rates taking turns, a lone header in the junk", SomeAudio(2) + 'j' + lone + mono32k + 'j', 52 + 108},
+    };
+    constexpr qint64 FileSize = 5 << 19;  // 2.5 MB: runs across several blocks of the count
+    for (const Case& c : cases) {
+        const qint64 units = FileSize / c.unit.size();
+        FileBytes file(Put("runs.mp3", c.unit.repeated(units)));
+        const PlayLength length = Id3Module::MeasurePlayLength(file);
+        EXPECT_FALSE(length.StatedCount) << c.name;
+        EXPECT_EQ(length.Milliseconds, units * c.milliseconds) << c.name;
+        EXPECT_LE(file.bytesRead(), file.size() + file.size() / 8) << c.name;
+    }
+}
+
 // Play times and counts have no 16-bit limits: ten hours of the smallest frames.
 TEST_F(EngineTest, TenHourFileTimesCorrectly)
 {
