@@ -26,12 +26,9 @@ bool Is(QByteArrayView id, const char* other)
 // without one), encoding 2 big-endian; an odd last byte is ignored.
 void AppendUtf16(QString& out, Bytes text, int encoding)
 {
-    bool littleEndian = encoding == 1;
-    if (encoding == 1 && text.size() >= 2
-        && ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF))) {
-        littleEndian = BomMeansLittleEndian(text[0]);
-        text = text.subspan(2);
-    }
+    bool littleEndian = false;
+    if (encoding == 1)
+        text = text.subspan(ByteOrderMark(text, &littleEndian));
     const qsizetype at = out.size();
     out.resize(at + qsizetype(text.size() / 2));
     QChar* to = out.data() + at;
