@@ -116,19 +116,14 @@ ApicHead ReadApicHead(Bytes body)
     head.Encoding = body[0];
     QString text;
     std::size_t used = 1;
-    if (!ReadTerminated(body, used, 0, false, &text, &used) || used >= body.size())
+    if (!ReadTerminated(body, used, 0, &text, &used) || used >= body.size())
         return head;
     head.Mime = text.toLatin1();
     head.PictureType = body[used++];
     head.HasType = true;
     // The description ends at its terminator; only its length matters here.
-    if (head.Encoding == 1) {
-        if (used + 2 > body.size()
-            || !ReadTerminated(body, used + 2, 1, BomMeansLittleEndian(body[used]), &text, &used))
-            return head;
-    } else if (head.Encoding == 0 && !ReadTerminated(body, used, 0, false, &text, &used)) {
+    if ((head.Encoding == 0 || head.Encoding == 1) && !ReadTerminated(body, used, head.Encoding, &text, &used))
         return head;
-    }
     head.HasPicture = true;
     head.PictureOffset = qint64(used);
     return head;

@@ -26,38 +26,50 @@ QString Utf16Text(Bytes bytes, bool littleEndian, Zeros zeros)
     return s;
 }
 
+std::size_t ByteOrderMark(Bytes text, bool* littleEndian)
+{
+    const bool marked =
+        text.size() >= 2 && ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF));
+    *littleEndian = !marked || text[0] == 0xFF;
+    return marked ? 2 : 0;
+}
+
+QString MarkedUtf16Text(Bytes text, Zeros zeros)
+{
+    bool littleEndian = true;
+    const std::size_t mark = ByteOrderMark(text, &littleEndian);
+    return Utf16Text(text.subspan(mark), littleEndian, zeros);
+}
+
 namespace {
 
-// The values of a 16-bit text frame: behind the frame's byte-order mark, units to the end of
-// bytes. A zero unit ends a value, and a value may begin with a byte-order mark of its own (as
-// TagLib writes the several values of a version 3 frame); the values that are not empty are joined
-// by separator, each unit going straight into the one text.
+// The values of a 16-bit text frame, units to the end of bytes: a zero unit ends a value, and
+// each value is read in the order of its own byte-order mark (as TagLib writes the several values
+// of a version 3 frame), little-endian without one. The values that are not empty are joined by
+// separator, each unit going straight into the one text.
 QString MarkedUtf16Values(Bytes bytes, QChar separator)
 {
-    if (bytes.size() < 2)
-        return {};
-    bool littleEndian = BomMeansLittleEndian(bytes[0]);
     QString text;
     text.reserve(qsizetype(bytes.size() / 2));
-    bool valueEmpty = true;     // nothing of the current value yet
     bool separatorDue = false;  // a value ended and another is to follow
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit =
-            littleEndian ? char16_t(bytes[i] | (bytes[i + 1] << 8)) : char16_t((bytes[i] << 8) | bytes[i + 1]);
-        if (unit == 0) {
-            separatorDue = separatorDue || !valueEmpty;
-            valueEmpty = true;
-        } else if (unit == 0xFEFF && valueEmpty) {
-            continue;  // the value's own mark, in the order in force
-        } else if (unit == 0xFFFE && valueEmpty) {
-            littleEndian = !littleEndian;  // a mark of the other order
-        } else {
+    for (std::size_t i = 0; i + 1 < bytes.size();) {
+        bool littleEndian = true;
+        i += ByteOrderMark(bytes.subspan(i), &littleEndian);
+        bool valueEmpty = true;  // nothing of this value yet
+        for (; i + 1 < bytes.size(); i += 2) {
+            const char16_t unit =
+                littleEndian ? char16_t(bytes[i] | (bytes[i + 1] << 8)) : char16_t((bytes[i] << 8) | bytes[i + 1]);
+            if (unit == 0) {
+                i += 2;
+                break;
+            }
             if (separatorDue && valueEmpty)
                 text.append(separator);
             separatorDue = false;
             valueEmpty = false;
             text.append(QChar(unit));
         }
+        separatorDue = separatorDue || !valueEmpty;
     }
     return text;
 }
@@ -87,7 +99,7 @@ QString DecodeTextValues(Bytes body)
     return {};
 }
 
-bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, bool littleEndian, QString* text, std::size_t* end)
+bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, QString* text, std::size_t* end)
 {
     if (encoding == 0) {
         for (std::size_t i = pos; i < bytes.size(); ++i)
@@ -100,7 +112,7 @@ bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, bool littleEndia
     }
     for (std::size_t i = pos; i + 1 < bytes.size(); i += 2)
         if (bytes[i] == 0 && bytes[i + 1] == 0) {
-            *text = Utf16Text(bytes.subspan(pos, i - pos), littleEndian, Zeros::Keep);
+            *text = MarkedUtf16Text(bytes.subspan(pos, i - pos), Zeros::Keep);
             *end = i + 2;
             return true;
         }
@@ -132,19 +144,11 @@ CommentBody DecodeCommentFrame(Bytes body, Zeros textZeros)
     c.Language = Latin1Text(body.subspan(1, 3), Zeros::Keep);
     const int encoding = body[0];
     std::size_t pos = 4;
-    if (encoding == 0) {
-        if (!ReadTerminated(body, pos, 0, false, &c.Description, &pos))
+    if (encoding == 0 || encoding == 1) {
+        if (!ReadTerminated(body, pos, encoding, &c.Description, &pos))
             return c;
-        c.Text = Latin1Text(WithoutTerminator(body.subspan(pos), 0), textZeros);
-    } else if (encoding == 1) {
-        if (pos + 2 > body.size())
-            return c;
-        const bool le = BomMeansLittleEndian(body[pos]);
-        if (!ReadTerminated(body, pos + 2, 1, le, &c.Description, &pos))
-            return c;
-        const Bytes text = body.subspan(pos);
-        if (text.size() >= 2)
-            c.Text = Utf16Text(WithoutTerminator(text.subspan(2), 1), BomMeansLittleEndian(text[0]), textZeros);
+        const Bytes text = WithoutTerminator(body.subspan(pos), encoding);
+        c.Text = encoding == 0 ? Latin1Text(text, textZeros) : MarkedUtf16Text(text, textZeros);
     }
     c.Ok = true;
     return c;
@@ -170,9 +174,7 @@ QString NextString(Bytes bytes, std::size_t& pos, int encoding)
     case 0:
         return Latin1Text(text, Zeros::Keep);
     case 1:
-        if (text.size() >= 2 && ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF)))
-            return Utf16Text(text.subspan(2), BomMeansLittleEndian(text[0]), Zeros::Keep);
-        return Utf16Text(text, true, Zeros::Keep);
+        return MarkedUtf16Text(text, Zeros::Keep);
     case 2:
         return Utf16Text(text, false, Zeros::Keep);
     case 3:

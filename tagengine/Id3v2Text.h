@@ -1,7 +1,7 @@
 #pragma once
 // Text in ID3v2.3 frame bodies as the readers decode it. Encoding 0 is Latin-1; encoding 1 is
-// UTF-16 behind a byte-order mark (a first byte 0xFF means little-endian, anything else
-// big-endian); other encodings hold no text. Nothing here reads outside the span it is given.
+// UTF-16, each string behind its own byte-order mark; other encodings hold no text. Nothing here
+// reads outside the span it is given.
 #include "tagengine/Id3v2Format.h"
 
 #include <QString>
@@ -14,10 +14,14 @@ enum class Zeros { Drop, Keep };
 QString Latin1Text(Bytes bytes, Zeros zeros);
 // Whole 16-bit units of bytes (an odd last byte is ignored); surrogate pairs stay pairs.
 QString Utf16Text(Bytes bytes, bool littleEndian, Zeros zeros);
-inline bool BomMeansLittleEndian(uchar firstByte)
-{
-    return firstByte == 0xFF;
-}
+
+// The byte order of a 16-bit string of encoding 1: FF FE little-endian, FE FF big-endian. A string
+// without a mark (some writers leave it out; lame writes an empty one as its terminator alone) is
+// little-endian, as mutagen and eyeD3 read it. The result is the length of the mark (2, or 0
+// without one); *littleEndian is set either way.
+std::size_t ByteOrderMark(Bytes text, bool* littleEndian);
+// A whole 16-bit string of encoding 1 (without its terminator), in the order its mark gives.
+QString MarkedUtf16Text(Bytes text, Zeros zeros);
 
 // The text of a text frame's body; "0" when it is empty. Zero bytes are dropped; several 16-bit
 // values are joined by "/".
@@ -57,9 +61,10 @@ private:
     bool plainSeen_ = false;
 };
 
-// A zero-terminated string at bytes[pos]: in Latin-1 (encoding 0) or as 16-bit units in the
-// given order (encoding 1). Sets *end past the terminator; false when it does not end in bytes.
-bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, bool littleEndian, QString* text, std::size_t* end);
+// A zero-terminated string at bytes[pos]: in Latin-1 (encoding 0) or as a 16-bit string of
+// encoding 1 (its own byte-order mark, if any, first; a zero unit at an even distance ends it).
+// Sets *end past the terminator; false when it does not end in bytes.
+bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, QString* text, std::size_t* end);
 
 // ---- The four encodings of version 4 ------------------------------------------------------
 // 0 Latin-1, 1 UTF-16 behind a byte-order mark (little-endian when it is missing), 2 UTF-16

@@ -26,12 +26,9 @@ bool Is(QByteArrayView id, const char* other)
 // without one), encoding 2 big-endian; an odd last byte is ignored.
 void AppendUtf16(QString& out, Bytes text, int encoding)
 {
-    bool littleEndian = encoding == 1;
-    if (encoding == 1 && text.size() >= 2
-        && ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF))) {
-        littleEndian = BomMeansLittleEndian(text[0]);
-        text = text.subspan(2);
-    }
+    bool littleEndian = false;
+    if (encoding == 1)
+        text = text.subspan(ByteOrderMark(text, &littleEndian));
     const qsizetype at = out.size();
     out.resize(at + qsizetype(text.size() / 2));
     QChar* to = out.data() + at;
@@ -87,6 +84,17 @@ bool IsTextFrameOutsideT(QByteArrayView id)
 bool IsCarriedUnlisted(QByteArrayView id)
 {
     return IsTextFrameOutsideT(id) || Is(id, "PCST") || Is(id, "CHAP") || Is(id, "CTOC");
+}
+
+// Whether a version 4 frame, read, stands in version 3 under its own ID. Not so: the frames
+// version 3 has no place for (RVA2, SEEK and the like), the recording and original release times
+// (read, they become TYER, TDAT, TIME and TORY) and the involved people (one IPLS). A lower-case
+// ID is kept as it is, for the writers to refuse the tag.
+bool KeepsItsIdInVersion3(QByteArrayView id)
+{
+    if (Is(id, "TDRC") || Is(id, "TDOR") || Is(id, "TIPL") || Is(id, "TMCL"))
+        return false;
+    return HasLowerCaseLetter(id) || IsKnownFrameId(id) || IsCarriedUnlisted(id);
 }
 
 QByteArray TextBody(const QString& text)
@@ -461,7 +469,11 @@ void AddVersion4Frame(QByteArrayView id, std::array<quint8, 2> flags4, Bytes sto
         // A tag of a compressed frame without its length is unreadable (StatedInflation).
         QByteArray inflated = embedded ? QByteArray() : Inflate(body, statedLength);
         if (inflated.isEmpty()) {
-            if (statedLength > 0)
+            // Carried as it is stored only under an ID its readable form keeps: an ID version 3
+            // lacks must not stand in a version 3 tag, and a stored TDRC or TIPL cannot be turned
+            // into the frames version 3 holds their values in. Such a frame is left out, as a
+            // frame version 3 has no place for is.
+            if (statedLength > 0 && KeepsItsIdInVersion3(id))
                 out.push_back(StillCompressed(id, flags3, statedLength, group, body));
             return;
         }
@@ -484,7 +496,7 @@ void AddVersion4Frame(QByteArrayView id, std::array<quint8, 2> flags4, Bytes sto
         out.push_back({QByteArray(id.data(), 4), flags3, PeopleBody(PeoplePairs(body))});
         return;
     }
-    if (!IsKnownFrameId(id) && !IsCarriedUnlisted(id))
+    if (!KeepsItsIdInVersion3(id))
         return;  // a frame version 3 has no place for, such as RVA2, SEEK or SIGN
     if (Is(id, "CHAP") || Is(id, "CTOC")) {
         if (!embedded)

@@ -24,8 +24,11 @@ struct Frame3 {
 // - version 4: syncsafe frame sizes (plain ones, as some taggers wrote them, when only those
 //   lead from frame to frame to the end of the tag). Each frame's group byte and data length
 //   indicator are dropped, its unsynchronisation (its own flag or the tag's) removed and a
-//   compressed body inflated to the length its data length indicator states; an encrypted frame,
-//   and a compressed one that does not inflate so, cannot be read and are left out. Texts in
+//   compressed body inflated to the length its data length indicator states. An encrypted frame
+//   cannot be read and is left out; a compressed one that does not inflate so stays in version
+//   3's compressed form (IsStoredForm) when its ID is one its readable form keeps, and is left
+//   out otherwise (RVA2 and the other frames version 3 has no place for, TDRC, TDOR, TIPL and
+//   TMCL, whose values version 3 holds in frames of other IDs). Texts in
 //   UTF-8 or big-endian UTF-16 are written again in Latin-1 when they fit it, else in UTF-16
 //   with a byte-order mark; several values of a text frame are joined by "/". TDRC becomes TYER
 //   (with TDAT and TIME when it holds a day and a time of day), TDOR becomes TORY. Of the frames

@@ -18,17 +18,6 @@ struct Lyrics {
     QVector<qint32> times;
 };
 
-// One zero-terminated string of a SYLT body. Encoding 1 is little-endian unless the string
-// starts with a byte-order mark (as version 3 asks for every 16-bit string; some writers leave
-// it out in this frame).
-bool ReadSyltString(Bytes body, std::size_t pos, int encoding, QString* text, std::size_t* end)
-{
-    if (encoding == 1 && pos + 2 <= body.size()
-        && ((body[pos] == 0xFF && body[pos + 1] == 0xFE) || (body[pos] == 0xFE && body[pos + 1] == 0xFF)))
-        return ReadTerminated(body, pos + 2, 1, BomMeansLittleEndian(body[pos]), text, end);
-    return ReadTerminated(body, pos, encoding, true, text, end);
-}
-
 // The most entries a SYLT frame is read with. Lyrics of one track, a syllable an entry, stay far
 // below it; a frame of more is hostile (a few bytes an entry, each of which would become a line of
 // its own) and gives no lyrics, so that what a read holds stays near the size of the tag.
@@ -45,12 +34,12 @@ bool ParseSylt(Bytes body, Lyrics* out)
     const bool hasText = encoding == 0 || encoding == 1;
     std::size_t pos = 6;
     QString text;
-    if (hasText && !ReadSyltString(body, pos, encoding, &text, &pos))  // the content descriptor
+    if (hasText && !ReadTerminated(body, pos, encoding, &text, &pos))  // the content descriptor
         return false;
     Lyrics entries;
     while (pos < body.size()) {
         text.clear();
-        if (hasText && !ReadSyltString(body, pos, encoding, &text, &pos))
+        if (hasText && !ReadTerminated(body, pos, encoding, &text, &pos))
             return false;
         if (pos + 4 > body.size() || entries.lines.size() == MostLyricEntries)
             return false;

@@ -385,6 +385,20 @@ Maker ByFfmpeg(const QStringList& metadata)
     };
 }
 
+// A file encoded and tagged by lame (its ID3v2.3 tag and ID3v1.1 trailer, its Info frame): a
+// second of tone from sox, then lame with these tag options.
+Maker ByLame(const QStringList& tagOptions)
+{
+    return [=](const QString& path, const QByteArray&, const QString&, QString* error) {
+        QTemporaryDir scratch;
+        const QString wav = scratch.filePath("tone.wav");
+        return RunTool("sox", {"-n", "-r", "44100", "-c", "2", wav, "synth", "1", "sine", "440"}, error).has_value()
+               && RunTool("lame", QStringList{"--quiet", "--cbr", "-b", "128"} + tagOptions + QStringList{wav, path},
+                          error)
+                      .has_value();
+    };
+}
+
 // A frame with the grouping flag: its body begins with the group's byte.
 Id3Frame Grouped(Id3Frame frame, char group)
 {
@@ -461,6 +475,10 @@ tags.add(TBPM(encoding=0, text='120'))
                   RawFrame("PRIV", QByteArray("WM/Provider\0AMG", 15))},
                  32);
          })},
+        // lame writes the comment in UTF-16 with an empty description that is its terminator alone,
+        // without a byte-order mark.
+        {"lame: a comment, an artist and a title",
+         ByLame({"--tc", "my comment", "--ta", "Lame Artist", "--tt", QString::fromUtf8("Tïtle")})},
         {"mutagen: only a comment with a description", ByMutagen(R"(
 tags.add(TPE1(encoding=0, text='Solo'))
 tags.add(TIT2(encoding=0, text='Alone'))
@@ -955,7 +973,7 @@ protected:
 
 TEST_F(RoundTrip, EveryRoadKeepsWhatOtherTaggersWrote)
 {
-    SONGDECK_REQUIRE_TOOLS("mutagen", "ffmpeg");
+    SONGDECK_REQUIRE_TOOLS("mutagen", "ffmpeg", "sox", "lame");
     RunTable(Files());
 }
 

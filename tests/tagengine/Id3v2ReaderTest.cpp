@@ -1,6 +1,7 @@
 // The ID3v2.3 reader: frames into Tag2Info with its defaults and rules, text encodings, the frame
 // walk, and the handling of broken tags.
 #include "EngineTest.h"
+#include "tagengine/Id3v2Versions.h"
 
 #include <functional>
 #include <map>
@@ -307,6 +308,89 @@ TEST_F(EngineTest, CommentReadersKeepLanguageDescriptionAndText)
     EXPECT_EQ(m.CommLanguage, "ell");
     EXPECT_EQ(m.CommDescription, "π");
     EXPECT_EQ(m.CommText, "Καλό");
+}
+
+// Each 16-bit string is read on its own, as mutagen reads it: in the order of its own byte-order
+// mark, little-endian without one, and an empty one may be its terminator alone (lame writes a
+// comment's empty description so). Every reader of such strings, and the turn of version 2.4
+// frames into version 2.3 ones, reads them alike.
+TEST_F(EngineTest, EachUtf16StringIsReadInTheOrderOfItsOwnMark)
+{
+    const auto units = [](std::u16string_view text, bool littleEndian) {
+        QByteArray b;
+        for (char16_t u : text)
+            littleEndian ? (b += char(u & 0xFF), b += char(u >> 8)) : (b += char(u >> 8), b += char(u & 0xFF));
+        return b;
+    };
+    const auto le = [&](std::u16string_view text) { return units(text, true); };  // no mark
+    const auto markedLe = [&](std::u16string_view text) { return "\xFF\xFE" + units(text, true); };
+    const auto markedBe = [&](std::u16string_view text) { return "\xFE\xFF" + units(text, false); };
+    const QByteArray end(2, '\0');  // a string's terminator
+    const QByteArray picture = test::SamplePicture(120);
+    const QByteArray apic("\x01image/jpeg\0\x03", 13);
+    const QByteArray sylt("\1eng\2\1", 6);
+    const QByteArray at1000("\0\0\x03\xE8", 4);
+
+    // What the readers make of a version 2.3 tag of the frame: artist, the comment's description
+    // and text, the front cover, the lyrics.
+    const auto reading = [&](const Id3Frame& frame) {
+        const QString file = Put("t.mp3", test::Id3v2Tag({frame}) + SomeAudio());
+        const QString cover = dir.file("cover.jpg");
+        QFile::remove(cover);
+        const Tag2Reading t = m.ReadTagValues(file, cover);
+        QStringList lyrics;
+        if (m.LoadSyncedLyrics(file))
+            for (int i = 0; i < m.LyricLineCount; ++i)
+                lyrics.append(QString("%1 %2").arg(m.LyricLineTimes[i]).arg(m.LyricLines[i]));
+        const QString shownCover = !t.Cover ? "" : test::ReadAll(cover) == picture ? "cover" : "another picture";
+        return QStringList{t.Artist, t.CommentDescription, t.Comment, shownCover, lyrics.join(';')}.join(" | ");
+    };
+    const struct {
+        const char* name;
+        Id3Frame frame;
+        QString read;
+    } cases[] = {
+        {"lame's comment: the empty description its terminator alone",
+         Raw("COMM", "\1eng" + end + markedLe(u"my comment")), " |  | my comment |  | "},
+        {"a description without a mark", Raw("COMM", "\1eng" + le(u"d") + end + markedLe(u"Text")),
+         " | d | Text |  | "},
+        {"a comment without a mark", Raw("COMM", "\1eng" + markedLe(u"d") + end + le(u"Καλό")), " | d | Καλό |  | "},
+        {"a big-endian description, a comment without a mark",
+         Raw("COMM", "\1eng" + markedBe(u"δ") + end + le(u"Text")), " | δ | Text |  | "},
+        {"a text frame without a mark", Raw("TPE1", "\1" + le(u"Ärtist")), "Ärtist |  |  |  | "},
+        {"a second value without a mark after a big-endian one",
+         Raw("TPE1", "\1" + markedBe(u"One") + end + le(u"Two")), "One/Two |  |  |  | "},
+        {"a picture whose empty description is its terminator alone", Raw("APIC", apic + end + picture),
+         " |  |  | cover | "},
+        {"a picture's description without a mark", Raw("APIC", apic + le(u"Front") + end + picture),
+         " |  |  | cover | "},
+        {"lyrics whose empty descriptor is its terminator alone",
+         Raw("SYLT", sylt + end + markedLe(u"Line") + end + at1000), " |  |  |  | 1000 Line"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reading(c.frame), c.read) << c.name;
+
+    // Version 2.4 frames whose strings version 2.3 holds in Latin-1.
+    const struct {
+        const char* name;
+        Id3Frame frame;
+        QByteArray id3, body3;  // the version 2.3 frame it becomes
+    } version4[] = {
+        {"TXXX: an empty description, a value without a mark", Raw("TXXX", "\1" + end + le(u"value")), "TXXX",
+         QByteArray("\0\0value", 7)},
+        {"USLT: words without a mark", Raw("USLT", "\1eng" + end + le(u"words")), "USLT",
+         QByteArray("\0eng\0words", 10)},
+        {"TIPL: an empty person, a role without a mark",
+         Raw("TIPL", "\1" + le(u"producer") + end + end + markedLe(u"mix") + end + le(u"Mixer")), "IPLS",
+         QByteArray("\0producer\0\0mix\0Mixer\0", 21)},
+    };
+    for (const auto& c : version4) {
+        const QByteArray tag = test::Id3v24Tag({{c.frame}, 0, {}, 0});
+        const auto frames = id3v2::FramesAsVersion3(id3v2::AsBytes(tag), id3v2::ParseTagHeader(id3v2::AsBytes(tag)));
+        ASSERT_EQ(frames.size(), 1u) << c.name;
+        EXPECT_EQ(frames[0].Id, c.id3) << c.name;
+        EXPECT_EQ(frames[0].Body, c.body3) << c.name;
+    }
 }
 
 // The comment shown is the last COMM frame without a description (the others are notes in other

@@ -252,7 +252,10 @@ TEST_F(ForeignTags, CompressedVersion3FramesAreInflatedAndWrittenPlain)
 // A compressed frame whose zlib data is damaged cannot be read by anyone, but it is the file's:
 // every write carries it as it was stored (version 2.4's as the same frame in version 2.3's
 // compressed form), and mutagen and TagLib read the written tag. One with an ID the write puts in
-// itself could be neither replaced nor kept beside the new one: the write is refused.
+// itself could be neither replaced nor kept beside the new one: the write is refused. A version
+// 2.4 frame whose ID version 2.3 lacks (RVA2), or whose values it holds under other IDs (TDRC's in
+// TYER, TDAT and TIME, TIPL's in IPLS), cannot be turned into them: it is left out, as an RVA2
+// that unpacks is, and never stands in the version 2.3 tag under its version 2.4 ID.
 TEST_F(ForeignTags, ACompressedFrameThatDoesNotUnpackIsCarriedAsStored)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
@@ -300,6 +303,28 @@ TEST_F(ForeignTags, ACompressedFrameThatDoesNotUnpackIsCarriedAsStored)
             ASSERT_EQ(byTagLib->all("TCOM").size(), 1);
             EXPECT_TRUE(byTagLib->all("TCOM")[0].compressed);
         }
+    }
+
+    const QByteArray version4Only = Id3v24TagOf(
+        {TextFrame("TPE1", "Kept Artist"), damaged(Compressed4Frame("RVA2", QByteArray("track\0\x01\xFF\0\0", 10))),
+         damaged(Compressed4Frame("TDRC", Latin1Body("2004-05-06"))),
+         damaged(Compressed4Frame("TIPL", Latin1Body(QByteArray("producer\0Someone", 16)))), composer4});
+    for (Variant v : {Variant::NewTag, Variant::Keep, Variant::Ft}) {
+        SCOPED_TRACE(std::string("version 2.4 alone, ") + VariantName(v));
+        MakeTrack(version4Only);
+        ASSERT_TRUE(ReadAndWriteInPlace(v)) << module.LastWriteFailure.toStdString();
+        const ParsedFile written = ParseFile(track);
+        QList<QByteArray> stored;
+        for (const Id3Frame& f : written.frames)
+            if (f.flags2 & 0x80)
+                stored << f.id;
+        EXPECT_EQ(stored, QList<QByteArray>{"TCOM"});
+        for (const QByteArray id : {"RVA2", "TDRC", "TIPL"})
+            EXPECT_FALSE(written.ids().contains(id)) << id.toStdString();
+        EXPECT_EQ(MutagenText("TPE1"), "Kept Artist");
+        const std::optional<TagLibTag> byTagLib = ReadTagWithTagLib(track);
+        ASSERT_TRUE(byTagLib.has_value());
+        EXPECT_EQ(byTagLib->majorVersion, 3);
     }
 
     for (const Id3Frame& own : {damaged(Compressed3Frame("TIT2", Latin1Body("Lost Title"))),
