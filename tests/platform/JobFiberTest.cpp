@@ -148,9 +148,15 @@ TEST(JobFiber, AJobStartedInsideAJobRunsThereAndOneStartedBesideItRunsBeside)
 TEST(JobFiber, AJobResumedInsideAnotherJobsQuestionGoesBackThere)
 {
     // The second job starts while the first waits; then the first asks a question, and the
-    // second takes its steps from inside that question's loop, on the first job's stack.
+    // second takes its steps from inside that question's loop, on the first job's stack. Once
+    // the question is answered the first job is still a job: a modal window opened after it
+    // does not hold its remaining steps.
     int second = 0;
     bool secondDoneInQuestion = false;
+    bool insideAfterQuestion = false;
+    constexpr int StepsAfter = 20;
+    int stepsAfter = 0;
+    bool doneUnderDialog = false;
     QTimer::singleShot(0, [&] {
         JobFiber::Run([&] {
             for (; second < 10; ++second)
@@ -162,10 +168,20 @@ TEST(JobFiber, AJobResumedInsideAnotherJobsQuestionGoesBackThere)
         QDialog question;
         CloseWhen(question, [&] { return second == 10; });
         secondDoneInQuestion = question.exec() == QDialog::Accepted;
-        JobFiber::ProcessEvents();
+        insideAfterQuestion = JobFiber::Inside();
+        QTimer::singleShot(0, [&] {
+            QDialog dialog;
+            CloseWhen(dialog, [&] { return stepsAfter == StepsAfter; });
+            dialog.exec();
+            doneUnderDialog = stepsAfter == StepsAfter;
+        });
+        for (; stepsAfter < StepsAfter; ++stepsAfter)
+            JobFiber::ProcessEvents();
     });
     EXPECT_TRUE(secondDoneInQuestion);
     EXPECT_EQ(second, 10);
+    EXPECT_TRUE(insideAfterQuestion);
+    EXPECT_TRUE(doneUnderDialog) << "the first job waited for the window";
     EXPECT_FALSE(JobFiber::Inside());
 }
 
