@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +59,26 @@ QStringList RemoveLeftovers(const QString& libraryFolder, const QString& coverFo
             continue;
         if (!removeEntry(path))
             kept.append(path);
+    }
+    return kept;
+}
+
+QStringList RemoveLeftoversOf(const QString& path, const QStringList& suffixes)
+{
+    const QFileInfo file(path);
+    QStringList targets{file.fileName()};
+    for (const QString& suffix : suffixes)
+        targets.append(file.fileName() + suffix);
+    QStringList kept;
+    const QDir folder = file.dir();
+    // Every temporary name is a hidden one.
+    for (const QString& name :
+         folder.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
+        const bool leftover = std::any_of(targets.cbegin(), targets.cend(), [&name](const QString& target) {
+            return platform::IsTemporaryNameFor(name, target);
+        });
+        if (leftover && !removeEntry(folder.filePath(name)))
+            kept.append(folder.filePath(name));
     }
     return kept;
 }

@@ -13,4 +13,9 @@ namespace songdeck::library {
 // in the library stays). Returns the leftovers that could not be removed.
 QStringList RemoveLeftovers(const QString& libraryFolder, const QString& coverFolder, bool wholeLibrary);
 
+// Removes the partial files left beside the file at path, and beside path + each suffix, by a run
+// that was killed while it wrote a new file of that name (IsTemporaryNameFor): the folder is looked
+// at whatever the last run did. Returns those that could not be removed.
+QStringList RemoveLeftoversOf(const QString& path, const QStringList& suffixes = {});
+
 }  // namespace songdeck::library

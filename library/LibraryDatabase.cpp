@@ -1,5 +1,6 @@
 #include "library/LibraryDatabase.h"
 
+#include "library/Leftovers.h"
 #include "library/LibraryPlace.h"
 #include "library/LibraryText.h"
 #include "platform/FileMoves.h"
@@ -247,14 +248,69 @@ QStringList noteCounting(bool replace)
     return statements;
 }
 
+// Puts a copy of the file `from` at `to`: written under a name reserved beside `to` and renamed
+// into place once whole, so that `to` is as it was until then. False, with *error, when it could
+// not be made.
+bool placeCopy(const QString& from, const QString& to, QString* error)
+{
+    const QString copy = platform::ReserveTemporaryBeside(to, error);
+    if (copy.isEmpty())
+        return false;
+    if (platform::CopyTrackFile(from, copy, platform::Overwrite::Yes, error) != platform::FileMove::Done
+        || ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(to).constData()) != 0) {
+        if (error->isEmpty())
+            *error = QStringLiteral("%1 cannot be written: %2").arg(to, platform::SystemErrorText(errno));
+        QFile::remove(copy);
+        return false;
+    }
+    return true;
+}
+
+// The database file that path names: where path leads when it is a symbolic link (every link
+// resolved: SQLite keeps the -wal and -shm beside that file), else path itself. *linked tells
+// whether it is a link.
+QString databaseFile(const QString& path, bool* linked)
+{
+    struct stat st {};
+    *linked = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    const QString file = *linked ? RealPlace(path) : QString();
+    return file.isEmpty() ? path : file;  // a link that leads nowhere names no file
+}
+
+// The folder of the other library whose database `file` is, a link at `path` leading to it: the
+// folder the file records as its rows' (read from the file alone, which writes nothing) when that
+// is not the folder of path and still holds the file as its library database. "" when the file
+// is this library's kept elsewhere, or records no folder.
+QString otherLibraryOf(const QString& path, const QString& file)
+{
+    const QString recorded = FileAlone(file).First("SELECT Folder FROM LibraryState LIMIT 1").value_or(QString());
+    const QString theirs = RealPlace(recorded);
+    if (theirs.isEmpty() || theirs == RealPlace(QFileInfo(path).absolutePath()))
+        return {};
+    return platform::SameFile(QDir(recorded).filePath(LibraryDatabaseName), file) ? recorded : QString();
+}
+
+// The link at path to another library's database `file` becomes a database of this library's
+// own: copies of the file and of the files beside it that hold committed rows, each put in place
+// beside the link (placeCopy), the database last, so that a kill leaves the link as it was. The
+// other library's files are only read. False, with *error, when a copy could not be made.
+bool copyOfLinked(const QString& file, const QString& path, QString* error)
+{
+    for (const char* suffix : {"-wal", "-journal"}) {  // the files beside it that may hold committed rows
+        const QString log = file + QLatin1String(suffix);
+        if (QFileInfo(log).isFile() && !placeCopy(log, path + QLatin1String(suffix), error))
+            return false;
+    }
+    return placeCopy(file, path, error);
+}
+
 // The database file at path and the files SQLite keeps beside it become files of its own where
 // they are one file with another name (hard links): each is copied beside itself and the copy
 // renamed into place, so the other names keep the file as it was; a shared -shm (an index SQLite
-// makes again from the -wal) only loses this name. *shared tells whether one was shared; false,
+// makes again from the -wal) only loses this name. *shared is set when one was shared; false,
 // with *error, when a copy could not be made (nothing of this library may then be written).
 bool giveOwnFiles(const QString& path, bool* shared, QString* error)
 {
-    *shared = false;
     for (const char* suffix : {"", "-wal", "-journal", "-shm"}) {
         const QString name = path + QLatin1String(suffix);
         struct stat st {};
@@ -268,16 +324,8 @@ bool giveOwnFiles(const QString& path, bool* shared, QString* error)
             }
             continue;
         }
-        const QString copy = platform::ReserveTemporaryBeside(name, error);
-        if (copy.isEmpty())
+        if (!placeCopy(name, name, error))
             return false;
-        if (platform::CopyTrackFile(name, copy, platform::Overwrite::Yes, error) != platform::FileMove::Done
-            || ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(name).constData()) != 0) {
-            if (error->isEmpty())
-                *error = QStringLiteral("%1 cannot be written: %2").arg(name, platform::SystemErrorText(errno));
-            QFile::remove(copy);
-            return false;
-        }
     }
     return true;
 }
@@ -381,7 +429,7 @@ void LibraryDatabase::RemoveFiles(const QString& path)
 void LibraryDatabase::noteFailure(const QSqlError& error, const char* what)
 {
     lastError_ = what ? QStringLiteral("%1: %2").arg(QLatin1String(what), error.text()) : error.text();
-    failure_ = failureOf(error, path_);
+    failure_ = failureOf(error, file_);
 }
 
 sqlite3* LibraryDatabase::sqliteHandle()
@@ -459,19 +507,30 @@ QString LibraryDatabase::FailureCause() const
 {
     if (!open_)
         return QStringLiteral("The library database is not open.");
-    const QString cause = CauseText(failure_, path_);
+    const QString cause = CauseText(failure_, file_);
     // A cause without words of its own keeps SQLite's.
     return failure_ == Failure::Other && !lastError_.isEmpty() ? cause + QStringLiteral(" (%1)").arg(lastError_)
                                                                : cause;
 }
 
-bool LibraryDatabase::Open(const QString& path, QString* error)
+bool LibraryDatabase::Open(const QString& opened, QString* error)
 {
     Close();
+    // A symbolic link is resolved once, here: SQLite reads the file it leads to and keeps its
+    // files beside that file, so every file and check below takes that one name.
+    bool linked = false;
+    QString path = databaseFile(opened, &linked);
     // Reading a database in write-ahead mode makes SQLite create the files it keeps beside it;
     // an open that fails removes those it made (the ones there before may hold committed rows).
-    const QString beside[] = {path + QLatin1String("-wal"), path + QLatin1String("-shm")};
-    bool wasBeside[] = {QFile::exists(beside[0]), QFile::exists(beside[1])};
+    QString beside[2];
+    bool wasBeside[2] = {};
+    const auto lookBeside = [&] {
+        beside[0] = path + QLatin1String("-wal");
+        beside[1] = path + QLatin1String("-shm");
+        for (int i = 0; i < 2; ++i)
+            wasBeside[i] = QFile::exists(beside[i]);
+    };
+    lookBeside();
     auto fail = [&](const QString& why, Failure failure) {
         lastError_ = why;
         failure_ = failure;
@@ -487,12 +546,34 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
     failure_ = Failure::None;
     foundUnclosed_ = false;
     separated_ = false;
+    linkedOwner_.clear();
     counted_ = false;
     logPages_ = 0;
+    file_ = path;
     if (!QFile::exists(path))  // SQLite would create an empty file
         return fail(QStringLiteral("The file does not exist."), Failure::Other);
     if (QFileInfo(path).isDir())
         return fail(QStringLiteral("It is a folder."), Failure::Folder);
+    if (linked) {
+        // Another library's database is never written through a link to it: this library's
+        // database is made at the link's place.
+        linkedOwner_ = otherLibraryOf(opened, path);
+        if (!linkedOwner_.isEmpty())
+            file_ = opened;
+    }
+    // A run killed while it gave the database a file of its own left its partial copies beside it.
+    leftoversKept_ = RemoveLeftoversOf(file_, {QStringLiteral("-wal"), QStringLiteral("-journal")});
+    if (!linkedOwner_.isEmpty()) {
+        QString why;
+        if (!copyOfLinked(path, opened, &why))
+            return fail(QStringLiteral("It is a link to the database of the library in %1, and no file of its own "
+                                       "can be made: %2")
+                            .arg(linkedOwner_, why),
+                        writeFailure(opened));
+        separated_ = true;
+        path = opened;
+        lookBeside();
+    }
     {
         // A library folder copied with hard links shares its database with the original: before
         // anything reads it through SQLite (which writes the -shm) it becomes a file of its own.
@@ -627,7 +708,7 @@ bool LibraryDatabase::Open(const QString& path, QString* error)
     completeState(identity);
     startLog();
     foundUnclosed_ = wasBeside[0];
-    path_ = path;
+    path_ = opened;
     lastError_.clear();
     failure_ = Failure::None;
     lostWrites_ = false;

@@ -7,6 +7,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -57,6 +58,13 @@ public:
     // A database file with more than one name (a library folder copied with hard links, as
     // snapshot backups copy) is first given a file of its own: a copy renamed into place, the
     // other names' file untouched (SeparatedFromLinks).
+    // A path that is a symbolic link is resolved once: the file it leads to is the database, and
+    // the files SQLite keeps beside it are looked for beside that file (File()). A database kept
+    // elsewhere so for this library is used there. One that belongs to another library (the
+    // folder it records as its rows' is not this library's and still holds it as its database)
+    // is never written: the link's place gets a copy of it, the link replaced by the copy once
+    // it is whole, and this library goes on as a copy of that one (SeparatedFromLibrary).
+    // The partial copies a run killed while it made such a file left beside it are removed first.
     bool Open(const QString& path, QString* error = nullptr);
     void Close();  // nothing when closed
     // The next Close leaves the -wal as it is, uncopied: for an open that only looks whether the
@@ -68,6 +76,15 @@ public:
     // The last Open found the database file (or its -wal) shared with another name through a hard
     // link and gave this library a file of its own.
     bool SeparatedFromLinks() const { return separated_; }
+    // The folder of the other library whose database the path given to the last Open was a
+    // symbolic link to, when that Open gave this library a file of its own in its place; "" when
+    // it did not.
+    QString SeparatedFromLibrary() const { return linkedOwner_; }
+    // The partial copies of the database file that the last Open found and could not remove.
+    const QStringList& LeftoversKept() const { return leftoversKept_; }
+    // The database file of the last Open: where a symbolic link at the path given leads, or that
+    // path; the files SQLite keeps beside the database lie beside it.
+    QString File() const { return file_; }
     bool IsOpen() const { return open_; }
     QString Path() const { return path_; }
     QString LastError() const { return lastError_; }
@@ -235,6 +252,9 @@ private:
 
     QString connection_;
     QString path_;
+    QString file_;
+    QString linkedOwner_;
+    QStringList leftoversKept_;
     QString lastError_;
     Failure failure_ = Failure::None;
     bool open_ = false;

@@ -35,7 +35,8 @@ const QString OpeningALibrary = QStringLiteral("opening a library");
 // What the user is told when the library database at path failed as db says.
 QString databaseProblem(const QString& path, const LibraryDatabase& db)
 {
-    const QString cause = LibraryDatabase::CauseText(db.LastFailure(), path);
+    // A database kept elsewhere through a link is named where it is: the files beside it are there.
+    const QString cause = LibraryDatabase::CauseText(db.LastFailure(), db.File().isEmpty() ? path : db.File());
     // A folder of the database's name is all there is to say.
     if (db.LastFailure() == LibraryDatabase::Failure::Folder || db.LastError().isEmpty())
         return cause;
@@ -163,7 +164,12 @@ QString TrackLibrary::loadReport(bool allFound) const
     QString text = QString::number(g_.LibraryTrackCount) + QStringLiteral(" MP3 track(s) in current library.");
     if (!placedNote_.isEmpty())
         text += QStringLiteral("\r\n") + placedNote_;
-    if (separated_)
+    if (!separatedFrom_.isEmpty())
+        text += QStringLiteral(
+                    "\r\nIts database file %1 was a link to the database of the library in %2: this library "
+                    "now has a file of its own, a copy of that one, and the library in %2 is unchanged.")
+                    .arg(g_.LibraryDatabasePath, separatedFrom_);
+    else if (separated_)
         text += QStringLiteral(
                     "\r\nIts database file %1 was one file with another library's (a copy made with hard "
                     "links): this library now has a file of its own, and the other is unchanged.")
@@ -338,11 +344,13 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
 {
     // The open library stays as it is until the chosen one is known to be usable.
     bool separated = false;  // the probe gave the database a file of its own
+    QString separatedFrom;
     {
         LibraryDatabase probe;
         if (probe.Open(g_.LibraryDatabasePath) && probe.FoundUnclosed())
             probe.KeepFilesOnClose();  // the open after it finds a killed run's -wal as this one did
         separated = probe.SeparatedFromLinks();
+        separatedFrom = probe.SeparatedFromLibrary();
         if (!probe.IsOpen()) {
             const QString problem = databaseProblem(g_.LibraryDatabasePath, probe);
             g_.LibraryDatabasePath = previous.databasePath;
@@ -375,6 +383,8 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
         return;
     }
     separated_ = separated_ || separated;
+    if (separatedFrom_.isEmpty())
+        separatedFrom_ = separatedFrom;
     lock.Release();
     u.ShowProgressBar(true);
     Sort_MP3_List();

@@ -61,11 +61,16 @@ bool TrackLibrary::OpenLibraryConnection(QString* error)
     if (!db_.Open(g_.LibraryDatabasePath, error))
         return false;
     separated_ = db_.SeparatedFromLinks();
+    separatedFrom_ = db_.SeparatedFromLibrary();
     placedNote_ = placeInFolder();
     db_.SettlePendingMoves();
     // A run killed while it wrote leaves its partial files behind; the walk of the whole library
     // is made only after a run that did not close the library.
     leftoversKept_ = RemoveLeftovers(GetFolderPart(g_.LibraryDatabasePath), g_.CoverCacheFolder, db_.FoundUnclosed());
+    for (const QString& kept : db_.LeftoversKept()) {
+        if (!leftoversKept_.contains(kept))
+            leftoversKept_.append(kept);
+    }
     return true;
 }
 

@@ -156,6 +156,18 @@ bool IsTemporaryNameBeside(const QString& fileName)
            && utf8Size(fileName) <= MaxNameBytes;
 }
 
+bool IsTemporaryNameFor(const QString& fileName, const QString& targetName)
+{
+    if (!IsTemporaryNameBeside(fileName))
+        return false;
+    const QString prefix = prefixBeside(targetName, QString());
+    if (fileName.size() == prefix.size() + UniqueLetters && fileName.startsWith(prefix))
+        return true;
+    // Made beside another temporary name: that name is kept whole in this one while it is short.
+    const QString made = fileName.mid(1, fileName.size() - 1 - Marker.size() - UniqueLetters);
+    return IsTemporaryNameFor(made, targetName);
+}
+
 bool IsTemporaryName(const QString& fileName, const QString& prefix, const QString& suffix)
 {
     if (fileName.size() != prefix.size() + UniqueLetters + suffix.size() || !fileName.startsWith(prefix)

@@ -45,6 +45,10 @@ QString TemporaryLinkBeside(const QString& target, const QString& linkTarget, QS
 // behind by a run that was killed while it wrote (TemporaryPatternBeside without a suffix,
 // ReserveTemporaryBeside, TemporaryLinkBeside). No other name is taken for one.
 bool IsTemporaryNameBeside(const QString& fileName);
+// True when fileName (a name, no folder) is one these functions make beside a file named
+// targetName in the same folder, or beside such a temporary file of it (a copy written beside the
+// name reserved for it).
+bool IsTemporaryNameFor(const QString& fileName, const QString& targetName);
 // True when fileName is one ReserveTemporaryFile or CreateTemporaryFile make with this prefix
 // and suffix.
 bool IsTemporaryName(const QString& fileName, const QString& prefix, const QString& suffix);

@@ -8,8 +8,6 @@
 #include "tagedit/FilenameTag.h"
 
 #include <QAction>
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -23,20 +21,6 @@ namespace MessageScript = platform::MessageScript;
 namespace DialogScript = platform::DialogScript;
 
 namespace {
-
-// Every entry below folder: a file by its bytes' hash.
-QMap<QString, QByteArray> treeOf(const QString& folder)
-{
-    QMap<QString, QByteArray> tree;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        tree.insert(info.filePath(),
-                    info.isDir() ? QByteArray("folder")
-                                 : QCryptographicHash::hash(test::ReadAll(info.filePath()), QCryptographicHash::Sha1));
-    }
-    return tree;
-}
 
 class CopiedLibrary : public test::StartedBase {
 protected:
@@ -56,7 +40,7 @@ protected:
         trigger("mnu_Library_Clear");
         ASSERT_EQ(QProcess::execute("cp", {"-a", music, copy}), 0);
         ASSERT_TRUE(QDir().rename(copy + "/in", copy + "/renamed"));
-        original = treeOf(music);
+        original = test::TreeOf(music);
         MessageScript::Stop();
         MessageScript::Start();
     }
@@ -141,7 +125,7 @@ TEST_F(CopiedLibrary, RowsThatCannotBePlacedAreNeverWrittenThrough)
         EXPECT_TRUE(said[0].startsWith("Outside the library: " + ctx->Library.List().Row(0).Path()
                                        + " lies outside the library folder"))
             << said[0].toStdString();
-        EXPECT_EQ(treeOf(music), original);
+        EXPECT_EQ(test::TreeOf(music), original);
     };
     ctx->Library.SelectRow(0);
     w.MP3_List_Click();
@@ -165,11 +149,11 @@ TEST_F(CopiedLibrary, RowsThatCannotBePlacedAreNeverWrittenThrough)
     for (const QString& row : rows)
         EXPECT_TRUE(shown[0].contains(row + ": it lies outside the library folder")) << shown[0].toStdString();
     EXPECT_FALSE(shown[0].contains("File not found")) << shown[0].toStdString();
-    EXPECT_EQ(treeOf(music), original);
+    EXPECT_EQ(test::TreeOf(music), original);
     EXPECT_EQ(listPaths(), rows);
 
     expectRefreshListsTheCopyOnce();
-    EXPECT_EQ(treeOf(music), original);
+    EXPECT_EQ(test::TreeOf(music), original);
 }
 
 TEST_F(CopiedLibrary, ALibraryThatKeepsItsFolderIsPlacedExactly)
@@ -187,7 +171,7 @@ TEST_F(CopiedLibrary, ALibraryThatKeepsItsFolderIsPlacedExactly)
     EXPECT_FALSE(shown[0].contains("outside")) << shown[0].toStdString();
 
     expectRefreshListsTheCopyOnce();
-    EXPECT_EQ(treeOf(music), original);
+    EXPECT_EQ(test::TreeOf(music), original);
     // The original still names its own files.
     openFolder(music);
     EXPECT_EQ(listPaths(), QStringList({music + "/in/t1.mp3", music + "/in/t2.mp3", music + "/in/t3.mp3"}));

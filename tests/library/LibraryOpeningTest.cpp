@@ -1,11 +1,13 @@
 // Opening a library whose database cannot be used: damaged pages, a full disk, another database's
 // -wal, a folder of its name. The user is told why, naming the file; the library that was open
-// stays open; nothing is left beside the file. And the partial files a killed run left.
+// stays open; nothing is left beside the file. A database shared with another library through a
+// link, or kept elsewhere through one. And the partial files a killed run left.
 #include "LibraryFixture.h"
 
 #include "library/FileOrganiser.h"
 #include "library/Leftovers.h"
 #include "library/NamingPatterns.h"
+#include "platform/TemporaryFiles.h"
 #include "support/FailingDisk.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QSqlQuery>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -65,6 +68,27 @@ protected:
             EXPECT_TRUE(db.Insert(r));
         }
         return path;
+    }
+    // A library of tracks a, b and c in folder, made through Library > Open, then cleared.
+    void makeClosedLibrary(const QString& folder)
+    {
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+            WriteTrack(folder + "/" + QLatin1String(name));
+        lib.OpenLibraryFolder(folder);
+        ASSERT_EQ(lib.List().Count(), 3);
+        lib.ClearLibrary();
+    }
+    // A run killed with a commit in the -wal only: the title of row 1 changed.
+    void killWithATitleInTheLog(const QString& database)
+    {
+        LibraryDatabase db;
+        ASSERT_TRUE(db.Open(database));
+        LibraryRow first;
+        db.ReadAll([&](LibraryRow& r) { first = r.ID == 1 ? r : first; });
+        first.Title = "Changed by the killed run";
+        ASSERT_TRUE(db.Update(first));
+        db.KeepFilesOnClose();
+        ASSERT_TRUE(QFileInfo::exists(database + "-wal"));
     }
     // The first library is open, its rows and settings as before.
     void expectFirstLibraryOpen()
@@ -286,21 +310,9 @@ TEST_F(LibraryOpeningTest, AHardLinkedCopyGetsADatabaseOfItsOwnAndLeavesTheOrigi
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "a killed run's -wal beside it" : "closed");
         const QString music = dir.path() + (killed ? "/Killed" : "/Music"), snap = music + " snapshot";
-        for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
-            WriteTrack(music + "/" + QLatin1String(name));
-        lib.OpenLibraryFolder(music);
-        ASSERT_EQ(lib.List().Count(), 3);
-        lib.ClearLibrary();
-        if (killed) {
-            LibraryDatabase db;
-            ASSERT_TRUE(db.Open(music + "/Songdeck.mdb"));
-            LibraryRow first;
-            db.ReadAll([&](LibraryRow& r) { first = r.ID == 1 ? r : first; });
-            first.Title = "Changed by the killed run";
-            ASSERT_TRUE(db.Update(first));
-            db.KeepFilesOnClose();
-            ASSERT_TRUE(QFileInfo::exists(music + "/Songdeck.mdb-wal"));
-        }
+        makeClosedLibrary(music);
+        if (killed)
+            killWithATitleInTheLog(music + "/Songdeck.mdb");
         // A snapshot of the folder: every file of the copy is a second name of the original's.
         ASSERT_EQ(QProcess::execute("cp", {"-al", music, snap}), 0);
         const QStringList names = QDir(music).entryList(QDir::Files | QDir::Hidden);
@@ -344,5 +356,170 @@ TEST_F(LibraryOpeningTest, AHardLinkedCopyGetsADatabaseOfItsOwnAndLeavesTheOrigi
         lib.ClearLibrary();
         MessageScript::Stop();
         MessageScript::Start();
+    }
+}
+
+TEST_F(LibraryOpeningTest, ALinkToAnotherLibrarysDatabaseGetsADatabaseOfItsOwnAndLeavesThatOneAsItWas)
+{
+    const QString music = dir.path() + "/Music";
+    makeClosedLibrary(music);
+    killWithATitleInTheLog(music + "/Songdeck.mdb");
+    const QMap<QString, QByteArray> theirs = TreeOf(music);
+
+    // The link made by hand, or copied (cp -a) from a library whose database was kept through one.
+    const struct {
+        const char* folder;
+        QString target;
+    } links[] = {{"/Mine", music + "/Songdeck.mdb"}, {"/Relative", "../Music/Songdeck.mdb"}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.folder);
+        const QString mine = dir.path() + link.folder, database = mine + "/Songdeck.mdb";
+        const QStringList tracks = {WriteTrack(mine + "/x.mp3", Song("My artist", "My album", "1", "X")),
+                                    WriteTrack(mine + "/y.mp3", Song("My artist", "My album", "2", "Y"))};
+        ASSERT_EQ(::symlink(QFile::encodeName(link.target).constData(), QFile::encodeName(database).constData()), 0);
+        MessageScript::Stop();
+        MessageScript::Start();
+
+        lib.OpenLibraryFolder(mine);
+        ASSERT_EQ(g.LibraryFolder, mine);
+        const QString report = MessageScript::Shown().value(0).text;
+        EXPECT_TRUE(report.contains(database + " was a link to the database of the library in " + music))
+            << report.toStdString();
+        EXPECT_FALSE(QFileInfo(database).isSymLink());
+        ASSERT_EQ(lib.List().Count(), 3);  // a copy of theirs, with what their log held, placed here
+        EXPECT_EQ(lib.List().Row(lib.List().FindID(1)).Title, "Changed by the killed run");
+        EXPECT_EQ(lib.List().Row(0).Folder, mine);
+        lib.RefreshLibrary();
+        EXPECT_EQ(storedPaths(), tracks);
+        library::NamingPatterns patterns;
+        library::FileOrganiser files(lib, g, engine, patterns);
+        lib.SelectRow(0);
+        files.Rename(library::CommandScope::All);
+        EXPECT_NE(storedPaths(), tracks);  // renamed, in this library
+        lib.SelectRow(0);
+        files.Erase(library::CommandScope::Track);
+        EXPECT_EQ(lib.Database().RowCount(), 1);
+        EXPECT_EQ(Mp3FilesBelow(mine), storedPaths());
+        lib.ClearLibrary();
+        EXPECT_EQ(TreeOf(music), theirs);
+    }
+
+    // The other library opens with its own three tracks.
+    lib.OpenLibraryFolder(music);
+    EXPECT_EQ(storedPaths(), QStringList({music + "/a.mp3", music + "/b.mp3", music + "/c.mp3"}));
+}
+
+TEST_F(LibraryOpeningTest, ADatabaseKeptElsewhereThroughALinkIsUsedThereWithTheFilesBesideIt)
+{
+    openFirstLibrary();
+    const QString kept = dir.path() + "/Kept", elsewhere = dir.path() + "/Elsewhere";
+    const QString link = kept + "/Songdeck.mdb", file = elsewhere + "/Kept.mdb";
+    ASSERT_TRUE(QDir().mkpath(kept));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QString error;
+    ASSERT_TRUE(LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, file, &error));
+    ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+    const auto add = [&](LibraryDatabase& db, int from, int count) {
+        for (int i = from; i < from + count; ++i) {
+            LibraryRow r;
+            r.ID = i;
+            r.Title = QString("A title long enough to fill pages %1").arg(i);
+            r.Folder = kept;
+            r.FileName = QString("%1.mp3").arg(i);
+            ASSERT_TRUE(db.Insert(r));
+        }
+    };
+    {
+        LibraryDatabase db;  // made for this library
+        ASSERT_TRUE(db.Open(link, &error)) << error.toStdString();
+        ASSERT_TRUE(db.SetRowsFolder(kept));
+        add(db, 1, 40);
+    }
+    const QByteArray earlier = ReadAll(file);  // a backup
+    for (const bool killed : {false, true}) {
+        LibraryDatabase db;  // a run that closed it, then one killed with its commits in the -wal only
+        ASSERT_TRUE(db.Open(link, &error)) << error.toStdString();
+        add(db, killed ? 81 : 41, 40);
+        if (killed)
+            db.KeepFilesOnClose();
+    }
+    ASSERT_TRUE(QFileInfo::exists(file + "-wal"));
+    const QByteArray atKill = ReadAll(file), wal = ReadAll(file + "-wal");
+
+    // The backup put back beside the killed run's log is refused, every file as it was.
+    WriteAll(file, earlier);
+    lib.OpenLibraryFolder(kept);
+    expectWarning(LibraryDatabase::CauseText(LibraryDatabase::Failure::LogOfOtherState, file));
+    expectFirstLibraryOpen();
+    EXPECT_EQ(ReadAll(file), earlier);
+    EXPECT_EQ(ReadAll(file + "-wal"), wal);
+    EXPECT_EQ(filesIn(elsewhere), QStringList({"Kept.mdb", "Kept.mdb-shm", "Kept.mdb-wal"}));
+    EXPECT_EQ(filesIn(kept), QStringList({"Songdeck.mdb"}));
+
+    // With the file the run left, the library opens there and its writes go there.
+    WriteAll(file, atKill);
+    lib.OpenLibraryFolder(kept);
+    ASSERT_EQ(g.LibraryFolder, kept);
+    EXPECT_EQ(MessageScript::Shown().value(0).text, "120 MP3 track(s) in current library.");
+    ASSERT_TRUE(lib.RemoveTrack(0));
+    lib.ClearLibrary();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(filesIn(kept), QStringList({"Songdeck.mdb"}));
+    LibraryDatabase db;
+    ASSERT_TRUE(db.Open(file, &error)) << error.toStdString();
+    EXPECT_EQ(db.RowCount(), 119);
+    EXPECT_TRUE(db.IntegrityOk());
+}
+
+TEST_F(LibraryOpeningTest, AnOpenKilledWhileItGivesTheDatabaseAFileOfItsOwnLeavesNoPartialFileAfterTheNext)
+{
+    const QString music = dir.path() + "/Music";
+    makeClosedLibrary(music);
+    const QMap<QString, QByteArray> original = TreeOf(music);
+    const auto partialFiles = [](const QString& folder) {
+        QStringList found;
+        for (const QString& name : filesIn(folder)) {
+            if (platform::IsTemporaryNameBeside(name))
+                found << name;
+        }
+        return found;
+    };
+
+    const struct {
+        const char* step;  // where the open was killed
+        bool hardLinked;   // a copy made with hard links, or a symbolic link to the database
+        int partial;       // the partial files the kill left
+    } cases[] = {{"copy", true, 2}, {"place", true, 1}, {"place", false, 1}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.hardLinked ? ", hard links" : ", a symbolic link"));
+        const QString copy = dir.path() + QString("/Copy %1").arg(++run);
+        if (c.hardLinked) {
+            ASSERT_EQ(QProcess::execute("cp", {"-al", music, copy}), 0);
+        } else {
+            WriteTrack(copy + "/x.mp3");
+            ASSERT_EQ(::symlink(QFile::encodeName(music + "/Songdeck.mdb").constData(),
+                                QFile::encodeName(copy + "/Songdeck.mdb").constData()),
+                      0);
+        }
+        QProcess child;
+        child.start(QStringLiteral(SONGDECK_OPEN_CHILD), {copy, QLatin1String(c.step)});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(child.readAllStandardOutput(), QByteArray(c.step) + "\n");
+        ASSERT_EQ(partialFiles(copy).size(), c.partial) << filesIn(copy).join(", ").toStdString();
+        MessageScript::Stop();
+        MessageScript::Start();
+
+        lib.OpenLibraryFolder(copy);
+        ASSERT_EQ(g.LibraryFolder, copy);
+        EXPECT_EQ(partialFiles(copy), QStringList());
+        EXPECT_FALSE(MessageScript::Shown().value(0).text.contains("could not be removed"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(copy + "/Songdeck.mdb").constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_nlink, 1u);
+        lib.ClearLibrary();
+        EXPECT_EQ(TreeOf(music), original);
     }
 }

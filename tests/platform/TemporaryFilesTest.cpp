@@ -172,4 +172,14 @@ TEST(TemporaryFiles, OnlyTheNamesMadeHereAreTakenForLeftovers)
         EXPECT_FALSE(IsTemporaryNameBeside(name)) << name;
     for (const char* name : {"thumb-notes.part", "thumb-abcdef.bmp", "thumb-abcdefg.part", "xthumb-abcdef.part"})
         EXPECT_FALSE(IsTemporaryName(name, "thumb-", ".part")) << name;
+
+    // Whose a leftover is: the file it was made beside, also through a copy written beside it.
+    const QString reserved = ReserveTemporaryBeside(dir.file("Songdeck.mdb"));
+    const QString beside = QFileInfo(ReserveTemporaryBeside(reserved)).fileName();
+    for (const QString& name : {QFileInfo(reserved).fileName(), beside})
+        EXPECT_TRUE(IsTemporaryNameFor(name, "Songdeck.mdb")) << name.toStdString();
+    EXPECT_FALSE(IsTemporaryNameFor(beside, "Songdeck.mdb-wal"));
+    for (const char* name : {".Songdeck.mdbx.songdeck-abcdef", ".Songdeck.mdb.songdeck-abcdef.songdeck-abc",
+                             "Songdeck.mdb.songdeck-abcdef", ".a.mp3.songdeck-abcdef"})
+        EXPECT_FALSE(IsTemporaryNameFor(name, "Songdeck.mdb")) << name;
 }

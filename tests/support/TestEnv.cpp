@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <atomic>
 #include <chrono>
@@ -76,6 +79,19 @@ QStringList FolderEntries(const QString& folder)
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     names.sort();
     return names;
+}
+
+QMap<QString, QByteArray> TreeOf(const QString& folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        tree.insert(info.filePath(),
+                    info.isDir() ? QByteArray("folder")
+                                 : QCryptographicHash::hash(ReadAll(info.filePath()), QCryptographicHash::Sha1));
+    }
+    return tree;
 }
 
 bool SameFileSystem(const QString& a, const QString& b)

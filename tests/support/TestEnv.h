@@ -2,6 +2,7 @@
 // Test helpers: a temporary home for the whole test run, scratch folders per test, and small
 // file utilities.
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -38,6 +39,9 @@ QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& data);
 // Every entry of a folder, hidden ones included, in name order.
 QStringList FolderEntries(const QString& folder);
+// Every entry below folder, hidden ones included, by path: a file by its bytes' hash, a folder as
+// "folder".
+QMap<QString, QByteArray> TreeOf(const QString& folder);
 // True when both paths exist on one file system (a move between them is a rename).
 bool SameFileSystem(const QString& a, const QString& b);
 
