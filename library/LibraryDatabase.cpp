@@ -184,6 +184,8 @@ struct SavedIdentity {
     // file alone cannot tell.
     std::optional<qint64> Commits;
     bool Counted = false;  // its state row has the commit counter
+    bool Tokened = false;  // and the log's tokens
+    QString Token;         // the token of the log begun over the file ("" for none)
 };
 
 SavedIdentity identityOfFileAlone(const QString& path)
@@ -198,21 +200,42 @@ SavedIdentity identityOfFileAlone(const QString& path)
         saved.Commits = 0;
     else if (const std::optional<QString> commits = file.First("SELECT Commits FROM LibraryState LIMIT 1"))
         saved.Commits = commits->toLongLong();
+    saved.Tokened = file.First("SELECT 1 FROM pragma_table_info('LibraryState') WHERE name = 'LogToken'").has_value();
+    if (saved.Tokened)
+        saved.Token = file.First("SELECT LogToken FROM LibraryState LIMIT 1").value_or(QString());
     return saved;
 }
 
 // Why the -wal beside a library's file cannot be its log as the file now stands (Failure::None
-// when it can), db reading the file through it. Every commit counts in the state row (Commits),
-// which also keeps the count the file held when the log began (CommitsAtLogStart): the file
-// alone holds that count, or one the log reached when a checkpoint copied the log into the file
-// before the log began anew. A file put back from an older copy holds a count from before the log
-// began. What the counts cannot tell (a log of a program that did not count) SQLite's own check
-// of the database read through the log does, for a log that would leave it damaged.
+// when it can), db reading the file through it. A log begins with a random token of its own in
+// the state row (LogToken), naming the token the file held before (TokenBeforeLog), and the file
+// takes the new token before the log holds anything else: only a file of this state holds it,
+// not a copy of the library that went its own way from the same file (its logs begin with tokens
+// of their own), nor an older copy of the file. So the file alone holds the log's token, or the
+// one the log was begun over when the run ended before the file took the new one.
+// Every commit also counts in the state row (Commits), which keeps the count the file held when
+// the log began (CommitsAtLogStart): the file alone holds that count, or one the log reached when
+// a checkpoint copied part of the log into the file. A file put back from an older copy holds a
+// count from before the log began; the counts are all a log without tokens has to tell it by.
+// What neither can tell (a log of a program that did not count) SQLite's own check of the
+// database read through the log does, for a log that would leave it damaged.
 LibraryDatabase::Failure logProblem(QSqlDatabase& db, const SavedIdentity& saved, const QString& path)
 {
     using Failure = LibraryDatabase::Failure;
     const bool logCounted = HasColumn(db, QStringLiteral("LibraryState"), QStringLiteral("CommitsAtLogStart"));
+    const bool logTokened = HasColumn(db, QStringLiteral("LibraryState"), QStringLiteral("LogToken"));
     QSqlQuery q(db);
+    if (saved.Library) {
+        if (saved.Tokened && !logTokened)
+            return Failure::LogOfOtherState;  // the log's tables are older than the file's
+        if (logTokened) {
+            if (!(q.exec(QStringLiteral("SELECT LogToken, TokenBeforeLog FROM LibraryState LIMIT 1")) && q.next()))
+                return Failure::LogOfOtherState;
+            if (saved.Token != q.value(0).toString() && saved.Token != q.value(1).toString())
+                return Failure::LogOfOtherState;
+            q.finish();
+        }
+    }
     if (saved.Library && saved.Commits) {
         if (saved.Counted && !logCounted)
             return Failure::LogOfOtherState;  // the log's tables are older than the file's
@@ -493,8 +516,9 @@ QString LibraryDatabase::CauseText(Failure failure, const QString& path)
     case Failure::LogOfOtherState:
         return QStringLiteral(
                    "The library database %1 was not opened: the file %1-wal beside it holds changes to another "
-                   "state of the library than the file holds (was an older copy of the file put back?), and would "
-                   "damage it. Move %1-wal away to open the library as the file holds it.")
+                   "state of the library than the file holds (was an older copy of the file put back, or the -wal "
+                   "of a copy of the library put beside it?), and would damage it. Move %1-wal away to open the "
+                   "library as the file holds it.")
             .arg(path);
     case Failure::None:
     case Failure::Other:
@@ -521,32 +545,27 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
     bool linked = false;
     QString path = databaseFile(opened, &linked);
     // Reading a database in write-ahead mode makes SQLite create the files it keeps beside it;
-    // an open that fails removes those it made (the ones there before may hold committed rows).
-    QString beside[2];
-    bool wasBeside[2] = {};
+    // an open that writes nothing removes those it made when it closes (the ones there before
+    // may hold committed rows).
     const auto lookBeside = [&] {
-        beside[0] = path + QLatin1String("-wal");
-        beside[1] = path + QLatin1String("-shm");
-        for (int i = 0; i < 2; ++i)
-            wasBeside[i] = QFile::exists(beside[i]);
+        foundBeside_[0] = QFile::exists(path + QLatin1String("-wal"));
+        foundBeside_[1] = QFile::exists(path + QLatin1String("-shm"));
     };
     lookBeside();
     auto fail = [&](const QString& why, Failure failure) {
+        Close();
+        path_.clear();
         lastError_ = why;
         failure_ = failure;
         if (error)
             *error = why;
-        Close();
-        for (int i = 0; i < 2; ++i) {
-            if (!wasBeside[i])
-                QFile::remove(beside[i]);
-        }
         return false;
     };
     failure_ = Failure::None;
     foundUnclosed_ = false;
     separated_ = false;
     linkedOwner_.clear();
+    writing_ = false;
     counted_ = false;
     logPages_ = 0;
     file_ = path;
@@ -583,17 +602,16 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
                                        "of its own can be made: %1")
                             .arg(why),
                         writeFailure(path));
-        wasBeside[1] = QFile::exists(beside[1]);  // a shared -shm is gone
+        foundBeside_[1] = QFile::exists(path + QLatin1String("-shm"));  // a shared -shm is gone
     }
     // A -wal may hold committed rows of this library, or be another database's (a restored or
     // copied file can meet one): what the file alone says is compared with what it says read
     // through the -wal.
-    const SavedIdentity saved = wasBeside[0] ? identityOfFileAlone(path) : SavedIdentity();
+    const SavedIdentity saved = foundBeside_[0] ? identityOfFileAlone(path) : SavedIdentity();
 
     // The queries end with this function, before a failure closes the connection.
     QString why;
     Failure failure = Failure::None;
-    QString identity;
     bool logJudged = false;  // the -wal was found not to be the file's log as it stands
     const auto connect = [&] {
         // SQLite's own failure: a damaged header makes the file no library this program can open.
@@ -609,7 +627,7 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
         open_ = true;  // from here on Close() removes the connection
         if (!db.open())
             return failWith(db.lastError());
-        // Until the file is known to be this library, closing must not copy the -wal into it.
+        // Until the open writes (startWriting), closing must not copy the -wal into the file.
         sqlite3* handle = sqliteHandle();
         if (!handle) {
             why = lastError_;
@@ -637,6 +655,7 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
                 return false;
             }
         }
+        QString identity;
         {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("SELECT Identity FROM LibraryState LIMIT 1")) && q.next())
@@ -647,7 +666,7 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
             failure = Failure::ForeignLog;
             return false;
         }
-        if (wasBeside[0]) {
+        if (foundBeside_[0]) {
             failure = logProblem(db, saved, path);
             logJudged = failure != Failure::None;
             if (logJudged) {
@@ -659,10 +678,9 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
             }
         }
 
-        // Write-ahead logging: commits need no disk sync each, and a crash leaves what was
-        // committed whole.
+        // With write-ahead logging (startWriting) commits need no disk sync each, and a crash
+        // leaves what was committed whole.
         QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         pragma.finish();
 
@@ -699,15 +717,7 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
             failure == Failure::ForeignLog ? QStringLiteral("The -wal beside it belongs to another database.") : why,
             failure);
     }
-    if (sqlite3* handle = sqliteHandle()) {
-        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        // SQLite's checkpoints after commits would begin the log anew unseen: this hook takes
-        // their place, and startLog's checkpoints note where the log begins.
-        sqlite3_wal_hook(handle, &LibraryDatabase::noteLogLength, this);
-    }
-    completeState(identity);
-    startLog();
-    foundUnclosed_ = wasBeside[0];
+    foundUnclosed_ = foundBeside_[0];
     path_ = opened;
     lastError_.clear();
     failure_ = Failure::None;
@@ -717,24 +727,57 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
     return true;
 }
 
-void LibraryDatabase::completeState(const QString& identity)
+bool LibraryDatabase::startWriting()
+{
+    if (!open_ || writing_)
+        return open_;
+    writing_ = true;
+    // Write-ahead logging: commits need no disk sync each, and a crash leaves what was committed
+    // whole. A database that is in another mode gets it here, at its first write.
+    QSqlQuery pragma(QSqlDatabase::database(connection_, false));
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    pragma.finish();
+    if (sqlite3* handle = sqliteHandle()) {
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        // SQLite's checkpoints after commits would begin the log anew unseen: this hook takes
+        // their place, and startLog's checkpoints note where the log begins.
+        sqlite3_wal_hook(handle, &LibraryDatabase::noteLogLength, this);
+    }
+    completeState();
+    startLog();
+    return true;
+}
+
+void LibraryDatabase::completeState()
 {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
     const auto hasColumn = [&db](const QString& name) { return HasColumn(db, QStringLiteral("LibraryState"), name); };
-    counted_ = hasColumn(QStringLiteral("CommitsAtLogStart"));
+    const bool hasCounts = hasColumn(QStringLiteral("CommitsAtLogStart"));
+    const bool hasTokens = hasColumn(QStringLiteral("LogToken"));
+    const bool hasIdentity = hasColumn(QStringLiteral("Identity"));
+    QString identity;
+    if (hasIdentity && q.exec(QStringLiteral("SELECT Identity FROM LibraryState LIMIT 1")) && q.next())
+        identity = q.value(0).toString();
+    q.finish();
+    counted_ = hasCounts && hasTokens;
     if (!identity.isEmpty() && counted_)
         return;
     // A library made before libraries kept an identity gets one now, and one made before its
-    // commits were counted gets the counter (a read-only one stays without). Both live in the
-    // state row, which every commit writes: the triggers count each row of the table and each
-    // note of a move written (SQLite leaves a row unwritten when an update gives it the values it
-    // has, so a counter must move). So a -wal always holds its library's state row: its
-    // identity, and the counts Open holds against the file.
+    // commits were counted gets the counter, and the log's tokens (a read-only one stays
+    // without). They live in the state row, which every commit writes: the triggers count each
+    // row of the table and each note of a move written (SQLite leaves a row unwritten when an
+    // update gives it the values it has, so a counter must move). So a -wal always holds its
+    // library's state row: its identity, and the token and counts Open holds against the file.
     QStringList statements;
-    if (!hasColumn(QStringLiteral("Identity")))
+    if (!hasIdentity)
         statements.append(QStringLiteral("ALTER TABLE LibraryState ADD COLUMN Identity TEXT NOT NULL DEFAULT ''"));
-    if (!counted_) {
+    if (!hasTokens) {
+        statements.append(QStringLiteral("ALTER TABLE LibraryState ADD COLUMN LogToken TEXT NOT NULL DEFAULT ''"));
+        statements.append(
+            QStringLiteral("ALTER TABLE LibraryState ADD COLUMN TokenBeforeLog TEXT NOT NULL DEFAULT ''"));
+    }
+    if (!hasCounts) {
         statements.append(QStringLiteral("ALTER TABLE LibraryState ADD COLUMN Commits INTEGER NOT NULL DEFAULT 0"));
         statements.append(
             QStringLiteral("ALTER TABLE LibraryState ADD COLUMN CommitsAtLogStart INTEGER NOT NULL DEFAULT 0"));
@@ -771,17 +814,31 @@ void LibraryDatabase::completeState(const QString& identity)
 void LibraryDatabase::startLog()
 {
     sqlite3* sqlite = sqliteHandle();
-    int logged = 0, copied = 0;
-    if (!sqlite || sqlite3_wal_checkpoint_v2(sqlite, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK
-        || logged != copied)
+    // Copies the whole log into the file; false when part of it must stay (a reader of another
+    // connection still needs it).
+    const auto copyLog = [&] {
+        int logged = 0, copied = 0;
+        if (!sqlite
+            || sqlite3_wal_checkpoint_v2(sqlite, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK
+            || logged != copied)
+            return false;
+        logPages_ = 0;
+        return true;
+    };
+    if (!copyLog())
         return;  // the log goes on from where it began
-    // The file holds every commit: the next one begins the log anew, from the file's count.
-    logPages_ = 0;
-    if (counted_) {
-        QSqlQuery q(QSqlDatabase::database(connection_, false));
-        q.exec(
-            QStringLiteral("UPDATE LibraryState SET CommitsAtLogStart = Commits WHERE CommitsAtLogStart <> Commits"));
-    }
+    if (!counted_)
+        return;
+    // The file holds every commit: the next one begins the log anew, from the file's count, with
+    // a token of its own that the file takes at once, before the log holds anything else. A
+    // copy of the library begins its logs with tokens of its own, so its log never meets this
+    // file's token (Open).
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(
+        QStringLiteral("UPDATE LibraryState SET TokenBeforeLog = LogToken, LogToken = ?, CommitsAtLogStart = Commits"));
+    q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (q.exec())
+        copyLog();
 }
 
 void LibraryDatabase::checkpointWhenLong()
@@ -822,6 +879,18 @@ void LibraryDatabase::Close()
     }
     QSqlDatabase::removeDatabase(connection_);
     open_ = false;
+    // An open that wrote nothing closed without copying the log into the file (the open left
+    // SQLite's copy on close off until it writes): the files SQLite made beside it while it read
+    // go, and the file and those there before stay as they were. A -wal that holds anything was
+    // not made by this reading.
+    if (!writing_) {
+        const QString wal = file_ + QLatin1String("-wal");
+        if (!foundBeside_[0] && QFileInfo(wal).size() == 0)
+            QFile::remove(wal);
+        if (!foundBeside_[1])
+            QFile::remove(file_ + QLatin1String("-shm"));
+    }
+    writing_ = false;
     path_.clear();
 }
 
@@ -858,7 +927,7 @@ qint64 LibraryDatabase::FirstFreeID(qint64 from)
 
 bool LibraryDatabase::Insert(const LibraryRow& row)
 {
-    if (!st_)
+    if (!st_ || !startWriting())
         return false;
     sqlite3_stmt* statement = st_->insertRow;
     const auto texts = rowTexts(row);
@@ -890,7 +959,7 @@ bool LibraryDatabase::Insert(const LibraryRow& row)
 
 bool LibraryDatabase::Update(const LibraryRow& row)
 {
-    if (!st_ || !updateRows({row}))
+    if (!st_ || !startWriting() || !updateRows({row}))
         return false;
     dirty_ = batchDepth_ > 0;
     if (!dirty_)
@@ -911,7 +980,7 @@ bool LibraryDatabase::updateRows(const QVector<LibraryRow>& rows)
 
 bool LibraryDatabase::Delete(qint64 id)
 {
-    if (!st_)
+    if (!st_ || !startWriting())
         return false;
     st_->remove.addBindValue(id);
     if (!exec(st_->remove, "delete"))
@@ -972,7 +1041,8 @@ bool LibraryDatabase::ReadAllTexts(const std::function<void(const RowTexts&)>& o
         return false;
     }
     sqlite3_finalize(statement);
-    return true;
+    // Every row could be read: the open may now write what it waited with.
+    return startWriting();
 }
 
 qint64 LibraryDatabase::RowCount()
@@ -1005,7 +1075,7 @@ bool LibraryDatabase::IntegrityOk()
 
 void LibraryDatabase::beginBatch()
 {
-    if (batchDepth_++ > 0 || !open_)
+    if (batchDepth_++ > 0 || !startWriting())
         return;
     QSqlDatabase::database(connection_, false).transaction();
     dirty_ = false;
@@ -1154,7 +1224,7 @@ bool LibraryDatabase::deleteDoneNotes()
 
 bool LibraryDatabase::committedAlone(const std::function<bool()>& writes)
 {
-    if (!st_)
+    if (!st_ || !startWriting())
         return false;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     const bool inBatch = batchDepth_ > 0;
@@ -1239,7 +1309,7 @@ bool LibraryDatabase::NoteMoves(const QVector<PendingMove>& moves, QVector<qint6
 void LibraryDatabase::EndMove(qint64 note)
 {
     doneNotes_.append(note);
-    if (batchDepth_ == 0) {  // outside a batch every statement commits by itself
+    if (batchDepth_ == 0 && startWriting()) {  // outside a batch every statement commits by itself
         deleteDoneNotes();
         doneNotes_.clear();
         checkpointWhenLong();
@@ -1314,7 +1384,7 @@ int LibraryDatabase::SettlePendingMoves()
             notes.append(n);
         }
     }
-    if (notes.isEmpty() || !db.transaction())
+    if (notes.isEmpty() || !startWriting() || !db.transaction())
         return 0;
 
     int settled = 0;
@@ -1485,23 +1555,24 @@ bool LibraryDatabase::recordRowsFolder(const QString& folder, QSqlError* error)
 
 bool LibraryDatabase::SetRowsFolder(const QString& folder)
 {
-    return open_ && batchDepth_ == 0 && recordRowsFolder(folder);
+    return batchDepth_ == 0 && startWriting() && recordRowsFolder(folder);
 }
 
 int LibraryDatabase::PlaceRows(const QString& from, const QString& to)
 {
     if (!open_ || from.isEmpty() || to.isEmpty() || from == to)
         return 0;
-    int placed = 0;
-    const bool ok = committedAlone([&] {
-        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    // The rows are read before anything is written: a damaged page ends the walk early, and a
+    // library whose rows cannot be read is refused as its file stands.
+    QVector<std::pair<qint64, QString>> rows;
+    {
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT ID, strFolder, strFilename FROM MP3_Library"))) {
             noteFailure(q.lastError(), "placing rows");
-            return false;
+            return -1;
         }
-        QVector<std::pair<qint64, QString>> rows;
         while (q.next()) {
             const QString folder = placedPath(q.value(1).toString(), from, to);
             const QString name = q.value(2).toString();
@@ -1511,11 +1582,14 @@ int LibraryDatabase::PlaceRows(const QString& from, const QString& to)
                 && QFile::encodeName(folder).size() + QFile::encodeName(name).size() < PATH_MAX)
                 rows.append({q.value(0).toLongLong(), folder});
         }
-        if (q.lastError().isValid()) {  // a damaged page ends the walk early
+        if (q.lastError().isValid()) {
             noteFailure(q.lastError(), "placing rows");
-            return false;
+            return -1;
         }
-        q.finish();
+    }
+    int placed = 0;
+    const bool ok = committedAlone([&] {
+        QSqlQuery q(db);
         QSqlQuery update(db);
         if (!update.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ? WHERE ID = ?")))
             return false;

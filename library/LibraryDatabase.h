@@ -1,7 +1,7 @@
 #pragma once
 // The library database file: an SQLite 3 database reached through Qt SQL, one connection per open
 // library, with table MP3_Library (one row per track) and a state row (table LibraryState) that
-// holds the library's identity and the counters its triggers keep. Every value goes in as a
+// holds the library's identity, the token of its log and the counters its triggers keep. Every value goes in as a
 // bound parameter. Used on one thread only.
 #include "library/LibraryRow.h"
 
@@ -52,9 +52,13 @@ public:
     // commits SQLite has not yet copied into the file) is another database's: one that makes
     // the file no library, or another library than the file alone is (each library keeps an
     // identity of its own in its table); or when it is this library's log written over another
-    // state of the file (an older copy of the file put back beside it), which it would damage.
-    // A failed open leaves the file and the files SQLite keeps beside it as they were, and none
-    // that were not there before.
+    // state of the file (an older copy of the file put back beside it, or the file of a copy of
+    // the library that went its own way), which it would damage.
+    // The open itself writes nothing: what an open writes (the state row a library made before
+    // lacks, the start of a new -wal) waits until the table was read to its end (ReadAllTexts) or
+    // the first write. So a database that is refused, here or because its rows cannot be read,
+    // is left byte for byte as it was, with none of the files SQLite keeps beside it that were
+    // not there before.
     // A database file with more than one name (a library folder copied with hard links, as
     // snapshot backups copy) is first given a file of its own: a copy renamed into place, the
     // other names' file untouched (SeparatedFromLinks).
@@ -107,7 +111,8 @@ public:
     bool Update(const LibraryRow& row);
     bool Delete(qint64 id);
     // Every row in ID order, handed to onRow one by one. False when the table could not be read
-    // to its end (the rows handed over so far are then not all there is).
+    // to its end (the rows handed over so far are then not all there is). A table read to its
+    // end lets the open write what it waits with (Open).
     bool ReadAll(const std::function<void(LibraryRow&)>& onRow);
     // The same rows as SQLite holds their texts: the twelve text columns as UTF-8 bytes, in the
     // order of LibraryRow's texts (artist, album, track, title, time, year, genre, VA, folder,
@@ -237,10 +242,16 @@ private:
     bool deleteDoneNotes();
     // Commits the running transaction; false when that failed (with note, the cause is noted).
     bool commitTransaction(bool note);
-    // The state row gets the identity and the commit counter a library made before lacks.
-    void completeState(const QString& identity);
-    // Copies the -wal into the file when every page of it can go, and notes the file's count of
-    // commits as the one the log now starts from. Between transactions only.
+    // What an open waits with until the file is known to be sound: write-ahead logging, the
+    // state row completed, a log begun (completeState, startLog). Called before every write, and
+    // once the table was read to its end; false when the database is not open.
+    bool startWriting();
+    // The state row gets the identity, the commit counter and the log's tokens a library made
+    // before lacks.
+    void completeState();
+    // Copies the -wal into the file when every page of it can go, and begins the log anew: a new
+    // token, which the file takes before the log holds anything else, and the file's count of
+    // commits as the one the log starts from. Between transactions only.
     void startLog();
     void checkpointWhenLong();  // startLog once the -wal has grown long
     static int noteLogLength(void* self, sqlite3* sqlite, const char* name, int pages);
@@ -268,8 +279,10 @@ private:
     bool movesReady_ = false;  // the note table and its statements are there
     bool foundUnclosed_ = false;
     bool separated_ = false;
-    bool counted_ = false;  // the state row has the commit counter
-    int logPages_ = 0;      // the -wal's length in pages after the last commit
+    bool writing_ = false;      // startWriting ran: the open may write (and Close copy the log)
+    bool foundBeside_[2] = {};  // the -wal and the -shm were there when the open began
+    bool counted_ = false;      // the state row has the commit counter and the log's tokens
+    int logPages_ = 0;          // the -wal's length in pages after the last commit
     QVector<qint64> doneNotes_;
 };
 

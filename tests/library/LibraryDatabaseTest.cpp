@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <algorithm>
@@ -27,18 +28,26 @@ QList<LibraryRow> storedRows(LibraryDatabase& db)
     return rows;
 }
 
-// Makes an SQLite database at path that holds the statements' commits only in its -wal, as a
-// database does while a program has it open (or after the program was killed).
-void commitOnlyToTheLog(const QString& path, const QList<QByteArray>& statements)
+// Runs the statements on the SQLite database at path in write-ahead mode, as another program
+// would. killed: that program is killed after them, so their commits are only in the -wal, as
+// while a program has the database open; otherwise it closes the database.
+void runStatements(const QString& path, const QList<QByteArray>& statements, bool killed)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
     for (const QByteArray& statement : statements)
         ASSERT_EQ(sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (killed)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);
-    ASSERT_TRUE(QFileInfo::exists(path + "-wal"));
+    ASSERT_EQ(QFileInfo::exists(path + "-wal"), killed);
+}
+
+// Makes an SQLite database at path that holds the statements' commits only in its -wal.
+void commitOnlyToTheLog(const QString& path, const QList<QByteArray>& statements)
+{
+    runStatements(path, statements, true);
 }
 
 // The note of a row's move from one file to another.
@@ -57,6 +66,31 @@ LibraryRow titled(qint64 id, const QString& title)
     row.ID = id;
     row.Title = title;
     return row;
+}
+
+// Opening the database at path is refused for failure and leaves the file and its -wal byte for
+// byte.
+void expectRefusedAsItWas(const QString& path, LibraryDatabase::Failure failure)
+{
+    const QByteArray file = ReadAll(path), wal = ReadAll(path + "-wal");
+    LibraryDatabase db;
+    QString error;
+    EXPECT_FALSE(db.Open(path, &error));
+    EXPECT_EQ(db.LastFailure(), failure) << error.toStdString();
+    EXPECT_EQ(ReadAll(path), file);
+    EXPECT_EQ(ReadAll(path + "-wal"), wal);
+}
+
+// A new library at path whose rows 1 to count are titled "<prefix><ID>" (the ID three digits
+// wide when wide), each a commit of its own, closed.
+void storeTitled(const QString& path, qint64 count, const QString& prefix, bool wide = false)
+{
+    QString error;
+    ASSERT_TRUE(LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, path, &error)) << error.toStdString();
+    LibraryDatabase db;
+    ASSERT_TRUE(db.Open(path, &error)) << error.toStdString();
+    for (qint64 id = 1; id <= count; ++id)
+        ASSERT_TRUE(db.Insert(titled(id, prefix + QString("%1").arg(id, wide ? 3 : 0, 10, QChar('0')))));
 }
 
 }  // namespace
@@ -341,6 +375,15 @@ TEST_F(LibraryDatabaseTest, ALogOfTheLibrarysOwnCommitsIsRead)
     ASSERT_TRUE(db.Open(mine, &error)) << error.toStdString();
     EXPECT_TRUE(db.FoundUnclosed());
     EXPECT_EQ(storedRows(db).size(), 2);
+
+    // A run whose log began before the file took the log's new token (killed at that moment, or
+    // another reader kept the file from taking it): its commits are read too.
+    db.Close();
+    commitOnlyToTheLog(mine, {"UPDATE LibraryState SET TokenBeforeLog = LogToken, LogToken = 'begun', "
+                              "CommitsAtLogStart = Commits",
+                              "UPDATE MP3_Library SET strTitle = 'After the token' WHERE ID = 2"});
+    ASSERT_TRUE(db.Open(mine, &error)) << error.toStdString();
+    EXPECT_EQ(storedRows(db).value(1).Title, "After the token");
 }
 
 TEST_F(LibraryDatabaseTest, AFolderOfTheDatabasesNameIsSaidToBeAFolder)
@@ -453,5 +496,92 @@ TEST_F(LibraryDatabaseTest, AnOlderCopyOfTheFileBesideItsLogIsRefusedAndTheLogOp
         EXPECT_EQ(ReadAll(path), c.file);
         EXPECT_EQ(ReadAll(path + "-wal"), wal);
         EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+    }
+}
+
+TEST_F(LibraryDatabaseTest, TheLogOfACopyOfTheLibraryBesideTheOriginalIsRefused)
+{
+    // A copy made with cp -a and worked in as the original was: their logs share the original's
+    // count of commits, so the count cannot tell them apart.
+    const auto retitle = [](const QString& path, qint64 from, qint64 to, const QString& title, bool killed) {
+        LibraryDatabase db;
+        QString error;
+        ASSERT_TRUE(db.Open(path, &error)) << error.toStdString();
+        for (qint64 id = from; id <= to; ++id)
+            ASSERT_TRUE(db.Update(titled(id, title)));
+        if (killed)
+            db.KeepFilesOnClose();
+    };
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the original's run killed" : "the original closed");
+        const QString music = dir.file(killed ? "Killed" : "Closed"), copy = music + " copy";
+        const QString original = music + "/Songdeck.mdb", copied = copy + "/Songdeck.mdb";
+        ASSERT_TRUE(QDir().mkpath(music));
+        storeTitled(original, 40, "Title ");
+        ASSERT_EQ(QProcess::execute("cp", {"-a", music, copy}), 0);
+        retitle(original, 1, 3, "Renamed in the original", killed);
+        retitle(copied, 10, 14, "Renamed in the copy", true);  // its run still open
+        // A file synchronising tool puts the copy's -wal and -shm beside the original.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            QFile::remove(original + suffix);
+            ASSERT_TRUE(QFile::copy(copied + suffix, original + suffix));
+        }
+        expectRefusedAsItWas(original, LibraryDatabase::Failure::LogOfOtherState);
+
+        // Moved away, the original opens as its file holds it; the copy opens with its own log.
+        ASSERT_TRUE(QFile::remove(original + "-wal"));
+        LibraryDatabase db;
+        QString error;
+        ASSERT_TRUE(db.Open(original, &error)) << error.toStdString();
+        const QList<LibraryRow> rows = storedRows(db);
+        ASSERT_EQ(rows.size(), 40);
+        EXPECT_EQ(rows[0].Title, killed ? "Title 1" : "Renamed in the original");
+        EXPECT_EQ(rows[9].Title, "Title 10");
+        ASSERT_TRUE(db.Open(copied, &error)) << error.toStdString();
+        EXPECT_TRUE(db.FoundUnclosed());
+        const QList<LibraryRow> copyRows = storedRows(db);
+        EXPECT_EQ(copyRows.value(9).Title, "Renamed in the copy");
+        EXPECT_EQ(copyRows.value(0).Title, "Title 1");
+    }
+}
+
+TEST_F(LibraryDatabaseTest, ALogOfALibraryWithoutTokensIsHeldAgainstTheFileByItsCommitCounts)
+{
+    // A library as the program left it before its logs carried tokens: only the counts of commits
+    // tell an older file from the one the log was written over.
+    const QString path = dir.file("Songdeck.mdb");
+    storeTitled(path, 100, "Title ", true);
+    runStatements(
+        path, {"ALTER TABLE LibraryState DROP COLUMN LogToken", "ALTER TABLE LibraryState DROP COLUMN TokenBeforeLog"},
+        false);
+    // An older file of the same shape: it differs from the later one in one title.
+    const QByteArray older = ReadAll(path);
+    // That program's runs: each noted the count its log began from; one closed, one was killed.
+    runStatements(path,
+                  {"UPDATE LibraryState SET CommitsAtLogStart = Commits",
+                   "UPDATE MP3_Library SET strTitle = 'Title 00X' WHERE ID = 5"},
+                  false);
+    commitOnlyToTheLog(path, {"UPDATE LibraryState SET CommitsAtLogStart = Commits",
+                              "UPDATE MP3_Library SET strTitle = 'Title 0YY' WHERE ID = 90"});
+    const QByteArray left = ReadAll(path), wal = ReadAll(path + "-wal");
+    ASSERT_NE(older, left);
+
+    for (const bool putBack : {true, false}) {
+        SCOPED_TRACE(putBack ? "the older file" : "the file the run left");
+        LibraryDatabase::RemoveFiles(path);
+        WriteAll(path, putBack ? older : left);
+        WriteAll(path + "-wal", wal);
+        if (putBack) {
+            expectRefusedAsItWas(path, LibraryDatabase::Failure::LogOfOtherState);
+            continue;
+        }
+        LibraryDatabase db;
+        QString error;
+        ASSERT_TRUE(db.Open(path, &error)) << error.toStdString();
+        const QList<LibraryRow> rows = storedRows(db);
+        ASSERT_EQ(rows.size(), 100);
+        EXPECT_EQ(rows[4].Title, "Title 00X");
+        EXPECT_EQ(rows[89].Title, "Title 0YY");
+        EXPECT_TRUE(db.IntegrityOk());
     }
 }

@@ -147,7 +147,60 @@ void damagePages(const QString& path)
     WriteAll(path, bytes);
 }
 
+// Overwrites the last page of the database (a page of the table's rows).
+void damageLastPage(const QString& path)
+{
+    QByteArray bytes = ReadAll(path);
+    const int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
+    ASSERT_GT(bytes.size(), 4 * pageSize);
+    for (qsizetype i = bytes.size() - pageSize; i < bytes.size(); ++i)
+        bytes[i] = char(i * 37 + 11);
+    WriteAll(path, bytes);
+}
+
+// Every file in folder with its bytes.
+QMap<QString, QByteArray> filesAndBytes(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : filesIn(folder))
+        files.insert(name, ReadAll(folder + "/" + name));
+    return files;
+}
+
 }  // namespace
+
+TEST_F(LibraryOpeningTest, ARefusedOpenOfALibraryWhoseLastPageIsDamagedChangesNoFile)
+{
+    openFirstLibrary();
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "a library moved from another folder" : "a library in its own folder");
+        const QString damaged = dir.path() + (moved ? "/Moved" : "/Damaged");
+        const QString path = storeLibrary(damaged, 120);
+        if (moved) {
+            LibraryDatabase db;
+            ASSERT_TRUE(db.Open(path));
+            ASSERT_TRUE(db.SetRowsFolder(dir.path() + "/Before"));
+        }
+        damageLastPage(path);
+        const QMap<QString, QByteArray> files = filesAndBytes(damaged);
+        ASSERT_EQ(files.keys(), QStringList({"Songdeck.mdb"}));
+
+        lib.OpenLibraryFolder(damaged);
+        expectWarning("The library database " + path + " is damaged: its tracks cannot be read.");
+        expectFirstLibraryOpen();
+        EXPECT_EQ(filesAndBytes(damaged), files);
+
+        reopenAtStartUp(damaged);
+        expectWarning("The library database " + path + " is damaged: its tracks cannot be read.");
+        EXPECT_FALSE(lib.LibraryOpen());
+        EXPECT_EQ(filesAndBytes(damaged), files);
+
+        lib.OpenLibraryFolder(first);
+        ASSERT_TRUE(lib.LibraryOpen());
+        MessageScript::Stop();
+        MessageScript::Start();
+    }
+}
 
 TEST_F(LibraryOpeningTest, ALibraryWithDamagedPagesIsRefusedAndTheOpenOneStays)
 {
