@@ -838,6 +838,16 @@ void FileOrganiser::removeRowsAt(CommandScope rows, int key, bool erase)
     std::vector<int> positions;
     if (!collect(rows, key, erase ? EraseSuffix : RemoveSuffix, positions) || positions.empty())
         return;
+    // Erasing takes out the row of a missing file: with the library folder away every file would
+    // look missing.
+    if (erase) {
+        const QString gone = library_.FolderGone();
+        if (!gone.isEmpty()) {
+            MessageBox(gone + QStringLiteral("\r\nNothing was erased: every track keeps its file and its row."),
+                       MsgButtons::Ok, QStringLiteral("Erase failure"), MsgIcon::Exclamation);
+            return;
+        }
+    }
     QStringList problems;
     bool refused = false;
     QString cause;
