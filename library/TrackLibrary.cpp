@@ -341,11 +341,14 @@ bool TrackLibrary::RemoveTrack(int at, const std::function<bool()>& thenDelete)
     return true;
 }
 
-std::vector<int> TrackLibrary::RemoveTracks(const std::vector<int>& rows, const std::function<void(int)>& onEach)
+std::vector<int> TrackLibrary::RemoveTracks(const std::vector<int>& rows, const std::function<void(int)>& onEach,
+                                            bool stopAtRefusal)
 {
     rowError_.clear();
     std::vector<int> removed, kept;
     for (const int at : rows) {
+        if (stopAtRefusal && !kept.empty())
+            break;
         if (at < 0 || at >= list_.Count())
             continue;
         if (onEach)

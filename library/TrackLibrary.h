@@ -134,8 +134,10 @@ public:
     // once its row is gone, and a row goes only with its file.
     bool RemoveTrack(int at, const std::function<bool()>& thenDelete = {});
     // Removes the rows at these positions (any order), each reported to onEach before it goes;
-    // the positions whose rows the table refused to give up are returned, their rows stay.
-    std::vector<int> RemoveTracks(const std::vector<int>& rows, const std::function<void(int position)>& onEach = {});
+    // the positions whose rows the table refused to give up are returned, their rows stay. With
+    // stopAtRefusal no row after the first refused one is tried: those stay as well.
+    std::vector<int> RemoveTracks(const std::vector<int>& rows, const std::function<void(int position)>& onEach = {},
+                                  bool stopAtRefusal = false);
 
     // A move of a track's file, or of a folder with the tracks in it. The rows' new values and a
     // note of the move are committed before move() runs; when move() fails, the rows get their
