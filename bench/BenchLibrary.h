@@ -13,6 +13,27 @@
 
 namespace songdeck::bench {
 
+// A row of a made-up track (no file behind it) of that artist and album, in folder/artist/album.
+inline library::LibraryRow MadeUpRow(qint64 id, int artist, int album, int track, const QString& title,
+                                     const QString& folder)
+{
+    library::LibraryRow r;
+    r.ID = id;
+    r.Artist = QString("Artist %1").arg(artist);
+    r.Album = QString("Album %1").arg(album);
+    r.Track = QString::number(track);
+    r.Title = title;
+    r.Time = "03:21";
+    r.Year = "1999";
+    r.Genre = "Rock";
+    r.VA = "No";
+    r.Folder = QString("%1/%2/%3").arg(folder, r.Artist, r.Album);
+    r.FileName = QString("%1 %2.mp3").arg(r.Track.rightJustified(2, '0'), r.Title);
+    r.LastChanged = "2020-01-01T00:00:00Z";
+    r.FileLength = "4812345";
+    return r;
+}
+
 struct OpenLibrary {
     platform::SettingsStore store;
     Global g;

@@ -15,6 +15,7 @@
 // made once in the temporary folder, or in SONGDECK_BENCH_DIR when that names a folder.
 #include <QApplication>
 #include "BenchChild.h"
+#include "BenchLibrary.h"
 #include "BenchMain.h"
 #include "BenchWindow.h"
 #include "common/Global.h"
@@ -89,20 +90,8 @@ struct Library {
         for (int i = 0; i < Rows; ++i) {
             const int album = i * Albums / Rows;
             const int artist = album * ArtistsCount / Albums;
-            LibraryRow r;
-            r.ID = i + 1;
-            r.Artist = QString("Artist %1").arg(artist);
-            r.Album = QString("Album %1").arg(album);
-            r.Track = QString::number(i % 13 + 1);
-            r.Title = QString("Song number %1 of the library").arg(i);
-            r.Time = "03:21";
-            r.Year = "1999";
-            r.Genre = "Rock";
-            r.VA = "No";
-            r.Folder = QString("/music/%1/%2").arg(r.Artist, r.Album);
-            r.FileName = QString("%1 %2.mp3").arg(r.Track.rightJustified(2, '0'), r.Title);
-            r.LastChanged = "2020-01-01T00:00:00Z";
-            r.FileLength = "4812345";
+            const LibraryRow r = songdeck::bench::MadeUpRow(i + 1, artist, album, i % 13 + 1,
+                                                            QString("Song number %1 of the library").arg(i), "/music");
             if (!db.Insert(r))
                 qFatal("cannot fill the benchmark library");
             batch.Step();

@@ -838,24 +838,64 @@ void FileOrganiser::removeRowsAt(CommandScope rows, int key, bool erase)
     std::vector<int> positions;
     if (!collect(rows, key, erase ? EraseSuffix : RemoveSuffix, positions) || positions.empty())
         return;
+    // Erasing takes out the row of a missing file: with the library folder away every file would
+    // look missing.
+    if (erase) {
+        const QString gone = library_.FolderGone();
+        if (!gone.isEmpty()) {
+            MessageBox(gone + QStringLiteral("\r\nNothing was erased: every track keeps its file and its row."),
+                       MsgButtons::Ok, QStringLiteral("Erase failure"), MsgIcon::Exclamation);
+            return;
+        }
+    }
+    // More than one row: the window is locked, the progress panel names each track as it goes
+    // and the window handles its events between them.
+    JobUi& u = ui();
+    const bool shown = rows != CommandScope::Track;
+    const qint64 total = qint64(positions.size());
+    std::optional<JobLock> lock;
+    if (shown) {
+        lock.emplace(u);
+        u.SetPhase(erase ? QStringLiteral("Erasing Files...") : QStringLiteral("Removing Tracks..."));
+        u.SetItem(QString());
+        u.SetProgress(0, total);
+        u.ShowProgressBar(true);
+        u.ShowProgress(true);
+    }
+    qint64 done = 0;
+    const QString itemPrefix = erase ? QStringLiteral("Erasing ") : QStringLiteral("Removing ");
+    const auto next = [&](int at) {
+        if (!shown)
+            return;
+        u.SetProgress(++done, total);
+        u.SetItem(itemPrefix + list_.Row(at).FileName);
+        u.ProcessEvents();
+    };
     QStringList problems;
     bool refused = false;
     QString cause;
     {
         TrackLibrary::WriteBatch batch(library_);
         // From the last to the first: the positions still to come stay valid.
-        for (auto it = positions.rbegin(); it != positions.rend() && !refused; ++it) {
-            QString problem;
-            if (erase ? !EraseLibraryTrack(*it, &problem) : !RemoveLibraryTrack(*it)) {
-                if (!problem.isEmpty())
-                    problems.prepend(problem);
-                else
-                    refused = true;
+        if (erase) {
+            for (auto it = positions.rbegin(); it != positions.rend() && !refused; ++it) {
+                next(*it);
+                QString problem;
+                if (!EraseLibraryTrack(*it, &problem)) {
+                    if (!problem.isEmpty())
+                        problems.prepend(problem);
+                    else
+                        refused = true;
+                }
             }
+        } else {
+            // The list gives up the rows in one pass at the end, however many they are.
+            refused = !library_.RemoveTracks({positions.rbegin(), positions.rend()}, next, true).empty();
         }
         cause = RowError();
         refused = !batch.Finish() || refused;
     }
+    lock.reset();
     StoreTrackCount();
     afterRemoval(positions.front());
     if (refused)

@@ -23,6 +23,7 @@ using platform::MsgIcon;
 
 const QString ScanReportTitle = QStringLiteral("MP3-scan report");
 const QString RefreshReportTitle = QStringLiteral("Refresh Report");
+const QString NothingChanged = QStringLiteral("Nothing was changed: every track keeps its row in the library.");
 
 // The analysis rewrites its item line only this often.
 constexpr int AnalysisItemEvery = 25;
@@ -47,8 +48,17 @@ RefreshReport TrackLibrary::RefreshLibrary()
     if (!LibraryOpen() || g_.LibraryFolder.isEmpty())
         return {};
     RefreshReport report;
-    jobs_.Run(QStringLiteral("refreshing the library"),
-              [&] { report = list_.Count() <= 1 ? rebuildLibrary() : refreshInPlace(); });
+    jobs_.Run(QStringLiteral("refreshing the library"), [&] {
+        // Every file would look missing: the rows stay as they are until the folder is back.
+        const QString gone = FolderGone();
+        if (!gone.isEmpty()) {
+            report.Problems.append(gone);
+            MessageBox(gone + QStringLiteral("\r\n") + NothingChanged, MsgButtons::Ok, RefreshReportTitle,
+                       MsgIcon::Exclamation);
+            return;
+        }
+        report = list_.Count() <= 1 ? rebuildLibrary() : refreshInPlace();
+    });
     return report;
 }
 
@@ -218,8 +228,13 @@ RefreshReport TrackLibrary::refreshInPlace()
     }
 
     // ---- removing rows of missing files and duplicate rows, from the last to the first ----
+    // A folder that went away during the analysis made its files look missing: no row goes, and
+    // its tree is not walked.
+    const QString gone = FolderGone();
+    if (!gone.isEmpty())
+        report.Problems.prepend(gone + QStringLiteral(" No row was removed."));
     std::vector<int> removals;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && gone.isEmpty(); ++i) {
         if (leaving[size_t(i)])
             removals.push_back(i);
     }
@@ -254,7 +269,8 @@ RefreshReport TrackLibrary::refreshInPlace()
     ScannedFolders.clear();
     ScannedFileCounts.clear();
     ScannedFolderCount = 0;
-    RefreshScan(g_.LibraryFolder, true, &report.Problems);
+    if (gone.isEmpty())
+        RefreshScan(g_.LibraryFolder, true, &report.Problems);
     u.ShowProgressBar(true);
 
     // ---- merging: a folder is read only when it holds more MP3 files than rows stay in it ----

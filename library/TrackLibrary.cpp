@@ -7,9 +7,11 @@
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/HugePages.h"
+#include "platform/TemporaryFiles.h"
 #include "tagengine/Id3Module.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QThread>
@@ -19,6 +21,9 @@
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include <dirent.h>
+#include <cerrno>
 
 namespace songdeck::library {
 namespace {
@@ -58,8 +63,10 @@ bool TrackLibrary::OpenLibraryConnection(QString* error)
     gapsFrom_ = 1;
     leftoversKept_.clear();
     placedNote_.clear();
+    databaseFile_ = {};
     if (!db_.Open(g_.LibraryDatabasePath, error))
         return false;
+    databaseFile_ = StatFile(g_.LibraryDatabasePath);
     separated_ = db_.SeparatedFromLinks();
     separatedFrom_ = db_.SeparatedFromLibrary();
     placedNote_ = placeInFolder();
@@ -77,8 +84,35 @@ bool TrackLibrary::OpenLibraryConnection(QString* error)
 void TrackLibrary::CloseLibraryConnection()
 {
     db_.Close();
+    databaseFile_ = {};
     nextId_ = 0;
     gapsFrom_ = 1;
+}
+
+QString TrackLibrary::FolderGone() const
+{
+    const QString folder = g_.LibraryFolder;
+    const QString why = QStringLiteral(
+        ": it may have been renamed or moved while the library was open, or the disk it is on may be gone.");
+    // A folder that opens may still fail at its first read (a disk that went away).
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    int error = dir ? 0 : errno;
+    if (dir) {
+        errno = 0;
+        if (!::readdir(dir))
+            error = errno;
+        ::closedir(dir);
+    }
+    if (error != 0)
+        return QStringLiteral("The library folder %1 cannot be read (%2)").arg(folder, platform::SystemErrorText(error))
+               + why;
+    // A folder in the library's place that is not the library's (an empty mount point, a new
+    // folder of the old name) holds no database, or another one.
+    const FileFacts database = StatFile(g_.LibraryDatabasePath);
+    if (databaseFile_.Exists
+        && (!database.Exists || database.Device != databaseFile_.Device || database.Inode != databaseFile_.Inode))
+        return QStringLiteral("The library folder %1 no longer holds the library's database").arg(folder) + why;
+    return {};
 }
 
 void TrackLibrary::ClipTagFieldsForLibrary()
@@ -312,11 +346,14 @@ bool TrackLibrary::RemoveTrack(int at, const std::function<bool()>& thenDelete)
     return true;
 }
 
-std::vector<int> TrackLibrary::RemoveTracks(const std::vector<int>& rows, const std::function<void(int)>& onEach)
+std::vector<int> TrackLibrary::RemoveTracks(const std::vector<int>& rows, const std::function<void(int)>& onEach,
+                                            bool stopAtRefusal)
 {
     rowError_.clear();
     std::vector<int> removed, kept;
     for (const int at : rows) {
+        if (stopAtRefusal && !kept.empty())
+            break;
         if (at < 0 || at >= list_.Count())
             continue;
         if (onEach)

@@ -22,6 +22,7 @@
 #include "library/LibraryDatabase.h"
 #include "library/LibraryHost.h"
 #include "library/LibraryListModel.h"
+#include "library/LibraryText.h"
 #include "library/SearchFeed.h"
 #include "library/Thumbnails.h"
 
@@ -95,6 +96,12 @@ public:
     // The leftovers of a killed run that the last open could not remove.
     const QStringList& LeftoversKept() const { return leftoversKept_; }
     void CloseLibraryConnection();
+    // Why the files of the rows cannot be told missing now, in words for the user: the library
+    // folder cannot be read (renamed or moved while the library was open, the disk it is on
+    // gone), or it no longer holds the database the library was opened with. "" when it is
+    // there and holds it. While it says something, a command that would take out the rows of
+    // missing files changes nothing and shows it.
+    QString FolderGone() const;
     // Cuts the engine's Tag2Info to the library's widths.
     void ClipTagFieldsForLibrary();
     // The ID of the next new row: the highest ID plus 1, 1 for an empty table (0 on failure).
@@ -127,8 +134,10 @@ public:
     // once its row is gone, and a row goes only with its file.
     bool RemoveTrack(int at, const std::function<bool()>& thenDelete = {});
     // Removes the rows at these positions (any order), each reported to onEach before it goes;
-    // the positions whose rows the table refused to give up are returned, their rows stay.
-    std::vector<int> RemoveTracks(const std::vector<int>& rows, const std::function<void(int position)>& onEach = {});
+    // the positions whose rows the table refused to give up are returned, their rows stay. With
+    // stopAtRefusal no row after the first refused one is tried: those stay as well.
+    std::vector<int> RemoveTracks(const std::vector<int>& rows, const std::function<void(int position)>& onEach = {},
+                                  bool stopAtRefusal = false);
 
     // A move of a track's file, or of a folder with the tracks in it. The rows' new values and a
     // note of the move are committed before move() runs; when move() fails, the rows get their
@@ -364,6 +373,7 @@ private:
     int outsideRows_ = 0;     // the rows the last loadRows found outside the library folder
     QString folderToRecord_;  // the rows' folder to record after the load (placeInFolder)
     QStringList leftoversKept_;
+    FileFacts databaseFile_;  // the database file the open library was opened with
 };
 
 }  // namespace songdeck::library

@@ -174,11 +174,29 @@ void TagRun::Finish(const std::function<void()>& beforeReport)
                                                      : QStringLiteral(" (") + failures_[i].Cause + QLatin1Char(')')));
     if (failures_.size() > ListedFailures)
         lines.append(QStringLiteral("... and %1 more.").arg(failures_.size() - ListedFailures));
-    const QString head = QStringLiteral("%1 of %2 tracks could not be tagged as asked; the others were written.")
-                             .arg(FailedTracks())
-                             .arg(tracks_);
-    platform::MessageBox(head + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + tail, platform::MsgButtons::Ok,
-                         QStringLiteral("Tag update error"), platform::MsgIcon::Exclamation);
+    // A track whose tag was written and only its row not updated was tagged: the head counts
+    // it apart from the tracks that were not.
+    QStringList untagged;
+    for (const Failure& f : failures_) {
+        if (f.Why != TagFailure::Database && !untagged.contains(f.Path))
+            untagged.append(f.Path);
+    }
+    const qsizetype notTagged = untagged.size();
+    const qsizetype unlisted = FailedTracks() - notTagged;
+    QStringList head;
+    if (notTagged > 0)
+        head.append(QStringLiteral("%1 of %2 tracks could not be tagged as asked").arg(notTagged).arg(tracks_));
+    if (unlisted > 0)
+        head.append(
+            QStringLiteral("%1 of %2 tracks were tagged, but the library database could not be updated for them")
+                .arg(unlisted)
+                .arg(tracks_));
+    const QString end = FailedTracks() < tracks_ ? QStringLiteral("; the others were written.") : QStringLiteral(".");
+    platform::MessageBox(
+        head.join(QStringLiteral("; ")) + end + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + tail,
+        platform::MsgButtons::Ok,
+        notTagged > 0 ? QStringLiteral("Tag update error") : QStringLiteral("Library update error"),
+        platform::MsgIcon::Exclamation);
 }
 
 }  // namespace songdeck::tagedit

@@ -200,3 +200,59 @@ TEST_F(BaseFiles, TheDeleteKeyRemovesTheSelectedTrackAndLeavesItsFile)
                   .Get(ctx->global.CurrentOptionSection, "MP3inLib", ""),
               "2");
 }
+
+TEST_F(BaseFiles, RemovingTenThousandRowsLetsTheWindowPaintItsProgressWhileLocked)
+{
+    openMusic();
+    base->show();
+    // 10,000 rows beside the three tracks; Remove does not look at their files.
+    {
+        library::LibraryDatabase::Batch batch(ctx->Library.Database());
+        for (int i = 0; i < 10000 - 3; ++i) {
+            library::LibraryRow r = ctx->Library.List().Row(0);
+            r.ID = 100 + i;
+            r.FileName = QString("extra %1.mp3").arg(i);
+            ASSERT_TRUE(ctx->Library.Database().Insert(r));
+            batch.Step();
+        }
+    }
+    ASSERT_TRUE(ctx->Library.LoadLibraryRows());
+    ASSERT_EQ(ctx->Library.List().Count(), 10000);
+    ctx->Library.SelectRow(0);
+    base->MP3_List->selectAll();
+    QCoreApplication::processEvents();
+
+    // What the window showed each time it painted the panel's item line while the job ran.
+    struct Painted : QObject {
+        Base* window;
+        const library::JobGate* jobs;
+        QStringList items;
+        bool progress = true, locked = true;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && jobs->Busy()) {
+                items << window->Label18->text();
+                progress = progress && window->LibShield->isVisible() && window->ProgressBar1->maximum() == 10000
+                           && window->ProgressBar1->value() >= 1;
+                locked = locked && !window->TopMenu("mnu_Tracks")->menuAction()->isEnabled();
+            }
+            return false;
+        }
+    } painted;
+    painted.window = base.get();
+    painted.jobs = &ctx->Jobs;
+    base->Label18->installEventFilter(&painted);
+    base->UpdateMenuStates();
+    trigger("mnu_Remove_Selection");
+    base->Label18->removeEventFilter(&painted);
+
+    ASSERT_FALSE(painted.items.isEmpty()) << "the window never painted during the removal";
+    EXPECT_TRUE(painted.items[0].startsWith("Removing ")) << painted.items[0].toStdString();
+    EXPECT_TRUE(painted.progress);
+    EXPECT_TRUE(painted.locked);
+    EXPECT_EQ(ctx->Library.List().Count(), 0);
+    EXPECT_EQ(ctx->Library.Database().RowCount(), 0);
+    EXPECT_TRUE(QFile::exists(opening));
+    EXPECT_TRUE(base->LibShield->isHidden());
+    EXPECT_TRUE(base->TopMenu("mnu_Tracks")->menuAction()->isEnabled());
+}

@@ -422,8 +422,7 @@ const JobRow Rows[] = {
                  return p + " gone";
          }
          return {};
-     },
-     When::Before},
+     }},
     {"EraseSelection",
      Window::About,
      {},
@@ -439,8 +438,7 @@ const JobRow Rows[] = {
                  return p + " still there";
          }
          return {};
-     },
-     When::Before},
+     }},
     {"ImportTree", Window::About,
      [](JobsUnderWindows& t) {
          for (int i = 4; i <= 5; ++i) {

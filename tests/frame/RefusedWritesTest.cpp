@@ -4,11 +4,13 @@
 #include "StartedBase.h"
 
 #include "library/LibraryText.h"
+#include "platform/InputBox.h"
 #include "ripping/frmRipper.h"
 #include "support/CueImages.h"
 #include "support/FailingDisk.h"
 #include "support/LibraryFixtures.h"
 #include "tagedit/FilenameTag.h"
+#include "tagedit/SuperTagging.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -38,6 +41,8 @@ enum class Writer {
     ImportTrack,
     Refresh,
     QuickRetag,
+    TagSelection,
+    AlbumWrite,
     TagPanelWrite,
     FilenameTagWrite,
     RipToLibrary,
@@ -51,6 +56,16 @@ struct Case {
 
 class RefusedWrites : public test::StartedBase, public ::testing::WithParamInterface<Case> {
 protected:
+    void SetUp() override
+    {
+        StartedBase::SetUp();
+        platform::InputScript::Start();
+    }
+    void TearDown() override
+    {
+        platform::InputScript::Stop();
+        StartedBase::TearDown();
+    }
     void openLibrary()
     {
         start();
@@ -109,6 +124,20 @@ protected:
         case Writer::QuickRetag:
             ctx->Library.SelectRow(0);
             trigger("mnu_Tag_QRetag_All");
+            break;
+        case Writer::TagSelection:
+            selectAll();
+            platform::InputScript::QueueAnswer("Selected Artist");
+            trigger("mnu_Tag_Selection_Artist");
+            break;
+        case Writer::AlbumWrite:
+            selectAll();
+            QTimer::singleShot(0, base.get(), [this] {
+                tagedit::SuperTagging* album = base->SuperTaggingWindow();
+                album->TextAlbum->setText("Album Written");
+                album->CommandOK->click();
+            });
+            w.cmdAlbumTag_Click();
             break;
         case Writer::TagPanelWrite:
             ctx->Library.SelectRow(0);
@@ -199,6 +228,8 @@ TEST_P(RefusedWrites, ListTableAndFilesAgreeAndTheUserIsTold)
     EXPECT_EQ(files, QStringList()) << "files without a row";
     EXPECT_EQ(ctx->global.LibraryTrackCount, rows.size());
     EXPECT_TRUE(boxes().contains(FaultWords(c.how))) << boxes().toStdString();
+    // The tag writers wrote the files: only the rows stayed behind.
+    EXPECT_FALSE(boxes().contains("could not be tagged")) << boxes().toStdString();
     EXPECT_TRUE(base->TopMenu("mnu_library")->menuAction()->isEnabled());
 }
 
@@ -212,6 +243,8 @@ std::vector<Case> everyWriter()
         {"ImportTrack", Writer::ImportTrack},
         {"Refresh", Writer::Refresh},
         {"QuickRetag", Writer::QuickRetag},
+        {"TagSelection", Writer::TagSelection},
+        {"AlbumWrite", Writer::AlbumWrite},
         {"TagPanelWrite", Writer::TagPanelWrite},
         {"FilenameTagWrite", Writer::FilenameTagWrite},
         {"RipToLibrary", Writer::RipToLibrary},

@@ -428,6 +428,26 @@ TEST_F(FileOrganiserTest, RemoveAndEraseTakeExactlyTheCollectedRows)
     expectInStep();
 }
 
+TEST_F(FileOrganiserTest, EraseChangesNothingWhileTheLibraryFolderCannotBeRead)
+{
+    // Renamed while the library is open: every file would look missing, and a missing file's
+    // row goes when it is erased.
+    const QString a = add("in/a.mp3", Song("Artist", "Album", "1", "A"));
+    const QString b = add("in/b.mp3", Song("Artist", "Album", "2", "B"));
+    ASSERT_TRUE(QDir().rename(root, root + "-moved"));
+    select({0, 1});
+    files.Erase(CommandScope::Selection);
+    lib.SelectRow(0);
+    files.Erase(CommandScope::Track);
+    ASSERT_TRUE(QDir().rename(root + "-moved", root));
+
+    EXPECT_EQ(listPaths(), QStringList({a, b}));
+    expectInStep();
+    ASSERT_EQ(boxTitles(), QStringList({"Erase failure", "Erase failure"}));
+    EXPECT_TRUE(MessageScript::Shown()[0].text.startsWith("The library folder " + root + " cannot be read"))
+        << MessageScript::Shown()[0].text.toStdString();
+}
+
 TEST_F(FileOrganiserTest, CopyAsksBeforeReplacingAndReportsWhatFailed)
 {
     const QString a = add("a.mp3", Song("Artist", "Album", "1", "A"));

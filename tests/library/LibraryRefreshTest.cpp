@@ -5,6 +5,7 @@
 
 #include "library/LibraryText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <new>
@@ -225,6 +226,78 @@ TEST_F(LibraryRefreshTest, ALibraryOfAtMostOneRowIsScannedAnew)
         lib.LoadLibrary();
         ASSERT_EQ(MessageScript::Shown().size(), 1);
         EXPECT_EQ(MessageScript::Shown()[0].text, QString::number(kept) + " MP3 track(s) in current library.");
+    }
+}
+
+TEST_F(LibraryRefreshTest, ALibraryFolderThatCannotBeReadKeepsEveryRow)
+{
+    // Every file would look missing: the folder renamed while the library is open (before the
+    // refresh, or once it has begun), or an empty folder in its place (a mount point whose disk
+    // is gone). A library of one row would be scanned anew.
+    enum class Away { Renamed, EmptyInItsPlace, RenamedOnceBegun };
+    const struct {
+        const char* name;
+        QStringList files;
+        Away away;
+        QString says;  // after the folder's path
+    } cases[] = {
+        {"renamed", {"A/a1.mp3", "A/a2.mp3", "b.mp3"}, Away::Renamed, " cannot be read (No such file or directory)"},
+        {"one row", {"only.mp3"}, Away::Renamed, " cannot be read (No such file or directory)"},
+        {"empty in its place", {"A/a1.mp3", "b.mp3"}, Away::EmptyInItsPlace, " no longer holds the library's database"},
+        {"renamed once begun",
+         {"A/a1.mp3", "A/a2.mp3"},
+         Away::RenamedOnceBegun,
+         " cannot be read (No such file or directory)"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root = dir.path() + QString("/lib%1").arg(++n);
+        const QString moved = root + "-moved";
+        lib.List().Clear();
+        makeLibrary(c.files);
+        const int rows = lib.List().Count();
+        ASSERT_EQ(rows, c.files.size());
+        QList<LibraryRow> before;
+        for (int i = 0; i < rows; ++i)
+            before << lib.List().Row(i);
+        const QStringList stored = storedPaths();
+        ui.onEvents = {};
+        if (c.away == Away::RenamedOnceBegun) {
+            ui.onEvents = [&] {
+                if (!QFileInfo::exists(moved)) {
+                    ASSERT_TRUE(QDir().rename(root, moved));
+                }
+            };
+        } else {
+            ASSERT_TRUE(QDir().rename(root, moved));
+            if (c.away == Away::EmptyInItsPlace) {
+                ASSERT_TRUE(QDir().mkdir(root));
+            }
+        }
+
+        const library::RefreshReport report = lib.RefreshLibrary();
+        ui.onEvents = {};
+        if (c.away == Away::EmptyInItsPlace) {
+            ASSERT_TRUE(QDir().rmdir(root));
+        }
+        ASSERT_TRUE(QDir().rename(moved, root));
+
+        ASSERT_EQ(lib.List().Count(), rows);
+        for (int i = 0; i < rows; ++i)
+            EXPECT_EQ(lib.List().Row(i), before[i]);
+        EXPECT_EQ(storedPaths(), stored);
+        EXPECT_EQ(report.Removed + report.Refreshed + report.Added, 0);
+        ASSERT_FALSE(report.Problems.isEmpty());
+        EXPECT_TRUE(report.Problems[0].startsWith("The library folder " + root + c.says))
+            << report.Problems[0].toStdString();
+        ASSERT_EQ(MessageScript::Shown().size(), 1);
+        EXPECT_EQ(MessageScript::Shown()[0].title, "Refresh Report");
+        EXPECT_TRUE(MessageScript::Shown()[0].text.contains(report.Problems[0]));
+        EXPECT_EQ(ui.locks, ui.unlocks);
+        expectInStep();
+        MessageScript::Stop();
+        MessageScript::Start();
     }
 }
 

@@ -280,6 +280,9 @@ TEST_F(TaggingFixture, ARunNamesEachFailedTrackInTheWordsOfItsFailure)
         const char* title;  // of the box of a one-track run
         QString text;
         QString entry;  // the track's entry in the box of a longer run
+        // That box's title and first line: a track whose tag was written counts as tagged.
+        const char* runTitle = "Tag update error";
+        QString head = "1 of 2 tracks could not be tagged as asked; the others were written.";
     } cases[] = {
         {TagFailure::Missing, "File not found", a, a + ": File not found"},
         {TagFailure::ReadOnly, "Tag update error", "The track is read-only, so nothing was written to it:\n" + a,
@@ -293,7 +296,9 @@ TEST_F(TaggingFixture, ARunNamesEachFailedTrackInTheWordsOfItsFailure)
          "An error occured whilst trying updating Tag3v2.\n\rTrack: 01 Song.mp3\n\rChanges are discarded."},
         {TagFailure::Database, "Library update error",
          "The tag of " + a + " was written, but the library database could not be updated.",
-         a + ": The tag was written, but the library database could not be updated."},
+         a + ": The tag was written, but the library database could not be updated.", "Library update error",
+         "1 of 2 tracks were tagged, but the library database could not be updated for them; the others were "
+         "written."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -315,10 +320,26 @@ TEST_F(TaggingFixture, ARunNamesEachFailedTrackInTheWordsOfItsFailure)
             run.Next("02 Song.mp3");
         }
         ASSERT_EQ(MessageScript::Shown().size(), 1);
-        EXPECT_EQ(MessageScript::Shown()[0].title, "Tag update error");
-        EXPECT_EQ(MessageScript::Shown()[0].text,
-                  "1 of 2 tracks could not be tagged as asked; the others were written.\n\n" + c.entry);
+        EXPECT_EQ(MessageScript::Shown()[0].title, c.runTitle);
+        EXPECT_EQ(MessageScript::Shown()[0].text, c.head + "\n\n" + c.entry);
     }
+
+    // Both kinds in one run, and no track written whole.
+    MessageScript::Start();
+    const QString b = "/music/Artist/Album/02 Song.mp3";
+    {
+        tagedit::TagRun run(ui, rows, "Two", 2, true);
+        run.Next("01 Song.mp3");
+        run.Failed(a, TagFailure::Database);
+        run.Next("02 Song.mp3");
+        run.Failed(b, TagFailure::TagV2);
+    }
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    EXPECT_EQ(MessageScript::Shown()[0].title, "Tag update error");
+    EXPECT_TRUE(MessageScript::Shown()[0].text.startsWith(
+        "1 of 2 tracks could not be tagged as asked; 1 of 2 tracks were tagged, but the library database could not "
+        "be updated for them.\n\n"))
+        << MessageScript::Shown()[0].text.toStdString();
 }
 
 TEST_F(TaggingFixture, AWriteThatFailsNamesItsCauseInTheRunsReport)
