@@ -109,6 +109,16 @@ qsizetype ShownCommentAt(const QJsonArray& frames)
     return shown;
 }
 
+// The language and description of the COMM frame shown as the comment.
+QString CommentForm(const QJsonArray& frames)
+{
+    const qsizetype at = ShownCommentAt(frames);
+    if (at < 0)
+        return {};
+    const QJsonObject f = frames[at].toObject();
+    return f.value("lang").toString() + " | " + f.value("desc").toString();
+}
+
 bool IsVariousArtistsMark(const QString& tpe2)
 {
     return tpe2.isEmpty() || tpe2 == "Yes" || tpe2 == "No" || tpe2 == "Various Artists";
@@ -600,6 +610,10 @@ tags.add(COMM(encoding=0, lang='eng', desc='iTunNORM', text=' 00000A1B 00000C2D'
              e.shown.Artist = "Grouped Artist";
              e.shown.Title = "Grouped Title";
          }},
+        {"mutagen: only a described comment in French", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Chanteuse'))
+tags.add(COMM(encoding=1, lang='fra', desc='note', text='Une note écrite'))
+)")},
     };
     return rows;
 }
@@ -924,11 +938,18 @@ protected:
                 const QJsonArray written = MutagenTagAsVersion3(t.path);
                 EXPECT_EQ(Text(LastFrame(written, "#version")).toStdString(), "2.3.0");
                 const QString yearRead = expected.shown.Year;
+                const QString commentRead = expected.shown.Comment;
                 road.edit(expected.shown);
                 road.edit(byProgram);
                 if (expected.shown.Year != yearRead)
                     expected.carried.removeIf(IsDateFrame);  // a day of the old year, in the new one
                 EXPECT_EQ(ShownByMutagen(written), expected.shown) << "as mutagen reads the write";
+                // The comment shown keeps its language and description while the road keeps its text.
+                const qsizetype commentAt = ShownCommentAt(sourceFrames);
+                if (commentAt >= 0 && !CommentText(sourceFrames[commentAt]).trimmed().isEmpty()
+                    && expected.shown.Comment == commentRead) {
+                    EXPECT_EQ(CommentForm(written).toStdString(), CommentForm(sourceFrames).toStdString());
+                }
                 EXPECT_EQ(ShownByProgram(t.path), byProgram) << "as the program reads the write";
                 EXPECT_EQ(CarriedFrames(written).join('\n').toStdString(), expected.carried.join('\n').toStdString());
                 EXPECT_TRUE(AudioOf(ReadAll(t.path)) == AudioOf(source)) << "audio changed";
