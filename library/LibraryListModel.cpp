@@ -1,5 +1,6 @@
 #include "library/LibraryListModel.h"
 
+#include "library/LibraryText.h"
 #include "library/Thumbnails.h"
 
 #include <QHash>
@@ -129,7 +130,9 @@ QString LibraryListModel::ColumnCaption(int column)
 
 QString LibraryListModel::ColumnText(const LibraryRow& r, int column)
 {
-    return column == ColID ? QString::number(r.ID) : ColumnRef(r, column);
+    if (column == ColID)
+        return QString::number(r.ID);
+    return column == ColTrack ? ShownTrack(r.Track) : ColumnRef(r, column);
 }
 
 const QString& LibraryListModel::ColumnRef(const LibraryRow& r, int column)
@@ -465,13 +468,14 @@ void LibraryListModel::SortByColumn(int column, Qt::SortOrder order)
     if (column < 0 || column >= LibraryColumnCount)
         return;
     const int n = int(entries_.size());
-    // Each row's key is made once (the ID, the one column that is no text, from its number), so
-    // that a comparison never walks a run of digits again: a sort costs the length of the texts,
-    // not the rows times the length of the longest.
+    // Each row's key is made once (of the text the column shows: the ID's number, the track's
+    // number), so that a comparison never walks a run of digits again: a sort costs the length of
+    // the texts, not the rows times the length of the longest.
     std::vector<std::u16string> keys(n);
+    const bool shownOnly = column == ColID || column == ColTrack;
     for (int i = 0; i < n; ++i) {
-        keys[i] = column == ColID ? NaturalSortKey(QString::number(entries_[i].Row.ID))
-                                  : NaturalSortKey(ColumnRef(entries_[i].Row, column));
+        const LibraryRow& r = entries_[i].Row;
+        keys[i] = shownOnly ? NaturalSortKey(ColumnText(r, column)) : NaturalSortKey(ColumnRef(r, column));
     }
     const bool descending = order == Qt::DescendingOrder;
     std::vector<int> positions(n);
@@ -489,12 +493,11 @@ void LibraryListModel::SortByColumn(int column, Qt::SortOrder order)
 
 namespace {
 
-// The sub-items a search by sub-item compares, in their order; bit k of subItemsOfSize stands
-// for subItems[k].
-QString LibraryRow::*const subItems[] = {&LibraryRow::Artist,      &LibraryRow::Album,     &LibraryRow::Track,
-                                         &LibraryRow::Title,       &LibraryRow::Time,      &LibraryRow::Year,
-                                         &LibraryRow::Genre,       &LibraryRow::VA,        &LibraryRow::Folder,
-                                         &LibraryRow::LastChanged, &LibraryRow::FileLength};
+// The sub-items a search by sub-item compares as the row holds them, in their order; bit k of
+// subItemsOfSize stands for subItems[k]. The track, shown as its number, is compared apart.
+QString LibraryRow::*const subItems[] = {
+    &LibraryRow::Artist, &LibraryRow::Album, &LibraryRow::Title,  &LibraryRow::Time,        &LibraryRow::Year,
+    &LibraryRow::Genre,  &LibraryRow::VA,    &LibraryRow::Folder, &LibraryRow::LastChanged, &LibraryRow::FileLength};
 constexpr int SubItemCount = int(std::size(subItems));
 
 // The sub-items of a row that have size letters: only they can equal a text of that size. Read
@@ -502,11 +505,20 @@ constexpr int SubItemCount = int(std::size(subItems));
 unsigned subItemsOfSize(const LibraryRow& r, qsizetype size)
 {
     return unsigned(r.Artist.size() == size) | unsigned(r.Album.size() == size) << 1
-           | unsigned(r.Track.size() == size) << 2 | unsigned(r.Title.size() == size) << 3
-           | unsigned(r.Time.size() == size) << 4 | unsigned(r.Year.size() == size) << 5
-           | unsigned(r.Genre.size() == size) << 6 | unsigned(r.VA.size() == size) << 7
-           | unsigned(r.Folder.size() == size) << 8 | unsigned(r.LastChanged.size() == size) << 9
-           | unsigned(r.FileLength.size() == size) << 10;
+           | unsigned(r.Title.size() == size) << 2 | unsigned(r.Time.size() == size) << 3
+           | unsigned(r.Year.size() == size) << 4 | unsigned(r.Genre.size() == size) << 5
+           | unsigned(r.VA.size() == size) << 6 | unsigned(r.Folder.size() == size) << 7
+           | unsigned(r.LastChanged.size() == size) << 8 | unsigned(r.FileLength.size() == size) << 9;
+}
+
+// Whether a row's track, as the Track column shows it, equals text. wantedNumber: the number text
+// is when it is one as the column shows numbers ("3", never "03"), else -1.
+bool shownTrackEquals(const QString& track, const QString& text, int wantedNumber)
+{
+    if (wantedNumber >= 0)
+        return WholeTrackNumber(track) == wantedNumber;
+    // Any other text is shown only by a track that is no number.
+    return track.size() == text.size() && EqualIgnoringCase(track, text) && WholeTrackNumber(track) < 0;
 }
 
 }  // namespace
@@ -517,6 +529,8 @@ int LibraryListModel::Find(const QString& text, bool inSubItems, int from) const
     bool isNumber = false;
     const qint64 wantedId = text.toLongLong(&isNumber);
     isNumber = isNumber && QString::number(wantedId) == text;
+    const int wantedTrack = isNumber ? WholeTrackNumber(text) : -1;
+    const QChar* unequalTrack = nullptr;
     // Rows share one text object for each repeated value (an album's artist, album, folder, ...):
     // the object last found unequal in a sub-item is passed over without a look at its letters,
     // so a long search reads the letters of little more than the texts each row has alone. The
@@ -544,6 +558,11 @@ int LibraryListModel::Find(const QString& text, bool inSubItems, int from) const
             if (EqualIgnoringCase(s, text))
                 return i;
             unequal[k] = s.constData();
+        }
+        if (r.Track.constData() != unequalTrack) {
+            if (shownTrackEquals(r.Track, text, wantedTrack))
+                return i;
+            unequalTrack = r.Track.constData();
         }
         if (isNumber && r.ID == wantedId)
             return i;

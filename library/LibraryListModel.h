@@ -28,9 +28,10 @@ public:
 
     // The caption a column starts with: "Filename", "Artist", ... "Filelength".
     static QString ColumnCaption(int column);
-    // The text a row shows in a column.
+    // The text a row shows in a column: the row's own text, but the ID as its number and the
+    // track as its number (ShownTrack: "3" for "03/12"). Sorting and finding go by these texts.
     static QString ColumnText(const LibraryRow& row, int column);
-    // The same for every column but the ID, without a copy.
+    // The row's own text of a column without a copy (the track as the row holds it); "" for the ID.
     static const QString& ColumnRef(const LibraryRow& row, int column);
 
     // ---- QAbstractItemModel ----

@@ -1,6 +1,7 @@
 #include "library/LibraryText.h"
 
 #include "platform/Helpers.h"
+#include "tagengine/ReaderCore.h"
 
 #include <sys/stat.h>
 #include <QFile>
@@ -23,7 +24,7 @@ QString CutToCharacters(const QString& s, int n)
 
 void ClipTagFieldsForLibrary(tagengine::Tag2Record& tag)
 {
-    const std::pair<QString*, int> widths[] = {{&tag.Artist, 100}, {&tag.Album, 100}, {&tag.Track, 4},
+    const std::pair<QString*, int> widths[] = {{&tag.Artist, 100}, {&tag.Album, 100}, {&tag.Track, TrackWidth},
                                                {&tag.Title, 150},  {&tag.Time, 10},   {&tag.Year, 4},
                                                {&tag.Genre, 50},   {&tag.VA, 5}};
     for (auto [field, width] : widths)
@@ -112,6 +113,22 @@ int TrackNumberOf(const QString& track)
             return 0;
     }
     return n;
+}
+
+int WholeTrackNumber(const QString& track)
+{
+    constexpr qint64 Largest = 32767;
+    const qsizetype slash = track.indexOf(QLatin1Char('/'));
+    qint64 n = 0;
+    if (!tagengine::ParseDecimal(slash < 0 ? track : track.left(slash), &n) || n > Largest)
+        return -1;
+    return int(n);
+}
+
+QString ShownTrack(const QString& track)
+{
+    const int n = WholeTrackNumber(track);
+    return n < 0 ? track : QString::number(n);
 }
 
 LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path)

@@ -17,14 +17,27 @@ namespace songdeck::library {
 // never cut in half).
 QString CutToCharacters(const QString& s, int n);
 
-// Cuts the tag values a library row shows to the library's widths: artist and album 100, track 4,
-// title 150, time 10, year 4, genre 50, VA flag 5.
+// The library's width of a track text, in characters.
+constexpr int TrackWidth = 4;
+
+// Cuts the tag values a library row shows to the library's widths: artist and album 100, track
+// TrackWidth, title 150, time 10, year 4, genre 50, VA flag 5.
 void ClipTagFieldsForLibrary(tagengine::Tag2Record& tag);
 
 // A tag's track text as a whole number: the value of the digits it begins with ("7", "07",
 // "3/12" and "0000000001234" give 7, 7, 3 and 1234); 0 when it begins with none or when the
 // value does not fit a 16-bit track number (above 32767), as a text that does not convert.
 int TrackNumberOf(const QString& track);
+
+// The number of a track text that is a whole number of at most 32767 (blanks around it allowed),
+// alone or followed by the album's total after a "/": "03/12" gives 3. -1 for any other text
+// ("A1", "3 of 12", "/12", "99999"). The editor panels show a track's number by this rule.
+int WholeTrackNumber(const QString& track);
+
+// A track text as the library list's Track column shows it: its whole number as the editor
+// panels show it ("3" for "03/12", "7" for "07"), any other text as it stands ("A1"). The row and
+// the table keep the text itself.
+QString ShownTrack(const QString& track);
 
 // The last-changed text of a modification time: ISO 8601 in UTC with seconds,
 // "2024-05-01T12:03:07Z", the same at every run and in every locale, and ordered as the times.

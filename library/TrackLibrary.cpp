@@ -174,8 +174,9 @@ bool TrackLibrary::AddRecord(const LibraryRow& row)
 
 LibraryRow TrackLibrary::storedValues(LibraryRow row)
 {
-    if (row.Track.size() > 2)
-        row.Track = QStringLiteral("00");
+    // A track is stored as a scan stores it, cut to the library's width: a total after the number
+    // ("03/12") may be cut, the number the list shows stays.
+    row.Track = CutToCharacters(row.Track, TrackWidth);
     if (row.Year.size() > 4)
         row.Year = QStringLiteral("0000");
     return row;

@@ -125,9 +125,9 @@ public:
     // A new track's row (values.ID is given here); its thumbnail is made from the file, and with
     // feedSearch the search's value lists take it. The new row's position, -1 when refused.
     int AddTrack(LibraryRow values, bool feedSearch = true);
-    // New values for the row at position at; its ID, icon and check box stay. A track text
-    // longer than 2 characters is stored as "00" and a year longer than 4 as "0000", and the
-    // list shows what was stored.
+    // New values for the row at position at; its ID, icon and check box stay. A track text is
+    // cut to the library's width as a scan cuts it ("03/12" to "03/1") and a year longer than 4
+    // is stored as "0000", and the list shows what was stored.
     bool UpdateTrack(int at, LibraryRow values);
     // Removes the row at position at. With thenDelete (which deletes the row's file), the
     // removal is committed first and the row comes back when thenDelete fails: a file goes only
@@ -275,7 +275,8 @@ private:
     void RemoveLibraryEntree(int at);
 
     bool insertRecord(const LibraryRow& row);  // the table side of a new track
-    // The values the table stores for these: an over-long track and year cut.
+    // The values the table stores for these: the track cut to the library's width, an over-long
+    // year replaced.
     static LibraryRow storedValues(LibraryRow row);
     // AddTrack with the icon given by icon() (called once the table holds the row) and stored()
     // run before the list row is made.

@@ -1,6 +1,7 @@
 #include "tagedit/FilenameTagger.h"
 
 #include "library/LibraryRow.h"
+#include "library/LibraryText.h"
 #include "platform/FileListBox.h"
 #include "platform/Helpers.h"
 #include "platform/JobFiber.h"
@@ -35,6 +36,22 @@ void ShowTagV1Failure()
 GenreChoice ListGenre(int position)
 {
     return {position, GenreList().at(position), false};
+}
+
+// A tag's track as the window shows it: the two digits of its number ("03" of "3/12"), "00" when
+// it has no number below 100, "" for none.
+QString ShownFtTrack(const QString& track)
+{
+    if (track.isEmpty())
+        return {};
+    const int n = library::WholeTrackNumber(track);
+    return TwoDigits(n >= 0 && n < 100 ? n : 0);
+}
+
+// A track number typed, as the tagger writes it: two digits below 100.
+QString FtTrackForm(qint64 number)
+{
+    return number < 100 ? TwoDigits(int(number)) : QString::number(number);
 }
 
 }  // namespace
@@ -116,12 +133,8 @@ FtShownTags FilenameTagger::ReadFilenameTagTags(const QString& path)
         shown.Album = r.Album = FtTagAlbum = t.Album;
     if (!t.Title.isEmpty())
         shown.Title = r.Title = FtTagTitle = t.Title;
-    const TrackText track = SplitTrack(t.Track);
-    FtTrackTotal = track.Total;
-    if (!t.Track.isEmpty()) {
-        qint64 number = 0;
-        shown.Track = r.Track = TwoDigits(ParseDecimal(track.Number, &number) && number < 100 ? int(number) : 0);
-    }
+    FtTrackRead = t.Track;
+    shown.Track = r.Track = ShownFtTrack(t.Track);
     if (!t.Year.isEmpty())
         shown.Year = r.Year = t.Year;
     if (!t.AlbumArtistMark.isEmpty()) {
@@ -184,14 +197,7 @@ FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versio
     r.Artist = TrimBlanks(fields.Artist);
     r.Album = TrimBlanks(fields.Album);
     r.Title = TrimBlanks(fields.Title);
-    const QString track = TrimBlanks(fields.Track);
-    r.Track.clear();
-    if (!track.isEmpty()) {
-        qint64 t = 0;
-        if (!ParseDecimal(track, &t))
-            t = 0;
-        r.Track = WithTotal(TwoDigits(int(t % 100)), FtTrackTotal);
-    }
+    r.Track = TrackToWrite(fields.Track, ShownFtTrack(FtTrackRead), FtTrackRead, FtTrackForm);
     r.Year = TrimBlanks(fields.Year);
     r.VA = fields.VariousArtists ? VariousArtists : QString();
     r.Genre = TrimBlanks(fields.Genre);
@@ -223,7 +229,7 @@ FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versio
             v1.Year = TagV1Field(r.Year, 4);
             v1.Comment = TagV1Field(r.Comment, 28);
             v1.Zero = 0;
-            v1.Track = quint8(r.Track.toInt());
+            v1.Track = TagV1Track(r.Track);
             v1.Genre = quint8(fields.GenrePosition >= 0 ? fields.GenrePosition : GenreUnknown);
             // With the ID3v2 tag, the trailer goes into the same new copy of the track below.
             if (versions == FtTagVersions::V1Only && !engine_.WriteTagV1Raw(path)) {

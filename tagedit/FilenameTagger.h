@@ -105,8 +105,9 @@ public:
     QString FtTagArtist;
     QString FtTagAlbum;
     QString FtTagTitle;
-    // What followed the track number in the track's tag ("/12" of "3/12"): Write keeps it.
-    QString FtTrackTotal;
+    // The track's TRCK text ("" for none): Write keeps it while the Track box shows what it
+    // showed, and keeps its total ("/12" of "3/12") behind a number typed.
+    QString FtTrackRead;
 
     // Called after every write that changed a track file, for its library list and database row
     // and its playlist row (TrackRows). The tagger knows no library ID; the values are set when

@@ -109,8 +109,7 @@ TrackTags ReadTrackTags(tagengine::Id3Module& engine, const QString& path)
         v1.Album = TrailerText(v2.Album, 30);
         v1.Title = TrailerText(v2.Title, 30);
         v1.Year = ValidTagYear(v2.Year) ? v2.Year : QString();
-        const int track = library::TrackNumberOf(v2.Track);
-        v1.Track = quint8(track <= 255 ? track : 0);
+        v1.Track = TagV1Track(v2.Track);
         v1.Genre = quint8(v2.GenreIndex >= 0 && v2.GenreIndex < GenreUnknown ? v2.GenreIndex : GenreUnknown);
         v1.Comment.clear();
     }

@@ -12,13 +12,14 @@ inline const QString ProductTagComment = QStringLiteral("Tagged with Tunewell (h
 
 // The engine's Tag2Info as it was when the editor panels showed a track (less NewCover): the
 // ID3v2.3 Write compares the panel with it. Track and Year hold the forms the panel shows
-// ("0" and "" when the tag's text is no whole number); TrackTotal what followed the track number
-// ("/12" of "3/12"), which the Write keeps.
+// ("0" and "" when the tag's text is no whole number); TrackRead the tag's track text ("03/12",
+// "A1"), which a Write keeps when the track box is left as shown, and whose total it keeps
+// behind a number typed.
 struct Tag2SnapshotRecord {
     QString Artist;
     QString Album;
     QString Track;
-    QString TrackTotal;
+    QString TrackRead;
     QString Title;
     QString Time;
     QString Milliseconds;

@@ -96,7 +96,7 @@ TagPanelEditor::Tag2Result TagPanelEditor::writeTag2(const Tag2Panel& panel, con
     // since the track was shown.
     tagengine::Tag2Record& tag = engine_.Tag2Info;
     const Tag2SnapshotRecord& shown = state_.Tag2Snapshot;
-    TakeTag2Panel(panel, shown.TrackTotal, tag);
+    TakeTag2Panel(panel, shown, tag);
     tag.CoverFlag = shown.CoverFlag;
     tag.CoverExtractFile = shown.CoverExtractFile;
     tag.NewCover = newCover;

@@ -1,6 +1,7 @@
 #include "tagedit/TagPanels.h"
 
 #include "common/SharedTables.h"
+#include "library/LibraryText.h"
 #include "platform/Helpers.h"
 #include "tagedit/TagV1Text.h"
 #include "tagedit/TrackNumber.h"
@@ -33,6 +34,19 @@ quint8 TrackByte(const QString& text)
     return quint8(std::max(NumberUpTo(text, 255), 0));
 }
 
+// The tag's track as the panel shows it: its number ("3" for "03/12"), "0" when it has none.
+QString PanelTrack(const QString& track)
+{
+    const int n = library::WholeTrackNumber(track);
+    return n < 0 ? QStringLiteral("0") : QString::number(n);
+}
+
+// A track number typed, as the panel writes it: without a leading zero.
+QString PanelTrackForm(qint64 number)
+{
+    return QString::number(number);
+}
+
 }  // namespace
 
 QString PanelNumber(const QString& text, const QString& fallback)
@@ -59,7 +73,7 @@ Tag2Panel Tag2PanelFrom(const tagengine::Tag2Record& tag)
     Tag2Panel p;
     p.Artist = tag.Artist;
     p.Album = tag.Album;
-    p.Track = PanelNumber(SplitTrack(tag.Track).Number, QStringLiteral("0"));
+    p.Track = PanelTrack(tag.Track);
     p.Year = PanelNumber(tag.Year, QString());
     p.VA = tag.VA == QLatin1String("Yes");
     p.Time = tag.Time;
@@ -75,9 +89,8 @@ void SnapshotTag2Record(const tagengine::Tag2Record& tag, const QString& path, i
     Tag2SnapshotRecord& s = state.Tag2Snapshot;
     s.Artist = tag.Artist;
     s.Album = tag.Album;
-    const TrackText track = SplitTrack(tag.Track);
-    s.Track = PanelNumber(track.Number, QStringLiteral("0"));
-    s.TrackTotal = track.Total;
+    s.Track = PanelTrack(tag.Track);
+    s.TrackRead = tag.Track;
     s.Title = tag.Title;
     s.Time = tag.Time;
     s.Milliseconds = tag.Milliseconds;
@@ -113,7 +126,7 @@ bool Tag2PanelChanged(const Tag2Panel& panel, const Tag2SnapshotRecord& snapshot
            || differs(panel.Comment, snapshot.Comment, options[7]);
 }
 
-void TakeTag2Panel(const Tag2Panel& panel, const QString& trackTotal, tagengine::Tag2Record& tag)
+void TakeTag2Panel(const Tag2Panel& panel, const Tag2SnapshotRecord& shown, tagengine::Tag2Record& tag)
 {
     tag.Artist = TrimBlanks(panel.Artist);
     tag.Album = TrimBlanks(panel.Album);
@@ -123,8 +136,7 @@ void TakeTag2Panel(const Tag2Panel& panel, const QString& trackTotal, tagengine:
     tag.Comment = TrimBlanks(panel.Comment);
     if (tag.Comment.isEmpty())
         tag.Comment = ProductTagComment;
-    // The boxes take digits only, so a track is a number or nothing.
-    tag.Track = WithTotal(PanelNumber(panel.Track, QString()), trackTotal);
+    tag.Track = TrackToWrite(panel.Track, shown.Track, shown.TrackRead, PanelTrackForm);
     tag.GenreIndex = panel.Genre.Position;
     tag.VA = panel.VA ? QStringLiteral("Yes") : QStringLiteral("No");
 }

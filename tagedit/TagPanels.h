@@ -41,9 +41,10 @@ struct Tag2Panel {
     friend bool operator==(const Tag2Panel&, const Tag2Panel&) = default;
 };
 
-// A tag's track or year text as the panel shows it: the number when the text is a whole number
-// that fits 16 bits (a leading zero dropped), otherwise fallback ("0" for a track, "" for a year).
-// Of a track the number before a total ("3/12") is shown.
+// A tag's year text (or a track's number) as the panel shows it: the number when the text is a
+// whole number that fits 16 bits (a leading zero dropped), otherwise fallback ("" for a year). A
+// track shows the number before its total (library::WholeTrackNumber: "3" for "03/12"), and "0"
+// when it has none.
 QString PanelNumber(const QString& text, const QString& fallback);
 
 // The panels as they show a track read into the records.
@@ -60,11 +61,12 @@ void SnapshotTag2Record(const tagengine::Tag2Record& tag, const QString& path, i
 bool Tag2PanelChanged(const Tag2Panel& panel, const Tag2SnapshotRecord& snapshot, bool newCover,
                       const TagOptionArray& options);
 
-// The ID3v2.3 panel into the record for a Write: trimmed texts, the track as a number without a
-// leading zero followed by the track total the tag held ("" for none), the genre text and
-// position, "Yes"/"No" and an empty comment as ProductTagComment. The record's other fields are
-// left as they are.
-void TakeTag2Panel(const Tag2Panel& panel, const QString& trackTotal, tagengine::Tag2Record& tag);
+// The ID3v2.3 panel into the record for a Write: trimmed texts; the track as the tag held it when
+// the box still shows what it showed (shown: the snapshot of the track shown), else a number
+// typed without a leading zero and followed by the track total the tag held, "" for none, any
+// other text as typed; the genre text and position, "Yes"/"No" and an empty comment as
+// ProductTagComment. The record's other fields are left as they are.
+void TakeTag2Panel(const Tag2Panel& panel, const Tag2SnapshotRecord& shown, tagengine::Tag2Record& tag);
 
 // The ID3v1.1 panel into its record: artist, album and title trimmed, year and comment as they
 // stand, the track as a byte (0 for none), the genre position (kept without one).

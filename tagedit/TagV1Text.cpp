@@ -1,5 +1,6 @@
 #include "tagedit/TagV1Text.h"
 
+#include "library/LibraryText.h"
 #include "platform/MessageBox.h"
 
 namespace songdeck::tagedit {
@@ -7,6 +8,12 @@ namespace songdeck::tagedit {
 QByteArray TagV1Field(const QString& text, int width)
 {
     return text.left(width).toLatin1().leftJustified(width, ' ', true);
+}
+
+quint8 TagV1Track(const QString& track)
+{
+    const int n = library::TrackNumberOf(track);
+    return quint8(n <= 255 ? n : 0);
 }
 
 QString TagV1Losses(const QString& text, int width, QString found)

@@ -10,6 +10,10 @@ namespace songdeck::tagedit {
 // blanks.
 QByteArray TagV1Field(const QString& text, int width);
 
+// A tag's track text as the ID3v1.1 track byte: the number it begins with (3 of "03/12"), 0 for
+// none and for one a byte cannot hold.
+quint8 TagV1Track(const QString& track);
+
 // The characters beyond Latin-1 in the part of text that fits a field of width, appended to
 // found unless it holds them already.
 QString TagV1Losses(const QString& text, int width, QString found = {});

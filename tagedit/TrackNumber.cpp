@@ -4,14 +4,18 @@
 
 namespace songdeck::tagedit {
 
+using tagengine::ParseDecimal;
+using tagengine::id3v2::TrimBlanks;
+
 TrackText SplitTrack(const QString& track)
 {
     const qsizetype slash = track.indexOf(QLatin1Char('/'));
     if (slash < 0)
         return {track, {}};
     TrackText t{track.left(slash), track.mid(slash)};
+    // A total without a number ("/12") stays for the number a write puts before it.
     qint64 number = 0;
-    if (!tagengine::ParseDecimal(t.Number, &number))
+    if (!TrimBlanks(t.Number).isEmpty() && !ParseDecimal(t.Number, &number))
         t.Total.clear();
     return t;
 }
@@ -19,6 +23,17 @@ TrackText SplitTrack(const QString& track)
 QString WithTotal(const QString& number, const QString& total)
 {
     return number.isEmpty() ? number : number + total;
+}
+
+QString TrackToWrite(const QString& box, const QString& shown, const QString& read, QString (*numberForm)(qint64))
+{
+    const QString typed = TrimBlanks(box);
+    if (typed == shown)
+        return read;
+    qint64 number = 0;
+    if (ParseDecimal(typed, &number))
+        return WithTotal(numberForm(number), SplitTrack(read).Total);
+    return typed;
 }
 
 }  // namespace songdeck::tagedit

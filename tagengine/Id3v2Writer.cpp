@@ -445,12 +445,9 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
                        {"TFRM", t.Frames, option[9], StepFrames}};
         plan.PumpEvents = true;
         plan.DropOldFrontCover = !option[8];
-        if (Variant == WriterVariant::KeepPictures) {
-            // Quick re-tagging always writes a fresh English comment without description.
-            chooseComment(t.Comment, QString(), CommLanguage, QString());
-            plan.CommentChanged = true;
-        } else {
-            chooseComment(t.Comment, CommText, CommLanguage, CommDescription);
+        // The comment read keeps its language and description while its text stays.
+        chooseComment(t.Comment, CommText, CommLanguage, CommDescription);
+        if (Variant != WriterVariant::KeepPictures) {
             plan.ReportErrors = true;
             if (option[8] && t.NewCover) {
                 plan.CoverFile = t.NewCoverFile;

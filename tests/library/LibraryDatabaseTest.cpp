@@ -211,12 +211,13 @@ TEST_F(LibraryDatabaseTest, EveryColumnKeepsQuotesNulBytesAndAnyScriptWhole)
     EXPECT_EQ(rows[0], expected);
     EXPECT_TRUE(QFileInfo::exists(rows[0].Path()));
 
-    // An update stores them the same way; only an over-long track and year are replaced.
+    // An update stores them the same way; only the track is cut to the library's width, as a scan
+    // cuts it, and an over-long year replaced.
     t.Title = odd + odd;
     ASSERT_TRUE(lib.UpdateTrack(0, library::RowFromTag(t, path)));
     rows = storedRows(lib.Database());
     expected.Title = odd + odd;
-    expected.Track = "00";
+    expected.Track = library::CutToCharacters(odd, library::TrackWidth);
     expected.Year = "0000";
     EXPECT_EQ(rows[0], expected);
     EXPECT_TRUE(lib.Database().IntegrityOk());
@@ -230,14 +231,14 @@ TEST_F(LibraryDatabaseTest, UpdateCutsItsOwnCopyAndTheListShowsWhatWasStored)
     const int row = lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false);
     ASSERT_GE(row, 0);
 
-    engine.Tag2Info.Track = "1/12";
+    engine.Tag2Info.Track = "10/12";
     engine.Tag2Info.Year = "1999-05";
     engine.Tag2Info.Title = "New Title";
     ASSERT_TRUE(lib.UpdateTrack(row, library::RowFromTag(engine.Tag2Info, path)));
 
     const QList<LibraryRow> rows = storedRows(lib.Database());
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].Track, "00");
+    EXPECT_EQ(rows[0].Track, "10/1");  // the number stays
     EXPECT_EQ(rows[0].Year, "0000");
     EXPECT_EQ(rows[0].Title, "New Title");
     EXPECT_EQ(lib.List().Row(row), rows[0]);

@@ -164,6 +164,59 @@ TEST_F(LibraryListTest, FolderOrderThenColumnClicksThatFlipOnTheSameColumn)
     EXPECT_EQ(listed().size(), 5);
 }
 
+// The Track column shows a track's number as the editor panels show it ("3" for "03/12") and a
+// text that is no number as it stands; the row and the table hold the text as a scan stores it
+// (cut to the library's width), and so does a tag write's update. Sorting and finding go by what
+// the column shows.
+TEST_F(LibraryListTest, TheTrackColumnShowsTheTracksNumber)
+{
+    openNewLibrary(dir.path() + "/lib");
+    const struct {
+        const char* name;
+        const char* tag;
+        const char* stored;
+        const char* shown;
+    } tracks[] = {
+        {"a.mp3", "03/12", "03/1", "3"}, {"b.mp3", "10/12", "10/1", "10"}, {"c.mp3", "07", "07", "7"},
+        {"d.mp3", "A1", "A1", "A1"},     {"e.mp3", "9", "9", "9"},         {"f.mp3", "3", "3", "3"},
+    };
+    for (const auto& t : tracks) {
+        TrackSpec spec = titled(t.name);
+        spec.track = t.tag;
+        WriteTrack(g.LibraryFolder + "/f/" + t.name, spec);
+    }
+    lib.DirectoryScan(g.LibraryFolder);
+    lib.Sort_MP3_List();
+    LibraryListModel& m = lib.List();
+    ASSERT_EQ(listNames(), QStringList({"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3"}));
+    const auto shownTrack = [&](int row) { return m.data(m.index(row, library::ColTrack)).toString(); };
+    for (int row = 0; row < m.Count(); ++row) {
+        EXPECT_EQ(m.Row(row).Track, tracks[row].stored) << tracks[row].tag;
+        EXPECT_EQ(shownTrack(row), tracks[row].shown) << tracks[row].tag;
+    }
+
+    // By the numbers shown; equal ones keep their order.
+    m.SortByColumn(library::ColTrack, Qt::AscendingOrder);
+    EXPECT_EQ(listNames(), QStringList({"a.mp3", "f.mp3", "c.mp3", "e.mp3", "b.mp3", "d.mp3"}));
+
+    // A tag write's update stores the track as the scan does: the number shown stays.
+    const QString path = m.Row(0).Path();
+    engine.ReadTagV2(path);
+    engine.Tag2Info.Title = "Third";
+    ASSERT_TRUE(lib.UpdateTrack(0, library::RowFromTag(engine.Tag2Info, path)));
+    EXPECT_EQ(m.Row(0).Track, "03/1");
+    EXPECT_EQ(shownTrack(0), "3");
+    EXPECT_TRUE(stored().contains(m.Row(0)));
+    const struct {
+        const char* text;
+        const char* found;  // "" for none
+    } finds[] = {{"10", "b.mp3"}, {"10/1", ""}, {"07", ""}, {"a1", "d.mp3"}, {"9", "e.mp3"}};
+    for (const auto& f : finds) {
+        const int row = m.Find(f.text, true, 0);
+        EXPECT_EQ(row < 0 ? QString() : m.Row(row).FileName, f.found) << f.text;
+    }
+}
+
 TEST_F(LibraryListTest, FindSelectsTheFirstMatchOrTheFirstRow)
 {
     openNewLibrary(dir.path() + "/lib");

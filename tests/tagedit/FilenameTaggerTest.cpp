@@ -109,7 +109,7 @@ TEST_F(TaggerTest, ReadingShowsTheTagsValuesAndFillsTheRecord)
     EXPECT_EQ(shown.Title, "Song");
     // The number of a track with its total, in two digits; a year as the panel shows it.
     EXPECT_EQ(shown.Track, "03");
-    EXPECT_EQ(tagger.FtTrackTotal, "/12");
+    EXPECT_EQ(tagger.FtTrackRead, "3/12");
     EXPECT_EQ(shown.Year, "");
     EXPECT_TRUE(shown.VariousArtists);
     EXPECT_EQ(shown.Genre, (GenreChoice{17, "Rock", false}));
@@ -288,6 +288,42 @@ TEST_F(TaggerTest, WritesTheChosenTagsReadBackByMutagen)
     EXPECT_EQ(quint8(bytes.at(bytes.size() - 1)), 149);
     EXPECT_TRUE(bytes.endsWith(audio + bytes.right(128)));
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+// The Track box left as it showed the tag's track keeps the track as it was, also one the window
+// cannot show ("A1" shows "00"); a number typed is written as two digits (below 100) before the
+// total the tag held, any other text as typed. The ID3v1.1 track byte is the number the track
+// begins with.
+TEST_F(TaggerTest, ATrackStaysAsItWasUnlessAnotherIsTyped)
+{
+    const struct {
+        const char* read;  // "" for no TRCK
+        const char* shown;
+        const char* typed;
+        const char* written;  // "" for no TRCK
+        int v1;
+    } cases[] = {
+        {"A1", "00", "00", "A1", 0},       {"3 of 12", "00", "00", "3 of 12", 3},
+        {"99999", "00", "00", "99999", 0}, {"03/12", "03", "03", "03/12", 3},
+        {"3/12", "03", "7", "07/12", 7},   {"/12", "00", "4", "04/12", 4},
+        {"A1", "00", "7", "07", 7},        {"A1", "00", "B2", "B2", 0},
+        {"9", "09", "123", "123", 123},    {"", "", "", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.read) + " / " + c.typed);
+        QList<Id3Frame> frames{TextFrame("TPE1", "Old")};
+        if (*c.read)
+            frames.append(TextFrame("TRCK", c.read));
+        const QString path = MakeTrack("t.mp3", Id3v2Tag(frames));
+        EXPECT_EQ(tagger.TakeTrack(FolderTrack(path)).Track, c.shown);
+        ASSERT_EQ(tagger.Write(Fields("Artist", "Album", "Title", c.typed), FtTagVersions::Both),
+                  FtWriteResult::Written);
+        const auto written = MutagenFrames(path);
+        EXPECT_EQ(written.contains("TRCK"), *c.written != 0);
+        EXPECT_EQ(written["TRCK"]["text"].toString(), c.written);
+        const QByteArray bytes = ReadAll(path);
+        EXPECT_EQ(quint8(bytes.at(bytes.size() - 2)), c.v1);
+    }
 }
 
 TEST_F(TaggerTest, WordsBeyondLatin1AreWrittenWholeAndTheV1TagAsksFirst)

@@ -109,6 +109,16 @@ qsizetype ShownCommentAt(const QJsonArray& frames)
     return shown;
 }
 
+// The language and description of the COMM frame shown as the comment.
+QString CommentForm(const QJsonArray& frames)
+{
+    const qsizetype at = ShownCommentAt(frames);
+    if (at < 0)
+        return {};
+    const QJsonObject f = frames[at].toObject();
+    return f.value("lang").toString() + " | " + f.value("desc").toString();
+}
+
 bool IsVariousArtistsMark(const QString& tpe2)
 {
     return tpe2.isEmpty() || tpe2 == "Yes" || tpe2 == "No" || tpe2 == "Various Artists";
@@ -399,6 +409,14 @@ Maker ByLame(const QStringList& tagOptions)
     };
 }
 
+// A file tagged by mutagen with an artist and this track text.
+Maker TrackByMutagen(const QString& track)
+{
+    return ByMutagen(QString("tags.add(TPE1(encoding=0, text='Tracked'))\n"
+                             "tags.add(TRCK(encoding=0, text='%1'))\n")
+                         .arg(track));
+}
+
 // A frame with the grouping flag: its body begins with the group's byte.
 Id3Frame Grouped(Id3Frame frame, char group)
 {
@@ -618,6 +636,15 @@ tags.add(COMM(encoding=0, lang='eng', desc='iTunNORM', text=' 00000A1B 00000C2D'
              e.shown.Artist = "Grouped Artist";
              e.shown.Title = "Grouped Title";
          }},
+        // Track texts that are no number the editors show: a write that leaves the track keeps them.
+        {"mutagen: a record's side as the track", TrackByMutagen("A1")},
+        {"mutagen: a track of its total in words", TrackByMutagen("3 of 12")},
+        {"mutagen: a total without a number", TrackByMutagen("/12")},
+        {"mutagen: a track beyond the editors' numbers", TrackByMutagen("99999")},
+        {"mutagen: only a described comment in French", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Chanteuse'))
+tags.add(COMM(encoding=1, lang='fra', desc='note', text='Une note écrite'))
+)")},
     };
     return rows;
 }
@@ -642,37 +669,21 @@ struct Road {
 };
 
 const QString NewYear = QStringLiteral("1999");
-const QString NewTrack = QStringLiteral("5");
+// A track number no file of the table shows: typing it changes the track.
+const QString NewTrack = QStringLiteral("11");
 const QString NewTitle = QStringLiteral("Retitled");
 
-// A track text's number and what follows it: the album's total after a "/" ("3/12").
-std::pair<QString, QString> NumberAndTotal(const QString& track)
+// The album's total that follows a track text's number after a "/" ("/12" of "3/12" and of
+// "/12"); "" when there is none or text stands before the "/".
+QString TotalOf(const QString& track)
 {
     const qsizetype slash = track.indexOf('/');
     if (slash < 0)
-        return {track, {}};
-    bool number = false;
-    track.left(slash).trimmed().toInt(&number);
-    return {track.left(slash), number ? track.mid(slash) : QString()};
-}
-
-// The ID3v2.3 panel writes the number it shows (without a leading zero) and keeps the total.
-QString PanelTrack(const QString& track, const QString& typed = {})
-{
-    const auto [number, total] = NumberAndTotal(track);
-    return (typed.isEmpty() ? tagedit::PanelNumber(number, "0") : typed) + total;
-}
-
-// The file-name tagger writes the number as two digits ("00" for one of three digits or more)
-// and keeps the total.
-QString FileNameTrack(const QString& track)
-{
-    if (track == "0")
-        return track;  // no frame: nothing written
-    const auto [number, total] = NumberAndTotal(track);
-    bool ok = false;
-    const int n = number.trimmed().toInt(&ok);
-    return (ok && n >= 0 && n < 100 ? QString::number(n).rightJustified(2, '0') : QString("00")) + total;
+        return {};
+    const QString number = track.left(slash).trimmed();
+    bool isNumber = false;
+    number.toInt(&isNumber);
+    return number.isEmpty() || isNumber ? track.mid(slash) : QString();
 }
 
 // The frames that date a day of the year; they go with the year when a road sets another one.
@@ -857,16 +868,17 @@ protected:
     static const std::vector<Road>& Roads()
     {
         static const std::vector<Road> roads = {
+            // A number typed is written as the panel shows it and keeps the total.
             {"ID3v2.3 panel", PanelWrite,
              [](Shown& s) {
                  s.Year = NewYear;
-                 s.Track = PanelTrack(s.Track, NewTrack);
+                 s.Track = NewTrack + TotalOf(s.Track);
                  s.Comment = s.Comment.trimmed();
              }},
+            // The track box left as shown: the track stays as it was, whatever the box shows of it.
             {"ID3v2.3 panel, the title only", PanelTitleWrite,
              [](Shown& s) {
                  s.Title = NewTitle;
-                 s.Track = PanelTrack(s.Track);
                  s.Comment = s.Comment.trimmed();
              }},
             {"Quick Retag", QuickRetag, [](Shown&) {}},
@@ -874,12 +886,11 @@ protected:
             {"album dialog", AlbumDialogWrite,
              [](Shown& s) {
                  s.Year = NewYear;
-                 s.Track = "01" + NumberAndTotal(s.Track).second;
+                 s.Track = "01" + TotalOf(s.Track);
              }},
             {"file-name tagger", FileNameTaggerWrite,
              [](Shown& s) {
                  s.Year = NewYear;
-                 s.Track = FileNameTrack(s.Track);
                  s.Comment =
                      s.Comment == tagengine::DefaultTagComment ? tagedit::ProductTagComment : s.Comment.trimmed();
                  // Without a genre the window shows its own text for the user's genre.
@@ -942,11 +953,18 @@ protected:
                 const QJsonArray written = MutagenTagAsVersion3(t.path);
                 EXPECT_EQ(Text(LastFrame(written, "#version")).toStdString(), "2.3.0");
                 const QString yearRead = expected.shown.Year;
+                const QString commentRead = expected.shown.Comment;
                 road.edit(expected.shown);
                 road.edit(byProgram);
                 if (expected.shown.Year != yearRead)
                     expected.carried.removeIf(IsDateFrame);  // a day of the old year, in the new one
                 EXPECT_EQ(ShownByMutagen(written), expected.shown) << "as mutagen reads the write";
+                // The comment shown keeps its language and description while the road keeps its text.
+                const qsizetype commentAt = ShownCommentAt(sourceFrames);
+                if (commentAt >= 0 && !CommentText(sourceFrames[commentAt]).trimmed().isEmpty()
+                    && expected.shown.Comment == commentRead) {
+                    EXPECT_EQ(CommentForm(written).toStdString(), CommentForm(sourceFrames).toStdString());
+                }
                 EXPECT_EQ(ShownByProgram(t.path), byProgram) << "as the program reads the write";
                 EXPECT_EQ(CarriedFrames(written).join('\n').toStdString(), expected.carried.join('\n').toStdString());
                 EXPECT_TRUE(AudioOf(ReadAll(t.path)) == AudioOf(source)) << "audio changed";

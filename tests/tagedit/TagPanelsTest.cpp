@@ -80,7 +80,8 @@ TEST(TagPanels, TheIdV23PanelShowsTheRecordAndTheSnapshotAgreesWithIt)
 }
 
 // Another tagger's track total ("3/12"): the panel shows and edits the number, a Write keeps the
-// total; an emptied box writes no track, total and all.
+// total; an emptied box writes no track, total and all. A box left as shown keeps the track as
+// the tag held it, also one the panel cannot show ("A1"); any other text is written as typed.
 TEST(TagPanels, ATrackTotalStaysBehindTheNumberThePanelEdits)
 {
     const struct {
@@ -89,8 +90,14 @@ TEST(TagPanels, ATrackTotalStaysBehindTheNumberThePanelEdits)
         const char* typed;
         const char* written;
     } cases[] = {
-        {"3/12", "3", "3", "3/12"},   {"03/12", "3", "5", "5/12"}, {"3/12", "3", "", ""},
-        {" 3 /12", "3", "3", "3/12"}, {"A/B", "0", "2", "2"},      {"7", "7", "7", "7"},
+        {"3/12", "3", "3", "3/12"},   {"03/12", "3", "5", "5/12"},
+        {"3/12", "3", "", ""},        {" 3 /12", "3", " 3", " 3 /12"},
+        {"A/B", "0", "2", "2"},       {"7", "7", "7", "7"},
+        {"07", "7", "7", "07"},       {"07", "7", "07", "7"},
+        {"A1", "0", "0", "A1"},       {"3 of 12", "0", "0", "3 of 12"},
+        {"/12", "0", "0", "/12"},     {"/12", "0", "4", "4/12"},
+        {"99999", "0", "0", "99999"}, {"3/12", "3", "99999", "99999/12"},
+        {"A1", "0", "B2", "B2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
@@ -102,7 +109,7 @@ TEST(TagPanels, ATrackTotalStaysBehindTheNumberThePanelEdits)
         EXPECT_EQ(p.Track, c.shown);
         EXPECT_EQ(state.Tag2Snapshot.Track, c.shown);
         p.Track = c.typed;
-        TakeTag2Panel(p, state.Tag2Snapshot.TrackTotal, t);
+        TakeTag2Panel(p, state.Tag2Snapshot, t);
         EXPECT_EQ(t.Track, c.written);
     }
 }
@@ -158,7 +165,7 @@ TEST(TagPanels, AWriteTakesThePanelIntoTheRecord)
     p.Comment = "  ";
     tagengine::Tag2Record t;
     t.Frames = "123";
-    TakeTag2Panel(p, "", t);
+    TakeTag2Panel(p, {}, t);
     EXPECT_EQ(t.Artist, "Ελληνικά");
     EXPECT_EQ(t.Track, "7");
     EXPECT_EQ(t.Year, "1999");
@@ -169,7 +176,7 @@ TEST(TagPanels, AWriteTakesThePanelIntoTheRecord)
     EXPECT_EQ(t.Frames, "123");  // not the panel's
     p.Track = "";
     p.VA = false;
-    TakeTag2Panel(p, "", t);
+    TakeTag2Panel(p, {}, t);
     EXPECT_EQ(t.Track, "");
     EXPECT_EQ(t.VA, "No");
 

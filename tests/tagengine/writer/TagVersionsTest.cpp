@@ -118,7 +118,7 @@ tags.add(RVA2(desc='track', channel=1, gain=-3.0, peak=1.0))
         const auto comm = MutagenFrames(*m, "COMM");
         ASSERT_EQ(comm.size(), 1);
         EXPECT_EQ(comm[0].value("text").toString(), comment);
-        EXPECT_EQ(comm[0].value("lang").toString(), v == Variant::Keep ? "eng" : "deu");
+        EXPECT_EQ(comm[0].value("lang").toString(), "deu");
         // The pictures in the order of the old tag (mutagen put the back cover first).
         const auto apic = MutagenFrames(*m, "APIC");
         ASSERT_EQ(apic.size(), 2);

@@ -161,7 +161,8 @@ TEST_F(Writers, CommentKeepsLanguageAndDescriptionOnlyWhenUnchanged)
         {Variant::NewTag, "Same", "Same", "ger", "x", QByteArray("\0gerx\0Same", 10), "ger"},
         {Variant::NewTag, "Same", "Same", "ger", "", QByteArray("\0ger\0Same", 9), "ger"},
         {Variant::NewTag, "New", "Old", "ger", "x", QByteArray("\0eng\0New", 8), "eng"},
-        {Variant::Keep, "Same", "Same", "ger", "x", QByteArray("\0eng\0Same", 9), "eng"},
+        {Variant::Keep, "Same", "Same", "ger", "x", QByteArray("\0gerx\0Same", 10), "ger"},
+        {Variant::Keep, "New", "Old", "ger", "x", QByteArray("\0eng\0New", 8), "eng"},
         {Variant::Ft, "Same", "Same", "ger", "x", QByteArray("\0gerx\0Same", 10), "ger"},
         {Variant::Ft, "New", "Old", "ger", "x", QByteArray("\0eng\0New", 8), "eng"},
         // Text beyond Latin-1: encoding 1 for description and text alike.
