@@ -1423,7 +1423,10 @@ int LibraryDatabase::SettlePendingMoves()
             notes.append(n);
         }
     }
-    if (notes.isEmpty() || !startWriting() || !db.transaction())
+    // Nothing is settled, on the disk or in the table, before the table was read to its end: a
+    // library whose rows cannot be read is refused as its files stand (ReadAllTexts lets the open
+    // write once it was read whole).
+    if (notes.isEmpty() || !ReadAllTexts([](const RowTexts&) {}) || !db.transaction())
         return 0;
 
     int settled = 0;

@@ -45,8 +45,9 @@ protected:
         MessageScript::Stop();
         MessageScript::Start();
     }
-    // A library database of rows tracks in folder, closed (so written whole into its file).
-    QString storeLibrary(const QString& folder, int rows)
+    // A library database of rows tracks in folder, closed (so written whole into its file);
+    // before runs on it first, before the rows are written.
+    QString storeLibrary(const QString& folder, int rows, const std::function<void(LibraryDatabase&)>& before = {})
     {
         QDir().mkpath(folder);
         const QString path = folder + "/Songdeck.mdb";
@@ -54,6 +55,8 @@ protected:
         EXPECT_TRUE(LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, path, &error)) << error.toStdString();
         LibraryDatabase db;
         EXPECT_TRUE(db.Open(path, &error)) << error.toStdString();
+        if (before)
+            before(db);
         LibraryDatabase::Batch batch(db);
         for (int i = 1; i <= rows; ++i) {
             LibraryRow r;
@@ -188,11 +191,27 @@ QMap<QString, QByteArray> filesAndBytes(const QString& folder)
 TEST_F(LibraryOpeningTest, ARefusedOpenOfALibraryWhoseLastPageIsDamagedChangesNoFile)
 {
     openFirstLibrary();
-    for (const bool moved : {false, true}) {
-        SCOPED_TRACE(moved ? "a library moved from another folder" : "a library in its own folder");
-        const QString damaged = dir.path() + (moved ? "/Moved" : "/Damaged");
-        const QString path = storeLibrary(damaged, 120);
-        if (moved) {
+    enum class Kind { Own, Moved, Noted };
+    const struct {
+        Kind kind;
+        const char* folder;
+        const char* trace;
+    } cases[] = {{Kind::Own, "/Damaged", "a library in its own folder"},
+                 {Kind::Moved, "/Moved", "a library moved from another folder"},
+                 {Kind::Noted, "/Noted", "a library whose killed run left a move of a track noted"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trace);
+        const QString damaged = dir.path() + c.folder;
+        const QString path = storeLibrary(damaged, 120, [&](LibraryDatabase& db) {
+            if (c.kind != Kind::Noted)
+                return;
+            LibraryDatabase::PendingMove move;
+            move.Row = 1;
+            move.From = damaged + "/Album 0/1.mp3";
+            move.To = damaged + "/Album 0/Renamed.mp3";
+            EXPECT_TRUE(db.NoteMoves({move}, nullptr));
+        });
+        if (c.kind == Kind::Moved) {
             LibraryDatabase db;
             ASSERT_TRUE(db.Open(path));
             ASSERT_TRUE(db.SetRowsFolder(dir.path() + "/Before"));
