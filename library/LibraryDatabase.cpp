@@ -24,6 +24,7 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
@@ -133,6 +134,19 @@ bool existsOrLink(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+// The first column of the first row of sql, run on db, as text; nothing when there is no row
+// or the statement fails.
+std::optional<QString> firstValue(sqlite3* db, const char* sql)
+{
+    std::optional<QString> value;
+    sqlite3_stmt* statement = nullptr;
+    if (db && sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return value;
+}
+
 // The database file read as it stands: SQLite's immutable open reads no -wal, takes no lock
 // and writes nothing.
 class FileAlone {
@@ -151,16 +165,7 @@ public:
 
     // The first column of the first row of sql as text; nothing when there is no row or the
     // statement fails.
-    std::optional<QString> First(const char* sql) const
-    {
-        std::optional<QString> value;
-        sqlite3_stmt* statement = nullptr;
-        if (db_ && sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK
-            && sqlite3_step(statement) == SQLITE_ROW)
-            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        sqlite3_finalize(statement);
-        return value;
-    }
+    std::optional<QString> First(const char* sql) const { return firstValue(db_, sql); }
 
 private:
     sqlite3* db_ = nullptr;
@@ -300,13 +305,38 @@ QString databaseFile(const QString& path, bool* linked)
     return file.isEmpty() ? path : file;  // a link that leads nowhere names no file
 }
 
+// The folder the database file records as its rows' (LibraryState.Folder), "" for none, read
+// without writing a byte beside the file. A -wal beside it may hold the record that counts (a
+// library made or moved by a run that is still going, or was killed, has it only there): the file
+// is then read through its log as a private copy of both, in a temporary folder, since SQLite
+// writes the -shm beside a file it reads through a -wal. The file alone otherwise, and when no
+// copy can be read.
+QString recordedFolder(const QString& file)
+{
+    const char* const folderOfRows = "SELECT Folder FROM LibraryState LIMIT 1";
+    const QString log = file + QLatin1String("-wal");
+    if (QFileInfo(log).size() > 0) {
+        const QTemporaryDir copies;
+        const QString copy = copies.filePath(LibraryDatabaseName);
+        sqlite3* db = nullptr;
+        std::optional<QString> folder;
+        if (copies.isValid() && QFile::copy(file, copy) && QFile::copy(log, copy + QLatin1String("-wal"))
+            && sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            folder = firstValue(db, folderOfRows);
+        sqlite3_close(db);  // a handle whose open failed too
+        if (folder)
+            return *folder;
+    }
+    return FileAlone(file).First(folderOfRows).value_or(QString());
+}
+
 // The folder of the other library whose database `file` is, a link at `path` leading to it: the
-// folder the file records as its rows' (read from the file alone, which writes nothing) when that
-// is not the folder of path and still holds the file as its library database. "" when the file
-// is this library's kept elsewhere, or records no folder.
+// folder the file records as its rows' (recordedFolder) when that is not the folder of path and
+// still holds the file as its library database. "" when the file is this library's kept
+// elsewhere, or records no folder.
 QString otherLibraryOf(const QString& path, const QString& file)
 {
-    const QString recorded = FileAlone(file).First("SELECT Folder FROM LibraryState LIMIT 1").value_or(QString());
+    const QString recorded = recordedFolder(file);
     const QString theirs = RealPlace(recorded);
     if (theirs.isEmpty() || theirs == RealPlace(QFileInfo(path).absolutePath()))
         return {};
@@ -315,14 +345,23 @@ QString otherLibraryOf(const QString& path, const QString& file)
 
 // The link at path to another library's database `file` becomes a database of this library's
 // own: copies of the file and of the files beside it that hold committed rows, each put in place
-// beside the link (placeCopy), the database last, so that a kill leaves the link as it was. The
-// other library's files are only read. False, with *error, when a copy could not be made.
+// beside the link (placeCopy), the database last, so that a kill leaves the link as it was. A
+// -wal or -journal beside the link that the file lacks goes: SQLite keeps the files of a linked
+// database beside the file it leads to, so one beside the link is no log of it (an open killed
+// before it placed the database left a copy of a log the file has taken in since, and read with
+// the copy of the file as it is now it would be another state's). The other library's files are
+// only read. False, with *error, when a copy could not be made or such a file could not go.
 bool copyOfLinked(const QString& file, const QString& path, QString* error)
 {
     for (const char* suffix : {"-wal", "-journal"}) {  // the files beside it that may hold committed rows
-        const QString log = file + QLatin1String(suffix);
-        if (QFileInfo(log).isFile() && !placeCopy(log, path + QLatin1String(suffix), error))
+        const QString log = file + QLatin1String(suffix), ours = path + QLatin1String(suffix);
+        if (QFileInfo(log).isFile()) {
+            if (!placeCopy(log, ours, error))
+                return false;
+        } else if (existsOrLink(ours) && ::unlink(QFile::encodeName(ours).constData()) != 0) {
+            *error = QStringLiteral("%1 cannot be removed: %2").arg(ours, platform::SystemErrorText(errno));
             return false;
+        }
     }
     return placeCopy(file, path, error);
 }
@@ -1384,7 +1423,10 @@ int LibraryDatabase::SettlePendingMoves()
             notes.append(n);
         }
     }
-    if (notes.isEmpty() || !startWriting() || !db.transaction())
+    // Nothing is settled, on the disk or in the table, before the table was read to its end: a
+    // library whose rows cannot be read is refused as its files stand (ReadAllTexts lets the open
+    // write once it was read whole).
+    if (notes.isEmpty() || !ReadAllTexts([](const RowTexts&) {}) || !db.transaction())
         return 0;
 
     int settled = 0;

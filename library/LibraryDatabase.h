@@ -201,7 +201,8 @@ public:
     // input like the rest of the file: a note whose paths are not clean absolute paths inside
     // the library folder by their real place, or not of its kind (a file's note names files, a
     // folder's folders), is dropped without touching a file, with a line in the program's log.
-    // Returns the rows put right.
+    // A table that cannot be read to its end settles nothing (its open is refused as the files
+    // stand). Returns the rows put right.
     int SettlePendingMoves();
 
     // ---- where the rows lie ----

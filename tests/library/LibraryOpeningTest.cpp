@@ -45,8 +45,9 @@ protected:
         MessageScript::Stop();
         MessageScript::Start();
     }
-    // A library database of rows tracks in folder, closed (so written whole into its file).
-    QString storeLibrary(const QString& folder, int rows)
+    // A library database of rows tracks in folder, closed (so written whole into its file);
+    // before runs on it first, before the rows are written.
+    QString storeLibrary(const QString& folder, int rows, const std::function<void(LibraryDatabase&)>& before = {})
     {
         QDir().mkpath(folder);
         const QString path = folder + "/Songdeck.mdb";
@@ -54,6 +55,8 @@ protected:
         EXPECT_TRUE(LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, path, &error)) << error.toStdString();
         LibraryDatabase db;
         EXPECT_TRUE(db.Open(path, &error)) << error.toStdString();
+        if (before)
+            before(db);
         LibraryDatabase::Batch batch(db);
         for (int i = 1; i <= rows; ++i) {
             LibraryRow r;
@@ -125,8 +128,24 @@ protected:
         lib.LoadLibrary();
     }
 
+    // The load report just shown says that the library's database was a link to the database of
+    // the library in theirs, and is now a file of its own.
+    void expectOwnCopyReported(const QString& database, const QString& theirs)
+    {
+        const QString report = MessageScript::Shown().value(0).text;
+        EXPECT_TRUE(report.contains(database + " was a link to the database of the library in " + theirs))
+            << report.toStdString();
+        EXPECT_FALSE(QFileInfo(database).isSymLink());
+    }
+
     QString first, firstSection;
 };
+
+// A symbolic link at `link` holding target.
+void makeLink(const QString& target, const QString& link)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+}
 
 // Everything in folder, by name.
 QStringList filesIn(const QString& folder)
@@ -172,11 +191,27 @@ QMap<QString, QByteArray> filesAndBytes(const QString& folder)
 TEST_F(LibraryOpeningTest, ARefusedOpenOfALibraryWhoseLastPageIsDamagedChangesNoFile)
 {
     openFirstLibrary();
-    for (const bool moved : {false, true}) {
-        SCOPED_TRACE(moved ? "a library moved from another folder" : "a library in its own folder");
-        const QString damaged = dir.path() + (moved ? "/Moved" : "/Damaged");
-        const QString path = storeLibrary(damaged, 120);
-        if (moved) {
+    enum class Kind { Own, Moved, Noted };
+    const struct {
+        Kind kind;
+        const char* folder;
+        const char* trace;
+    } cases[] = {{Kind::Own, "/Damaged", "a library in its own folder"},
+                 {Kind::Moved, "/Moved", "a library moved from another folder"},
+                 {Kind::Noted, "/Noted", "a library whose killed run left a move of a track noted"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trace);
+        const QString damaged = dir.path() + c.folder;
+        const QString path = storeLibrary(damaged, 120, [&](LibraryDatabase& db) {
+            if (c.kind != Kind::Noted)
+                return;
+            LibraryDatabase::PendingMove move;
+            move.Row = 1;
+            move.From = damaged + "/Album 0/1.mp3";
+            move.To = damaged + "/Album 0/Renamed.mp3";
+            EXPECT_TRUE(db.NoteMoves({move}, nullptr));
+        });
+        if (c.kind == Kind::Moved) {
             LibraryDatabase db;
             ASSERT_TRUE(db.Open(path));
             ASSERT_TRUE(db.SetRowsFolder(dir.path() + "/Before"));
@@ -429,16 +464,13 @@ TEST_F(LibraryOpeningTest, ALinkToAnotherLibrarysDatabaseGetsADatabaseOfItsOwnAn
         const QString mine = dir.path() + link.folder, database = mine + "/Songdeck.mdb";
         const QStringList tracks = {WriteTrack(mine + "/x.mp3", Song("My artist", "My album", "1", "X")),
                                     WriteTrack(mine + "/y.mp3", Song("My artist", "My album", "2", "Y"))};
-        ASSERT_EQ(::symlink(QFile::encodeName(link.target).constData(), QFile::encodeName(database).constData()), 0);
+        makeLink(link.target, database);
         MessageScript::Stop();
         MessageScript::Start();
 
         lib.OpenLibraryFolder(mine);
         ASSERT_EQ(g.LibraryFolder, mine);
-        const QString report = MessageScript::Shown().value(0).text;
-        EXPECT_TRUE(report.contains(database + " was a link to the database of the library in " + music))
-            << report.toStdString();
-        EXPECT_FALSE(QFileInfo(database).isSymLink());
+        expectOwnCopyReported(database, music);
         ASSERT_EQ(lib.List().Count(), 3);  // a copy of theirs, with what their log held, placed here
         EXPECT_EQ(lib.List().Row(lib.List().FindID(1)).Title, "Changed by the killed run");
         EXPECT_EQ(lib.List().Row(0).Folder, mine);
@@ -458,6 +490,43 @@ TEST_F(LibraryOpeningTest, ALinkToAnotherLibrarysDatabaseGetsADatabaseOfItsOwnAn
     }
 
     // The other library opens with its own three tracks.
+    lib.OpenLibraryFolder(music);
+    EXPECT_EQ(storedPaths(), QStringList({music + "/a.mp3", music + "/b.mp3", music + "/c.mp3"}));
+}
+
+TEST_F(LibraryOpeningTest, ALinkToALibraryThatRecordsItsFolderInItsLogOnlyLeavesThatLibraryAsItWas)
+{
+    // The run that made the other library is still going, or was killed: the folder it records
+    // is in its -wal, not yet in its file.
+    const QString music = dir.path() + "/Music";
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+        WriteTrack(music + "/" + QLatin1String(name));
+    lib.OpenLibraryFolder(music);
+    ASSERT_EQ(lib.List().Count(), 3);
+    lib.Database().KeepFilesOnClose();
+    lib.ClearLibrary();
+    ASSERT_TRUE(QFileInfo::exists(music + "/Songdeck.mdb-wal"));
+    const QMap<QString, QByteArray> theirs = TreeOf(music);
+
+    for (const bool atStartUp : {false, true}) {
+        SCOPED_TRACE(atStartUp ? "reopened at start-up" : "Library > Open");
+        const QString mine = dir.path() + (atStartUp ? "/Reopened" : "/Mine"), database = mine + "/Songdeck.mdb";
+        const QString track = WriteTrack(mine + "/x.mp3", Song("My artist", "My album", "1", "X"));
+        makeLink(music + "/Songdeck.mdb", database);
+        MessageScript::Stop();
+        MessageScript::Start();
+        if (atStartUp)
+            reopenAtStartUp(mine);
+        else
+            lib.OpenLibraryFolder(mine);
+        ASSERT_EQ(g.LibraryFolder, mine);
+        expectOwnCopyReported(database, music);
+        lib.RefreshLibrary();
+        EXPECT_EQ(storedPaths(), QStringList({track}));
+        lib.ClearLibrary();
+        EXPECT_EQ(TreeOf(music), theirs);
+    }
+
     lib.OpenLibraryFolder(music);
     EXPECT_EQ(storedPaths(), QStringList({music + "/a.mp3", music + "/b.mp3", music + "/c.mp3"}));
 }
@@ -575,4 +644,47 @@ TEST_F(LibraryOpeningTest, AnOpenKilledWhileItGivesTheDatabaseAFileOfItsOwnLeave
         lib.ClearLibrary();
         EXPECT_EQ(TreeOf(music), original);
     }
+}
+
+TEST_F(LibraryOpeningTest, AnOpenKilledBetweenTheCopiesOfALinkedDatabaseNextCopiesWhatTheLinkLeadsToThen)
+{
+    // The other library's killed run left a -wal: the open copies it beside the link first, and is
+    // killed before the database's copy takes the link's place.
+    const QString music = dir.path() + "/Music", mine = dir.path() + "/Mine", database = mine + "/Songdeck.mdb";
+    makeClosedLibrary(music);
+    killWithATitleInTheLog(music + "/Songdeck.mdb");
+    WriteTrack(mine + "/x.mp3");
+    makeLink(music + "/Songdeck.mdb", database);
+    QProcess child;
+    child.start(QStringLiteral(SONGDECK_OPEN_CHILD), {mine, QStringLiteral("place")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFileInfo(database).isSymLink());
+    ASSERT_TRUE(QFileInfo::exists(database + "-wal"));
+
+    // The other library goes on meanwhile: its log goes into its file, and a new one begins.
+    lib.OpenLibraryFolder(music);
+    ASSERT_EQ(lib.List().Count(), 3);
+    const int second = lib.List().FindID(2);
+    LibraryRow changed = lib.List().Row(second);
+    changed.Title = "Changed after the kill";
+    ASSERT_TRUE(lib.UpdateTrack(second, changed));
+    lib.ClearLibrary();
+    ASSERT_FALSE(QFileInfo::exists(music + "/Songdeck.mdb-wal"));
+    const QMap<QString, QByteArray> theirs = TreeOf(music);
+    MessageScript::Stop();
+    MessageScript::Start();
+
+    lib.OpenLibraryFolder(mine);
+    ASSERT_EQ(g.LibraryFolder, mine);
+    expectOwnCopyReported(database, music);
+    ASSERT_EQ(lib.List().Count(), 3);
+    QStringList titles;
+    for (int i = 0; i < lib.List().Count(); ++i)
+        titles << lib.List().Row(i).Title;
+    EXPECT_TRUE(titles.contains("Changed after the kill")) << titles.join(", ").toStdString();
+    EXPECT_TRUE(titles.contains("Changed by the killed run")) << titles.join(", ").toStdString();
+    EXPECT_TRUE(lib.Database().IntegrityOk());
+    lib.ClearLibrary();
+    EXPECT_EQ(TreeOf(music), theirs);
 }
