@@ -71,8 +71,8 @@ public:
     // The partial copies a run killed while it made such a file left beside it are removed first.
     bool Open(const QString& path, QString* error = nullptr);
     void Close();  // nothing when closed
-    // The next Close leaves the -wal as it is, uncopied: for an open that only looks whether the
-    // database can be used, so that the open after it finds what this one found.
+    // The next Close leaves the -wal as it is, uncopied, as a run that was killed leaves it (an open
+    // that has not written leaves it so by itself).
     void KeepFilesOnClose();
     // A -wal lay beside the file when it was opened: the last run that had it open did not close
     // it (it was killed, or the machine stopped), so the files it was writing may be left halfway.

@@ -347,8 +347,9 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     QString separatedFrom;
     {
         LibraryDatabase probe;
-        if (probe.Open(g_.LibraryDatabasePath) && probe.FoundUnclosed())
-            probe.KeepFilesOnClose();  // the open after it finds a killed run's -wal as this one did
+        // An open writes nothing until the rows were read (nor copies a -wal into the file when it
+        // closes), so the open after the probe finds a killed run's -wal as the probe did.
+        probe.Open(g_.LibraryDatabasePath);
         separated = probe.SeparatedFromLinks();
         separatedFrom = probe.SeparatedFromLibrary();
         if (!probe.IsOpen()) {

@@ -41,10 +41,9 @@ struct Tag2Panel {
     friend bool operator==(const Tag2Panel&, const Tag2Panel&) = default;
 };
 
-// A tag's year text (or a track's number) as the panel shows it: the number when the text is a
-// whole number that fits 16 bits (a leading zero dropped), otherwise fallback ("" for a year). A
-// track shows the number before its total (library::WholeTrackNumber: "3" for "03/12"), and "0"
-// when it has none.
+// A tag's year text as the panel shows it: the number when the text is a whole number that fits
+// 16 bits (a leading zero dropped), otherwise fallback (""). A track shows the number before its
+// total by library::WholeTrackNumber ("3" for "03/12"), and "0" when it has none.
 QString PanelNumber(const QString& text, const QString& fallback);
 
 // The panels as they show a track read into the records.

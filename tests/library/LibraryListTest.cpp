@@ -181,9 +181,9 @@ TEST_F(LibraryListTest, TheTrackColumnShowsTheTracksNumber)
         {"d.mp3", "A1", "A1", "A1"},     {"e.mp3", "9", "9", "9"},         {"f.mp3", "3", "3", "3"},
     };
     for (const auto& t : tracks) {
-        TrackSpec spec = titled(t.name);
-        spec.track = t.tag;
-        WriteTrack(g.LibraryFolder + "/f/" + t.name, spec);
+        TrackSpec made = titled(t.name);
+        made.track = t.tag;
+        WriteTrack(g.LibraryFolder + "/f/" + t.name, made);
     }
     lib.DirectoryScan(g.LibraryFolder);
     lib.Sort_MP3_List();
