@@ -45,6 +45,10 @@ const QString RemoveSuffix = QStringLiteral(", please use 'Remove Track'");
 const QString EraseSuffix = QStringLiteral(", please use 'Erase Track'");
 const QString CopySuffix = QStringLiteral(", please use 'Copy Track to...'");
 
+// Moves and erasures are noted a block at a time: one commit for the block instead of one for
+// each file.
+constexpr size_t NotedBlock = 64;
+
 void showMissing(const QString& what)
 {
     MessageBox(QStringLiteral("The file to %1 could not be found.\r\nPlease refresh your library first!").arg(what),
@@ -225,8 +229,6 @@ bool FileOrganiser::collect(CommandScope rows, int key, const QString& refusalSu
 void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const QString& doing, const QString& phase,
                          const QString& itemPrefix, const MoveTarget& target)
 {
-    // Moves noted a block at a time: one commit for the block instead of one for each file.
-    constexpr size_t NotedBlock = 64;
     JobUi& u = ui();
     const bool shown = !phase.isEmpty();
     std::optional<JobLock> lock;
@@ -774,39 +776,60 @@ bool FileOrganiser::RemoveLibraryTrack(int index)
     return true;
 }
 
-bool FileOrganiser::EraseLibraryTrack(int index, QString* problem)
+bool FileOrganiser::EraseLibraryTrack(int index, QString* problem, QString* gone)
 {
     if (index < 0 || index >= list_.Count())
         return false;
     const QString path = list_.Row(index).Path();
+    QString away;  // the library folder went away
     auto refuse = [&](const QString& why) {
+        if (!away.isEmpty()) {
+            if (gone)
+                *gone = away;
+            return false;
+        }
         if (problem)
             *problem = path + QStringLiteral(": ") + why;
         return false;
     };
-    if (!ours(path))
+    if (!ours(path)) {
+        away = library_.FolderGone();
         return refuse(QStringLiteral("it lies outside the library folder."));
+    }
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
         return refuse(QStringLiteral("it is a folder."));
     QString fileError;
     const auto deleteFile = [&] {
-        if (!existsOrLink(path))
-            return true;
+        // A file that is not there is erased already, unless the whole folder is away.
+        if (!existsOrLink(path)) {
+            away = library_.FolderGone();
+            return away.isEmpty();
+        }
         QFile file(path);
         if (file.remove())
             return true;
         fileError = file.errorString();
+        away = library_.FolderGone();
         return false;
     };
-    if (!library_.RemoveTrack(index, deleteFile)) {
-        if (fileError.isEmpty())
+    if (!library_.EraseTrack(index, deleteFile)) {
+        if (fileError.isEmpty() && away.isEmpty())
             return false;  // the table refused
-        const QString lost = RowError();
-        return refuse(lost.isEmpty() ? fileError : fileError + QStringLiteral(" ") + lost);
+        return refuse(fileError);
     }
     g_.LibraryTrackCount = list_.Count();
     return true;
+}
+
+void FileOrganiser::storeCountWithout(qsizetype going)
+{
+    if (g_.CurrentOptionSection.isEmpty())
+        return;
+    const int now = g_.LibraryTrackCount;
+    g_.LibraryTrackCount = int(std::max<qsizetype>(list_.Count() - going, 0));
+    g_.SaveLibraryTrackCount();
+    g_.LibraryTrackCount = now;
 }
 
 void FileOrganiser::afterRemoval(int first)
@@ -874,19 +897,31 @@ void FileOrganiser::removeRowsAt(CommandScope rows, int key, bool erase)
     QStringList problems;
     bool refused = false;
     QString cause;
+    QString gone;  // the library folder went away during the run
+    qint64 erased = 0;
+    storeCountWithout(qsizetype(positions.size()));
     {
         TrackLibrary::WriteBatch batch(library_);
         // From the last to the first: the positions still to come stay valid.
         if (erase) {
-            for (auto it = positions.rbegin(); it != positions.rend() && !refused; ++it) {
+            auto noted = positions.rbegin();
+            for (auto it = positions.rbegin(); it != positions.rend() && !refused && gone.isEmpty(); ++it) {
+                // The erasures of the next rows are noted a block at a time, in one commit.
+                if (it == noted) {
+                    noted = it + std::min<std::ptrdiff_t>(std::ptrdiff_t(NotedBlock), positions.rend() - it);
+                    if (!library_.ExpectErasures(std::vector<int>(it, noted))) {
+                        refused = true;
+                        break;
+                    }
+                }
                 next(*it);
                 QString problem;
-                if (!EraseLibraryTrack(*it, &problem)) {
-                    if (!problem.isEmpty())
-                        problems.prepend(problem);
-                    else
-                        refused = true;
-                }
+                if (EraseLibraryTrack(*it, &problem, &gone))
+                    ++erased;
+                else if (!problem.isEmpty())
+                    problems.prepend(problem);
+                else if (gone.isEmpty())
+                    refused = true;
             }
         } else {
             // The list gives up the rows in one pass at the end, however many they are.
@@ -901,6 +936,13 @@ void FileOrganiser::removeRowsAt(CommandScope rows, int key, bool erase)
     if (refused)
         showTableRefusal(erase ? QStringLiteral("Erasing") : QStringLiteral("Removing"),
                          cause.isEmpty() ? RowError() : cause);
+    if (!gone.isEmpty())
+        MessageBox(gone
+                       + QStringLiteral("\r\nErasing stopped after %1 of %2 track(s): every other track keeps its "
+                                        "file and its row.")
+                             .arg(erased)
+                             .arg(positions.size()),
+                   MsgButtons::Ok, QStringLiteral("Erase failure"), MsgIcon::Exclamation);
     showProblems(problems, QStringLiteral("The following track(s) couldn't be erased:"),
                  QStringLiteral("Erase failure"));
 }

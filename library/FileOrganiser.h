@@ -120,11 +120,13 @@ public:
     // Takes the row out of the table and the list and updates the track count (stored only by
     // StoreTrackCount). False, leaving the row, when the table refused.
     bool RemoveLibraryTrack(int index);
-    // Removes the row, then deletes its file: the file goes only once its row is gone for good,
-    // and a file that cannot be deleted gets its row back. A missing file is no failure; a file
-    // whose real place lies outside the library folder or that cannot be deleted keeps its row (false, reason in
-    // problem). False with no problem: the table refused (RowError() says why).
-    bool EraseLibraryTrack(int index, QString* problem = nullptr);
+    // Deletes the track's file, then removes its row (TrackLibrary::EraseTrack): a row goes only
+    // once its file is gone. A missing file is no failure, unless the library folder itself went
+    // away (renamed, its disk gone), which makes every file look missing: then the row stays and
+    // gone gets the reason (TrackLibrary::FolderGone). A file whose real place lies outside the
+    // library folder or that cannot be deleted keeps its row (false, reason in problem). False
+    // with neither: the table refused (RowError() says why).
+    bool EraseLibraryTrack(int index, QString* problem = nullptr, QString* gone = nullptr);
     // Why the library database refused the last change, for the user.
     QString RowError() const;
     // LibraryTrackCount = the list's rows, stored as "MP3inLib" of the open library.
@@ -182,6 +184,9 @@ private:
     void removeRowsAt(CommandScope rows, int key, bool erase);
     void copyRows(CommandScope rows, int key);
     void afterRemoval(int first);
+    // Before rows go: the stored track count becomes what is left should all of them go, so that
+    // a run killed on the way leaves no count above the rows the next start finds.
+    void storeCountWithout(qsizetype going);
     bool renameLetterCase(const QString& folder, const QString& from, const QString& to, QString* error);
     bool renameFolderLetterCase(const QString& from, const QString& to);
     void moveFolderPictures(const QString& from, const QString& to);

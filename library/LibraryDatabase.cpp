@@ -28,8 +28,10 @@
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <limits>
@@ -394,7 +396,7 @@ bool giveOwnFiles(const QString& path, bool* shared, QString* error)
 
 // Why a pending move's note cannot be followed ("" when it can): each path must be clean and
 // absolute, lie inside the library folder where it really is (links resolved), and be of the
-// note's kind where it exists.
+// note's kind where it exists. A file's note without a new path is an erase's.
 QString noteProblem(const LibraryDatabase::PendingMove& m, RealPlaceCheck& library)
 {
     const bool folderNote = m.Row == 0;
@@ -402,7 +404,7 @@ QString noteProblem(const LibraryDatabase::PendingMove& m, RealPlaceCheck& libra
         const QString& path;
         const char* what;
         bool optional;
-    } parts[] = {{m.From, "old path", false}, {m.To, "new path", false}, {m.Via, "scratch path", true}};
+    } parts[] = {{m.From, "old path", false}, {m.To, "new path", !folderNote}, {m.Via, "scratch path", true}};
     for (const auto& part : parts) {
         const QString what = QLatin1String(part.what);
         if (part.path.isEmpty()) {
@@ -438,6 +440,14 @@ bool sameBytes(const QString& a, const QString& b)
             return false;
     }
     return fb.atEnd();
+}
+
+// Nothing is at path, not even a dangling link: a name that cannot be looked at for another
+// reason (a folder without search permission, a failing disk) may still hold a file.
+bool surelyGone(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 // A file system keeps a copy's modification time to its own grain (two seconds on FAT drives).
@@ -763,6 +773,7 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
     lostWrites_ = false;
     movesReady_ = false;
     doneNotes_.clear();
+    doneCommitted_ = 0;
     return true;
 }
 
@@ -1133,9 +1144,13 @@ bool LibraryDatabase::commitBatch()
     const bool ok = commitTransaction(true);
     if (ok) {
         ++commits_;
+        doneCommitted_ = doneNotes_.size();
     } else {
         db.rollback();
         lostWrites_ = true;
+        // The rows of the moves and erasures ended since the last commit are as they were: their
+        // notes stay, and the next open puts those rows right from the disk.
+        doneNotes_.resize(std::min(doneCommitted_, doneNotes_.size()));
     }
     checkpointWhenLong();
     db.transaction();
@@ -1180,6 +1195,7 @@ void LibraryDatabase::endBatch()
     if (!doneNotes_.isEmpty() && deleteDoneNotes())  // with the last commit
         dirty_ = true;
     doneNotes_.clear();
+    doneCommitted_ = 0;
     if (commitTransaction(dirty_)) {
         ++commits_;
     } else {
@@ -1293,7 +1309,7 @@ bool LibraryDatabase::insertNote(const PendingMove& move, qint64* note)
     QSqlQuery& q = st_->noteInsert;
     q.addBindValue(move.Row);
     q.addBindValue(move.From);
-    q.addBindValue(move.To);
+    q.addBindValue(move.To.isNull() ? QString(QLatin1String("")) : move.To);  // "" for an erase
     q.addBindValue(move.Via.isNull() ? QString(QLatin1String("")) : move.Via);
     q.addBindValue(qint64(move.Device));
     q.addBindValue(qint64(move.Inode));
@@ -1321,10 +1337,12 @@ bool LibraryDatabase::noteAndWrite(const QVector<PendingMove>& moves, const QVec
         }
         return updateRows(rows);
     });
-    if (ok)
+    if (ok) {
         doneNotes_.clear();
-    else
-        movesReady_ = false;  // a table made in the taken-back transaction is gone again
+        doneCommitted_ = 0;
+    } else {
+        movesReady_ = false;
+    }  // a table made in the taken-back transaction is gone again
     if (notes)
         *notes = ok ? numbers : QVector<qint64>();
     return ok;
@@ -1351,6 +1369,7 @@ void LibraryDatabase::EndMove(qint64 note)
     if (batchDepth_ == 0 && startWriting()) {  // outside a batch every statement commits by itself
         deleteDoneNotes();
         doneNotes_.clear();
+        doneCommitted_ = 0;
         checkpointWhenLong();
     }
 }
@@ -1456,6 +1475,22 @@ int LibraryDatabase::SettlePendingMoves()
         if (!problem.isEmpty()) {
             dropped.append(QStringLiteral("note %1: %2").arg(QString::number(n.Number), problem));
             continue;  // its rows stay as the table has them
+        }
+        if (m.Row != 0 && m.To.isEmpty()) {
+            // An erase: the file was deleted before its row went. Gone, its row goes now; still
+            // there, the row keeps naming it.
+            if (surelyGone(m.From)) {
+                ok = q.prepare(
+                    QStringLiteral("DELETE FROM MP3_Library WHERE ID = ? AND strFolder = ? AND strFilename = ?"));
+                q.addBindValue(m.Row);
+                q.addBindValue(GetFolderPart(m.From));
+                q.addBindValue(GetFileNamePart(m.From));
+                ok = ok && q.exec();
+                settled += ok ? q.numRowsAffected() : 0;
+            }
+            if (!ok)
+                break;
+            continue;
         }
         // The file or folder that moved is known by what it is, whatever name it has now. A
         // note placed in a copy of the library names the original's files (PlaceRows left it
@@ -1660,6 +1695,8 @@ int LibraryDatabase::PlaceRows(const QString& from, const QString& to)
                          q.value(4).toLongLong(),
                          q.value(5).toLongLong()};
                 n.Via = n.Via.isEmpty() ? QString(QLatin1String("")) : placedPath(n.Via, from, to);
+                if (q.value(2).toString().isEmpty())
+                    n.To = QLatin1String("");  // an erase's note: it goes nowhere
                 if (n.From.isNull() || n.To.isNull() || n.Via.isNull())
                     continue;  // it leads elsewhere: the settling drops it
                 const auto found = [&n](const QString& path) {

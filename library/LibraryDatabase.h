@@ -165,11 +165,13 @@ public:
 
     // ---- moves of track files and folders ----
     // A move is noted in the database before it happens, so that the next open can tell from
-    // the disk how far a move got when the program was killed, and put the rows right.
+    // the disk how far a move got when the program was killed, and put the rows right. An erase
+    // is a file's move to nowhere (To ""): noted before the file is deleted, its row going only
+    // once the file is gone.
     struct PendingMove {
         qint64 Row = 0;      // the ID of the row whose file moves; 0 when a folder moves
         QString From;        // the file or folder before the move
-        QString To;          // and after it
+        QString To;          // and after it; "" for a file that is erased
         QString Via;         // a scratch name it passes through on the way, "" for none
         quint64 Device = 0;  // what From is (device and inode): the same file or folder is
         quint64 Inode = 0;   // found again at whichever name it has
@@ -197,10 +199,12 @@ public:
     // old name names it there (a file left at the scratch name goes back there first); one
     // whose file arrived names the new name, and that path is named by its row alone. A copy
     // made for a move onto another file system that is whole at the new name counts as
-    // arrived (the old file goes, as the move would have removed it). The notes are outside
-    // input like the rest of the file: a note whose paths are not clean absolute paths inside
-    // the library folder by their real place, or not of its kind (a file's note names files, a
-    // folder's folders), is dropped without touching a file, with a line in the program's log.
+    // arrived (the old file goes, as the move would have removed it). An erased file's row goes
+    // when nothing is at the file's name any more, and stays, naming it, when it is there. The
+    // notes are outside input like the rest of the file: a note whose paths are not clean
+    // absolute paths inside the library folder by their real place, or not of its kind (a
+    // file's note names files, a folder's folders), is dropped without touching a file, with a
+    // line in the program's log.
     // A table that cannot be read to its end settles nothing (its open is refused as the files
     // stand). Returns the rows put right.
     int SettlePendingMoves();
@@ -285,6 +289,7 @@ private:
     bool counted_ = false;      // the state row has the commit counter and the log's tokens
     int logPages_ = 0;          // the -wal's length in pages after the last commit
     QVector<qint64> doneNotes_;
+    qsizetype doneCommitted_ = 0;  // the first this many done notes' rows were committed
 };
 
 }  // namespace songdeck::library

@@ -158,6 +158,15 @@ RefreshReport TrackLibrary::refreshInPlace()
     listedFiles.reserve(n);
     std::vector<FileFacts> facts;
     const QString libraryFolder = QDir::cleanPath(g_.LibraryFolder);
+    // A folder that goes away while the refresh runs (renamed, its disk gone) makes every file
+    // after it fail or look missing: asked when something failed, it is said once, in place of
+    // a line for each file, and nothing more is read or removed.
+    QString gone;
+    const auto folderWent = [&] {
+        if (gone.isEmpty())
+            gone = FolderGone();
+        return !gone.isEmpty();
+    };
     for (int i = 0; i < n; ++i) {
         if (i % AnalysisBlock == 0)
             StatFiles(paths, i, std::min(AnalysisBlock, n - i), facts);
@@ -200,6 +209,8 @@ RefreshReport TrackLibrary::refreshInPlace()
             u.ProcessEvents();
             const ScannedTrack t = reader.Take(k, idle);
             if (t.kind != ScannedTrack::Kind::Track) {
+                if (folderWent())
+                    break;
                 if (!StatFile(changedPaths.at(k)).Exists) {  // gone since the analysis
                     leaving[size_t(r)] = 1;
                     --rowsInFolder[AddBackslash(list_.Row(r).Folder)];
@@ -230,9 +241,7 @@ RefreshReport TrackLibrary::refreshInPlace()
     // ---- removing rows of missing files and duplicate rows, from the last to the first ----
     // A folder that went away during the analysis made its files look missing: no row goes, and
     // its tree is not walked.
-    const QString gone = FolderGone();
-    if (!gone.isEmpty())
-        report.Problems.prepend(gone + QStringLiteral(" No row was removed."));
+    const bool goneBeforeRemoval = folderWent();
     std::vector<int> removals;
     for (int i = 0; i < n && gone.isEmpty(); ++i) {
         if (leaving[size_t(i)])
@@ -269,8 +278,17 @@ RefreshReport TrackLibrary::refreshInPlace()
     ScannedFolders.clear();
     ScannedFileCounts.clear();
     ScannedFolderCount = 0;
-    if (gone.isEmpty())
+    if (gone.isEmpty()) {
+        // Every folder of a tree that goes during the walk would be a line of its own.
+        const qsizetype walkLines = report.Problems.size();
         RefreshScan(g_.LibraryFolder, true, &report.Problems);
+        if (report.Problems.size() > walkLines && folderWent()) {
+            report.Problems.resize(walkLines);
+            ScannedFolders.clear();
+            ScannedFileCounts.clear();
+            ScannedFolderCount = 0;
+        }
+    }
     u.ShowProgressBar(true);
 
     // ---- merging: a folder is read only when it holds more MP3 files than rows stay in it ----
@@ -324,10 +342,15 @@ RefreshReport TrackLibrary::refreshInPlace()
             u.SetProgress(i + 1, newPaths.size());
         };
         ScanReport scan;
-        addScannedTracks(newPaths, showing, true, false, scan);
+        addScannedTracks(newPaths, showing, true, false, scan, &gone);
         report.Added = scan.Added;
         report.Problems += scan.Problems;
     }
+    if (!gone.isEmpty())
+        report.Problems.prepend(gone
+                                + (goneBeforeRemoval ? QStringLiteral(" No row was removed.")
+                                                     : QStringLiteral(" The files not read yet are left for "
+                                                                      "the next refresh.")));
 
     // ---- ending ----
     if (!writes.Finish()) {

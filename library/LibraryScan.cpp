@@ -53,15 +53,15 @@ ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
 }
 
 void TrackLibrary::addScannedTracks(const QStringList& paths, const std::function<void(int)>& showing, bool feedSearch,
-                                    bool firstClears, ScanReport& report)
+                                    bool firstClears, ScanReport& report, QString* gone)
 {
     ScanReader reader(paths, thumbnails_);
-    addScannedTracks(reader, paths, showing, feedSearch, firstClears, report);
+    addScannedTracks(reader, paths, showing, feedSearch, firstClears, report, gone);
 }
 
 void TrackLibrary::addScannedTracks(ScanReader& reader, const QStringList& paths,
                                     const std::function<void(int)>& showing, bool feedSearch, bool firstClears,
-                                    ScanReport& report)
+                                    ScanReport& report, QString* gone)
 {
     JobUi& u = ui();
     // The readers go ahead on their threads; rows enter the table and the list here, in order.
@@ -77,6 +77,11 @@ void TrackLibrary::addScannedTracks(ScanReader& reader, const QStringList& paths
         showing(i);
         u.ProcessEvents();
         ScannedTrack t = reader.Take(i, idle);
+        if (gone && t.kind == ScannedTrack::Kind::Unreadable) {
+            *gone = FolderGone();
+            if (!gone->isEmpty())
+                break;
+        }
         if (!t.problem.isEmpty())
             report.Problems.append(t.problem);
         if (t.kind != ScannedTrack::Kind::Track)

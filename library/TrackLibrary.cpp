@@ -323,26 +323,15 @@ bool TrackLibrary::UpdateTrack(int at, LibraryRow values)
     return false;
 }
 
-bool TrackLibrary::RemoveTrack(int at, const std::function<bool()>& thenDelete)
+bool TrackLibrary::RemoveTrack(int at)
 {
     rowError_.clear();
     if (at < 0 || at >= list_.Count()) {
         rowError_ = QStringLiteral("The track is no longer in the library list.");
         return false;
     }
-    const LibraryRow row = list_.Row(at);
-    // A file to delete afterwards goes only once the removal is in the table for good.
-    if (!DeleteRecord(row.ID) || !(thenDelete ? db_.CommitNow() : stepped()))
+    if (!DeleteRecord(list_.Row(at).ID) || !stepped())
         return refused();
-    if (thenDelete && !thenDelete()) {
-        // The file stays, and so does its row.
-        if (insertRecord(row) && db_.CommitNow())
-            return false;
-        refused();
-        rowError_ = QStringLiteral("Its row could not be put back: %1").arg(rowError_);
-        RemoveLibraryEntree(at);  // the list shows what the table holds
-        return false;
-    }
     RemoveLibraryEntree(at);
     return true;
 }
@@ -383,6 +372,73 @@ LibraryDatabase::PendingMove fileMoveNote(qint64 id, const QString& from, const 
 
 }  // namespace
 
+bool TrackLibrary::EraseTrack(int at, const std::function<bool()>& deleteFile)
+{
+    rowError_.clear();
+    if (at < 0 || at >= list_.Count()) {
+        rowError_ = QStringLiteral("The track is no longer in the library list.");
+        return false;
+    }
+    const LibraryRow row = list_.Row(at);
+    // The row stays until its file is gone, and the note, committed before the file goes, lets
+    // the next open take out the row of a file a killed run deleted.
+    qint64 note = 0;
+    const auto noted = erasing_.constFind(row.ID);
+    if (noted != erasing_.constEnd() && noted->Path == row.Path() && db_.InBatch()) {
+        note = noted->Note;
+        erasing_.erase(noted);
+    } else {
+        QVector<qint64> numbers;
+        if (!db_.NoteMoves({fileMoveNote(row.ID, row.Path(), QString(), QString(), StatFile(row.Path()))}, &numbers))
+            return refused();
+        note = numbers.front();
+    }
+    if (!deleteFile()) {
+        db_.EndMove(note);  // the file stays, and so does its row
+        return false;
+    }
+    // The note goes after the row, or in the same commit: never before it.
+    if (!DeleteRecord(row.ID) || !stepped()) {
+        refused();
+        rowError_ =
+            QStringLiteral("%1 Its file was erased; its row goes at the next open of the library.").arg(rowError_);
+        return false;
+    }
+    db_.EndMove(note);
+    RemoveLibraryEntree(at);
+    return true;
+}
+
+bool TrackLibrary::ExpectErasures(const std::vector<int>& rows)
+{
+    endExpected();
+    QVector<LibraryDatabase::PendingMove> notes;
+    for (const int at : rows) {
+        if (at < 0 || at >= list_.Count())
+            continue;
+        const LibraryRow& row = list_.Row(at);
+        notes.append(fileMoveNote(row.ID, row.Path(), QString(), QString(), StatFile(row.Path())));
+    }
+    if (notes.isEmpty())
+        return true;
+    QVector<qint64> numbers;
+    if (!db_.NoteMoves(notes, &numbers))
+        return refused();
+    for (qsizetype k = 0; k < notes.size(); ++k)
+        erasing_.insert(notes[k].Row, {notes[k].From, numbers[k]});
+    return true;
+}
+
+void TrackLibrary::endExpected()
+{
+    for (const Expected& e : std::as_const(expected_))
+        db_.EndMove(e.Note);
+    expected_.clear();
+    for (const Erasing& e : std::as_const(erasing_))
+        db_.EndMove(e.Note);
+    erasing_.clear();
+}
+
 TrackLibrary::MoveResult TrackLibrary::moveRows(const LibraryDatabase::PendingMove& note,
                                                 const std::vector<int>& positions, const QVector<LibraryRow>& before,
                                                 const QVector<LibraryRow>& after, const std::function<bool()>& move)
@@ -406,9 +462,7 @@ TrackLibrary::MoveResult TrackLibrary::moveRows(const LibraryDatabase::PendingMo
 bool TrackLibrary::ExpectMoves(const std::vector<std::pair<int, QString>>& moves)
 {
     // The moves noted before are over: their notes go with this commit.
-    for (const Expected& e : std::as_const(expected_))
-        db_.EndMove(e.Note);
-    expected_.clear();
+    endExpected();
     QVector<LibraryDatabase::PendingMove> notes;
     QVector<qint64> ids;
     for (const auto& [at, to] : moves) {
@@ -513,10 +567,8 @@ bool TrackLibrary::WriteBatch::Finish()
         batch_.reset();
         return true;
     }
-    // The notes of the last moves go with the last commit.
-    for (const Expected& e : std::as_const(library_.expected_))
-        library_.db_.EndMove(e.Note);
-    library_.expected_.clear();
+    // The notes of the last moves and erasures go with the last commit.
+    library_.endExpected();
     batch_.reset();
     bool ok = true;
     if (library_.db_.TakeLostWrites()) {  // the last commit failed

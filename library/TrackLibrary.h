@@ -129,10 +129,21 @@ public:
     // cut to the library's width as a scan cuts it ("03/12" to "03/1") and a year longer than 4
     // is stored as "0000", and the list shows what was stored.
     bool UpdateTrack(int at, LibraryRow values);
-    // Removes the row at position at. With thenDelete (which deletes the row's file), the
-    // removal is committed first and the row comes back when thenDelete fails: a file goes only
-    // once its row is gone, and a row goes only with its file.
-    bool RemoveTrack(int at, const std::function<bool()>& thenDelete = {});
+    // Removes the row at position at; its file stays.
+    bool RemoveTrack(int at);
+    // Erases the track at position at: deleteFile (which deletes the row's file, true when the
+    // file is gone) runs once the erase is noted in the table for good, and the row goes (with
+    // the note) only when it answers true; otherwise the row stays. A run killed between the
+    // file's deletion and its row's leaves the note, and the next open takes out the row of a
+    // file that is gone (OpenLibraryConnection): every file keeps its row or is gone. False
+    // with RowError() when the table refused: refused before deleteFile ran, the file was not
+    // offered; refused after it, the file is gone and its row goes at the next open.
+    bool EraseTrack(int at, const std::function<bool()>& deleteFile);
+    // A job that erases many tracks (inside a WriteBatch) notes the erasures of the rows at these
+    // positions, a few dozen at a time, in one commit: such an erasure then costs no commit of
+    // its own, its row goes with the batch. The notes of rows not erased go with the next
+    // commit. False when the database refused: nothing was noted.
+    bool ExpectErasures(const std::vector<int>& rows);
     // Removes the rows at these positions (any order), each reported to onEach before it goes;
     // the positions whose rows the table refused to give up are returned, their rows stay. With
     // stopAtRefusal no row after the first refused one is tried: those stay as well.
@@ -297,12 +308,14 @@ private:
     // Reads the files on worker threads and adds each track to table and list in the files'
     // order: showing(i) tells the window which file comes next. With feedSearch the search's
     // value lists take each new track; with firstClears the first track empties the list (a new
-    // scan of a library). Counts the tracks in LibraryTrackCount.
+    // scan of a library). Counts the tracks in LibraryTrackCount. With gone, a file that cannot
+    // be read is first held against FolderGone: when the library folder went away, the reading
+    // stops there with its words in *gone, and no line is added for that file.
     void addScannedTracks(const QStringList& paths, const std::function<void(int)>& showing, bool feedSearch,
-                          bool firstClears, ScanReport& report);
+                          bool firstClears, ScanReport& report, QString* gone = nullptr);
     // The same with a reader that has (or is getting) those paths.
     void addScannedTracks(ScanReader& reader, const QStringList& paths, const std::function<void(int)>& showing,
-                          bool feedSearch, bool firstClears, ScanReport& report);
+                          bool feedSearch, bool firstClears, ScanReport& report, QString* gone = nullptr);
     RefreshReport rebuildLibrary();
     RefreshReport refreshInPlace();
     int addEntry(LibraryRow row, int icon);  // the list side: search values, row, selection
@@ -362,6 +375,13 @@ private:
         qint64 Note = 0;
     };
     QHash<qint64, Expected> expected_;  // the noted moves of the running block, by row ID
+    struct Erasing {
+        QString Path;
+        qint64 Note = 0;
+    };
+    QHash<qint64, Erasing> erasing_;  // the noted erasures of the running block, by row ID
+    // Every noted move or erasure of the running block is over: the notes go with the next commit.
+    void endExpected();
     struct Made {
         QString From, To;
     };

@@ -448,6 +448,69 @@ TEST_F(FileOrganiserTest, EraseChangesNothingWhileTheLibraryFolderCannotBeRead)
         << MessageScript::Shown()[0].text.toStdString();
 }
 
+TEST_F(FileOrganiserTest, AnEraseWhoseFolderGoesMidRunStopsOnceAndKeepsEveryRowNotErased)
+{
+    // Renamed while the job runs, or its disk gone with an empty folder in its place: every file
+    // after that looks missing, and a missing file's row goes when it is erased.
+    enum class Away { Renamed, EmptyInItsPlace };
+    const struct {
+        const char* name;
+        Away away;
+        QString says;  // after the folder's path
+    } cases[] = {
+        {"renamed", Away::Renamed, " cannot be read (No such file or directory)"},
+        {"empty in its place", Away::EmptyInItsPlace, " no longer holds the library's database"},
+    };
+    constexpr int Tracks = 150, GoesAt = 100;  // past the first block of noted erasures
+    files.SetJobUi(&ui);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lib.List().Clear();
+        root = dir.path() + "/" + c.name;
+        openNewLibrary(root);
+        for (int i = 0; i < Tracks; ++i)
+            add(QString("in/%1/t%2.mp3").arg(i % 3).arg(i),
+                Song("Artist", "Album", QString::number(i % 20 + 1), QString("Song %1").arg(i)));
+        lib.SelectRow(0);
+        lib.Selection().select(QItemSelection(lib.List().index(0, 0), lib.List().index(Tracks - 1, 0)),
+                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        MessageScript::Stop();
+        MessageScript::Start();
+        const QString moved = root + "-moved";
+        int rounds = 0;  // one before each track
+        ui.onEvents = [&] {
+            if (++rounds != GoesAt)
+                return;
+            ASSERT_TRUE(QDir().rename(root, moved));
+            if (c.away == Away::EmptyInItsPlace) {
+                ASSERT_TRUE(QDir().mkdir(root));
+            }
+        };
+        files.Erase(CommandScope::Selection);
+        ui.onEvents = {};
+        if (c.away == Away::EmptyInItsPlace) {
+            ASSERT_TRUE(QDir().rmdir(root));
+        }
+        ASSERT_TRUE(QDir().rename(moved, root));
+
+        // The tracks erased before the folder went are gone with their rows; every other one
+        // keeps its file and its row.
+        const QStringList left = Mp3FilesBelow(root);
+        EXPECT_EQ(left.size(), Tracks - (GoesAt - 1));
+        QStringList rows = listPaths();
+        rows.sort();
+        EXPECT_EQ(rows, left);
+        expectInStep();
+        EXPECT_EQ(store.Get("MP3Options01", "MP3inLib", ""), QString::number(left.size()));
+        EXPECT_EQ(ui.locks, ui.unlocks);
+        ASSERT_EQ(boxTitles(), QStringList{"Erase failure"});
+        const QString text = MessageScript::Shown()[0].text;
+        EXPECT_TRUE(text.startsWith("The library folder " + root + c.says)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString("Erasing stopped after %1 of %2 track(s)").arg(GoesAt - 1).arg(Tracks)))
+            << text.toStdString();
+    }
+}
+
 TEST_F(FileOrganiserTest, CopyAsksBeforeReplacingAndReportsWhatFailed)
 {
     const QString a = add("a.mp3", Song("Artist", "Album", "1", "A"));

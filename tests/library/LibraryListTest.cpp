@@ -110,17 +110,18 @@ TEST_F(LibraryListTest, TheWritersKeepTableAndListInStep)
     EXPECT_EQ(search.calls.last(), "save " + lib.ChangeStamp());
 }
 
-TEST_F(LibraryListTest, ARowWhoseFileCannotBeDeletedComesBack)
+TEST_F(LibraryListTest, ARowWhoseFileCannotBeDeletedStays)
 {
     openNewLibrary(dir.path() + "/lib");
     add("a.mp3", titled("One"));
     add("b.mp3", titled("Two"));
     const QList<LibraryRow> before = stored();
     bool asked = false;
-    // The file is deleted only once the row is gone for good; when it stays, its row comes back.
-    EXPECT_FALSE(lib.RemoveTrack(lib.List().FindID(2), [&] {
+    // The row goes only once its file is gone: while the file is deleted the row is still
+    // there, and when the file stays, so does its row.
+    EXPECT_FALSE(lib.EraseTrack(lib.List().FindID(2), [&] {
         asked = true;
-        EXPECT_EQ(stored().size(), 1);
+        EXPECT_EQ(stored(), before);
         return false;
     }));
     EXPECT_TRUE(asked);
@@ -129,7 +130,7 @@ TEST_F(LibraryListTest, ARowWhoseFileCannotBeDeletedComesBack)
     // Refused by the table, the file is not even offered.
     disk.Set(FailingDisk::Fault::ReadOnly);
     asked = false;
-    EXPECT_FALSE(lib.RemoveTrack(0, [&] { return asked = true; }));
+    EXPECT_FALSE(lib.EraseTrack(0, [&] { return asked = true; }));
     disk.Set(FailingDisk::Fault::None);
     EXPECT_FALSE(asked);
     EXPECT_TRUE(lib.RowError().contains("is read-only"));

@@ -233,13 +233,17 @@ TEST_F(LibraryRefreshTest, ALibraryFolderThatCannotBeReadKeepsEveryRow)
 {
     // Every file would look missing: the folder renamed while the library is open (before the
     // refresh, or once it has begun), or an empty folder in its place (a mount point whose disk
-    // is gone). A library of one row would be scanned anew.
-    enum class Away { Renamed, EmptyInItsPlace, RenamedOnceBegun };
+    // is gone). A library of one row would be scanned anew. Renamed once the rows were looked
+    // at, every folder the walk has still to list, or every new file still to be read, would
+    // fail on its own: it is said once all the same.
+    enum class Away { Renamed, EmptyInItsPlace, RenamedOnceBegun, RenamedAtPhase };
     const struct {
         const char* name;
         QStringList files;
         Away away;
-        QString says;  // after the folder's path
+        QString says;        // after the folder's path
+        QString phase = {};  // RenamedAtPhase: at that phase's round number `round`
+        int round = 0;
     } cases[] = {
         {"renamed", {"A/a1.mp3", "A/a2.mp3", "b.mp3"}, Away::Renamed, " cannot be read (No such file or directory)"},
         {"one row", {"only.mp3"}, Away::Renamed, " cannot be read (No such file or directory)"},
@@ -248,6 +252,18 @@ TEST_F(LibraryRefreshTest, ALibraryFolderThatCannotBeReadKeepsEveryRow)
          {"A/a1.mp3", "A/a2.mp3"},
          Away::RenamedOnceBegun,
          " cannot be read (No such file or directory)"},
+        {"renamed while the walk lists folders",
+         {"A/a1.mp3", "A/a2.mp3"},
+         Away::RenamedAtPhase,
+         " cannot be read (No such file or directory)",
+         "Scanning Library Folder: ",
+         1},
+        {"renamed while new files are read",
+         {"A/a1.mp3", "A/a2.mp3"},
+         Away::RenamedAtPhase,
+         " cannot be read (No such file or directory)",
+         "Scanning Library folders",
+         21},  // the last folder's round: the files of the others are to be read
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -263,7 +279,17 @@ TEST_F(LibraryRefreshTest, ALibraryFolderThatCannotBeReadKeepsEveryRow)
             before << lib.List().Row(i);
         const QStringList stored = storedPaths();
         ui.onEvents = {};
-        if (c.away == Away::RenamedOnceBegun) {
+        ui.phases.clear();
+        int rounds = 0;
+        if (c.away == Away::RenamedAtPhase) {
+            for (int i = 0; i < 20; ++i)  // new files, one folder each, sorted after A
+                WriteTrack(root + QString("/F%1/new.mp3").arg(i, 2, 10, QChar('0')), titled("New"));
+            ui.onEvents = [&] {
+                if (!ui.phases.isEmpty() && ui.phases.last().startsWith(c.phase) && ++rounds == c.round) {
+                    ASSERT_TRUE(QDir().rename(root, moved));
+                }
+            };
+        } else if (c.away == Away::RenamedOnceBegun) {
             ui.onEvents = [&] {
                 if (!QFileInfo::exists(moved)) {
                     ASSERT_TRUE(QDir().rename(root, moved));
@@ -288,9 +314,13 @@ TEST_F(LibraryRefreshTest, ALibraryFolderThatCannotBeReadKeepsEveryRow)
             EXPECT_EQ(lib.List().Row(i), before[i]);
         EXPECT_EQ(storedPaths(), stored);
         EXPECT_EQ(report.Removed + report.Refreshed + report.Added, 0);
-        ASSERT_FALSE(report.Problems.isEmpty());
+        ASSERT_EQ(report.Problems.size(), 1) << report.Problems.join("\n").toStdString();  // said once
         EXPECT_TRUE(report.Problems[0].startsWith("The library folder " + root + c.says))
             << report.Problems[0].toStdString();
+        if (c.away == Away::RenamedAtPhase) {
+            EXPECT_EQ(rounds, c.round);
+            EXPECT_TRUE(report.Problems[0].endsWith("The files not read yet are left for the next refresh."));
+        }
         ASSERT_EQ(MessageScript::Shown().size(), 1);
         EXPECT_EQ(MessageScript::Shown()[0].title, "Refresh Report");
         EXPECT_TRUE(MessageScript::Shown()[0].text.contains(report.Problems[0]));

@@ -1,6 +1,7 @@
-// Rename All and Relocate All killed at random points: the next open of the library puts right
-// what the kill left, so that every row names an existing file and every file has its row; and
-// the partial files a killed write leaves are gone after the next open.
+// Rename All and Relocate All killed at random points, Erase and Remove at chosen ones: the next
+// open of the library puts right what the kill left, so that every row names an existing file
+// and every file has its row (or, erased, is gone); and the partial files a killed write leaves
+// are gone after the next open.
 #include "LibraryFixture.h"
 
 #include "platform/TemporaryFiles.h"
@@ -250,6 +251,77 @@ TEST_F(MoveKillTest, AKilledTagWriteLeavesNoPartialFileAfterTheNextOpen)
         EXPECT_EQ(ReadAll(path), QByteArray("the user's own")) << path.toStdString();
     EXPECT_TRUE(lib.LeftoversKept().isEmpty());
     EXPECT_EQ(lib.List().Count(), Tracks);
+}
+
+TEST_F(MoveKillTest, AKilledEraseOrRemoveIsPutRightAtTheNextStartWhichWarnsOfNothing)
+{
+    // Killed at the named point (see EraseChild.cpp) of Erase or Remove Selection of every row.
+    const struct {
+        const char* command;
+        const char* point;
+        int at;
+        int tracks;
+        int filesGone;
+        bool movedAfter = false;  // the library folder is moved before the next start
+    } cases[] = {
+        {"erase", "unlink", 1, 80, 0},            // noted, nothing deleted yet
+        {"erase", "unlinked", 1, 80, 1},          // the first file gone, its row not yet
+        {"erase", "unlink", 30, 80, 29},          // rows of a noted block gone with the batch
+        {"erase", "unlinked", 64, 80, 64},        // the last of the first block
+        {"erase", "unlink", 65, 80, 64},          // the second block noted, its first file there
+        {"erase", "unlinked", 30, 80, 30, true},  // the notes are placed with the rows
+        {"remove", "item", 510, 520, 0},          // past the batch's first commit
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 killed at %2 %3").arg(c.command, c.point).arg(c.at).toStdString());
+        QString root = dir.path() + QString("/lib%1").arg(++n);
+        lib.List().Clear();
+        openNewLibrary(root);
+        addTracks(lib, engine, root, c.tracks);
+        lib.CloseLibraryConnection();
+        const QStringList before = Mp3FilesBelow(root);
+        const QString settings = dir.path() + QString("/child%1.ini").arg(n);
+
+        QProcess child;
+        child.start(QStringLiteral(SONGDECK_ERASE_CHILD), {root, settings, c.command, c.point, QString::number(c.at)});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+        ASSERT_EQ(child.readAllStandardOutput(), QByteArray(c.point) + "\n");
+        if (c.movedAfter) {
+            ASSERT_TRUE(QDir().rename(root, root + "-moved"));
+            root += "-moved";
+        }
+        const QStringList files = Mp3FilesBelow(root);
+        ASSERT_EQ(files.size(), c.tracks - c.filesGone);
+
+        // The next start: the count the killed run stored, then the load with its report.
+        g.LibraryFolder = root;
+        g.LibraryDatabasePath = root + "/Songdeck.mdb";
+        g.CurrentOptionSection = "MP3Options01";
+        g.LibraryTrackCount = platform::SettingsStore(settings).GetInt("MP3Options01", "MP3inLib", -1);
+        platform::MessageScript::Stop();
+        platform::MessageScript::Start();
+        lib.LoadLibrary();
+        QStringList rows;
+        for (int i = 0; i < lib.List().Count(); ++i)
+            rows << lib.List().Row(i).Path();
+        rows.sort();
+        if (QByteArray(c.command) == "erase") {
+            EXPECT_EQ(rows, files);  // every file keeps its row or is gone
+        } else {
+            EXPECT_EQ(files, before);
+            for (const QString& row : rows)
+                EXPECT_TRUE(files.contains(row)) << row.toStdString();
+        }
+        const auto shown = platform::MessageScript::Shown();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.last().title, "Library load report");
+        EXPECT_TRUE(shown.last().text.startsWith(QString("%1 MP3 track(s) in current library.").arg(rows.size())))
+            << shown.last().text.toStdString();
+        EXPECT_FALSE(shown.last().text.contains("could not be found")) << shown.last().text.toStdString();
+        lib.CloseLibraryConnection();
+    }
 }
 
 }  // namespace

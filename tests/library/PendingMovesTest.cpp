@@ -161,6 +161,31 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
     }
 }
 
+TEST_F(PendingMovesTest, ErasedFilesWhoseRowsACommitLostLoseThemAtTheNextOpen)
+{
+    // The files went, then the commit that was to take their rows failed (a full disk) and the
+    // disk had room again before the batch ended: the notes stay for the next open.
+    startOver("lost");
+    const qint64 a = add("in/a.mp3", "A"), b = add("in/b.mp3", "B"), c = add("in/c.mp3", "C");
+    const QString kept = pathOf(a);
+    {
+        library::TrackLibrary::WriteBatch batch(lib);
+        ASSERT_TRUE(lib.ExpectErasures({0, 1, 2}));
+        for (const qint64 id : {c, b}) {
+            const QString path = pathOf(id);
+            ASSERT_TRUE(lib.EraseTrack(lib.List().FindID(id), [&] { return QFile::remove(path); }));
+        }
+        disk.Set(FailingDisk::Fault::Full);
+        EXPECT_FALSE(lib.Database().CommitNow());
+        disk.Set(FailingDisk::Fault::None);
+    }
+    EXPECT_EQ(storedPaths().size(), 3);  // their rows came back with the failed commit
+
+    reopen();
+    EXPECT_EQ(storedPaths(), QStringList{kept});
+    EXPECT_EQ(notesLeft(), 0);
+}
+
 TEST_F(PendingMovesTest, TheNextOpenPutsTheRowsOfAFolderWhereTheFolderIs)
 {
     for (const bool folderMoved : {false, true}) {
