@@ -22,6 +22,7 @@ public:
     // The first column of the first row of sql as text; nothing when there is no row or the
     // statement fails.
     std::optional<QString> First(const char* sql) const { return FirstValue(db_, sql); }
+    sqlite3* Handle() const { return db_; }  // null when the file could not be opened
 
 private:
     sqlite3* db_ = nullptr;

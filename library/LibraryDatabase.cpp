@@ -430,7 +430,7 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
     // once, there: SQLite reads the file it leads to and keeps its files beside that file, so
     // every file and check below takes that one name.
     const DatabasePlace place = PlaceDatabase(opened);
-    QString path = place.Is == DatabasePlace::Outcome::CopyOfOther ? place.Linked : place.File;
+    QString path = place.File;
     // Reading a database in write-ahead mode makes SQLite create the files it keeps beside it;
     // an open that writes nothing removes those it made when it closes (the ones there before
     // may hold committed rows).
@@ -451,26 +451,39 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
     failure_ = Failure::None;
     foundUnclosed_ = false;
     separated_ = false;
-    linkedOwner_.clear();
+    linkNote_.clear();
     writing_ = false;
     counted_ = false;
     logPages_ = 0;
     file_ = path;
     if (place.Is == DatabasePlace::Outcome::Refused)
         return fail(place.Why, place.Failure);
-    file_ = place.File;
-    linkedOwner_ = place.OtherLibrary;
     // A run killed while it gave the database a file of its own left its partial copies beside it.
     leftoversKept_ = RemoveLeftoversOf(file_, {QStringLiteral("-wal"), QStringLiteral("-journal")});
     if (place.Is == DatabasePlace::Outcome::CopyOfOther) {
+        // The copy is opened and its rows read to the end where it was made, beside the link,
+        // before it takes the link's place: a refused open leaves the link as it was.
+        LinkedCopy copy;
         QString why;
-        if (!CopyOfLinked(place.Linked, opened, &why))
-            return fail(QStringLiteral("It is a link to the database of the library in %1, and no file of its own "
-                                       "can be made: %2")
-                            .arg(linkedOwner_, why),
+        if (!copy.Make(place, &why))
+            return fail(QStringLiteral("It is a link to %1, which is not this library's database, and no file of its "
+                                       "own can be made: %2")
+                            .arg(place.Linked, why),
+                        writeFailure(opened));
+        {
+            LibraryDatabase check;
+            if (!check.Open(copy.File()) || !check.readRows([](const RowTexts&) {})) {
+                file_ = place.Linked;  // the cause lies in the file the link leads to, or beside it
+                return fail(check.LastError(), check.LastFailure());
+            }
+        }
+        if (!copy.PutInPlace(&why))
+            return fail(QStringLiteral("It is a link to %1, which is not this library's database, and no file of its "
+                                       "own can be made: %2")
+                            .arg(place.Linked, why),
                         writeFailure(opened));
         separated_ = true;
-        path = opened;
+        linkNote_ = place.CopyNote();
         lookBeside();
     }
     {
@@ -889,6 +902,12 @@ bool LibraryDatabase::ReadAll(const std::function<void(LibraryRow&)>& onRow)
 
 bool LibraryDatabase::ReadAllTexts(const std::function<void(const RowTexts&)>& onRow)
 {
+    // Every row could be read: the open may now write what it waited with.
+    return readRows(onRow) && startWriting();
+}
+
+bool LibraryDatabase::readRows(const std::function<void(const RowTexts&)>& onRow)
+{
     if (!open_)
         return false;
     // Straight through SQLite on the connection's own handle: the texts arrive as the UTF-8
@@ -921,8 +940,7 @@ bool LibraryDatabase::ReadAllTexts(const std::function<void(const RowTexts&)>& o
         return false;
     }
     sqlite3_finalize(statement);
-    // Every row could be read: the open may now write what it waited with.
-    return startWriting();
+    return true;
 }
 
 qint64 LibraryDatabase::RowCount()
