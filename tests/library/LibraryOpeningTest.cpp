@@ -699,18 +699,13 @@ TEST_F(LibraryOpeningTest, AnOpenKilledBetweenTheCopiesOfALinkedDatabaseNextCopi
 
 namespace {
 
-// Every entry below folder: a link by where it leads, a file by its bytes.
-QMap<QString, QByteArray> placesOf(const QString& folder)
+// Every entry below folder by its full path, links not followed (TreeWithLinks).
+QMap<QString, QString> placesOf(const QString& folder)
 {
-    QMap<QString, QByteArray> places;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        places.insert(info.filePath(), info.isSymLink() ? "link to " + QFile::encodeName(info.symLinkTarget())
-                                       : info.isDir()   ? QByteArray("folder")
-                                                        : ReadAll(info.filePath()));
-    }
+    QMap<QString, QString> places;
+    const QMap<QString, QString> tree = TreeWithLinks(folder);
+    for (auto it = tree.constBegin(); it != tree.constEnd(); ++it)
+        places.insert(folder + "/" + it.key(), it.value());
     return places;
 }
 
@@ -743,6 +738,15 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
             }
         });
     };
+    // A library in root/A that the program given makes root/A2 of (moved, copied), and a link to
+    // the database in root/A2.
+    const auto libraryThenLinked = [&](const char* program, const QStringList& options) {
+        return [&, program, options](const QString& root, const QString& mine) {
+            libraryIn(root + "/A", true);
+            ASSERT_EQ(QProcess::execute(program, options + QStringList{root + "/A", root + "/A2"}), 0);
+            makeLink(root + "/A2/Songdeck.mdb", mine + "/Songdeck.mdb");
+        };
+    };
     const struct Shape {
         const char* name;
         std::function<void(const QString& root, const QString& mine)> make;  // mine: the library opened
@@ -767,20 +771,9 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
              makeLink(libraryIn(root + "/A", true), mine + "/Songdeck.mdb");
          },
          Outcome::CopyOfOther, Whose::OtherLibrary, ""},
-        {"another library moved",
-         [&](const QString& root, const QString& mine) {
-             libraryIn(root + "/A", true);
-             ASSERT_TRUE(QDir().rename(root + "/A", root + "/A2"));
-             makeLink(root + "/A2/Songdeck.mdb", mine + "/Songdeck.mdb");
-         },
-         Outcome::CopyOfOther, Whose::OtherFolder, ""},
-        {"a copy of another library never opened",
-         [&](const QString& root, const QString& mine) {
-             libraryIn(root + "/A", true);
-             ASSERT_EQ(QProcess::execute("cp", {"-a", root + "/A", root + "/A copy"}), 0);
-             makeLink(root + "/A copy/Songdeck.mdb", mine + "/Songdeck.mdb");
-         },
-         Outcome::CopyOfOther, Whose::OtherFolder, ""},
+        {"another library moved", libraryThenLinked("mv", {}), Outcome::CopyOfOther, Whose::OtherFolder, ""},
+        {"a copy of another library never opened", libraryThenLinked("cp", {"-a"}), Outcome::CopyOfOther,
+         Whose::OtherFolder, ""},
         {"of the old format",
          [&](const QString& root, const QString& mine) {
              makeLink(libraryIn(root + "/A", false), mine + "/Songdeck.mdb");
@@ -829,7 +822,7 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         const QString database = mine + "/Songdeck.mdb";
         ASSERT_TRUE(QDir().mkpath(mine));
         shape.make(root, mine);
-        const QMap<QString, QByteArray> before = placesOf(root);
+        const QMap<QString, QString> before = placesOf(root);
         std::optional<NoTemporaryFolder> noTemporaryFolder;
         if (shape.withoutTemporaryFolder)
             noTemporaryFolder.emplace(dir.path() + "/no temporary folder");
@@ -852,7 +845,7 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         noTemporaryFolder.reset();
 
         // Every file the place may not change is as it was, byte for byte, every link where it led.
-        const QMap<QString, QByteArray> after = placesOf(root);
+        const QMap<QString, QString> after = placesOf(root);
         QStringList names = before.keys() + after.keys();
         names.removeDuplicates();
         for (const QString& name : names) {
@@ -861,7 +854,7 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
             }
         }
         EXPECT_EQ(QFileInfo(database).isSymLink(),
-                  before.value(database).startsWith("link to") && shape.outcome != Outcome::CopyOfOther);
+                  before.value(database).startsWith("link ") && shape.outcome != Outcome::CopyOfOther);
         for (const QString& name : after.keys())
             EXPECT_FALSE(platform::IsTemporaryNameBeside(QFileInfo(name).fileName())) << name.toStdString();
     }
@@ -917,7 +910,7 @@ TEST_F(LibraryOpeningTest, ALinkToADatabaseThatRecordsAnotherFolderOrNoneIsNever
         const QStringList tracks = {WriteTrack(mine + "/x.mp3", Song("My artist", "My album", "1", "X")),
                                     WriteTrack(mine + "/y.mp3", Song("My artist", "My album", "2", "Y"))};
         makeLink(theirs, database);
-        const QMap<QString, QByteArray> before = placesOf(theirFolder);
+        const QMap<QString, QString> before = placesOf(theirFolder);
         MessageScript::Stop();
         MessageScript::Start();
 
@@ -979,7 +972,7 @@ TEST_F(LibraryOpeningTest, ARefusedOpenThroughALinkLeavesTheLinkAndTheOtherLibra
         c.spoil(theirs);
         WriteTrack(mine + "/x.mp3");
         makeLink(theirs, mine + "/Songdeck.mdb");
-        const QMap<QString, QByteArray> before = placesOf(root);
+        const QMap<QString, QString> before = placesOf(root);
 
         lib.OpenLibraryFolder(mine);
         const QList<platform::MessageRecord> shown = MessageScript::Shown();
@@ -1000,7 +993,7 @@ TEST_F(LibraryOpeningTest, AnEmptyDatabaseFileBesideItsLogIsRefusedBeforeTheLogC
     killWithATitleInTheLog(database);
     openFirstLibrary();
     WriteAll(database, QByteArray());  // cut short by an interrupted copy
-    const QMap<QString, QByteArray> before = placesOf(music);
+    const QMap<QString, QString> before = placesOf(music);
     MessageScript::Stop();
     MessageScript::Start();
 
