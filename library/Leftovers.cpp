@@ -10,12 +10,16 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <iterator>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace songdeck::library {
 namespace {
+
+// The files SQLite keeps beside a database.
+const char* const SqliteSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // Removes the file or link at path, never a folder; false when it stays.
 bool removeEntry(const QString& path)
@@ -74,9 +78,16 @@ QStringList RemoveLeftoversOf(const QString& path, const QStringList& suffixes)
     // Every temporary name is a hidden one.
     for (const QString& name :
          folder.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
-        const bool leftover = std::any_of(targets.cbegin(), targets.cend(), [&name](const QString& target) {
-            return platform::IsTemporaryNameFor(name, target);
-        });
+        const auto madeFor = [&targets](const QString& candidate) {
+            return std::any_of(targets.cbegin(), targets.cend(), [&candidate](const QString& target) {
+                return platform::IsTemporaryNameFor(candidate, target);
+            });
+        };
+        // SQLite keeps its files beside a partial copy that was opened to be checked.
+        const bool leftover =
+            madeFor(name) || std::any_of(std::begin(SqliteSuffixes), std::end(SqliteSuffixes), [&](const char* suffix) {
+                return name.endsWith(QLatin1String(suffix)) && madeFor(name.chopped(qsizetype(qstrlen(suffix))));
+            });
         if (leftover && !removeEntry(folder.filePath(name)))
             kept.append(folder.filePath(name));
     }

@@ -15,7 +15,8 @@ QStringList RemoveLeftovers(const QString& libraryFolder, const QString& coverFo
 
 // Removes the partial files left beside the file at path, and beside path + each suffix, by a run
 // that was killed while it wrote a new file of that name (IsTemporaryNameFor): the folder is looked
-// at whatever the last run did. Returns those that could not be removed.
+// at whatever the last run did, and so are the files SQLite keeps beside such a partial file (a copy
+// opened to be checked). Returns those that could not be removed.
 QStringList RemoveLeftoversOf(const QString& path, const QStringList& suffixes = {});
 
 }  // namespace songdeck::library

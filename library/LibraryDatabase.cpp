@@ -1,5 +1,7 @@
 #include "library/LibraryDatabase.h"
 
+#include "library/DatabasePlace.h"
+#include "library/FileAlone.h"
 #include "library/Leftovers.h"
 #include "library/LibraryPlace.h"
 #include "library/LibraryText.h"
@@ -24,8 +26,6 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QStringEncoder>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 #include <algorithm>
@@ -136,43 +136,6 @@ bool existsOrLink(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// The first column of the first row of sql, run on db, as text; nothing when there is no row
-// or the statement fails.
-std::optional<QString> firstValue(sqlite3* db, const char* sql)
-{
-    std::optional<QString> value;
-    sqlite3_stmt* statement = nullptr;
-    if (db && sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    return value;
-}
-
-// The database file read as it stands: SQLite's immutable open reads no -wal, takes no lock
-// and writes nothing.
-class FileAlone {
-public:
-    explicit FileAlone(const QString& path)
-    {
-        const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
-        if (sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-        }
-    }
-    ~FileAlone() { sqlite3_close(db_); }
-    FileAlone(const FileAlone&) = delete;
-    FileAlone& operator=(const FileAlone&) = delete;
-
-    // The first column of the first row of sql as text; nothing when there is no row or the
-    // statement fails.
-    std::optional<QString> First(const char* sql) const { return firstValue(db_, sql); }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
 // Whether the table has the column: a library made before it was kept gets it at its first write.
 bool HasColumn(const QSqlDatabase& db, const QString& table, const QString& column)
 {
@@ -276,122 +239,6 @@ QStringList noteCounting(bool replace)
                               .arg(QLatin1String(when)));
     }
     return statements;
-}
-
-// Puts a copy of the file `from` at `to`: written under a name reserved beside `to` and renamed
-// into place once whole, so that `to` is as it was until then. False, with *error, when it could
-// not be made.
-bool placeCopy(const QString& from, const QString& to, QString* error)
-{
-    const QString copy = platform::ReserveTemporaryBeside(to, error);
-    if (copy.isEmpty())
-        return false;
-    if (platform::CopyTrackFile(from, copy, platform::Overwrite::Yes, error) != platform::FileMove::Done
-        || ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(to).constData()) != 0) {
-        if (error->isEmpty())
-            *error = QStringLiteral("%1 cannot be written: %2").arg(to, platform::SystemErrorText(errno));
-        QFile::remove(copy);
-        return false;
-    }
-    return true;
-}
-
-// The database file that path names: where path leads when it is a symbolic link (every link
-// resolved: SQLite keeps the -wal and -shm beside that file), else path itself. *linked tells
-// whether it is a link.
-QString databaseFile(const QString& path, bool* linked)
-{
-    struct stat st {};
-    *linked = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-    const QString file = *linked ? RealPlace(path) : QString();
-    return file.isEmpty() ? path : file;  // a link that leads nowhere names no file
-}
-
-// The folder the database file records as its rows' (LibraryState.Folder), "" for none, read
-// without writing a byte beside the file. A -wal beside it may hold the record that counts (a
-// library made or moved by a run that is still going, or was killed, has it only there): the file
-// is then read through its log as a private copy of both, in a temporary folder, since SQLite
-// writes the -shm beside a file it reads through a -wal. The file alone otherwise, and when no
-// copy can be read.
-QString recordedFolder(const QString& file)
-{
-    const char* const folderOfRows = "SELECT Folder FROM LibraryState LIMIT 1";
-    const QString log = file + QLatin1String("-wal");
-    if (QFileInfo(log).size() > 0) {
-        const QTemporaryDir copies;
-        const QString copy = copies.filePath(LibraryDatabaseName);
-        sqlite3* db = nullptr;
-        std::optional<QString> folder;
-        if (copies.isValid() && QFile::copy(file, copy) && QFile::copy(log, copy + QLatin1String("-wal"))
-            && sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-            folder = firstValue(db, folderOfRows);
-        sqlite3_close(db);  // a handle whose open failed too
-        if (folder)
-            return *folder;
-    }
-    return FileAlone(file).First(folderOfRows).value_or(QString());
-}
-
-// The folder of the other library whose database `file` is, a link at `path` leading to it: the
-// folder the file records as its rows' (recordedFolder) when that is not the folder of path and
-// still holds the file as its library database. "" when the file is this library's kept
-// elsewhere, or records no folder.
-QString otherLibraryOf(const QString& path, const QString& file)
-{
-    const QString recorded = recordedFolder(file);
-    const QString theirs = RealPlace(recorded);
-    if (theirs.isEmpty() || theirs == RealPlace(QFileInfo(path).absolutePath()))
-        return {};
-    return platform::SameFile(QDir(recorded).filePath(LibraryDatabaseName), file) ? recorded : QString();
-}
-
-// The link at path to another library's database `file` becomes a database of this library's
-// own: copies of the file and of the files beside it that hold committed rows, each put in place
-// beside the link (placeCopy), the database last, so that a kill leaves the link as it was. A
-// -wal or -journal beside the link that the file lacks goes: SQLite keeps the files of a linked
-// database beside the file it leads to, so one beside the link is no log of it (an open killed
-// before it placed the database left a copy of a log the file has taken in since, and read with
-// the copy of the file as it is now it would be another state's). The other library's files are
-// only read. False, with *error, when a copy could not be made or such a file could not go.
-bool copyOfLinked(const QString& file, const QString& path, QString* error)
-{
-    for (const char* suffix : {"-wal", "-journal"}) {  // the files beside it that may hold committed rows
-        const QString log = file + QLatin1String(suffix), ours = path + QLatin1String(suffix);
-        if (QFileInfo(log).isFile()) {
-            if (!placeCopy(log, ours, error))
-                return false;
-        } else if (existsOrLink(ours) && ::unlink(QFile::encodeName(ours).constData()) != 0) {
-            *error = QStringLiteral("%1 cannot be removed: %2").arg(ours, platform::SystemErrorText(errno));
-            return false;
-        }
-    }
-    return placeCopy(file, path, error);
-}
-
-// The database file at path and the files SQLite keeps beside it become files of its own where
-// they are one file with another name (hard links): each is copied beside itself and the copy
-// renamed into place, so the other names keep the file as it was; a shared -shm (an index SQLite
-// makes again from the -wal) only loses this name. *shared is set when one was shared; false,
-// with *error, when a copy could not be made (nothing of this library may then be written).
-bool giveOwnFiles(const QString& path, bool* shared, QString* error)
-{
-    for (const char* suffix : {"", "-wal", "-journal", "-shm"}) {
-        const QString name = path + QLatin1String(suffix);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2)
-            continue;
-        *shared = true;
-        if (qstrcmp(suffix, "-shm") == 0) {
-            if (::unlink(QFile::encodeName(name).constData()) != 0) {
-                *error = QStringLiteral("%1 cannot be removed: %2").arg(name, platform::SystemErrorText(errno));
-                return false;
-            }
-            continue;
-        }
-        if (!placeCopy(name, name, error))
-            return false;
-    }
-    return true;
 }
 
 // Why a pending move's note cannot be followed ("" when it can): each path must be clean and
@@ -589,10 +436,11 @@ QString LibraryDatabase::FailureCause() const
 bool LibraryDatabase::Open(const QString& opened, QString* error)
 {
     Close();
-    // A symbolic link is resolved once, here: SQLite reads the file it leads to and keeps its
-    // files beside that file, so every file and check below takes that one name.
-    bool linked = false;
-    QString path = databaseFile(opened, &linked);
+    // Whose database the file is, decided before SQLite reads it. A symbolic link is resolved
+    // once, there: SQLite reads the file it leads to and keeps its files beside that file, so
+    // every file and check below takes that one name.
+    const DatabasePlace place = PlaceDatabase(opened);
+    QString path = place.File;
     // Reading a database in write-ahead mode makes SQLite create the files it keeps beside it;
     // an open that writes nothing removes those it made when it closes (the ones there before
     // may hold committed rows).
@@ -613,40 +461,46 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
     failure_ = Failure::None;
     foundUnclosed_ = false;
     separated_ = false;
-    linkedOwner_.clear();
+    linkNote_.clear();
     writing_ = false;
     counted_ = false;
     logPages_ = 0;
     file_ = path;
-    if (!QFile::exists(path))  // SQLite would create an empty file
-        return fail(QStringLiteral("The file does not exist."), Failure::Other);
-    if (QFileInfo(path).isDir())
-        return fail(QStringLiteral("It is a folder."), Failure::Folder);
-    if (linked) {
-        // Another library's database is never written through a link to it: this library's
-        // database is made at the link's place.
-        linkedOwner_ = otherLibraryOf(opened, path);
-        if (!linkedOwner_.isEmpty())
-            file_ = opened;
-    }
+    if (place.Is == DatabasePlace::Outcome::Refused)
+        return fail(place.Why, place.Failure);
     // A run killed while it gave the database a file of its own left its partial copies beside it.
     leftoversKept_ = RemoveLeftoversOf(file_, {QStringLiteral("-wal"), QStringLiteral("-journal")});
-    if (!linkedOwner_.isEmpty()) {
+    if (place.Is == DatabasePlace::Outcome::CopyOfOther) {
+        // The copy is opened and its rows read to the end where it was made, beside the link,
+        // before it takes the link's place: a refused open leaves the link as it was.
+        LinkedCopy copy;
         QString why;
-        if (!copyOfLinked(path, opened, &why))
-            return fail(QStringLiteral("It is a link to the database of the library in %1, and no file of its own "
-                                       "can be made: %2")
-                            .arg(linkedOwner_, why),
+        if (!copy.Make(place, &why))
+            return fail(QStringLiteral("It is a link to %1, which is not this library's database, and no file of its "
+                                       "own can be made: %2")
+                            .arg(place.Linked, why),
+                        writeFailure(opened));
+        {
+            LibraryDatabase check;
+            if (!check.Open(copy.File()) || !check.readRows([](const RowTexts&) {})) {
+                file_ = place.Linked;  // the cause lies in the file the link leads to, or beside it
+                return fail(check.LastError(), check.LastFailure());
+            }
+        }
+        if (!copy.PutInPlace(&why))
+            return fail(QStringLiteral("It is a link to %1, which is not this library's database, and no file of its "
+                                       "own can be made: %2")
+                            .arg(place.Linked, why),
                         writeFailure(opened));
         separated_ = true;
-        path = opened;
+        linkNote_ = place.CopyNote();
         lookBeside();
     }
     {
         // A library folder copied with hard links shares its database with the original: before
         // anything reads it through SQLite (which writes the -shm) it becomes a file of its own.
         QString why;
-        if (!giveOwnFiles(path, &separated_, &why))
+        if (!GiveOwnFiles(path, &separated_, &why))
             return fail(QStringLiteral("It is one file with another library's database (a hard link), and no file "
                                        "of its own can be made: %1")
                             .arg(why),
@@ -1059,6 +913,12 @@ bool LibraryDatabase::ReadAll(const std::function<void(LibraryRow&)>& onRow)
 
 bool LibraryDatabase::ReadAllTexts(const std::function<void(const RowTexts&)>& onRow)
 {
+    // Every row could be read: the open may now write what it waited with.
+    return readRows(onRow) && startWriting();
+}
+
+bool LibraryDatabase::readRows(const std::function<void(const RowTexts&)>& onRow)
+{
     if (!open_)
         return false;
     // Straight through SQLite on the connection's own handle: the texts arrive as the UTF-8
@@ -1091,8 +951,7 @@ bool LibraryDatabase::ReadAllTexts(const std::function<void(const RowTexts&)>& o
         return false;
     }
     sqlite3_finalize(statement);
-    // Every row could be read: the open may now write what it waited with.
-    return startWriting();
+    return true;
 }
 
 qint64 LibraryDatabase::RowCount()

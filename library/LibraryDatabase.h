@@ -62,12 +62,17 @@ public:
     // A database file with more than one name (a library folder copied with hard links, as
     // snapshot backups copy) is first given a file of its own: a copy renamed into place, the
     // other names' file untouched (SeparatedFromLinks).
-    // A path that is a symbolic link is resolved once: the file it leads to is the database, and
-    // the files SQLite keeps beside it are looked for beside that file (File()). A database kept
-    // elsewhere so for this library is used there. One that belongs to another library (the
-    // folder it records as its rows' is not this library's and still holds it as its database)
-    // is never written: the link's place gets a copy of it, the link replaced by the copy once
-    // it is whole, and this library goes on as a copy of that one (SeparatedFromLibrary).
+    // Whose database the file is is decided first (PlaceDatabase, library/DatabasePlace.h). A path
+    // that is a symbolic link is resolved once: the file it leads to is the database, and the
+    // files SQLite keeps beside it are looked for beside that file (File()). That file is this
+    // library's, used there, only when the folder it records is this library's folder (by their
+    // real place). Any other (another library's, one whose library moved or was copied since, one
+    // that records no folder or whose record cannot be read) is never written: its copy is made
+    // beside the link, opened and its rows read to the end there, and only then put in the link's
+    // place, so that a refused open leaves the link as it was; this library goes on as a copy of
+    // that one (SeparatedFromLink). A dangling or looping link, and an empty file beside a -wal or
+    // -journal (which SQLite would remove at its first read), are refused before SQLite reads
+    // anything.
     // The partial copies a run killed while it made such a file left beside it are removed first.
     bool Open(const QString& path, QString* error = nullptr);
     void Close();  // nothing when closed
@@ -80,10 +85,10 @@ public:
     // The last Open found the database file (or its -wal) shared with another name through a hard
     // link and gave this library a file of its own.
     bool SeparatedFromLinks() const { return separated_; }
-    // The folder of the other library whose database the path given to the last Open was a
-    // symbolic link to, when that Open gave this library a file of its own in its place; "" when
-    // it did not.
-    QString SeparatedFromLibrary() const { return linkedOwner_; }
+    // When the path given to the last Open was a symbolic link to a database that is not this
+    // library's and that Open gave this library a file of its own in its place: what the load
+    // report says of it after the database's name (DatabasePlace::CopyNote); "" when it did not.
+    QString SeparatedFromLink() const { return linkNote_; }
     // The partial copies of the database file that the last Open found and could not remove.
     const QStringList& LeftoversKept() const { return leftoversKept_; }
     // The database file of the last Open: where a symbolic link at the path given leads, or that
@@ -247,6 +252,9 @@ private:
     bool deleteDoneNotes();
     // Commits the running transaction; false when that failed (with note, the cause is noted).
     bool commitTransaction(bool note);
+    // Every row in ID order handed to onRow, without anything written: false when the table
+    // could not be read to its end.
+    bool readRows(const std::function<void(const RowTexts&)>& onRow);
     // What an open waits with until the file is known to be sound: write-ahead logging, the
     // state row completed, a log begun (completeState, startLog). Called before every write, and
     // once the table was read to its end; false when the database is not open.
@@ -269,7 +277,7 @@ private:
     QString connection_;
     QString path_;
     QString file_;
-    QString linkedOwner_;
+    QString linkNote_;
     QStringList leftoversKept_;
     QString lastError_;
     Failure failure_ = Failure::None;

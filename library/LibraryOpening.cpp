@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <climits>
@@ -165,10 +166,7 @@ QString TrackLibrary::loadReport(bool allFound) const
     if (!placedNote_.isEmpty())
         text += QStringLiteral("\r\n") + placedNote_;
     if (!separatedFrom_.isEmpty())
-        text += QStringLiteral(
-                    "\r\nIts database file %1 was a link to the database of the library in %2: this library "
-                    "now has a file of its own, a copy of that one, and the library in %2 is unchanged.")
-                    .arg(g_.LibraryDatabasePath, separatedFrom_);
+        text += QStringLiteral("\r\nIts database file %1 ").arg(g_.LibraryDatabasePath) + separatedFrom_;
     else if (separated_)
         text += QStringLiteral(
                     "\r\nIts database file %1 was one file with another library's (a copy made with hard "
@@ -334,7 +332,9 @@ void TrackLibrary::openFolder(const QString& folder)
     g_.CurrentOptionSection.clear();
     g_.CurrentOptionIndex = 0;
     g_.LibraryDatabasePath = AddBackslash(folder) + LibraryDatabaseName;
-    if (FileExists(g_.LibraryDatabasePath))
+    // A link that leads nowhere is a database the user keeps elsewhere and cannot be reached now
+    // (its disk away): the open says so, and no new library takes the link's place.
+    if (FileExists(g_.LibraryDatabasePath) || QFileInfo(g_.LibraryDatabasePath).isSymLink())
         openExisting(folder, previous, lock);
     else
         createNew(folder, previous, lock);
@@ -351,7 +351,7 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
         // closes), so the open after the probe finds a killed run's -wal as the probe did.
         probe.Open(g_.LibraryDatabasePath);
         separated = probe.SeparatedFromLinks();
-        separatedFrom = probe.SeparatedFromLibrary();
+        separatedFrom = probe.SeparatedFromLink();
         if (!probe.IsOpen()) {
             const QString problem = databaseProblem(g_.LibraryDatabasePath, probe);
             g_.LibraryDatabasePath = previous.databasePath;

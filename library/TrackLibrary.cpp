@@ -68,7 +68,7 @@ bool TrackLibrary::OpenLibraryConnection(QString* error)
         return false;
     databaseFile_ = StatFile(g_.LibraryDatabasePath);
     separated_ = db_.SeparatedFromLinks();
-    separatedFrom_ = db_.SeparatedFromLibrary();
+    separatedFrom_ = db_.SeparatedFromLink();
     placedNote_ = placeInFolder();
     db_.SettlePendingMoves();
     // A run killed while it wrote leaves its partial files behind; the walk of the whole library

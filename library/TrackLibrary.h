@@ -390,7 +390,7 @@ private:
     QString rowError_;
     QString placedNote_;      // what the last open placed, for the load report
     bool separated_ = false;  // the last open gave the database a file of its own (a hard link)
-    QString separatedFrom_;   // the library whose database this one's was a symbolic link to
+    QString separatedFrom_;   // what the load report says of a link to a database not this library's
     int outsideRows_ = 0;     // the rows the last loadRows found outside the library folder
     QString folderToRecord_;  // the rows' folder to record after the load (placeInFolder)
     QStringList leftoversKept_;

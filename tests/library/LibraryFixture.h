@@ -12,8 +12,11 @@
 #include "tagengine/Id3Module.h"
 
 #include <gtest/gtest.h>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 #include <functional>
 #include <ostream>
@@ -76,6 +79,25 @@ inline QStringList Mp3FilesBelow(const QString& folder)
         found << it.next();
     found.sort();
     return found;
+}
+
+// Every entry below folder by its name there, links not followed: a file by its bytes' hash, a link by its target.
+inline QMap<QString, QString> TreeWithLinks(const QString& folder)
+{
+    QMap<QString, QString> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        const QString name = info.filePath().mid(folder.size() + 1);
+        if (info.isSymLink())
+            tree.insert(name, "link " + info.symLinkTarget());
+        else if (info.isDir())
+            tree.insert(name, "folder");
+        else
+            tree.insert(name, QCryptographicHash::hash(ReadAll(info.filePath()), QCryptographicHash::Sha1).toHex());
+    }
+    return tree;
 }
 
 class LibraryFixture : public ::testing::Test {

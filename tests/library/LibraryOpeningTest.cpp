@@ -4,6 +4,7 @@
 // link, or kept elsewhere through one. And the partial files a killed run left.
 #include "LibraryFixture.h"
 
+#include "library/DatabasePlace.h"
 #include "library/FileOrganiser.h"
 #include "library/Leftovers.h"
 #include "library/NamingPatterns.h"
@@ -11,6 +12,7 @@
 #include "support/FailingDisk.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -20,6 +22,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <optional>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -540,6 +543,11 @@ TEST_F(LibraryOpeningTest, ADatabaseKeptElsewhereThroughALinkIsUsedThereWithTheF
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     QString error;
     ASSERT_TRUE(LibraryDatabase::CreateFromTemplate(SONGDECK_TEMPLATE, file, &error));
+    {
+        LibraryDatabase db;  // made for this library: it records this library's folder
+        ASSERT_TRUE(db.Open(file, &error)) << error.toStdString();
+        ASSERT_TRUE(db.SetRowsFolder(kept));
+    }
     ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
     const auto add = [&](LibraryDatabase& db, int from, int count) {
         for (int i = from; i < from + count; ++i) {
@@ -552,9 +560,9 @@ TEST_F(LibraryOpeningTest, ADatabaseKeptElsewhereThroughALinkIsUsedThereWithTheF
         }
     };
     {
-        LibraryDatabase db;  // made for this library
+        LibraryDatabase db;
         ASSERT_TRUE(db.Open(link, &error)) << error.toStdString();
-        ASSERT_TRUE(db.SetRowsFolder(kept));
+        EXPECT_TRUE(db.SeparatedFromLink().isEmpty());
         add(db, 1, 40);
     }
     const QByteArray earlier = ReadAll(file);  // a backup
@@ -687,4 +695,316 @@ TEST_F(LibraryOpeningTest, AnOpenKilledBetweenTheCopiesOfALinkedDatabaseNextCopi
     EXPECT_TRUE(lib.Database().IntegrityOk());
     lib.ClearLibrary();
     EXPECT_EQ(TreeOf(music), theirs);
+}
+
+namespace {
+
+// Every entry below folder by its full path, links not followed (TreeWithLinks).
+QMap<QString, QString> placesOf(const QString& folder)
+{
+    QMap<QString, QString> places;
+    const QMap<QString, QString> tree = TreeWithLinks(folder);
+    for (auto it = tree.constBegin(); it != tree.constEnd(); ++it)
+        places.insert(folder + "/" + it.key(), it.value());
+    return places;
+}
+
+// Sets TMPDIR to a file while it lives, as to a temporary folder that cannot be written: no private
+// temporary copy can be made.
+class NoTemporaryFolder {
+public:
+    explicit NoTemporaryFolder(const QString& file) : old_(qgetenv("TMPDIR"))
+    {
+        WriteAll(file, "not a folder");
+        qputenv("TMPDIR", QFile::encodeName(file));
+    }
+    ~NoTemporaryFolder() { qputenv("TMPDIR", old_); }
+
+private:
+    QByteArray old_;
+};
+
+}  // namespace
+
+TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFilesItMay)
+{
+    using Outcome = library::DatabasePlace::Outcome;
+    using Whose = library::DatabasePlace::Whose;
+    // A library of three rows in folder that records folder as its rows' (or none).
+    const auto libraryIn = [&](const QString& folder, bool recorded) {
+        return storeLibrary(folder, 3, [&](LibraryDatabase& db) {
+            if (recorded) {
+                ASSERT_TRUE(db.SetRowsFolder(folder));
+            }
+        });
+    };
+    // A library in root/A that the program given makes root/A2 of (moved, copied), and a link to
+    // the database in root/A2.
+    const auto libraryThenLinked = [&](const char* program, const QStringList& options) {
+        return [&, program, options](const QString& root, const QString& mine) {
+            libraryIn(root + "/A", true);
+            ASSERT_EQ(QProcess::execute(program, options + QStringList{root + "/A", root + "/A2"}), 0);
+            makeLink(root + "/A2/Songdeck.mdb", mine + "/Songdeck.mdb");
+        };
+    };
+    const struct Shape {
+        const char* name;
+        std::function<void(const QString& root, const QString& mine)> make;  // mine: the library opened
+        Outcome outcome;
+        Whose owner;
+        const char* refusal;  // words of the refusal's cause
+        bool withoutTemporaryFolder = false;
+    } shapes[] = {
+        {"own", [&](const QString&, const QString& mine) { libraryIn(mine, true); }, Outcome::Own, Whose::None, ""},
+        {"kept elsewhere",
+         [&](const QString& root, const QString& mine) {
+             const QString kept = libraryIn(root + "/Store", false);
+             LibraryDatabase db;
+             ASSERT_TRUE(db.Open(kept));
+             ASSERT_TRUE(db.SetRowsFolder(mine));
+             db.Close();
+             makeLink(kept, mine + "/Songdeck.mdb");
+         },
+         Outcome::KeptElsewhere, Whose::None, ""},
+        {"another library at its place",
+         [&](const QString& root, const QString& mine) {
+             makeLink(libraryIn(root + "/A", true), mine + "/Songdeck.mdb");
+         },
+         Outcome::CopyOfOther, Whose::OtherLibrary, ""},
+        {"another library moved", libraryThenLinked("mv", {}), Outcome::CopyOfOther, Whose::OtherFolder, ""},
+        {"a copy of another library never opened", libraryThenLinked("cp", {"-a"}), Outcome::CopyOfOther,
+         Whose::OtherFolder, ""},
+        {"of the old format",
+         [&](const QString& root, const QString& mine) {
+             makeLink(libraryIn(root + "/A", false), mine + "/Songdeck.mdb");
+         },
+         Outcome::CopyOfOther, Whose::NoFolder, ""},
+        {"recorded only in a -wal that cannot be read",
+         [&](const QString& root, const QString& mine) {
+             const QString theirs = libraryIn(root + "/A", false);
+             LibraryDatabase db;
+             ASSERT_TRUE(db.Open(theirs));
+             ASSERT_TRUE(db.SetRowsFolder(root + "/A"));
+             db.KeepFilesOnClose();
+             db.Close();
+             ASSERT_TRUE(QFileInfo::exists(theirs + "-wal"));
+             makeLink(theirs, mine + "/Songdeck.mdb");
+         },
+         Outcome::CopyOfOther, Whose::Unreadable, "", true},
+        {"a dangling link",
+         [&](const QString& root, const QString& mine) {
+             makeLink(root + "/Gone/Songdeck.mdb", mine + "/Songdeck.mdb");
+         },
+         Outcome::Refused, Whose::None, "which does not exist"},
+        {"a looping link",
+         [&](const QString&, const QString& mine) {
+             makeLink(mine + "/Other.mdb", mine + "/Songdeck.mdb");
+             makeLink(mine + "/Songdeck.mdb", mine + "/Other.mdb");
+         },
+         Outcome::Refused, Whose::None, "loop"},
+        {"an empty file beside a -wal",
+         [&](const QString&, const QString& mine) {
+             const QString database = libraryIn(mine, true);
+             killWithATitleInTheLog(database);
+             WriteAll(database, QByteArray());
+         },
+         Outcome::Refused, Whose::None, "Songdeck.mdb-wal beside it holds the library's last changes"},
+        {"a read-only file",
+         [&](const QString&, const QString& mine) {
+             ASSERT_TRUE(QFile::setPermissions(libraryIn(mine, true), QFile::ReadOwner | QFile::ReadGroup));
+         },
+         Outcome::Own, Whose::None, ""},
+    };
+    int n = 0;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const QString root = dir.path() + QString("/Shape %1").arg(++n), mine = root + "/Mine";
+        const QString database = mine + "/Songdeck.mdb";
+        ASSERT_TRUE(QDir().mkpath(mine));
+        shape.make(root, mine);
+        const QMap<QString, QString> before = placesOf(root);
+        std::optional<NoTemporaryFolder> noTemporaryFolder;
+        if (shape.withoutTemporaryFolder)
+            noTemporaryFolder.emplace(dir.path() + "/no temporary folder");
+
+        const library::DatabasePlace place = library::PlaceDatabase(database);
+        EXPECT_EQ(place.Is, shape.outcome);
+        EXPECT_EQ(place.Owner, shape.owner);
+        EXPECT_EQ(placesOf(root), before);  // the decision only reads
+        LibraryDatabase db;
+        QString error;
+        const bool opened = db.Open(database, &error);
+        EXPECT_EQ(opened, shape.outcome != Outcome::Refused) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(shape.refusal))) << error.toStdString();
+        EXPECT_EQ(db.SeparatedFromLink().isEmpty(), shape.outcome != Outcome::CopyOfOther);
+        if (opened) {
+            EXPECT_EQ(db.RowCount(), 3);
+            EXPECT_TRUE(db.ReadAll([](LibraryRow&) {}));  // the open may write from here on
+            db.Close();
+        }
+        noTemporaryFolder.reset();
+
+        // Every file the place may not change is as it was, byte for byte, every link where it led.
+        const QMap<QString, QString> after = placesOf(root);
+        QStringList names = before.keys() + after.keys();
+        names.removeDuplicates();
+        for (const QString& name : names) {
+            if (!place.MayChange().contains(name)) {
+                EXPECT_EQ(after.value(name), before.value(name)) << name.toStdString();
+            }
+        }
+        EXPECT_EQ(QFileInfo(database).isSymLink(),
+                  before.value(database).startsWith("link ") && shape.outcome != Outcome::CopyOfOther);
+        for (const QString& name : after.keys())
+            EXPECT_FALSE(platform::IsTemporaryNameBeside(QFileInfo(name).fileName())) << name.toStdString();
+    }
+}
+
+TEST_F(LibraryOpeningTest, ALinkToADatabaseThatRecordsAnotherFolderOrNoneIsNeverWrittenThrough)
+{
+    const struct {
+        const char* name;
+        // Makes the database the link leads to, in root; its path.
+        std::function<QString(const QString& root)> make;
+        bool withoutTemporaryFolder;
+    } cases[] = {
+        {"a library moved",
+         [&](const QString& root) {
+             makeClosedLibrary(root + "/A");
+             EXPECT_TRUE(QDir().rename(root + "/A", root + "/A2"));
+             return root + "/A2/Songdeck.mdb";
+         },
+         false},
+        {"a copy never opened",
+         [&](const QString& root) {
+             makeClosedLibrary(root + "/A");
+             EXPECT_EQ(QProcess::execute("cp", {"-a", root + "/A", root + "/A copy"}), 0);
+             return root + "/A copy/Songdeck.mdb";
+         },
+         false},
+        {"of the old format",
+         [&](const QString& root) {
+             return storeLibrary(root + "/A", 3);  // records no folder
+         },
+         false},
+        {"recorded in a -wal that cannot be read",
+         [&](const QString& root) {
+             for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+                 WriteTrack(root + "/A/" + QLatin1String(name));
+             lib.OpenLibraryFolder(root + "/A");
+             EXPECT_EQ(lib.List().Count(), 3);
+             lib.Database().KeepFilesOnClose();
+             lib.ClearLibrary();
+             EXPECT_TRUE(QFileInfo::exists(root + "/A/Songdeck.mdb-wal"));
+             return root + "/A/Songdeck.mdb";
+         },
+         true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = dir.path() + QString("/Case %1").arg(++n), mine = root + "/Mine";
+        const QString database = mine + "/Songdeck.mdb";
+        const QString theirs = c.make(root);
+        const QString theirFolder = QFileInfo(theirs).absolutePath();
+        const QStringList tracks = {WriteTrack(mine + "/x.mp3", Song("My artist", "My album", "1", "X")),
+                                    WriteTrack(mine + "/y.mp3", Song("My artist", "My album", "2", "Y"))};
+        makeLink(theirs, database);
+        const QMap<QString, QString> before = placesOf(theirFolder);
+        MessageScript::Stop();
+        MessageScript::Start();
+
+        std::optional<NoTemporaryFolder> noTemporaryFolder;
+        if (c.withoutTemporaryFolder)
+            noTemporaryFolder.emplace(dir.path() + "/no temporary folder");
+        lib.OpenLibraryFolder(mine);
+        noTemporaryFolder.reset();
+        ASSERT_EQ(g.LibraryFolder, mine);
+        const QString report = MessageScript::Shown().value(0).text;
+        EXPECT_TRUE(report.contains(database + " was a link to")) << report.toStdString();
+        EXPECT_TRUE(report.contains("this library now has a file of its own")) << report.toStdString();
+        EXPECT_FALSE(QFileInfo(database).isSymLink());
+        lib.RefreshLibrary();
+        EXPECT_EQ(storedPaths(), tracks);
+        library::NamingPatterns patterns;
+        library::FileOrganiser files(lib, g, engine, patterns);
+        lib.SelectRow(0);
+        files.Rename(library::CommandScope::All);
+        EXPECT_NE(storedPaths(), tracks);
+        lib.SelectRow(0);
+        files.Erase(library::CommandScope::Track);
+        EXPECT_EQ(lib.Database().RowCount(), 1);
+        EXPECT_EQ(Mp3FilesBelow(mine), storedPaths());
+        lib.ClearLibrary();
+        EXPECT_EQ(placesOf(theirFolder), before);
+    }
+}
+
+TEST_F(LibraryOpeningTest, ARefusedOpenThroughALinkLeavesTheLinkAndTheOtherLibraryAsTheyWere)
+{
+    openFirstLibrary();
+    const struct {
+        const char* name;
+        std::function<void(const QString& theirs)> spoil;
+        LibraryDatabase::Failure failure;
+    } cases[] = {
+        {"rows that cannot be read to the end", [](const QString& theirs) { damageLastPage(theirs); },
+         LibraryDatabase::Failure::Damaged},
+        {"a -wal written over another state of the file",
+         [&](const QString& theirs) {
+             const QByteArray earlier = ReadAll(theirs);  // a backup
+             {
+                 LibraryDatabase db;  // a run that closed it
+                 ASSERT_TRUE(db.Open(theirs));
+                 ASSERT_TRUE(db.Delete(120));
+             }
+             killWithATitleInTheLog(theirs);
+             WriteAll(theirs, earlier);  // the backup put back beside the killed run's log
+         },
+         LibraryDatabase::Failure::LogOfOtherState},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = dir.path() + QString("/Case %1").arg(++n), mine = root + "/Mine";
+        const QString theirs =
+            storeLibrary(root + "/A", 120, [&](LibraryDatabase& db) { ASSERT_TRUE(db.SetRowsFolder(root + "/A")); });
+        c.spoil(theirs);
+        WriteTrack(mine + "/x.mp3");
+        makeLink(theirs, mine + "/Songdeck.mdb");
+        const QMap<QString, QString> before = placesOf(root);
+
+        lib.OpenLibraryFolder(mine);
+        const QList<platform::MessageRecord> shown = MessageScript::Shown();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].text.startsWith(LibraryDatabase::CauseText(c.failure, theirs)))
+            << shown[0].text.toStdString();
+        MessageScript::Stop();
+        MessageScript::Start();
+        expectFirstLibraryOpen();
+        EXPECT_EQ(placesOf(root), before);
+    }
+}
+
+TEST_F(LibraryOpeningTest, AnEmptyDatabaseFileBesideItsLogIsRefusedBeforeTheLogCanGo)
+{
+    const QString music = dir.path() + "/Music", database = music + "/Songdeck.mdb";
+    makeClosedLibrary(music);
+    killWithATitleInTheLog(database);
+    openFirstLibrary();
+    WriteAll(database, QByteArray());  // cut short by an interrupted copy
+    const QMap<QString, QString> before = placesOf(music);
+    MessageScript::Stop();
+    MessageScript::Start();
+
+    lib.OpenLibraryFolder(music);
+    const QString text = MessageScript::Shown().value(0).text;
+    EXPECT_TRUE(text.contains("It is empty (0 bytes), while " + database
+                              + "-wal beside it holds the library's last "
+                                "changes"))
+        << text.toStdString();
+    MessageScript::Stop();
+    MessageScript::Start();
+    expectFirstLibraryOpen();
+    EXPECT_EQ(placesOf(music), before);
 }

@@ -23,25 +23,6 @@ namespace MessageScript = platform::MessageScript;
 
 namespace {
 
-// Every entry below folder, links not followed: a file by its bytes' hash, a link by its target.
-QMap<QString, QString> treeOf(const QString& folder)
-{
-    QMap<QString, QString> tree;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        const QString name = info.filePath().mid(folder.size() + 1);
-        if (info.isSymLink())
-            tree.insert(name, "link " + info.symLinkTarget());
-        else if (info.isDir())
-            tree.insert(name, "folder");
-        else
-            tree.insert(name, QCryptographicHash::hash(ReadAll(info.filePath()), QCryptographicHash::Sha1).toHex());
-    }
-    return tree;
-}
-
 class LibraryPlaceTest : public LibraryFixture {
 protected:
     void SetUp() override
@@ -131,7 +112,7 @@ TEST_F(LibraryPlaceTest, ACopiedLibraryFolderChangesOnlyItsOwnFiles)
     const QString copy = dir.path() + "/Music-copy";
     ASSERT_EQ(QProcess::execute("cp", {"-a", music, copy}), 0);
     ASSERT_TRUE(QFile::remove(copy + "/b/b1.mp3"));  // its row cannot be placed in the copy
-    const QMap<QString, QString> original = treeOf(music);
+    const QMap<QString, QString> original = TreeWithLinks(music);
 
     lib.OpenLibraryFolder(copy);
     ASSERT_EQ(g.LibraryFolder, copy);
@@ -179,7 +160,7 @@ TEST_F(LibraryPlaceTest, ACopiedLibraryFolderChangesOnlyItsOwnFiles)
     EXPECT_EQ(storedPaths(), listPaths());
 
     // Not one byte or name of the original changed, and its own database still names its files.
-    EXPECT_EQ(treeOf(music), original);
+    EXPECT_EQ(TreeWithLinks(music), original);
     lib.ClearLibrary();
     restartBoxes();
     lib.OpenLibraryFolder(music);
@@ -213,7 +194,7 @@ TEST_F(LibraryPlaceTest, AFolderLinkOutOfTheLibraryIsListedButLeftInPlace)
     WriteTrack(elsewhere + "/dir/d1.mp3", Song("Dee", "Out", "1", "One"));
     WriteTrack(elsewhere + "/dir/d2.mp3", Song("Dee", "Out", "2", "Two"));
     ASSERT_TRUE(QFile::link(elsewhere + "/dir", root + "/outside"));
-    const QMap<QString, QString> outsideBefore = treeOf(elsewhere);
+    const QMap<QString, QString> outsideBefore = TreeWithLinks(elsewhere);
 
     // The scan takes the linked files.
     lib.OpenLibraryFolder(root);
@@ -226,7 +207,7 @@ TEST_F(LibraryPlaceTest, AFolderLinkOutOfTheLibraryIsListedButLeftInPlace)
     EXPECT_TRUE(QFile::exists(root + "/in/Artist - Blue - 01 - Rain.mp3"));
     QString report = boxText("Rename report");
     EXPECT_TRUE(report.contains(d1) && report.contains(d2)) << report.toStdString();
-    EXPECT_EQ(treeOf(elsewhere), outsideBefore);
+    EXPECT_EQ(TreeWithLinks(elsewhere), outsideBefore);
     restartBoxes();
 
     files.Relocate(CommandScope::All);
@@ -234,7 +215,7 @@ TEST_F(LibraryPlaceTest, AFolderLinkOutOfTheLibraryIsListedButLeftInPlace)
     EXPECT_FALSE(QFileInfo::exists(root + "/D"));
     report = boxText("Relocate report");
     EXPECT_TRUE(report.contains(d1) && report.contains(d2)) << report.toStdString();
-    EXPECT_EQ(treeOf(elsewhere), outsideBefore);
+    EXPECT_EQ(TreeWithLinks(elsewhere), outsideBefore);
     EXPECT_EQ(listPaths(), QStringList({root + "/A/Artist/Blue/Artist - Blue - 01 - Rain.mp3", d1, d2}));
     restartBoxes();
 
@@ -246,7 +227,7 @@ TEST_F(LibraryPlaceTest, AFolderLinkOutOfTheLibraryIsListedButLeftInPlace)
     EXPECT_FALSE(QFile::exists(root + "/A/Artist/Blue/Artist - Blue - 01 - Rain.mp3"));
     EXPECT_EQ(listPaths(), QStringList({d1, d2}));
     EXPECT_EQ(storedPaths(), listPaths());
-    EXPECT_EQ(treeOf(elsewhere), outsideBefore);
+    EXPECT_EQ(TreeWithLinks(elsewhere), outsideBefore);
     EXPECT_TRUE(QFileInfo(root + "/outside").isSymLink());
 }
 
