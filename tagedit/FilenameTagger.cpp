@@ -6,6 +6,7 @@
 #include "platform/Helpers.h"
 #include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
+#include "tagedit/CommentBox.h"
 #include "tagedit/TagRun.h"
 #include "tagedit/TagV1Text.h"
 #include "tagedit/TrackNumber.h"
@@ -150,6 +151,7 @@ FtShownTags FilenameTagger::ReadFilenameTagTags(const QString& path)
     r.CommDescription = t.CommentDescription;
     if (!t.Comment.isEmpty())
         shown.Comment = r.Comment = TrimBlanks(t.Comment).isEmpty() ? ProductTagComment : t.Comment;
+    FtCommentShown = shown.Comment;
     shown.CoverRead = t.Cover;
     if (!t.Length.isEmpty()) {
         // A length of fewer than four digits is no play time; neither is a text that is no number.
@@ -206,9 +208,7 @@ FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versio
         if (n > 0)
             r.Frames = QString::number(n);
     }
-    r.Comment = TrimBlanks(fields.Comment);
-    if (r.Comment.isEmpty())
-        r.Comment = ProductTagComment;
+    r.Comment = CommentToWrite(fields.Comment, FtCommentShown, r.CommOld);
     if (r.Time.isEmpty()) {
         engine_.FillFtTimeAndFrames(path);
         r.Time = TimeFromMilliseconds(r.Milliseconds);
@@ -242,15 +242,11 @@ FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versio
 
     WrittenTrack written;
     written.Path = path;
-    // The row takes the values of this write: the writer lets the window run meanwhile.
-    const TrackRowValues values{
-        r.Artist, r.Album, r.Track, r.Title,
-        r.Time,   r.Year,  r.Genre, fields.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No")};
     if (versions == FtTagVersions::V1Only) {
         if (TrackWritten && !declined)
             TrackWritten(written);  // the file's date and length, even after a failed write
     } else if (withV1 ? engine_.WriteTagV2FtAndV1RawInPlace(path) : engine_.WriteTagV2FtInPlace(path)) {
-        written.Values = values;
+        written.Values = ScannedRowValues(engine_, path);
         if (TrackWritten)
             TrackWritten(written);
     } else {

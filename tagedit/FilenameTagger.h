@@ -108,6 +108,9 @@ public:
     // The track's TRCK text ("" for none): Write keeps it while the Track box shows what it
     // showed, and keeps its total ("/12" of "3/12") behind a number typed.
     QString FtTrackRead;
+    // The text the Comment box was given for the track: Write keeps the tag's comment as it was
+    // while the box still shows it.
+    QString FtCommentShown;
 
     // Called after every write that changed a track file, for its library list and database row
     // and its playlist row (TrackRows). The tagger knows no library ID; the values are set when

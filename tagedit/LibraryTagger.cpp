@@ -196,10 +196,9 @@ bool LibraryTagger::writable(const QString& path, TagRun& run) const
     return true;
 }
 
-void LibraryTagger::written(const QString& path, qint64 id, int row, const TrackRowValues& values, bool newCover,
-                            TagRun& run)
+void LibraryTagger::written(const QString& path, qint64 id, int row, bool newCover, TagRun& run)
 {
-    const WrittenTrack track{path, id, values, newCover, row};
+    const WrittenTrack track{path, id, ScannedRowValues(engine_, path), newCover, row};
     if (!rows_.TrackWritten(track))
         run.Failed(path, TagFailure::Database, rows_.RowError());
 }
@@ -338,7 +337,6 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
         break;
     }
 
-    const TrackRowValues values = RowValuesOf(v2);
     const bool newCover = writeTag2 && v2.NewCover;
     // Both tags go into one new copy of the track: a failed write leaves it as it was.
     if (writeTag1 && !writeTag2 && !engine_.WriteTagV1(path))
@@ -347,7 +345,7 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
         run.Failed(path, TagFailure::TagV2, engine_.LastWriteFailure);
         return false;
     }
-    written(path, track.ID, track.Row, values, newCover, run);
+    written(path, track.ID, track.Row, newCover, run);
     return writeTag1 || writeTag2;
 }
 
@@ -389,12 +387,11 @@ bool LibraryTagger::quickRetagTrack(const Track& track, TagRun& run)
     ReadTrackTags(engine_, track.Path);
     engine_.Tag2Info.NewCover = false;
     engine_.Tag2Info.NewCoverFile.clear();
-    const TrackRowValues values = RowValuesOf(engine_.Tag2Info);
     if (!engine_.RewriteTagV2KeepPicturesInPlace(track.Path)) {
         run.Failed(track.Path, TagFailure::TagV2, engine_.LastWriteFailure);
         return false;
     }
-    written(track.Path, track.ID, track.Row, values, false, run);
+    written(track.Path, track.ID, track.Row, false, run);
     return true;
 }
 
@@ -491,13 +488,12 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     // Counted afresh: a frame count or play time stored in the tag may be stale.
     engine_.Tag2LengthFromAudio(path);
 
-    const TrackRowValues values = RowValuesOf(v2);
     const bool newCover = v2.NewCover;
     if (!(writeV1 ? engine_.WriteTagV2AndV1InPlace(path) : engine_.WriteTagV2InPlace(path))) {
         run.Failed(path, TagFailure::AlbumTagV2, engine_.LastWriteFailure);
         return false;
     }
-    written(path, entry.ID, entry.ListRow, values, newCover, run);
+    written(path, entry.ID, entry.ListRow, newCover, run);
     return true;
 }
 

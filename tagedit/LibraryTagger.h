@@ -37,7 +37,6 @@ namespace songdeck::tagedit {
 
 class TrackRows;
 class TagRun;
-struct TrackRowValues;
 class frmGenre;
 struct TagEditState;
 
@@ -141,10 +140,11 @@ private:
     QStringList writeAlbum(const AlbumWrite& album, library::JobUi& ui);
     bool quickRetagTrack(const Track& track, TagRun& run);
     bool writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& album, bool writeV1, TagRun& run);
-    // Reports the track written to its rows with the values of that write (taken before it: the
-    // writer lets the window run, and another job may read a track into the engine meanwhile);
-    // a database row that could not be updated is noted in the run.
-    void written(const QString& path, qint64 id, int row, const TrackRowValues& values, bool newCover, TagRun& run);
+    // Reports the track written to its rows with the values a scan stores of it, read from the
+    // file once written (never from the engine's Tag2Info: the writer lets the window run, and
+    // another job may read a track into the engine meanwhile); a database row that could not be
+    // updated is noted in the run.
+    void written(const QString& path, qint64 id, int row, bool newCover, TagRun& run);
 
     tagengine::Id3Module& engine_;
     Global& settings_;

@@ -57,9 +57,7 @@ ShownTrack TagPanelEditor::ShowTrack(const QString& path, int index, qint64 id)
     SnapshotTag2Record(tag, path, index, id, state_);
     state_.PanelNewCover.clear();
 
-    shown.Tag2 = Tag2PanelFrom(tag);
-    if (shown.Tag2.Comment.isEmpty())
-        shown.Tag2.Comment = tagengine::DefaultTagComment;  // the snapshot keeps the empty comment
+    shown.Tag2 = Tag2PanelFrom(tag);  // an empty comment shows as the default; the snapshot keeps it empty
     if (tag.CoverFlag)
         shown.Cover = tag.CoverExtractFile;
     return shown;
@@ -103,9 +101,7 @@ TagPanelEditor::Tag2Result TagPanelEditor::writeTag2(const Tag2Panel& panel, con
     tag.NewCoverFile = newCover ? state_.PanelNewCover : shown.NewCoverFile;
     engine_.Tag2LengthFromAudio(path);
 
-    // The row takes the values of this write: the writer lets the window run meanwhile.
-    const TrackRowValues values = RowValuesOf(tag);
-    const QString time = tag.Time;
+    const QString time = tag.Time;  // taken now: the writer lets the window run meanwhile
     if (!engine_.WriteTagV2InPlace(path)) {
         MessageBox(
             QStringLiteral("An error occured whilst trying updating Tag3v2, changes are discarded")
@@ -115,7 +111,7 @@ TagPanelEditor::Tag2Result TagPanelEditor::writeTag2(const Tag2Panel& panel, con
     }
     result.Result = Outcome::Written;
     result.Shown.Tag2.Time = time;
-    WrittenTrack written{path, state_.TagPanelID, values, newCover};
+    WrittenTrack written{path, state_.TagPanelID, ScannedRowValues(engine_, path), newCover};
     rows_.TrackWritten(written);
     return result;
 }

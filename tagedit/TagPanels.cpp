@@ -3,6 +3,7 @@
 #include "common/SharedTables.h"
 #include "library/LibraryText.h"
 #include "platform/Helpers.h"
+#include "tagedit/CommentBox.h"
 #include "tagedit/TagV1Text.h"
 #include "tagedit/TrackNumber.h"
 #include "tagengine/ReaderCore.h"
@@ -47,6 +48,19 @@ QString PanelTrackForm(qint64 number)
     return QString::number(number);
 }
 
+// The tag's comment as the panel's Comment box shows it: DefaultTagComment for none.
+QString PanelComment(const QString& comment)
+{
+    return comment.isEmpty() ? tagengine::DefaultTagComment : comment;
+}
+
+// The comment a Write puts in the tag: the comment shown as it was read while the box still shows
+// it (shown: the snapshot of the track shown).
+QString PanelCommentToWrite(const QString& box, const Tag2SnapshotRecord& shown)
+{
+    return CommentToWrite(box, PanelComment(shown.Comment), shown.Comment);
+}
+
 }  // namespace
 
 QString PanelNumber(const QString& text, const QString& fallback)
@@ -79,7 +93,7 @@ Tag2Panel Tag2PanelFrom(const tagengine::Tag2Record& tag)
     p.Time = tag.Time;
     p.Title = tag.Title;
     p.Genre = ShownGenre(tag.Genre, tag.GenreIndex);
-    p.Comment = tag.Comment;
+    p.Comment = PanelComment(tag.Comment);
     return p;
 }
 
@@ -123,7 +137,8 @@ bool Tag2PanelChanged(const Tag2Panel& panel, const Tag2SnapshotRecord& snapshot
            || TrimBlanks(panel.Title) != snapshot.Title || differs(panel.Track, snapshot.Track, options[3])
            || differs(panel.Year, snapshot.Year, options[4]) || TrimBlanks(panel.Genre.Text) != snapshot.Genre
            || panel.Genre.Position != snapshot.GenreIndex || vaDiffers || (!snapshot.VA.isEmpty() && options[6])
-           || differs(panel.Comment, snapshot.Comment, options[7]);
+           || PanelCommentToWrite(panel.Comment, snapshot) != snapshot.Comment
+           || (options[7] && !snapshot.Comment.isEmpty());
 }
 
 void TakeTag2Panel(const Tag2Panel& panel, const Tag2SnapshotRecord& shown, tagengine::Tag2Record& tag)
@@ -133,9 +148,7 @@ void TakeTag2Panel(const Tag2Panel& panel, const Tag2SnapshotRecord& shown, tage
     tag.Title = TrimBlanks(panel.Title);
     tag.Year = TrimBlanks(panel.Year);
     tag.Genre = TrimBlanks(panel.Genre.Text);
-    tag.Comment = TrimBlanks(panel.Comment);
-    if (tag.Comment.isEmpty())
-        tag.Comment = ProductTagComment;
+    tag.Comment = PanelCommentToWrite(panel.Comment, shown);
     tag.Track = TrackToWrite(panel.Track, shown.Track, shown.TrackRead, PanelTrackForm);
     tag.GenreIndex = panel.Genre.Position;
     tag.VA = panel.VA ? QStringLiteral("Yes") : QStringLiteral("No");

@@ -46,7 +46,8 @@ struct Tag2Panel {
 // total by library::WholeTrackNumber ("3" for "03/12"), and "0" when it has none.
 QString PanelNumber(const QString& text, const QString& fallback);
 
-// The panels as they show a track read into the records.
+// The panels as they show a track read into the records (an empty ID3v2.3 comment as
+// DefaultTagComment).
 Tag1Panel Tag1PanelFrom(const tagengine::Tag1Record& tag);
 Tag2Panel Tag2PanelFrom(const tagengine::Tag2Record& tag);
 
@@ -56,15 +57,17 @@ void SnapshotTag2Record(const tagengine::Tag2Record& tag, const QString& path, i
                         TagEditState& state);
 
 // Whether the ID3v2.3 Write has something to write: a new cover, or a panel value that differs
-// from the snapshot (texts trimmed, compared exactly), or a value the tag options always write.
+// from the snapshot (texts trimmed, compared exactly; the comment as TakeTag2Panel takes it), or
+// a value the tag options always write.
 bool Tag2PanelChanged(const Tag2Panel& panel, const Tag2SnapshotRecord& snapshot, bool newCover,
                       const TagOptionArray& options);
 
 // The ID3v2.3 panel into the record for a Write: trimmed texts; the track as the tag held it when
 // the box still shows what it showed (shown: the snapshot of the track shown), else a number
 // typed without a leading zero and followed by the track total the tag held, "" for none, any
-// other text as typed; the genre text and position, "Yes"/"No" and an empty comment as
-// ProductTagComment. The record's other fields are left as they are.
+// other text as typed; the genre text and position, "Yes"/"No"; the comment as the tag held it
+// while the box still shows what it showed (blanks at its ends included), else trimmed, an empty
+// one as ProductTagComment (CommentToWrite). The record's other fields are left as they are.
 void TakeTag2Panel(const Tag2Panel& panel, const Tag2SnapshotRecord& shown, tagengine::Tag2Record& tag);
 
 // The ID3v1.1 panel into its record: artist, album and title trimmed, year and comment as they

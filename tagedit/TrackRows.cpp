@@ -34,8 +34,10 @@ library::LibraryRow RowOf(const TrackRowValues& v, const QString& path)
 
 }  // namespace
 
-TrackRowValues RowValuesOf(const tagengine::Tag2Record& tag)
+TrackRowValues ScannedRowValues(tagengine::Id3Module& engine, const QString& path)
 {
+    tagengine::Tag2Record tag = engine.ReadTagRecord(path);
+    library::ClipTagFieldsForLibrary(tag);
     return {tag.Artist, tag.Album, tag.Track, tag.Title, tag.Time, tag.Year, tag.Genre, tag.VA};
 }
 

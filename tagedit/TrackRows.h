@@ -5,7 +5,7 @@
 // file-name tagger, the album and selection taggers, quick re-tagging) ends here.
 //
 //   tagedit::WrittenTrack written{path, id};
-//   written.Values = RowValuesOf(engine.Tag2Info);   // none after an ID3v1.1-only write
+//   written.Values = ScannedRowValues(engine, path);  // none after an ID3v1.1-only write
 //   written.NewCover = true;                         // a new front cover was embedded
 //   rows.TrackWritten(written);
 //
@@ -41,7 +41,11 @@ struct TrackRowValues {
     friend bool operator==(const TrackRowValues&, const TrackRowValues&) = default;
 };
 
-TrackRowValues RowValuesOf(const tagengine::Tag2Record& tag);
+// The values of the track's row as a scan (and every Refresh) stores them: the file's tag read
+// as a scan reads it (placeholders for what it lacks, "0" for no track number, only a real year)
+// and cut to the library's widths. A writer takes them from the file it has just written, once
+// the write is done: a row then never holds what the next Refresh would change.
+TrackRowValues ScannedRowValues(tagengine::Id3Module& engine, const QString& path);
 
 // A track file a writer has just changed.
 struct WrittenTrack {

@@ -72,6 +72,10 @@ public:
     // Records nothing but Id3v2Header and Id3v2FrameHeader.
     Tag2Reading ReadTagValues(const QString& FileName, const QString& CoverFile);
     Tag2Reading ReadTagValues(FileBytes& File, const QString& CoverFile);
+    // The values ReadTagV2 puts into Tag2Info, with its placeholders ("Unknown Artist", track
+    // "0"), without its cover and without changing Tag2Info or the comment last read: what a scan
+    // of the library stores of the track.
+    Tag2Record ReadTagRecord(const QString& FileName);
 
     // ---- Cover pictures and unsynchronisation ----------------------------------------------
     bool ReadApicToFile(const QString& FileName, qint64 Pos, const QString& Target);

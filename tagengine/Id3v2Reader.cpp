@@ -271,16 +271,12 @@ Tag2Reading Id3Module::ReadTagValues(FileBytes& file, const QString& coverFile)
     return t;
 }
 
-void Id3Module::ReadTagV2(FileBytes& file)
-{
-    const Tag2Reading t = ReadTagValues(file, Tag2Info.CoverExtractFile);
-    // Each reading starts from an empty comment: a write compares its comment with this one and
-    // takes over its language and description.
-    CommLanguage = t.CommentLanguage;
-    CommDescription = t.CommentDescription;
-    CommText = t.Comment;
+namespace {
 
-    Tag2Record& r = Tag2Info;
+// A reading as ReadTagV2 puts it into Tag2Info: placeholders for what the tag lacks, the play
+// time of the audio where the tag's length is no use. The record's cover file fields are left.
+void FillTagRecord(const Tag2Reading& t, FileBytes& file, Tag2Record& r)
+{
     const auto orDefault = [](const QString& s, const char* fallback) {
         return s.isEmpty() ? QString::fromLatin1(fallback) : s;
     };
@@ -299,7 +295,7 @@ void Id3Module::ReadTagV2(FileBytes& file)
             ms = tagengine::MeasureAudio(file).Milliseconds;
             r.Milliseconds = QString::number(ms);
         }
-        r.Time = FormatMilliseconds(ms);
+        r.Time = Id3Module::FormatMilliseconds(ms);
     }
 
     r.Year = t.Year;
@@ -313,6 +309,27 @@ void Id3Module::ReadTagV2(FileBytes& file)
     r.Frames = t.Frames;
     r.CoverFlag = t.Cover;
     r.NewCover = false;
+}
+
+}  // namespace
+
+void Id3Module::ReadTagV2(FileBytes& file)
+{
+    const Tag2Reading t = ReadTagValues(file, Tag2Info.CoverExtractFile);
+    // Each reading starts from an empty comment: a write compares its comment with this one and
+    // takes over its language and description.
+    CommLanguage = t.CommentLanguage;
+    CommDescription = t.CommentDescription;
+    CommText = t.Comment;
+    FillTagRecord(t, file, Tag2Info);
+}
+
+Tag2Record Id3Module::ReadTagRecord(const QString& FileName)
+{
+    FileBytes file(FileName);
+    Tag2Record r;
+    FillTagRecord(ReadTagValues(file, QString()), file, r);
+    return r;
 }
 
 }  // namespace songdeck::tagengine

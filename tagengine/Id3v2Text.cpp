@@ -121,14 +121,15 @@ bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, QString* text, s
 
 namespace {
 
-// The comment text runs to the end of the body; a terminator there ends the string and is not
-// part of it (zero characters inside it are).
+// The comment text runs to the end of the body. It ends at the terminator of its last value:
+// zero units after that (the terminator itself and any padding a writer left behind it) are no
+// part of it, as other readers take it; zero characters between its values are.
 Bytes WithoutTerminator(Bytes text, int encoding)
 {
     const std::size_t unit = encoding == 1 ? 2 : 1;
     if (encoding == 1 && text.size() % 2 == 1)
         text = text.first(text.size() - 1);
-    if (text.size() >= unit && std::all_of(text.end() - unit, text.end(), [](uchar b) { return b == 0; }))
+    while (text.size() >= unit && std::all_of(text.end() - unit, text.end(), [](uchar b) { return b == 0; }))
         text = text.first(text.size() - unit);
     return text;
 }

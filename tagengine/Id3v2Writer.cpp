@@ -171,15 +171,14 @@ QByteArray TextFrame(QByteArrayView id, const QString& text)
     return Frame(id, QByteArray(1, char(encoding)) + EncodeText(text, encoding, false));
 }
 
-// COMM: encoding, language, description with its terminator, text. A text that ends in a zero
-// character gets its terminator too, which the readers take off again: without it, that zero
-// character would be read as the terminator and lost.
+// COMM: encoding, language, description with its terminator, text without one (zero units at
+// its end are read as its terminator and padding, not as part of it).
 QByteArray CommentFrame(const QString& language, const QString& description, const QString& text)
 {
     const QByteArray lang = language.toLatin1().leftJustified(3, ' ', true);
     const int encoding = WrittenEncoding({description, text});
     return Frame("COMM", QByteArray(1, char(encoding)) + lang + EncodeText(description, encoding, true)
-                             + EncodeText(text, encoding, text.endsWith(QChar(0))));
+                             + EncodeText(text, encoding, false));
 }
 
 // APIC body before the picture: encoding 0, "image/jpeg", front cover, empty description.
@@ -527,11 +526,16 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
         }
     }
     const Frame3* shownComment = ShownComment(walk.Frames);
-    if (plan.CommentChanged && shownComment) {
+    bool keepShownComment = false;
+    if (shownComment) {
+        const CommentBody old = DecodeCommentFrame(ValueOf(*shownComment), Zeros::Keep);
+        // The comment to write is the one the track holds: its frame stays as it stood (its
+        // encoding, its language, another program's data under its description), whatever
+        // comment the engine read last.
+        keepShownComment = old.Ok && old.Text == plan.Comment;
         // A new text for a comment without description keeps its language: the tag may hold
         // another comment without description in English, and no two may share both.
-        const CommentBody old = DecodeCommentFrame(ValueOf(*shownComment), Zeros::Keep);
-        if (old.Ok && old.Description.isEmpty())
+        if (plan.CommentChanged && old.Ok && old.Description.isEmpty())
             plan.Language = old.Language;
     }
     // Another tagger's album artist reads as VA "No" (the file-name tagger's box unticked): it
@@ -615,7 +619,10 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     if (IsReadableTag(oldHeader)) {
         for (const Frame3& frame : walk.Frames) {
             bool carry = false;
-            if (&frame == shownComment) {
+            if (&frame == shownComment && keepShownComment) {
+                step = StepComment;
+                carry = plan.CommentOn;
+            } else if (&frame == shownComment) {
                 if (!writeComment())
                     return fail();
             } else if (IsOwnFrameId(frame.Id) && frame.Id != "COMM") {

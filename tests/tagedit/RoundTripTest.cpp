@@ -13,6 +13,8 @@
 #include "tagengine/writer/TagLibOracle.h"
 
 #include "common/SharedTables.h"
+#include "library/FolderScan.h"
+#include "library/Thumbnails.h"
 #include "tagedit/FilenameTag.h"
 #include "tagedit/SuperTagging.h"
 #include "tagedit/TagPanelEditor.h"
@@ -614,15 +616,15 @@ tags.add(TPE1(encoding=0, text='Noted'))
 tags.add(COMM(encoding=0, lang='eng', desc='Liner', text='A described note'))
 tags.add(COMM(encoding=0, lang='eng', desc='iTunNORM', text=' 00000A1B 00000C2D'))
 )")},
-        {"hand-built: a comment that ends in a zero character",
-         HandBuilt([](const QByteArray&) {
+        // A comment's text ends at its terminator: zero units after it are padding.
+        {"hand-built: a comment with zero bytes after its terminator", HandBuilt([](const QByteArray&) {
              return Id3v2Tag(
-                 {TextFrame("TPE1", "Zeroed"), RawFrame("COMM", QByteArray("\0eng\0Ends in zero\0\0", 19))});
-         }),
-         {},
-         // The text ends in a zero character, then its terminator; mutagen leaves the trailing
-         // empty value out (and TagLib all after the first zero character).
-         [](Shown& s) { s.Comment += QChar(0); }},
+                 {TextFrame("TPE1", "Zeroed"), RawFrame("COMM", QByteArray("\0eng\0Ends in zero\0\0\0", 20))});
+         })},
+        {"hand-built: a 16-bit comment with zero units after its terminator", HandBuilt([](const QByteArray&) {
+             return Id3v2Tag({TextFrame("TPE1", "Zeroed"),
+                              RawFrame("COMM", QByteArray("\1eng\xFF\xFE\0\0\xFF\xFEx\0\0\0\0\0\0\0", 18))});
+         })},
         {"hand-built: a genre of the same name twice", HandBuilt([](const QByteArray&) {
              return Id3v2Tag({TextFrame("TPE1", "Twice"), TextFrame("TCON", "Rock/Rock")});
          })},
@@ -652,6 +654,12 @@ tags.add(COMM(encoding=1, lang='fra', desc='note', text='Une note écrite'))
 // ---- the roads ----------------------------------------------------------------------------------
 
 class RoundTrip;
+
+// The values of a library row that come from the track's tag.
+QString TagValues(const library::LibraryRow& r)
+{
+    return QStringList{r.Artist, r.Album, r.Track, r.Title, r.Time, r.Year, r.Genre, r.VA}.join(" | ");
+}
 
 // A track of the library: its file and its row.
 struct Track {
@@ -781,6 +789,29 @@ protected:
         return b;
     }
 
+    // The tag's values of the track's list row and of its table row.
+    std::string RowValues(const Track& t)
+    {
+        const int at = rows.FindRow(t.path, t.id);
+        if (at < 0)
+            return "no row";
+        library::LibraryRow stored;
+        lib.Database().ReadAll([&](library::LibraryRow& r) {
+            if (r.ID == t.id)
+                stored = r;
+        });
+        return (TagValues(lib.List().Row(at)) + "\n" + TagValues(stored)).toStdString();
+    }
+
+    // The same values as a scan of the file makes its row (list and table alike).
+    static std::string ScannedRowValues(const QString& path)
+    {
+        library::ThumbnailCache noThumbnails{QString()};
+        library::ScanReader reader({path}, noThumbnails, 1);
+        const library::ScannedTrack scanned = reader.Take(0, [] {});
+        return (TagValues(scanned.row) + "\n" + TagValues(scanned.row)).toStdString();
+    }
+
     // The audio of a file: what follows its ID3v2 tag, without an ID3v1 trailer.
     static QByteArray AudioOf(const QByteArray& file)
     {
@@ -825,6 +856,8 @@ protected:
     {
         tagedit::FilenameTag window{f.engine, f.g, f.state};
         window.FT_Tag2_Combo_Genre->addItems(GenreList());  // as start-up fills it
+        // The library's rows follow the write, as the main window has them follow.
+        window.Tagger.TrackWritten = [&f](const tagedit::WrittenTrack& track) { f.rows.TrackWritten(track); };
         window.Open();
         window.InitFilenameTag(t.path, QFileInfo(t.path).path(), QFileInfo(t.path).fileName(), false, 0);
         edit(window);
@@ -873,14 +906,10 @@ protected:
              [](Shown& s) {
                  s.Year = NewYear;
                  s.Track = NewTrack + TotalOf(s.Track);
-                 s.Comment = s.Comment.trimmed();
              }},
-            // The track box left as shown: the track stays as it was, whatever the box shows of it.
-            {"ID3v2.3 panel, the title only", PanelTitleWrite,
-             [](Shown& s) {
-                 s.Title = NewTitle;
-                 s.Comment = s.Comment.trimmed();
-             }},
+            // The track box left as shown: the track stays as it was, whatever the box shows of it;
+            // so does the comment (blanks at its ends included) with the comment box.
+            {"ID3v2.3 panel, the title only", PanelTitleWrite, [](Shown& s) { s.Title = NewTitle; }},
             {"Quick Retag", QuickRetag, [](Shown&) {}},
             {"Tag Selection", SelectionWrite, [](Shown& s) { s.Year = NewYear; }},
             {"album dialog", AlbumDialogWrite,
@@ -891,8 +920,8 @@ protected:
             {"file-name tagger", FileNameTaggerWrite,
              [](Shown& s) {
                  s.Year = NewYear;
-                 s.Comment =
-                     s.Comment == tagengine::DefaultTagComment ? tagedit::ProductTagComment : s.Comment.trimmed();
+                 if (s.Comment == tagengine::DefaultTagComment)
+                     s.Comment = tagedit::ProductTagComment;
                  // Without a genre the window shows its own text for the user's genre.
                  if (s.Genre == "Unknown")
                      s.Genre = "User defined";
@@ -925,62 +954,72 @@ protected:
         });
     }
 
-    // Each file of the table through each road.
-    void RunTable(const std::vector<FileRow>& files)
+    // Each file through each road, each time a track of its own (in a folder named by prefix and
+    // a number): check writes it through the road and looks at it before and after.
+    void ThroughEachRoad(const std::vector<FileRow>& files, const QString& prefix,
+                         const std::function<void(const FileRow&, const Road&, const Track&)>& check)
     {
         int n = 0;
         for (const FileRow& file : files) {
             for (const Road& road : Roads()) {
                 SCOPED_TRACE(std::string(file.name) + " / " + road.name);
-                const Track t = AddTrack(file, QString("rt%1").arg(++n));
+                const Track t = AddTrack(file, prefix + QString::number(++n));
                 ASSERT_GE(t.row, 0);
-                const QByteArray source = ReadAll(t.path);
-                const QJsonArray sourceFrames = MutagenTagAsVersion3(t.path);
-                Expected expected{ShownByMutagen(sourceFrames), CarriedFrames(sourceFrames)};
-                if (file.adjust)
-                    file.adjust(expected);
-                Shown byProgram = expected.shown;
-                if (file.programShows)
-                    file.programShows(byProgram);
-                EXPECT_EQ(ShownByProgram(t.path), byProgram) << "as read";
-                EXPECT_EQ(ShownByFileNameTagger(t), ShownByPanel(t))
-                    << "the file-name tagger shows what the panel shows";
-
-                ASSERT_TRUE(road.write(*this, t));
-                // Only the question before characters beyond Latin-1 go into an ID3v1.1 trailer.
-                for (const auto& box : MessageScript::Shown())
-                    EXPECT_EQ(box.title.toStdString(), "Tag v1.1") << box.text.toStdString();
-                const QJsonArray written = MutagenTagAsVersion3(t.path);
-                EXPECT_EQ(Text(LastFrame(written, "#version")).toStdString(), "2.3.0");
-                const QString yearRead = expected.shown.Year;
-                const QString commentRead = expected.shown.Comment;
-                road.edit(expected.shown);
-                road.edit(byProgram);
-                if (expected.shown.Year != yearRead)
-                    expected.carried.removeIf(IsDateFrame);  // a day of the old year, in the new one
-                EXPECT_EQ(ShownByMutagen(written), expected.shown) << "as mutagen reads the write";
-                // The comment shown keeps its language and description while the road keeps its text.
-                const qsizetype commentAt = ShownCommentAt(sourceFrames);
-                if (commentAt >= 0 && !CommentText(sourceFrames[commentAt]).trimmed().isEmpty()
-                    && expected.shown.Comment == commentRead) {
-                    EXPECT_EQ(CommentForm(written).toStdString(), CommentForm(sourceFrames).toStdString());
-                }
-                EXPECT_EQ(ShownByProgram(t.path), byProgram) << "as the program reads the write";
-                EXPECT_EQ(CarriedFrames(written).join('\n').toStdString(), expected.carried.join('\n').toStdString());
-                EXPECT_TRUE(AudioOf(ReadAll(t.path)) == AudioOf(source)) << "audio changed";
-
-                // TagLib reads the same version 3 tag: the same frames, with the same values.
-                const std::optional<TagLibTag> byTagLib = ReadTagWithTagLib(t.path);
-                ASSERT_TRUE(byTagLib.has_value()) << "TagLib finds no ID3v2 tag";
-                EXPECT_EQ(byTagLib->majorVersion, 3);
-                EXPECT_EQ(TagLibReading(*byTagLib).join('\n').toStdString(),
-                          MutagenReading(written).join('\n').toStdString());
-                QStringList genres;
-                for (const QJsonValue& g : LastFrame(written, "TCON").value("genres").toArray())
-                    genres.append(g.toString());
-                EXPECT_EQ(byTagLib->genre.toStdString(), genres.join(' ').toStdString()) << "the genre";
+                check(file, road, t);
             }
         }
+    }
+
+    // Each file of the table through each road.
+    void RunTable(const std::vector<FileRow>& files)
+    {
+        ThroughEachRoad(files, "rt", [this](const FileRow& file, const Road& road, const Track& t) {
+            const QByteArray source = ReadAll(t.path);
+            const QJsonArray sourceFrames = MutagenTagAsVersion3(t.path);
+            Expected expected{ShownByMutagen(sourceFrames), CarriedFrames(sourceFrames)};
+            if (file.adjust)
+                file.adjust(expected);
+            Shown byProgram = expected.shown;
+            if (file.programShows)
+                file.programShows(byProgram);
+            EXPECT_EQ(ShownByProgram(t.path), byProgram) << "as read";
+            EXPECT_EQ(ShownByFileNameTagger(t), ShownByPanel(t)) << "the file-name tagger shows what the panel shows";
+
+            ASSERT_TRUE(road.write(*this, t));
+            EXPECT_EQ(RowValues(t), ScannedRowValues(t.path)) << "the list's and the table's row as a scan's";
+            // Only the question before characters beyond Latin-1 go into an ID3v1.1 trailer.
+            for (const auto& box : MessageScript::Shown())
+                EXPECT_EQ(box.title.toStdString(), "Tag v1.1") << box.text.toStdString();
+            const QJsonArray written = MutagenTagAsVersion3(t.path);
+            EXPECT_EQ(Text(LastFrame(written, "#version")).toStdString(), "2.3.0");
+            const QString yearRead = expected.shown.Year;
+            const QString commentRead = expected.shown.Comment;
+            road.edit(expected.shown);
+            road.edit(byProgram);
+            if (expected.shown.Year != yearRead)
+                expected.carried.removeIf(IsDateFrame);  // a day of the old year, in the new one
+            EXPECT_EQ(ShownByMutagen(written), expected.shown) << "as mutagen reads the write";
+            // The comment shown keeps its language and description while the road keeps its text.
+            const qsizetype commentAt = ShownCommentAt(sourceFrames);
+            if (commentAt >= 0 && !CommentText(sourceFrames[commentAt]).trimmed().isEmpty()
+                && expected.shown.Comment == commentRead) {
+                EXPECT_EQ(CommentForm(written).toStdString(), CommentForm(sourceFrames).toStdString());
+            }
+            EXPECT_EQ(ShownByProgram(t.path), byProgram) << "as the program reads the write";
+            EXPECT_EQ(CarriedFrames(written).join('\n').toStdString(), expected.carried.join('\n').toStdString());
+            EXPECT_TRUE(AudioOf(ReadAll(t.path)) == AudioOf(source)) << "audio changed";
+
+            // TagLib reads the same version 3 tag: the same frames, with the same values.
+            const std::optional<TagLibTag> byTagLib = ReadTagWithTagLib(t.path);
+            ASSERT_TRUE(byTagLib.has_value()) << "TagLib finds no ID3v2 tag";
+            EXPECT_EQ(byTagLib->majorVersion, 3);
+            EXPECT_EQ(TagLibReading(*byTagLib).join('\n').toStdString(),
+                      MutagenReading(written).join('\n').toStdString());
+            QStringList genres;
+            for (const QJsonValue& g : LastFrame(written, "TCON").value("genres").toArray())
+                genres.append(g.toString());
+            EXPECT_EQ(byTagLib->genre.toStdString(), genres.join(' ').toStdString()) << "the genre";
+        });
     }
 
     QString picture;
@@ -993,6 +1032,70 @@ TEST_F(RoundTrip, EveryRoadKeepsWhatOtherTaggersWrote)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen", "ffmpeg", "sox", "lame");
     RunTable(Files());
+}
+
+namespace {
+
+// The bytes of the COMM frames of a file's version 2.3 tag (headers and bodies), in tag order.
+QByteArray CommentFrameBytes(const QByteArray& file)
+{
+    if (!file.startsWith("ID3") || file.size() < 10)
+        return {};
+    const qint64 end = 10
+                       + ((qint64(file[6] & 0x7F) << 21) | (qint64(file[7] & 0x7F) << 14)
+                          | (qint64(file[8] & 0x7F) << 7) | qint64(file[9] & 0x7F));
+    QByteArray comments;
+    for (qint64 at = 10; at + 10 <= std::min(end, qint64(file.size())) && file[at] != 0;) {
+        const qint64 size = (qint64(uchar(file[at + 4])) << 24) | (qint64(uchar(file[at + 5])) << 16)
+                            | (qint64(uchar(file[at + 6])) << 8) | qint64(uchar(file[at + 7]));
+        if (file.mid(at, 4) == "COMM")
+            comments += file.mid(at, 10 + size);
+        at += 10 + size;
+    }
+    return comments;
+}
+
+// The COMM frames as mutagen reads them, every field (the text's encoding included).
+std::string MutagenComments(const QJsonArray& frames)
+{
+    QStringList comments;
+    for (const QJsonValue& f : frames)
+        if (f.toObject().value("id").toString() == "COMM")
+            comments.append(QString::fromUtf8(QJsonDocument(f.toObject()).toJson(QJsonDocument::Compact)));
+    return comments.join('\n').toStdString();
+}
+
+}  // namespace
+
+// A write that leaves the comment as the boxes show it keeps every comment frame of the tag as it
+// was, byte for byte, through every road: also when the comment shown is another program's data
+// under a description (iTunes' normalisation and gapless data, a blank before its figures) or a
+// comment that begins with a blank, which the boxes show as they were given it.
+TEST_F(RoundTrip, ACommentLeftAsShownKeepsItsFramesByteForByte)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    const std::vector<FileRow> files = {
+        {"iTunes' normalisation and gapless data alone", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Singer'))
+tags.add(TIT2(encoding=0, text='Song'))
+tags.add(COMM(encoding=0, lang='eng', desc='iTunSMPB',
+              text=' 00000000 00000210 000007E0 0000000000A96F10 00000000 006E2A40 00000000 00000000'))
+tags.add(COMM(encoding=0, lang='eng', desc='iTunNORM',
+              text=' 00000A1B 00000C2D 0000F1E2 0000D3C4 00024CA8 00024CA8 00007FFF 00007FFF 00019E1A 0001A5F2'))
+)")},
+        {"a 16-bit comment that begins with a blank", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Singer'))
+tags.add(COMM(encoding=1, lang='deu', desc='', text=' leading blank'))
+)")},
+    };
+    ThroughEachRoad(files, "kept", [this](const FileRow&, const Road& road, const Track& t) {
+        const QByteArray comments = CommentFrameBytes(ReadAll(t.path));
+        const std::string byMutagen = MutagenComments(MutagenTagAsVersion3(t.path));
+        ASSERT_FALSE(comments.isEmpty());
+        ASSERT_TRUE(road.write(*this, t));
+        EXPECT_EQ(CommentFrameBytes(ReadAll(t.path)).toHex(' ').toStdString(), comments.toHex(' ').toStdString());
+        EXPECT_EQ(MutagenComments(MutagenTagAsVersion3(t.path)), byMutagen);
+    });
 }
 
 // A track without a comment, shown after one with a described comment in another language: a
