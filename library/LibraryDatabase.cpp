@@ -12,6 +12,7 @@
 #include "platform/RegularFile.h"
 #include "platform/TemporaryFiles.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -349,6 +350,7 @@ void LibraryDatabase::noteFailure(const QSqlError& error, const char* what)
 {
     lastError_ = what ? QStringLiteral("%1: %2").arg(QLatin1String(what), error.text()) : error.text();
     failure_ = failureOf(error, file_);
+    readOnly_ = failure_ == Failure::NotWritable ? unwritablePart() : ReadOnlyPart::None;
 }
 
 sqlite3* LibraryDatabase::sqliteHandle()
@@ -390,7 +392,7 @@ bool LibraryDatabase::execText(const QString& statement, const char* what)
     return false;
 }
 
-QString LibraryDatabase::CauseText(Failure failure, const QString& path)
+QString LibraryDatabase::CauseText(Failure failure, const QString& path, ReadOnlyPart readOnly)
 {
     switch (failure) {
     case Failure::NotALibrary:
@@ -399,8 +401,25 @@ QString LibraryDatabase::CauseText(Failure failure, const QString& path)
         return QStringLiteral("The library database %1 is damaged: its tracks cannot be read.").arg(path);
     case Failure::DiskFull:
         return QStringLiteral("The library database %1 cannot be written: the disk is full.").arg(path);
-    case Failure::NotWritable:
-        return QStringLiteral("The library database %1 cannot be written: it or its folder is read-only.").arg(path);
+    case Failure::NotWritable: {
+        const QString cannot = QStringLiteral("The library database %1 cannot be written: ").arg(path);
+        switch (readOnly) {
+        case ReadOnlyPart::File:
+            return cannot + QStringLiteral("the file is read-only.");
+        case ReadOnlyPart::Log:
+        case ReadOnlyPart::Index:
+            return cannot
+                   + QStringLiteral("the file %1%2 beside it is read-only.")
+                         .arg(path, readOnly == ReadOnlyPart::Log ? QStringLiteral("-wal") : QStringLiteral("-shm"));
+        case ReadOnlyPart::Folder:
+            return cannot + QStringLiteral("its folder %1 is read-only.").arg(QFileInfo(path).absolutePath());
+        case ReadOnlyPart::Disk:
+            return cannot + QStringLiteral("the disk that holds it is read-only.");
+        case ReadOnlyPart::None:
+            break;
+        }
+        return cannot + QStringLiteral("it or its folder is read-only.");
+    }
     case Failure::Folder:
         return QStringLiteral("%1 is a folder, not a library database.").arg(path);
     case Failure::ForeignLog:
@@ -427,7 +446,7 @@ QString LibraryDatabase::FailureCause() const
 {
     if (!open_)
         return QStringLiteral("The library database is not open.");
-    const QString cause = CauseText(failure_, file_);
+    const QString cause = CauseText(failure_, file_, readOnly_);
     // A cause without words of its own keeps SQLite's.
     return failure_ == Failure::Other && !lastError_.isEmpty() ? cause + QStringLiteral(" (%1)").arg(lastError_)
                                                                : cause;
@@ -454,11 +473,13 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
         path_.clear();
         lastError_ = why;
         failure_ = failure;
+        readOnly_ = failure == Failure::NotWritable ? unwritablePart() : ReadOnlyPart::None;
         if (error)
             *error = why;
         return false;
     };
     failure_ = Failure::None;
+    readOnly_ = ReadOnlyPart::None;
     foundUnclosed_ = false;
     separated_ = false;
     linkNote_.clear();
@@ -525,19 +546,11 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
                 failure = Failure::NotALibrary;
             return false;
         };
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-        db.setDatabaseName(path);
         open_ = true;  // from here on Close() removes the connection
-        if (!db.open())
-            return failWith(db.lastError());
-        // Until the open writes (startWriting), closing must not copy the -wal into the file.
-        sqlite3* handle = sqliteHandle();
-        if (!handle) {
-            why = lastError_;
-            failure = Failure::Other;
-            return false;
-        }
-        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        QSqlError connectError;
+        if (!connectTo(path, &connectError))
+            return failWith(connectError);
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
 
         // Reading the table's columns fails on a file that is not an SQLite database; nothing has
         // been written to the file before this check passed.
@@ -581,36 +594,11 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
             }
         }
 
-        // With write-ahead logging (startWriting) commits need no disk sync each, and a crash
-        // leaves what was committed whole.
-        QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        pragma.finish();
-
-        st_ = std::make_unique<Statements>(db);
-        const QString columnsText = columnList();
-        bool ok = st_->maxId.prepare(QStringLiteral("SELECT MAX(ID) AS MaxID FROM MP3_Library"));
-        QStringList sets;
-        for (const char* c : TextColumns)
-            sets.append(QLatin1String(c) + QStringLiteral(" = ?"));
-        ok = ok
-             && st_->update.prepare(
-                 QStringLiteral("UPDATE MP3_Library SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", "))));
-        ok = ok && st_->remove.prepare(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ?"));
-        if (ok) {
-            sqlite3* sqlite = sqliteHandle();
-            const QByteArray insert = QStringLiteral("INSERT INTO MP3_Library (ID, %1) VALUES (?%2)")
-                                          .arg(columnsText, QStringLiteral(", ?").repeated(12))
-                                          .toUtf8();
-            ok = sqlite
-                 && sqlite3_prepare_v2(sqlite, insert.constData(), int(insert.size()), &st_->insertRow, nullptr)
-                        == SQLITE_OK;
-        }
-        if (!ok) {
-            why = QStringLiteral("The library table cannot be used.");
-            failure = Failure::NotALibrary;
-        }
-        return ok;
+        if (prepareConnection())
+            return true;
+        why = QStringLiteral("The library table cannot be used.");
+        failure = Failure::NotALibrary;
+        return false;
     };
     if (!connect()) {
         // A -wal that makes a library file no library is another database's.
@@ -631,24 +619,167 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
     return true;
 }
 
-bool LibraryDatabase::startWriting()
+bool LibraryDatabase::connectTo(const QString& path, QSqlError* error)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        *error = db.lastError();
+        return false;
+    }
+    // Until the open writes (StartWriting), closing must not copy the -wal into the file.
+    sqlite3* handle = sqliteHandle();
+    if (!handle) {
+        *error = QSqlError(QString(), lastError_, QSqlError::ConnectionError);
+        return false;
+    }
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return true;
+}
+
+bool LibraryDatabase::prepareConnection()
+{
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    // With write-ahead logging (StartWriting) commits need no disk sync each, and a crash
+    // leaves what was committed whole.
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    pragma.finish();
+
+    st_ = std::make_unique<Statements>(db);
+    movesReady_ = false;
+    const QString columnsText = columnList();
+    bool ok = st_->maxId.prepare(QStringLiteral("SELECT MAX(ID) AS MaxID FROM MP3_Library"));
+    QStringList sets;
+    for (const char* c : TextColumns)
+        sets.append(QLatin1String(c) + QStringLiteral(" = ?"));
+    ok = ok
+         && st_->update.prepare(
+             QStringLiteral("UPDATE MP3_Library SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", "))));
+    ok = ok && st_->remove.prepare(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ?"));
+    if (!ok)
+        return false;
+    sqlite3* sqlite = sqliteHandle();
+    const QByteArray insert = QStringLiteral("INSERT INTO MP3_Library (ID, %1) VALUES (?%2)")
+                                  .arg(columnsText, QStringLiteral(", ?").repeated(12))
+                                  .toUtf8();
+    return sqlite
+           && sqlite3_prepare_v2(sqlite, insert.constData(), int(insert.size()), &st_->insertRow, nullptr) == SQLITE_OK;
+}
+
+LibraryDatabase::ReadOnlyPart LibraryDatabase::unwritablePart() const
+{
+    // Why path may not be written by this process (0 when it may): its own rights, as SQLite
+    // meets them.
+    const auto denied = [](const QString& path, int mode) {
+        return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0 ? 0 : errno;
+    };
+    const auto readOnly = [](int error) { return error == EACCES || error == EPERM || error == EROFS; };
+    bool allBeside = true;  // both files SQLite keeps beside a database it writes are there
+    const QString wal = file_ + QLatin1String("-wal");
+    // What a connection that has not written made beside the file while it read goes when it is
+    // made again (removeMadeBeside): only the files that stay count.
+    const bool madeWal = open_ && !writing_ && !foundBeside_[0] && QFileInfo(wal).size() == 0;
+    const bool madeShm = open_ && !writing_ && !foundBeside_[1];
+    const struct {
+        ReadOnlyPart part;
+        QString path;
+        bool made;
+    } files[] = {{ReadOnlyPart::File, file_, false},
+                 {ReadOnlyPart::Log, wal, madeWal},
+                 {ReadOnlyPart::Index, file_ + QLatin1String("-shm"), madeShm}};
+    for (const auto& f : files) {
+        struct stat st {};
+        if (f.made || ::lstat(QFile::encodeName(f.path).constData(), &st) != 0) {
+            allBeside = allBeside && f.part == ReadOnlyPart::File;
+            continue;
+        }
+        const int error = denied(f.path, W_OK);
+        if (readOnly(error))
+            return error == EROFS ? ReadOnlyPart::Disk : f.part;
+    }
+    if (allBeside)
+        return ReadOnlyPart::None;
+    // The files SQLite makes beside the database when it writes.
+    const int error = denied(QFileInfo(file_).absolutePath(), W_OK | X_OK);
+    if (readOnly(error))
+        return error == EROFS ? ReadOnlyPart::Disk : ReadOnlyPart::Folder;
+    return ReadOnlyPart::None;
+}
+
+void LibraryDatabase::removeMadeBeside()
+{
+    // A -wal that holds anything was not made by this reading.
+    const QString wal = file_ + QLatin1String("-wal");
+    if (!foundBeside_[0] && QFileInfo(wal).size() == 0)
+        QFile::remove(wal);
+    if (!foundBeside_[1])
+        QFile::remove(file_ + QLatin1String("-shm"));
+}
+
+bool LibraryDatabase::reconnect()
+{
+    st_.reset();
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connection_);
+    // The read-only connection wrote nothing: what it made beside the file goes (the -wal and
+    // -shm SQLite made took the file's mode, and would keep the new connection read-only too).
+    removeMadeBeside();
+    connection_ = newConnectionName();
+    QSqlError error;
+    if (connectTo(file_, &error) && prepareConnection())
+        return true;
+    noteFailure(error.isValid() ? error : QSqlDatabase::database(connection_, false).lastError(), "connecting again");
+    st_.reset();
+    return false;
+}
+
+bool LibraryDatabase::StartWriting()
 {
     if (!open_ || writing_)
         return open_;
+    sqlite3* handle = sqliteHandle();
+    if (!handle)
+        return false;
+    // SQLite opens a file it may not write (the database, its -wal or -shm) for reading only, and
+    // keeps it so: a connection whose files could not be written is made again once they can.
+    ReadOnlyPart part = unwritablePart();
+    bool readOnly = part != ReadOnlyPart::None || sqlite3_db_readonly(handle, "main") == 1;
+    if (part == ReadOnlyPart::None && readOnly_ != ReadOnlyPart::None && batchDepth_ == 0) {
+        if (!reconnect() || !(handle = sqliteHandle()))
+            return false;
+        part = unwritablePart();
+        readOnly = part != ReadOnlyPart::None || sqlite3_db_readonly(handle, "main") == 1;
+    }
+    if (readOnly) {
+        // Nothing is tried: the open stays one that only reads, and closes as such.
+        lastError_ = QStringLiteral("the database cannot be written");
+        failure_ = Failure::NotWritable;
+        readOnly_ = part;
+        return false;
+    }
     writing_ = true;
+    readOnly_ = ReadOnlyPart::None;
     // Write-ahead logging: commits need no disk sync each, and a crash leaves what was committed
     // whole. A database that is in another mode gets it here, at its first write.
     QSqlQuery pragma(QSqlDatabase::database(connection_, false));
     pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     pragma.finish();
-    if (sqlite3* handle = sqliteHandle()) {
-        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        // SQLite's checkpoints after commits would begin the log anew unseen: this hook takes
-        // their place, and startLog's checkpoints note where the log begins.
-        sqlite3_wal_hook(handle, &LibraryDatabase::noteLogLength, this);
-    }
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // SQLite's checkpoints after commits would begin the log anew unseen: this hook takes
+    // their place, and startLog's checkpoints note where the log begins.
+    sqlite3_wal_hook(handle, &LibraryDatabase::noteLogLength, this);
     completeState();
-    startLog();
+    // The file first takes a token of its own, over the one it may share with every copy made
+    // of it while it was closed (cp -a), and only then begins the log over that one: no two
+    // copies ever begin a log over the same token, so the log of one is never taken for the
+    // other's.
+    if (copyLogIntoFile() && counted_ && takeNewToken())
+        takeNewToken();
     return true;
 }
 
@@ -715,34 +846,34 @@ void LibraryDatabase::completeState()
         db.rollback();
 }
 
-void LibraryDatabase::startLog()
+bool LibraryDatabase::copyLogIntoFile()
 {
     sqlite3* sqlite = sqliteHandle();
-    // Copies the whole log into the file; false when part of it must stay (a reader of another
-    // connection still needs it).
-    const auto copyLog = [&] {
-        int logged = 0, copied = 0;
-        if (!sqlite
-            || sqlite3_wal_checkpoint_v2(sqlite, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK
-            || logged != copied)
-            return false;
-        logPages_ = 0;
-        return true;
-    };
-    if (!copyLog())
-        return;  // the log goes on from where it began
-    if (!counted_)
-        return;
-    // The file holds every commit: the next one begins the log anew, from the file's count, with
-    // a token of its own that the file takes at once, before the log holds anything else. A
-    // copy of the library begins its logs with tokens of its own, so its log never meets this
-    // file's token (Open).
+    int logged = 0, copied = 0;
+    if (!sqlite || sqlite3_wal_checkpoint_v2(sqlite, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK
+        || logged != copied)
+        return false;
+    logPages_ = 0;
+    return true;
+}
+
+bool LibraryDatabase::takeNewToken()
+{
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.prepare(
         QStringLiteral("UPDATE LibraryState SET TokenBeforeLog = LogToken, LogToken = ?, CommitsAtLogStart = Commits"));
     q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (q.exec())
-        copyLog();
+    return q.exec() && copyLogIntoFile();
+}
+
+void LibraryDatabase::startLog()
+{
+    // The file holds every commit: the next one begins the log anew, from the file's count, with
+    // a token of its own that the file takes at once, before the log holds anything else. A
+    // copy of the library begins its logs with tokens of its own, so its log never meets this
+    // file's token (Open). When part of the log must stay, the log goes on from where it began.
+    if (copyLogIntoFile() && counted_)
+        takeNewToken();
 }
 
 void LibraryDatabase::checkpointWhenLong()
@@ -783,17 +914,11 @@ void LibraryDatabase::Close()
     }
     QSqlDatabase::removeDatabase(connection_);
     open_ = false;
-    // An open that wrote nothing closed without copying the log into the file (the open left
-    // SQLite's copy on close off until it writes): the files SQLite made beside it while it read
-    // go, and the file and those there before stay as they were. A -wal that holds anything was
-    // not made by this reading.
-    if (!writing_) {
-        const QString wal = file_ + QLatin1String("-wal");
-        if (!foundBeside_[0] && QFileInfo(wal).size() == 0)
-            QFile::remove(wal);
-        if (!foundBeside_[1])
-            QFile::remove(file_ + QLatin1String("-shm"));
-    }
+    // An open that wrote nothing (nor could: a read-only one) closed without copying the log into
+    // the file (the open left SQLite's copy on close off until it writes): the files SQLite made
+    // beside it while it read go, and the file and those there before stay as they were.
+    if (!writing_)
+        removeMadeBeside();
     writing_ = false;
     path_.clear();
 }
@@ -831,7 +956,7 @@ qint64 LibraryDatabase::FirstFreeID(qint64 from)
 
 bool LibraryDatabase::Insert(const LibraryRow& row)
 {
-    if (!st_ || !startWriting())
+    if (!st_ || !StartWriting())
         return false;
     sqlite3_stmt* statement = st_->insertRow;
     const auto texts = rowTexts(row);
@@ -863,7 +988,7 @@ bool LibraryDatabase::Insert(const LibraryRow& row)
 
 bool LibraryDatabase::Update(const LibraryRow& row)
 {
-    if (!st_ || !startWriting() || !updateRows({row}))
+    if (!st_ || !StartWriting() || !updateRows({row}))
         return false;
     dirty_ = batchDepth_ > 0;
     if (!dirty_)
@@ -884,7 +1009,7 @@ bool LibraryDatabase::updateRows(const QVector<LibraryRow>& rows)
 
 bool LibraryDatabase::Delete(qint64 id)
 {
-    if (!st_ || !startWriting())
+    if (!st_ || !StartWriting())
         return false;
     st_->remove.addBindValue(id);
     if (!exec(st_->remove, "delete"))
@@ -913,8 +1038,8 @@ bool LibraryDatabase::ReadAll(const std::function<void(LibraryRow&)>& onRow)
 
 bool LibraryDatabase::ReadAllTexts(const std::function<void(const RowTexts&)>& onRow)
 {
-    // Every row could be read: the open may now write what it waited with.
-    return readRows(onRow) && startWriting();
+    // Reading writes nothing: the caller that has the rows whole turns writing on (StartWriting).
+    return readRows(onRow);
 }
 
 bool LibraryDatabase::readRows(const std::function<void(const RowTexts&)>& onRow)
@@ -984,7 +1109,14 @@ bool LibraryDatabase::IntegrityOk()
 
 void LibraryDatabase::beginBatch()
 {
-    if (batchDepth_++ > 0 || !startWriting())
+    if (batchDepth_ > 0) {
+        ++batchDepth_;
+        return;
+    }
+    // Before the batch's transaction: a connection made again for writing holds none.
+    const bool writing = StartWriting();
+    ++batchDepth_;
+    if (!writing)
         return;
     QSqlDatabase::database(connection_, false).transaction();
     dirty_ = false;
@@ -1138,7 +1270,7 @@ bool LibraryDatabase::deleteDoneNotes()
 
 bool LibraryDatabase::committedAlone(const std::function<bool()>& writes)
 {
-    if (!st_ || !startWriting())
+    if (!st_ || !StartWriting())
         return false;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     const bool inBatch = batchDepth_ > 0;
@@ -1225,7 +1357,7 @@ bool LibraryDatabase::NoteMoves(const QVector<PendingMove>& moves, QVector<qint6
 void LibraryDatabase::EndMove(qint64 note)
 {
     doneNotes_.append(note);
-    if (batchDepth_ == 0 && startWriting()) {  // outside a batch every statement commits by itself
+    if (batchDepth_ == 0 && StartWriting()) {  // outside a batch every statement commits by itself
         deleteDoneNotes();
         doneNotes_.clear();
         doneCommitted_ = 0;
@@ -1272,7 +1404,6 @@ int LibraryDatabase::SettlePendingMoves()
 {
     if (!open_ || batchDepth_ > 0)
         return 0;
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
     struct Note {
         qint64 Number = 0;
         PendingMove Move;
@@ -1281,7 +1412,7 @@ int LibraryDatabase::SettlePendingMoves()
     {
         // A note of a program that kept no file length and time reads as one without them.
         const QString state = notesKeepFileState() ? QStringLiteral("Size, Modified") : QStringLiteral("-1, 0");
-        QSqlQuery q(db);
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT Note, RowID, FromPath, ToPath, ViaPath, Device, Inode, %1 FROM PendingMoves "
                                    "ORDER BY Note")
@@ -1302,9 +1433,12 @@ int LibraryDatabase::SettlePendingMoves()
         }
     }
     // Nothing is settled, on the disk or in the table, before the table was read to its end: a
-    // library whose rows cannot be read is refused as its files stand (ReadAllTexts lets the open
-    // write once it was read whole).
-    if (notes.isEmpty() || !ReadAllTexts([](const RowTexts&) {}) || !db.transaction())
+    // library whose rows cannot be read is refused as its files stand. A library that cannot be
+    // written settles nothing either: its files stay where its rows and notes say.
+    if (notes.isEmpty() || !ReadAllTexts([](const RowTexts&) {}) || !StartWriting())
+        return 0;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);  // StartWriting may have connected anew
+    if (!db.transaction())
         return 0;
 
     int settled = 0;
@@ -1491,19 +1625,18 @@ bool LibraryDatabase::recordRowsFolder(const QString& folder, QSqlError* error)
 
 bool LibraryDatabase::SetRowsFolder(const QString& folder)
 {
-    return batchDepth_ == 0 && startWriting() && recordRowsFolder(folder);
+    return batchDepth_ == 0 && StartWriting() && recordRowsFolder(folder);
 }
 
 int LibraryDatabase::PlaceRows(const QString& from, const QString& to)
 {
     if (!open_ || from.isEmpty() || to.isEmpty() || from == to)
         return 0;
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
     // The rows are read before anything is written: a damaged page ends the walk early, and a
     // library whose rows cannot be read is refused as its file stands.
     QVector<std::pair<qint64, QString>> rows;
     {
-        QSqlQuery q(db);
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT ID, strFolder, strFilename FROM MP3_Library"))) {
             noteFailure(q.lastError(), "placing rows");
@@ -1525,6 +1658,7 @@ int LibraryDatabase::PlaceRows(const QString& from, const QString& to)
     }
     int placed = 0;
     const bool ok = committedAlone([&] {
+        const QSqlDatabase db = QSqlDatabase::database(connection_, false);  // the connection that writes
         QSqlQuery q(db);
         QSqlQuery update(db);
         if (!update.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ? WHERE ID = ?")))

@@ -36,6 +36,10 @@ public:
         LogOfOtherState,  // the -wal beside the file was written over another state of the file
         Other,
     };
+    // What keeps the database from being written when the failure is NotWritable: the database
+    // file, the -wal or -shm beside it, the folder that must take the files SQLite makes beside
+    // it, or the disk that holds them (mounted read-only). None when no such part was found.
+    enum class ReadOnlyPart { None, File, Log, Index, Folder, Disk };
 
     LibraryDatabase();
     ~LibraryDatabase();
@@ -55,10 +59,10 @@ public:
     // state of the file (an older copy of the file put back beside it, or the file of a copy of
     // the library that went its own way), which it would damage.
     // The open itself writes nothing: what an open writes (the state row a library made before
-    // lacks, the start of a new -wal) waits until the table was read to its end (ReadAllTexts) or
-    // the first write. So a database that is refused, here or because its rows cannot be read,
-    // is left byte for byte as it was, with none of the files SQLite keeps beside it that were
-    // not there before.
+    // lacks, the start of a new -wal) waits for StartWriting, which the loader calls once the
+    // table was read to its end and every write calls before it writes. So a database that is
+    // refused, here or because its rows cannot be read, is left byte for byte as it was, with
+    // none of the files SQLite keeps beside it that were not there before.
     // A database file with more than one name (a library folder copied with hard links, as
     // snapshot backups copy) is first given a file of its own: a copy renamed into place, the
     // other names' file untouched (SeparatedFromLinks).
@@ -76,6 +80,15 @@ public:
     // The partial copies a run killed while it made such a file left beside it are removed first.
     bool Open(const QString& path, QString* error = nullptr);
     void Close();  // nothing when closed
+    // Lets the open database be written: write-ahead logging, the state row completed, a new log
+    // begun over a token that only this file holds. Every write calls it before it writes; the
+    // loader calls it once the rows were read whole, so that a file refused for its rows is never
+    // written. A database that cannot be written (its file, the -wal or -shm beside it, its
+    // folder or its disk read-only) answers false with Failure::NotWritable and ReadOnly() naming
+    // that part, and is then only read: its Close leaves none of the files SQLite made beside it.
+    // Once that part can be written again the next call connects anew and writes, without the
+    // library being opened again.
+    bool StartWriting();
     // The next Close leaves the -wal as it is, uncopied, as a run that was killed leaves it (an open
     // that has not written leaves it so by itself).
     void KeepFilesOnClose();
@@ -101,7 +114,10 @@ public:
     // A failure's cause in words for the user, naming the database file ("The library database
     // ... cannot be written: the disk is full."): every box about a library database that could
     // not be opened or written says it this way.
-    static QString CauseText(Failure failure, const QString& path);
+    // For NotWritable, readOnly names what is read-only when it is known.
+    static QString CauseText(Failure failure, const QString& path, ReadOnlyPart readOnly = ReadOnlyPart::None);
+    // What the last NotWritable failure found read-only (None for another failure).
+    ReadOnlyPart ReadOnly() const { return readOnly_; }
     // The cause of the last failed write of the open database (CauseText, with SQLite's words
     // when the cause has none of its own).
     QString FailureCause() const;
@@ -116,8 +132,8 @@ public:
     bool Update(const LibraryRow& row);
     bool Delete(qint64 id);
     // Every row in ID order, handed to onRow one by one. False when the table could not be read
-    // to its end (the rows handed over so far are then not all there is). A table read to its
-    // end lets the open write what it waits with (Open).
+    // to its end (the rows handed over so far are then not all there is). Reading writes nothing:
+    // the caller that wants the open to write once the rows were read whole calls StartWriting.
     bool ReadAll(const std::function<void(LibraryRow&)>& onRow);
     // The same rows as SQLite holds their texts: the twelve text columns as UTF-8 bytes, in the
     // order of LibraryRow's texts (artist, album, track, title, time, year, genre, VA, folder,
@@ -211,7 +227,7 @@ public:
     // file's note names files, a folder's folders), is dropped without touching a file, with a
     // line in the program's log.
     // A table that cannot be read to its end settles nothing (its open is refused as the files
-    // stand). Returns the rows put right.
+    // stand), nor does a database that cannot be written. Returns the rows put right.
     int SettlePendingMoves();
 
     // ---- where the rows lie ----
@@ -255,16 +271,32 @@ private:
     // Every row in ID order handed to onRow, without anything written: false when the table
     // could not be read to its end.
     bool readRows(const std::function<void(const RowTexts&)>& onRow);
-    // What an open waits with until the file is known to be sound: write-ahead logging, the
-    // state row completed, a log begun (completeState, startLog). Called before every write, and
-    // once the table was read to its end; false when the database is not open.
-    bool startWriting();
+    // Opens the Qt connection to path with SQLite's copy of the log on close left off (until the
+    // open writes); false, with *error, when it fails.
+    bool connectTo(const QString& path, QSqlError* error);
+    // What every connection runs with: synchronous commits off the log, the prepared statements.
+    bool prepareConnection();
+    // A connection that could not write, made again now that the files can be written (SQLite
+    // keeps a file it opened read-only so). Between transactions only.
+    bool reconnect();
+    // Which part keeps the database from being written now (None when each can be written).
+    ReadOnlyPart unwritablePart() const;
+    // The files SQLite made beside the database while a connection that did not write read it:
+    // an empty -wal and the -shm, each only when it was not there when the open began.
+    void removeMadeBeside();
     // The state row gets the identity, the commit counter and the log's tokens a library made
     // before lacks.
     void completeState();
-    // Copies the -wal into the file when every page of it can go, and begins the log anew: a new
-    // token, which the file takes before the log holds anything else, and the file's count of
-    // commits as the one the log starts from. Between transactions only.
+    // Copies the whole -wal into the file; false when part of it must stay (a reader of another
+    // connection still needs it).
+    bool copyLogIntoFile();
+    // The state row takes a new random token (the one it held kept as TokenBeforeLog) and the
+    // file's count of commits as the one the log starts from, copied into the file at once:
+    // the file holds the log's token before the log holds anything else. False when the file
+    // could not take it whole.
+    bool takeNewToken();
+    // Copies the -wal into the file when every page of it can go, and begins the log anew with
+    // a new token (takeNewToken). Between transactions only.
     void startLog();
     void checkpointWhenLong();  // startLog once the -wal has grown long
     static int noteLogLength(void* self, sqlite3* sqlite, const char* name, int pages);
@@ -292,7 +324,8 @@ private:
     bool movesReady_ = false;  // the note table and its statements are there
     bool foundUnclosed_ = false;
     bool separated_ = false;
-    bool writing_ = false;      // startWriting ran: the open may write (and Close copy the log)
+    bool writing_ = false;  // StartWriting ran: the open may write (and Close copy the log)
+    ReadOnlyPart readOnly_ = ReadOnlyPart::None;
     bool foundBeside_[2] = {};  // the -wal and the -shm were there when the open began
     bool counted_ = false;      // the state row has the commit counter and the log's tokens
     int logPages_ = 0;          // the -wal's length in pages after the last commit

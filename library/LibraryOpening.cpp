@@ -37,7 +37,8 @@ const QString OpeningALibrary = QStringLiteral("opening a library");
 QString databaseProblem(const QString& path, const LibraryDatabase& db)
 {
     // A database kept elsewhere through a link is named where it is: the files beside it are there.
-    const QString cause = LibraryDatabase::CauseText(db.LastFailure(), db.File().isEmpty() ? path : db.File());
+    const QString cause =
+        LibraryDatabase::CauseText(db.LastFailure(), db.File().isEmpty() ? path : db.File(), db.ReadOnly());
     // A folder of the database's name is all there is to say.
     if (db.LastFailure() == LibraryDatabase::Failure::Folder || db.LastError().isEmpty())
         return cause;
@@ -478,6 +479,9 @@ void TrackLibrary::reopenPrevious(const Previous& previous)
         forgetLibrary();
         return;
     }
+    // Its rows were read whole when it was loaded: it writes as it did (and its -wal tells the
+    // next open of a run killed meanwhile).
+    db_.StartWriting();
     if (search_) {
         search_->LoadSearchCache(ChangeStamp());
         if (search_->BuildSearchArrays()) {

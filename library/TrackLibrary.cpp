@@ -746,6 +746,9 @@ bool TrackLibrary::LoadLibraryRows()
     if (!whole)
         return false;
     list_.SetRows(std::move(entries));
+    // Read to its end, the file is sound: the open may write what it waited with. A library that
+    // cannot be written loads all the same, for reading.
+    db_.StartWriting();
     recordRowsFolder();
     return true;
 }

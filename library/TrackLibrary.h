@@ -196,8 +196,9 @@ public:
     // ---- the list rows ----
     // Reads every row of the table, in ID order, into the list in place of its rows, with
     // thumbnails; feeds the search's value lists while they are being built. False when the table
-    // cannot be read to its end (a damaged file): the list then keeps the rows it had. A library
-    // that kept no record of its folder gets it once its rows were read.
+    // cannot be read to its end (a damaged file): the list then keeps the rows it had. Read whole,
+    // the database may be written (LibraryDatabase::StartWriting), and a library that kept no
+    // record of its folder gets it.
     bool LoadLibraryRows();
 
     // ---- opening, loading, clearing ----

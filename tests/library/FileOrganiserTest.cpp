@@ -7,9 +7,11 @@
 #include "support/Mp3Fixtures.h"
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <functional>
 
 using namespace songdeck;
@@ -590,6 +592,49 @@ TEST_F(FileOrganiserTest, ARefusedWriteStopsTheCommandWithEveryFileWhereItsRowSa
         EXPECT_TRUE(MessageScript::Shown()[0].text.contains(FaultWords(c.how)))
             << MessageScript::Shown()[0].text.toStdString();
     }
+}
+
+TEST_F(FileOrganiserTest, ALibraryMadeWritableWhileOpenReadOnlyTakesTheNextRenameAndLeavesNoFilesBeside)
+{
+    add("in/a.mp3", Song("Artist", "Album", "1", "First"));
+    add("in/b.mp3", Song("Artist", "Album", "2", "Second"));
+    lib.CloseLibraryConnection();
+    const QString database = g.LibraryDatabasePath;
+    const QStringList before = FolderEntries(root);
+    const QStringList tracks = Mp3FilesBelow(root);
+    // The library belongs to an ordinary user (root writes every file whatever its mode), who
+    // made its database read-only.
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", root}), 0);
+    ::chmod(QFile::encodeName(database).constData(), 0444);
+    const QString renamed = root + "/in/Artist - Album - 01 - First.mp3";
+    const int code = AsOtherUser([&] {
+        MessageScript::Stop();
+        MessageScript::Start();
+        if (!lib.OpenLibraryConnection() || !lib.LoadLibraryRows() || lib.List().Count() != 2)
+            return 10;
+        lib.SelectRow(0);
+        files.Rename(CommandScope::All);
+        // Refused, naming the file that is read-only.
+        const QString cause = library::LibraryDatabase::CauseText(
+            library::LibraryDatabase::Failure::NotWritable, database, library::LibraryDatabase::ReadOnlyPart::File);
+        if (MessageScript::Shown().size() != 1 || !MessageScript::Shown()[0].text.contains(cause))
+            return 11;
+        if (Mp3FilesBelow(root) != tracks)
+            return 12;
+        // Made writable while the program runs, it takes the next rename.
+        ::chmod(QFile::encodeName(database).constData(), 0644);
+        files.Rename(CommandScope::All);
+        if (MessageScript::Shown().size() != 1 || !QFile::exists(renamed) || pathOf(0) != renamed)
+            return 13;
+        lib.CloseLibraryConnection();
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    // Its rows name the renamed files; nothing is left beside the database.
+    EXPECT_EQ(FolderEntries(root), before);
+    ASSERT_TRUE(lib.OpenLibraryConnection());
+    EXPECT_TRUE(storedPaths().contains(renamed)) << storedPaths().join(", ").toStdString();
 }
 
 TEST_F(FileOrganiserTest, ADiskThatFillsMidRunStopsTheRunAndTheFilesNotKeptGoBack)

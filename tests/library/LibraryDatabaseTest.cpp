@@ -5,6 +5,7 @@
 #include "support/FailingDisk.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -372,19 +373,101 @@ TEST_F(LibraryDatabaseTest, ALogOfTheLibrarysOwnCommitsIsRead)
         db.KeepFilesOnClose();
     }
     ASSERT_TRUE(QFileInfo::exists(mine + "-wal"));
+    const QByteArray file = ReadAll(mine), wal = ReadAll(mine + "-wal");
     LibraryDatabase db;
     ASSERT_TRUE(db.Open(mine, &error)) << error.toStdString();
     EXPECT_TRUE(db.FoundUnclosed());
     EXPECT_EQ(storedRows(db).size(), 2);
+    // Reading every row writes nothing: only the explicit start of writing (the load's, once its
+    // rows were read whole) does.
+    db.Close();
+    EXPECT_EQ(ReadAll(mine), file);
+    EXPECT_EQ(ReadAll(mine + "-wal"), wal);
+    ASSERT_TRUE(db.Open(mine, &error)) << error.toStdString();
+    ASSERT_TRUE(db.StartWriting());
+    db.Close();
+    EXPECT_FALSE(QFileInfo::exists(mine + "-wal"));  // its commits went into the file
 
     // A run whose log began before the file took the log's new token (killed at that moment, or
     // another reader kept the file from taking it): its commits are read too.
-    db.Close();
     commitOnlyToTheLog(mine, {"UPDATE LibraryState SET TokenBeforeLog = LogToken, LogToken = 'begun', "
                               "CommitsAtLogStart = Commits",
                               "UPDATE MP3_Library SET strTitle = 'After the token' WHERE ID = 2"});
     ASSERT_TRUE(db.Open(mine, &error)) << error.toStdString();
     EXPECT_EQ(storedRows(db).value(1).Title, "After the token");
+}
+
+TEST_F(LibraryDatabaseTest, ADatabaseThatCannotBeWrittenIsOnlyReadNamesWhatIsReadOnlyAndWritesOnceItCan)
+{
+    using Part = LibraryDatabase::ReadOnlyPart;
+    struct Case {
+        const char* name;
+        Part part;
+        bool opens;  // for reading: SQLite cannot read a file in write-ahead mode without its -wal
+    };
+    const Case cases[] = {
+        {"the database file", Part::File, true},
+        {"the -shm a reader of the read-only file left", Part::Index, true},
+        {"the folder", Part::Folder, false},
+    };
+    // The libraries belong to an ordinary user: root writes every file whatever its mode.
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.file(c.name), path = folder + "/Songdeck.mdb";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        storeTitled(path, 3, "Title ");
+        ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", folder}), 0);
+        const auto mode = [](const QString& name, mode_t bits) { ::chmod(QFile::encodeName(name).constData(), bits); };
+        const int code = AsOtherUser([&] {
+            mode(c.part == Part::Folder ? folder : path, c.part == Part::Folder ? 0555 : 0444);
+            if (c.part == Part::Index) {
+                // As SQLite leaves it after reading a read-only file: it takes the file's mode.
+                sqlite3* reader = nullptr;
+                sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
+                sqlite3_exec(reader, "SELECT COUNT(*) FROM MP3_Library", nullptr, nullptr, nullptr);
+                sqlite3_close(reader);
+                mode(path, 0644);
+                if (!QFileInfo::exists(path + "-shm"))
+                    return 9;
+            }
+            const QStringList entries = FolderEntries(folder);
+            const QString cause = LibraryDatabase::CauseText(LibraryDatabase::Failure::NotWritable, path, c.part);
+            LibraryDatabase db;
+            if (!c.opens) {
+                if (db.Open(path) || db.LastFailure() != LibraryDatabase::Failure::NotWritable
+                    || db.ReadOnly() != c.part
+                    || LibraryDatabase::CauseText(db.LastFailure(), path, db.ReadOnly()) != cause)
+                    return 10;
+            } else {
+                if (!db.Open(path) || storedRows(db).size() != 3)
+                    return 11;
+                // It is only read: nothing is tried, and the user is told what is read-only.
+                if (db.StartWriting() || db.Update(titled(1, "Written")) || db.ReadOnly() != c.part
+                    || db.FailureCause() != cause)
+                    return 12;
+            }
+            db.Close();
+            if (FolderEntries(folder) != entries)
+                return 13;  // nothing made beside it stays
+            // Made writable while it is open, it writes without being opened again.
+            if (c.opens && (!db.Open(path) || db.Update(titled(1, "Written"))))
+                return 14;
+            for (const QString& name : {path, path + "-wal", path + "-shm"})
+                mode(name, 0644);
+            mode(folder, 0755);
+            if (!c.opens && !db.Open(path))
+                return 15;
+            if (!db.Update(titled(1, "Written")) || !db.StartWriting())
+                return 16;
+            db.Close();
+            if (!db.Open(path) || storedRows(db).value(0).Title != "Written")
+                return 17;
+            db.Close();
+            return FolderEntries(folder) == QStringList{"Songdeck.mdb"} ? 0 : 18;
+        });
+        EXPECT_EQ(code, 0);
+    }
 }
 
 TEST_F(LibraryDatabaseTest, AFolderOfTheDatabasesNameIsSaidToBeAFolder)
@@ -513,14 +596,22 @@ TEST_F(LibraryDatabaseTest, TheLogOfACopyOfTheLibraryBesideTheOriginalIsRefused)
         if (killed)
             db.KeepFilesOnClose();
     };
-    for (const bool killed : {false, true}) {
-        SCOPED_TRACE(killed ? "the original's run killed" : "the original closed");
-        const QString music = dir.file(killed ? "Killed" : "Closed"), copy = music + " copy";
+    enum class Original { Closed, Killed, NotOpened };
+    for (const Original since : {Original::Closed, Original::Killed, Original::NotOpened}) {
+        const char* name = since == Original::Closed   ? "Closed"
+                           : since == Original::Killed ? "Killed"
+                                                       : "Not opened since the copy";
+        SCOPED_TRACE(name);
+        const bool killed = since == Original::Killed;
+        const QString music = dir.file(name), copy = music + " copy";
         const QString original = music + "/Songdeck.mdb", copied = copy + "/Songdeck.mdb";
         ASSERT_TRUE(QDir().mkpath(music));
         storeTitled(original, 40, "Title ");
         ASSERT_EQ(QProcess::execute("cp", {"-a", music, copy}), 0);
-        retitle(original, 1, 3, "Renamed in the original", killed);
+        // An original not opened since holds the very file the copy began from: only the token
+        // the copy's file took of its own before its log began tells the copy's log from its own.
+        if (since != Original::NotOpened)
+            retitle(original, 1, 3, "Renamed in the original", killed);
         retitle(copied, 10, 14, "Renamed in the copy", true);  // its run still open
         // A file synchronising tool puts the copy's -wal and -shm beside the original.
         for (const char* suffix : {"-wal", "-shm"}) {
@@ -536,7 +627,7 @@ TEST_F(LibraryDatabaseTest, TheLogOfACopyOfTheLibraryBesideTheOriginalIsRefused)
         ASSERT_TRUE(db.Open(original, &error)) << error.toStdString();
         const QList<LibraryRow> rows = storedRows(db);
         ASSERT_EQ(rows.size(), 40);
-        EXPECT_EQ(rows[0].Title, killed ? "Title 1" : "Renamed in the original");
+        EXPECT_EQ(rows[0].Title, since == Original::Closed ? "Renamed in the original" : "Title 1");
         EXPECT_EQ(rows[9].Title, "Title 10");
         ASSERT_TRUE(db.Open(copied, &error)) << error.toStdString();
         EXPECT_TRUE(db.FoundUnclosed());

@@ -89,6 +89,7 @@ int main(int argc, char** argv)
                                                                     g.LibraryDatabasePath, &error)
             || !library.OpenLibraryConnection(&error))
             return 1;
+        library.Database().StartWriting();  // as a new library's scan does before its first row
     }
     songdeck::ripping::RipperState state;
     songdeck::library::NamingPatterns patterns;
