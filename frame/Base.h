@@ -286,8 +286,13 @@ private:
     void FillTag1Panel(const tagedit::Tag1Panel& panel);
     void FillTag2Panel(const tagedit::Tag2Panel& panel, const QString& cover);
     void setTag2Genre(const tagedit::GenreChoice& genre);
-    // Library > Clear: both panels show no track (the ID3v2.3 comment box keeps its text).
+    // Library > Clear, and a shown track whose row left the list: both panels show no track (the
+    // ID3v2.3 comment box keeps its text) and their Writes are off until the next track shows.
     void clearTagPanels();
+    // After rows left the list (or it was filled anew): when the track the panels show has no row
+    // any more, the panels let it go.
+    void followShownTrack();
+    QPersistentModelIndex panelRow_;  // the list row of the track the panels show
     tagedit::Tag1Panel tag1Panel() const;
     tagedit::Tag2Panel tag2Panel() const;
     std::unique_ptr<tagedit::TrackRows> trackRows_;

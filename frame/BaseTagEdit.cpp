@@ -142,6 +142,9 @@ void Base::buildTagPanels()
     Tag2_Text_Comment = textBox("Tag2_Text_Comment");
     Tag2_Text_Comment->setText(tagengine::DefaultTagComment);
     Command_Write_Tag2 = button("Command_Write_Tag2", "Write");
+    // The Writes are on only while the panels show a track.
+    Command_Write_Tag1->setEnabled(false);
+    Command_Write_Tag2->setEnabled(false);
     CommandCopyTagv1 = button("CommandCopyTagv1", "Copy from Tag v1.1");
     CommandSuperTag = button("CommandSuperTag", "Tag selection as Album...");
     cmdAlbumTag = button("cmdAlbumTag", "Tag Album...");
@@ -212,6 +215,9 @@ void Base::connectTagEditCommands()
     connect(MenuItem(QStringLiteral("mnu_Extra_Filename_Tag")), &QAction::triggered, this,
             [this] { mnu_Extra_Filename_Tag_Click(); });
     connect(MP3_List, &QAbstractItemView::clicked, this, [this] { MP3_List_Click(); });
+    // Remove, Erase, Refresh and another library's rows take tracks out of the list.
+    connect(LibraryModel, &QAbstractItemModel::rowsRemoved, this, [this] { followShownTrack(); });
+    connect(LibraryModel, &QAbstractItemModel::modelReset, this, [this] { followShownTrack(); });
     platform::OnEvent(MP3_List, QEvent::KeyRelease, [this](QEvent* e) {
         const auto* k = static_cast<QKeyEvent*>(e);
         // A held key repeats its release here: the panels follow a held arrow key, but a held
@@ -305,6 +311,7 @@ void Base::MP3_List_Click()
     }
     const qint64 id = list->data(list->index(row, library::ColID)).toLongLong();
     showTrack(tagPanels_->ShowTrack(path, row + 1, id));
+    panelRow_ = listShownRow_;
     ShowMpegInfo(path);
     if (ctx_.TagEdit.FilenameTagActive) {
         tagedit::FilenameTag* window = FilenameTagWindow();
@@ -332,6 +339,8 @@ void Base::showTrack(const tagedit::ShownTrack& shown)
 {
     FillTag1Panel(shown.Tag1);
     FillTag2Panel(shown.Tag2, shown.Cover);
+    Command_Write_Tag1->setEnabled(true);
+    Command_Write_Tag2->setEnabled(true);
 }
 
 void Base::FillTag1Panel(const tagedit::Tag1Panel& panel)
@@ -369,6 +378,25 @@ void Base::clearTagPanels()
     empty.Comment = Tag2_Text_Comment->text();  // the comment box keeps its text
     FillTag2Panel(empty, QString());
     tagPanels_->ForgetShownTrack();
+    panelRow_ = QPersistentModelIndex();
+    // Nothing to write: a Write would otherwise do nothing and say nothing.
+    Command_Write_Tag1->setEnabled(false);
+    Command_Write_Tag2->setEnabled(false);
+}
+
+void Base::followShownTrack()
+{
+    const QString shown = tagPanels_->ShownPath();
+    if (shown.isEmpty() || panelRow_.isValid())
+        return;
+    // A list filled anew (another library, many rows removed at once) keeps no row index: the
+    // track is looked for by its ID, and the path tells it from another library's row.
+    const int row = LibraryModel->FindID(ctx_.TagEdit.TagPanelID);
+    if (row >= 0 && LibraryModel->Row(row).Path() == shown) {
+        panelRow_ = LibraryModel->index(row, 0);
+        return;
+    }
+    clearTagPanels();
 }
 
 void Base::setTag2Genre(const tagedit::GenreChoice& genre)

@@ -89,6 +89,17 @@ void KeepOnScreen(QWidget* Window)
         Window->move(left, top);
 }
 
+void KeepAboveOwnWindows(QWidget* Dialog)
+{
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != Dialog && window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            // A window shown later comes above those of its layer shown before it.
+            Dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            return;
+        }
+    }
+}
+
 void SetTextFromStart(QLineEdit* Box, const QString& Text)
 {
     Box->setText(Text);

@@ -28,6 +28,12 @@ void CenterOver(QWidget* Window, const QWidget* Owner);
 // its middle is on (its top left corner on it, when the window is larger than the area).
 void KeepOnScreen(QWidget* Window);
 
+// Before a dialog or box is shown: while a window of the program that stays above all others is
+// up (the cover window), the dialog stays on top as well, so that it opens above that window
+// instead of beneath it, where the user could neither see nor answer it. Otherwise it is left as
+// it is, an ordinary window.
+void KeepAboveOwnWindows(QWidget* Dialog);
+
 // Puts a value into a text box with its start in view: setText leaves the cursor at the end, and
 // a value longer than the box would show only its last words.
 void SetTextFromStart(QLineEdit* Box, const QString& Text);

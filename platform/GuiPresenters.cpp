@@ -1,9 +1,11 @@
 #include "platform/GuiPresenters.h"
 
 #include "platform/FileDialogs.h"
+#include "platform/GuiHelpers.h"
 #include "platform/InputBox.h"
 #include "platform/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -12,10 +14,13 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QTextEdit>
 #include <QTextStream>
 #include <algorithm>
+#include <climits>
 
 namespace songdeck::platform {
 namespace {
@@ -116,12 +121,63 @@ void fitTitle(QMessageBox& box)
                   grid->columnCount());
 }
 
+// The free area of the screen a box opens on: its owner's, else the primary one.
+QRect screenArea(const QMessageBox& box)
+{
+    const QWidget* owner = box.parentWidget();
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// The height a text takes in the box's label, measured a little narrower than the label ever is.
+int textHeight(const QMessageBox& box, const QString& text, const QRect& area)
+{
+    const int width = std::max(200, std::min(area.width() / 2, 500));
+    return QFontMetrics(box.font()).boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, text).height();
+}
+
+// A box taller than the screen would leave its buttons below the screen's edge, out of reach. Of a
+// text too tall for half the screen the first paragraph stays the box's text; the rest goes into
+// the details area, open from the start and scrolling within a bounded height.
+void fitScreen(QMessageBox& box)
+{
+    const QRect area = screenArea(box);
+    const int room = area.height() / 2;
+    const QString text = box.text();
+    if (textHeight(box, text, area) <= room)
+        return;
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\n\\r|\\n|\\r"));
+    const QStringList lines = text.split(lineBreak);
+    qsizetype headLines = lines.indexOf(QString());  // the first paragraph
+    if (headLines <= 0)
+        headLines = 1;
+    QString head = lines.mid(0, headLines).join(QLatin1Char('\n'));
+    QStringList rest = lines.mid(headLines);
+    while (!rest.isEmpty() && rest.first().trimmed().isEmpty())
+        rest.removeFirst();
+    if (textHeight(box, head, area) > room) {
+        // Even the first paragraph is too tall: its start stands for it, the whole text is below.
+        head = QFontMetrics(box.font()).elidedText(lines.first(), Qt::ElideRight, area.width() / 2);
+        rest = lines;
+    }
+    box.setText(head);
+    box.setDetailedText(rest.join(QLatin1Char('\n')));
+    for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole)
+            button->click();  // the details button: the list is what the user needs to read
+    }
+    if (auto* details = box.findChild<QTextEdit*>())
+        details->setFixedHeight(std::min(room, details->fontMetrics().lineSpacing() * (int(rest.size()) + 2)));
+}
+
 MsgAnswer showBox(const MessageRecord& r)
 {
     QMessageBox box(standardIcon(r.icon), r.title, r.text, standardButtons(r.buttons), QApplication::activeWindow());
     if (r.defaultButton == MsgDefault::Second)
         box.setDefaultButton(defaultButtonOf(r));
     fitTitle(box);
+    fitScreen(box);
+    KeepAboveOwnWindows(&box);
     return answerOf(box.exec());
 }
 
@@ -148,6 +204,8 @@ void showNotice(const MessageRecord& r)
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     fitTitle(*box);
+    fitScreen(*box);
+    KeepAboveOwnWindows(box);
     box->show();
 }
 
@@ -165,6 +223,7 @@ QStringList showDialog(const DialogRecord& r)
     if (!owner)
         owner = QApplication::activeWindow();
     QFileDialog dialog(owner, r.title, r.initDir, r.filter);
+    KeepAboveOwnWindows(&dialog);
     switch (r.kind) {
     case DialogKind::Open:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -194,10 +253,12 @@ QStringList showDialog(const DialogRecord& r)
 
 QString showInput(const InputRecord& r)
 {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), r.title, r.prompt, QLineEdit::Normal, r.defaultText, &ok);
-    return ok ? text : QString();
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(r.title);
+    dialog.setLabelText(r.prompt);
+    dialog.setTextValue(r.defaultText);
+    KeepAboveOwnWindows(&dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 namespace songdeck::tagedit {
 
 namespace {
@@ -19,6 +22,9 @@ struct FailureTexts {
     const char* Title;  // the box of a one-track run
     const char* Text;   // its text
     const char* Entry;  // the track's entry in a longer run's box
+    // The heading of the tracks of a longer run that failed so for one cause, each then named by
+    // its path alone: the cause is said once, not once a track.
+    const char* Group;
 };
 
 constexpr const char* UnreadableTagText =
@@ -33,28 +39,35 @@ FailureTexts TextsOf(TagFailure why)
 {
     switch (why) {
     case TagFailure::Missing:
-        return {"File not found", "%1", "%1: File not found"};
+        return {"File not found", "%1", "%1: File not found", "These tracks were not found"};
     case TagFailure::Outside:
-        return {"Outside the library", OutsideText, "%1: it lies outside the library folder, nothing was written"};
+        return {"Outside the library", OutsideText, "%1: it lies outside the library folder, nothing was written",
+                "These tracks lie outside the library folder, nothing was written to them"};
     case TagFailure::ReadOnly:
         return {"Tag update error", "The track is read-only, so nothing was written to it:\n%1",
-                "%1: The track is read-only, so nothing was written to it."};
+                "%1: The track is read-only, so nothing was written to it.",
+                "These tracks are read-only, so nothing was written to them"};
     case TagFailure::TagV1:
-        return {"Tag Save Failure", "MP3 tag v1.1 could not been saved", "%1: MP3 tag v1.1 could not been saved"};
+        return {"Tag Save Failure", "MP3 tag v1.1 could not been saved", "%1: MP3 tag v1.1 could not been saved",
+                "MP3 tag v1.1 could not been saved for these tracks"};
     case TagFailure::TagV2:
         return {"Tag update error", "An error occured whilst trying updating Tag3v2, changes are discarded",
-                "%1: An error occured whilst trying updating Tag3v2, changes are discarded"};
+                "%1: An error occured whilst trying updating Tag3v2, changes are discarded",
+                "An error occured whilst trying updating Tag3v2 of these tracks, changes are discarded"};
     case TagFailure::AlbumTagV2:  // it names the track itself
         return {"Tag update error",
                 "An error occured whilst trying updating Tag3v2.\n\rTrack: %2\n\rChanges are discarded.",
-                "An error occured whilst trying updating Tag3v2.\n\rTrack: %2\n\rChanges are discarded."};
+                "An error occured whilst trying updating Tag3v2.\n\rTrack: %2\n\rChanges are discarded.",
+                "An error occured whilst trying updating Tag3v2 of these tracks, changes are discarded"};
     case TagFailure::UnreadableTag:
-        return {"Unreadable Tag", UnreadableTagText, "%1: its ID3v2 tag cannot be read, nothing was written"};
+        return {"Unreadable Tag", UnreadableTagText, "%1: its ID3v2 tag cannot be read, nothing was written",
+                "The ID3v2 tags of these tracks cannot be read, nothing was written to them"};
     case TagFailure::Database:
         return {"Library update error", "The tag of %1 was written, but the library database could not be updated.",
-                "%1: The tag was written, but the library database could not be updated."};
+                "%1: The tag was written, but the library database could not be updated.",
+                "The tags of these tracks were written, but the library database could not be updated"};
     }
-    return {"Tag update error", "%1", "%1"};
+    return {"Tag update error", "%1", "%1", "These tracks failed"};
 }
 
 QString Filled(const char* text, const QString& path)
@@ -132,6 +145,66 @@ void TagRun::Failed(const QString& path, TagFailure why, const QString& cause)
         failedPaths_.append(path);
 }
 
+QStringList TagRun::failureLines() const
+{
+    // The failures of one kind and one cause go together, in the order each first failed: a
+    // cause shared by many tracks (a read-only library database) is said once above their paths.
+    struct Group {
+        TagFailure Why;
+        QString Cause;
+        QStringList Paths;
+    };
+    QVector<Group> groups;
+    for (const Failure& f : failures_) {
+        auto same = std::find_if(groups.begin(), groups.end(),
+                                 [&](const Group& g) { return g.Why == f.Why && g.Cause == f.Cause; });
+        if (same == groups.end())
+            groups.append({f.Why, f.Cause, {f.Path}});
+        else
+            same->Paths.append(f.Path);
+    }
+    // Twenty paths in all: each kind of failure gets one first, the first kinds then the rest.
+    std::vector<qsizetype> shown(size_t(groups.size()), 0);
+    qsizetype budget = ListedFailures;
+    for (size_t g = 0; g < shown.size() && budget > 0; ++g, --budget)
+        shown[g] = 1;
+    for (size_t g = 0; g < shown.size() && budget > 0; ++g) {
+        const qsizetype more = std::min(budget, groups[qsizetype(g)].Paths.size() - shown[g]);
+        shown[g] += more;
+        budget -= more;
+    }
+    QStringList lines;
+    qsizetype unlisted = 0;
+    bool afterList = false;  // the last lines were a heading's paths
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const Group& g = groups[qsizetype(k)];
+        if (shown[k] == 0) {
+            unlisted += g.Paths.size();
+            continue;
+        }
+        const FailureTexts t = TextsOf(g.Why);
+        const QString cause = g.Cause.isEmpty() ? QString() : QStringLiteral(" (") + g.Cause + QLatin1Char(')');
+        const bool many = g.Paths.size() > 1;
+        if (!lines.isEmpty() && (many || afterList))
+            lines.append(QString());
+        afterList = many;
+        if (!many) {
+            lines.append(Filled(t.Entry, g.Paths.first()) + cause);
+            continue;
+        }
+        lines.append(QString::fromLatin1(t.Group) + cause + QLatin1Char(':'));
+        lines.append(g.Paths.mid(0, shown[k]));
+        if (g.Paths.size() > shown[k])
+            lines.append(QStringLiteral("... and %1 more.").arg(g.Paths.size() - shown[k]));
+    }
+    if (unlisted > 0) {
+        if (afterList)
+            lines.append(QString());
+        lines.append(QStringLiteral("... and %1 more.").arg(unlisted));
+    }
+    return lines;
+}
+
 void TagRun::Finish(const std::function<void()>& beforeReport)
 {
     if (!lock_)
@@ -167,13 +240,7 @@ void TagRun::Finish(const std::function<void()>& beforeReport)
         }
         return;
     }
-    QStringList lines;
-    for (int i = 0; i < failures_.size() && i < ListedFailures; ++i)
-        lines.append(Filled(TextsOf(failures_[i].Why).Entry, failures_[i].Path)
-                     + (failures_[i].Cause.isEmpty() ? QString()
-                                                     : QStringLiteral(" (") + failures_[i].Cause + QLatin1Char(')')));
-    if (failures_.size() > ListedFailures)
-        lines.append(QStringLiteral("... and %1 more.").arg(failures_.size() - ListedFailures));
+    const QStringList lines = failureLines();
     // A track whose tag was written and only its row not updated was tagged: the head counts
     // it apart from the tracks that were not.
     QStringList untagged;

@@ -82,6 +82,8 @@ private:
         QString Cause;
     };
     QVector<Failure> failures_;
+    // The end box's lines that name the failed tracks, the cause of many said once.
+    QStringList failureLines() const;
     QStringList failedPaths_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "library/LibraryListModel.h"
 #include "library/LibraryRow.h"
+#include "platform/GuiPresenters.h"
 #include "platform/Helpers.h"
 #include "playback/FrmScanDups.h"
 #include "playback/PlayerControls.h"
@@ -12,12 +13,15 @@
 #include "playback/kivSlider.h"
 #include "support/Mp3Fixtures.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -162,4 +166,74 @@ TEST_F(BasePlaylist, TheOpenDialogStartsInTheMusicFolder)
     w.MenuItem("mnu_PlayList_Open")->trigger();
     ASSERT_EQ(DialogScript::Shown().size(), 1);
     EXPECT_EQ(DialogScript::Shown()[0].initDir, home.path() + "/Music");
+}
+
+// The cover window stays above the program's other windows and those of other programs; a
+// question asked while it is open comes above it, or the program would seem frozen behind it.
+// A window manager keeps a window that stays on top above every other, and of two in one layer
+// the one shown later above: the Quit question must be in the cover window's layer or above, and
+// shown after it.
+TEST_F(BasePlaylist, TheQuitQuestionComesAboveAnOpenCoverWindow)
+{
+    Base& w = start();
+    w.show();
+    QTest::mouseDClick(w.PlayerPanel->Cover_Play, Qt::LeftButton);
+    playback::frmPlayCover& cover = w.PlayCoverWindow();
+    ASSERT_TRUE(cover.isVisible());
+    ASSERT_TRUE(cover.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the cover window stays on top";
+
+    // The order the program's windows are shown in, from now on.
+    struct ShowOrder : QObject {
+        QList<QWidget*> shown;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+                shown.append(static_cast<QWidget*>(o));
+            return false;
+        }
+    } order;
+    order.shown = {&w, &cover};
+    qApp->installEventFilter(&order);
+    const auto layer = [](const QWidget* window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    const auto above = [&](QWidget* upper, QWidget* lower) {
+        return layer(upper) > layer(lower)
+               || (layer(upper) == layer(lower) && order.shown.lastIndexOf(upper) > order.shown.lastIndexOf(lower));
+    };
+
+    MessageScript::Stop();
+    platform::InstallGuiPresenters();
+    const auto scripted = qScopeGuard([&] {
+        qApp->removeEventFilter(&order);
+        platform::SetMessagePresenter({});
+        platform::SetNoticePresenter({});
+        MessageScript::Start();
+    });
+    bool asked = false;
+    QTimer::singleShot(0, &w, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = true;
+        EXPECT_EQ(box->windowTitle(), "Quit Songdeck");
+        EXPECT_TRUE(cover.isVisible());
+        EXPECT_TRUE(above(box, &cover)) << "the question is beneath the cover window";
+        EXPECT_TRUE(above(box, &w));
+        box->button(QMessageBox::No)->click();
+    });
+    w.close();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(w.isVisible()) << "No keeps the program";
+    EXPECT_TRUE(cover.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // Once the cover window is closed, a question is an ordinary window again.
+    cover.close();
+    asked = false;
+    QTimer::singleShot(0, &w, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = true;
+        EXPECT_FALSE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        box->button(QMessageBox::No)->click();
+    });
+    w.close();
+    EXPECT_TRUE(asked);
 }

@@ -146,8 +146,10 @@ TEST_F(CopiedLibrary, RowsThatCannotBePlacedAreNeverWrittenThrough)
     trigger("mnu_Tag_QRetag_All");
     shown = boxes();
     ASSERT_EQ(shown.size(), 1);
-    for (const QString& row : rows)
-        EXPECT_TRUE(shown[0].contains(row + ": it lies outside the library folder")) << shown[0].toStdString();
+    // The cause they share is said once, above them.
+    EXPECT_TRUE(shown[0].contains("These tracks lie outside the library folder, nothing was written to them:\n"
+                                  + rows.join('\n')))
+        << shown[0].toStdString();
     EXPECT_FALSE(shown[0].contains("File not found")) << shown[0].toStdString();
     EXPECT_EQ(test::TreeOf(music), original);
     EXPECT_EQ(listPaths(), rows);

@@ -38,9 +38,9 @@ class LibraryCommands : public test::StartedBase {
 protected:
     // Three tracks in two album folders (one album with a cover, one of various artists) and a
     // file that only looks like an MP3.
-    QString makeMusic()
+    QString makeMusic(const QString& folder = "Music")
     {
-        const QString root = home.path() + "/Music";
+        const QString root = home.path() + "/" + folder;
         test::TrackSpec s;
         s.artist = "Artist One";
         s.album = "First";
@@ -262,6 +262,83 @@ TEST_F(LibraryCommands, ClearEmptiesTheEditorPanelsAndTheirWritesThenHaveNoTrack
     w.Command_Write_Tag1->click();
     EXPECT_EQ(test::ReadAll(shown), before);
     EXPECT_EQ(MessageScript::Shown().size(), 1);  // the scan's report, nothing since
+}
+
+// A track whose row leaves the library leaves the panels too: they show nothing of it, and their
+// Writes, which would have no track to write, are off until a track is shown again.
+TEST_F(LibraryCommands, TheEditorPanelsLetGoOfATrackThatLeavesTheLibrary)
+{
+    const struct {
+        const char* name;
+        std::function<void(Base&, const QString& shown)> leave;
+    } cases[] = {
+        {"Remove > Selection of every row",
+         [this](Base& w, const QString&) {
+             w.MP3_List->selectAll();
+             command("mnu_Remove_Selection");
+         }},
+        {"Erase > Selection of every row",
+         [this](Base& w, const QString&) {
+             w.MP3_List->selectAll();
+             command("mnu_Erase_Selection");
+         }},
+        {"Remove > Track of the only row",
+         [this](Base& w, const QString&) {
+             for (int left = w.LibraryModel->rowCount(); left > 1; --left) {
+                 w.MP3_List->setCurrentIndex(w.LibraryModel->index(left - 1, 0));
+                 command("mnu_Remove_Track");
+             }
+             w.MP3_List->setCurrentIndex(w.LibraryModel->index(0, 0));
+             command("mnu_Remove_Track");
+         }},
+        {"Refresh after every track file went",
+         [this](Base& w, const QString&) {
+             for (int r = 0; r < w.LibraryModel->rowCount(); ++r)
+                 QFile::remove(ctx->Library.List().Row(r).Path());
+             command("mnu_Library_Refresh");
+         }},
+    };
+    Base& w = start();
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = makeMusic(QString("Music%1").arg(++round));
+        open(root);
+        ASSERT_EQ(w.LibraryModel->rowCount(), 3);
+        const QString shown = root + "/Artist One/First/01 Opening.mp3";
+        const int row = int(listNames().indexOf("01 Opening.mp3"));
+        w.MP3_List->setCurrentIndex(w.LibraryModel->index(row, 0));
+        w.MP3_List_Click();
+        ASSERT_EQ(w.Tag2_Text_Title->text(), "Opening");
+        ASSERT_TRUE(w.Command_Write_Tag2->isEnabled());
+
+        c.leave(w, shown);
+        EXPECT_FALSE(listNames().contains("01 Opening.mp3"));
+        EXPECT_NE(w.Tag2_Text_Title->text(), "Opening");
+        EXPECT_NE(w.Tag1_Text_Title->text(), "Opening");
+        if (w.LibraryModel->rowCount() == 0) {
+            EXPECT_EQ(w.Cover_Tag->pixmap().toImage(), library::DefaultCoverPicture().toImage());
+            for (QLineEdit* box : {w.Tag1_Text_Artist, w.Tag1_Text_Title, w.Tag2_Text_Artist, w.Tag2_Text_Title})
+                EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+            EXPECT_FALSE(w.Command_Write_Tag1->isEnabled());
+            EXPECT_FALSE(w.Command_Write_Tag2->isEnabled());
+        }
+        // Whatever the panels hold, no Write reaches the track that left.
+        const bool existed = QFile::exists(shown);
+        const QByteArray before = existed ? test::ReadAll(shown) : QByteArray();
+        const int boxes = int(MessageScript::Shown().size());
+        w.Tag2_Text_Title->setText("Typed after it left");
+        w.Tag1_Text_Title->setText("Typed after it left");
+        w.Command_Write_Tag2_Click();
+        w.Command_Write_Tag1_Click();
+        EXPECT_EQ(QFile::exists(shown), existed);
+        if (existed) {
+            EXPECT_EQ(test::ReadAll(shown), before);
+        }
+        if (w.LibraryModel->rowCount() == 0) {
+            EXPECT_EQ(MessageScript::Shown().size(), boxes);
+        }
+    }
 }
 
 TEST_F(LibraryCommands, TheLibraryRowsCarryNoCheckBoxes)

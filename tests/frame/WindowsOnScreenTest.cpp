@@ -3,13 +3,20 @@
 #include "StartedBase.h"
 
 #include "platform/ElidedLabel.h"
+#include "platform/GuiPresenters.h"
+#include "platform/InputBox.h"
+#include "support/FailingDisk.h"
 #include "support/LibraryFixtures.h"
 #include "tagedit/SuperTagging.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -158,4 +165,64 @@ TEST_F(WindowsOnScreen, TheAlbumDialogFitsEachScreenAndItsRowsShowWholeTitles)
         }
     }
     EXPECT_EQ(MessageScript::Shown().size(), 1) << "only the scan's report";
+}
+
+// The report of a run over many tracks fits the screen with its buttons in reach: Quick Retag of
+// a thousand tracks of a library whose database is read-only, the main window on the smaller
+// screen. Every track's tag was written and no row could follow; the cause is told once.
+TEST_F(WindowsOnScreen, TheReportOfAThousandTracksFitsTheScreenWithItsButtonsInReach)
+{
+    test::FailingDisk disk;  // under the library database the window opens
+    Base& w = start();
+    const QString root = home.path() + "/Music";
+    for (int i = 1; i <= 1000; ++i)
+        test::WriteTrack(QString("%1/Artist/Album/%2 Song.mp3").arg(root).arg(i, 4, 10, QChar('0')),
+                         test::Song("Artist", "Album", QString::number(i), QString("Song %1").arg(i)));
+    DialogScript::QueueAnswer({root});
+    w.MenuItem("mnu_Library_Open")->trigger();
+    ASSERT_EQ(w.LibraryModel->rowCount(), 1000);
+
+    QScreen* laptop = nullptr;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().height() == 800)
+            laptop = screen;
+    }
+    ASSERT_NE(laptop, nullptr);
+    const QRect area = laptop->availableGeometry();
+    w.windowHandle()->setScreen(laptop);
+    w.setGeometry(QRect(area.topLeft() + QPoint(20, 40), QSize(1200, 700)));
+    w.show();
+    w.activateWindow();
+
+    // The boxes as the user meets them.
+    MessageScript::Stop();
+    platform::InstallGuiPresenters();
+    const auto scripted = qScopeGuard([] {
+        platform::SetMessagePresenter({});
+        platform::SetNoticePresenter({});
+        platform::SetInputPresenter({});
+        MessageScript::Start();
+    });
+    disk.Set(test::FailingDisk::Fault::ReadOnly);
+    bool seen = false;
+    QTimer look;  // the run handles events while it writes: its report is the first modal box
+    QObject::connect(&look, &QTimer::timeout, &w, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        look.stop();
+        seen = true;
+        EXPECT_EQ(test::OutsideArea(box, area).toStdString(), "") << "leaves the screen";
+        const QString said = box->text() + "\n" + box->detailedText();
+        EXPECT_EQ(said.count(test::FaultWords(test::FailingDisk::Fault::ReadOnly)), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(root + "/Artist/Album/0001 Song.mp3")) << said.toStdString();
+        EXPECT_TRUE(said.contains("1000 of 1000 tracks were tagged")) << said.toStdString();
+        box->button(QMessageBox::Ok)->click();
+    });
+    look.start(10);
+    ctx->Library.SelectRow(0);
+    w.UpdateMenuStates();
+    w.MenuItem("mnu_Tag_QRetag_All")->trigger();
+    look.stop();
+    EXPECT_TRUE(seen) << "no report";
 }

@@ -3,6 +3,7 @@
 // fit ("Refre...eport").
 #include "platform/GuiPresenters.h"
 #include "platform/MessageBox.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -10,9 +11,11 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 
 using namespace songdeck::platform;
+namespace test = songdeck::test;
 
 namespace {
 
@@ -72,4 +75,43 @@ TEST_F(MessageBoxTitle, AShortTextGetsABoxAsWideAsItsTitleAndTheTitleBarsButtons
     // A title too long for any bar still gives a box that fits on the screen.
     const int screen = QApplication::primaryScreen()->availableGeometry().width();
     EXPECT_LE(shownWidth("Short.", QString(300, 'W')), screen);
+}
+
+// A text taller than the screen would leave the box's buttons below its edge: the box keeps to
+// the screen, its buttons in reach, and every line of the text can still be read in it.
+TEST_F(MessageBoxTitle, ATextTallerThanTheScreenKeepsTheBoxAndItsButtonsOnIt)
+{
+    QStringList paths;
+    for (int i = 1; i <= 300; ++i)
+        paths << QString("/home/user/Music/Artist/Album/%1 A Song With A Name.mp3").arg(i);
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"a heading and a list", "300 of 300 tracks could not be tagged.\n\n" + paths.join('\n')},
+        {"a list alone, CR LF", paths.join("\r\n")},
+        {"one long paragraph", QString("word ").repeated(8000)},
+    };
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            EXPECT_EQ(test::OutsideArea(box, area).toStdString(), "") << "leaves the screen";
+            // Nothing is lost: the last line is in the box, in view or in its open details.
+            const QString last = c.text.split('\n').last().trimmed();
+            EXPECT_TRUE(box->text().contains(last) || box->detailedText().contains(last));
+            if (!box->detailedText().isEmpty()) {
+                auto* details = box->findChild<QTextEdit*>();
+                ASSERT_NE(details, nullptr);
+                EXPECT_TRUE(details->isVisible()) << "the details are open";
+            }
+            box->button(QMessageBox::No)->click();
+        });
+        EXPECT_EQ(MessageBox(c.text, MsgButtons::YesNo, "Report"), MsgAnswer::No);
+        EXPECT_TRUE(seen);
+    }
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -192,6 +193,17 @@ Fifo::~Fifo()
 bool Fifo::Tripped() const
 {
     return watch_->tripped;
+}
+
+QString OutsideArea(const QWidget* window, const QRect& area)
+{
+    if (!area.contains(window->frameGeometry()))
+        return QStringLiteral("the window");
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !area.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+            return QStringLiteral("the button ") + button->text();
+    }
+    return {};
 }
 
 }  // namespace songdeck::test

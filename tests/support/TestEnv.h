@@ -3,11 +3,14 @@
 // file utilities.
 #include <QByteArray>
 #include <QMap>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace songdeck::test {
 
@@ -79,5 +82,9 @@ private:
     QString path_;
     std::unique_ptr<Watch> watch_;
 };
+
+// What of a window leaves the area (a screen's free area): its outer frame, or a button it
+// shows, named; "" when the whole window and every button lie on it.
+QString OutsideArea(const QWidget* window, const QRect& area);
 
 }  // namespace songdeck::test

@@ -342,6 +342,45 @@ TEST_F(TaggingFixture, ARunNamesEachFailedTrackInTheWordsOfItsFailure)
         << MessageScript::Shown()[0].text.toStdString();
 }
 
+// A cause many tracks share (a read-only library database) is said once, above their paths; a
+// track that failed alone in its way keeps its line of its own.
+TEST_F(TaggingFixture, ACauseManyTracksShareIsSaidOnceAboveTheirPaths)
+{
+    using tagedit::TagFailure;
+    const QString cause = "The library database /music/Songdeck.db cannot be written: it or its folder is read-only.";
+    const auto track = [](int i) { return QString("/music/Artist/Album/%1 Song.mp3").arg(i, 2, 10, QChar('0')); };
+    MessageScript::Start();
+    {
+        tagedit::TagRun run(ui, rows, "Run", 30, true);
+        for (int i = 1; i <= 30; ++i) {
+            run.Next(track(i));
+            if (i == 2)
+                run.Failed(track(i), TagFailure::TagV2, "No space left on device");
+            else if (i != 3)
+                run.Failed(track(i), TagFailure::Database, cause);
+        }
+    }
+    ASSERT_EQ(MessageScript::Shown().size(), 1);
+    const QString text = MessageScript::Shown()[0].text;
+    EXPECT_EQ(text.count(cause), 1) << text.toStdString();
+    QStringList expected = {
+        "1 of 30 tracks could not be tagged as asked; 28 of 30 tracks were tagged, but the "
+        "library database could not be updated for them; the others were written.",
+        "",
+        "The tags of these tracks were written, but the library database could not be "
+        "updated ("
+            + cause + "):",
+        track(1)};
+    // Twenty tracks are named, each kind of failure at least once; the rest are counted.
+    for (int i = 4; i <= 21; ++i)
+        expected << track(i);
+    expected << "... and 9 more."
+             << ""
+             << track(2) + ": An error occured whilst trying updating Tag3v2, changes are discarded (No space left "
+                           "on device)";
+    EXPECT_EQ(text.toStdString(), expected.join('\n').toStdString());
+}
+
 TEST_F(TaggingFixture, AWriteThatFailsNamesItsCauseInTheRunsReport)
 {
     // A track its user may change in a folder that takes no new file: the rewrite cannot be
