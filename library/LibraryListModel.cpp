@@ -367,6 +367,14 @@ void LibraryListModel::applyOrder(const std::vector<int>& order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void LibraryListModel::Reorder(const std::vector<int>& order)
+{
+    if (order.size() != size_t(entries_.size()))
+        return;
+    applyOrder(order);
+    sorted_ = false;
+}
+
 namespace {
 
 // Folders in the list's order: by their text's order, folders that differ only in letter case

@@ -72,6 +72,9 @@ public:
     // By one column's text, stably. Texts compare without regard to letter case, with runs of
     // digits by their value ("Track 2" before "Track 10").
     void SortByColumn(int column, Qt::SortOrder order);
+    // Puts the rows in an order made elsewhere: order[i] is the present position of the row that
+    // goes to position i (each position once). The list then counts as not sorted.
+    void Reorder(const std::vector<int>& order);
     int SortColumn() const { return sortColumn_; }
     Qt::SortOrder SortOrder() const { return sortOrder_; }
     bool IsSorted() const { return sorted_; }
