@@ -126,7 +126,11 @@ void BM_SortTrack(benchmark::State& state)
     double earlier = 0;
     int runs = 0;
     const auto timed = [&](auto sort) {
-        model.SetRows(albumRows());
+        // A list of its own, as the program's is: a list shared with albumRows() would be copied
+        // at the sort's first move of a row, inside the time.
+        QVector<LibraryListModel::Entry> rows = albumRows();
+        rows.detach();
+        model.SetRows(std::move(rows));
         const auto start = std::chrono::steady_clock::now();
         sort();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
