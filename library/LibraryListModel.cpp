@@ -2,6 +2,7 @@
 
 #include "library/LibraryText.h"
 #include "library/Thumbnails.h"
+#include "library/TrackOrder.h"
 
 #include <QHash>
 #include <algorithm>
@@ -367,6 +368,14 @@ void LibraryListModel::applyOrder(const std::vector<int>& order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void LibraryListModel::Reorder(const std::vector<int>& order)
+{
+    if (order.size() != size_t(entries_.size()))
+        return;
+    applyOrder(order);
+    sorted_ = false;
+}
+
 namespace {
 
 // Folders in the list's order: by their text's order, folders that differ only in letter case
@@ -468,22 +477,70 @@ void LibraryListModel::SortByColumn(int column, Qt::SortOrder order)
     if (column < 0 || column >= LibraryColumnCount)
         return;
     const int n = int(entries_.size());
-    // Each row's key is made once (of the text the column shows: the ID's number, the track's
-    // number), so that a comparison never walks a run of digits again: a sort costs the length of
-    // the texts, not the rows times the length of the longest.
-    std::vector<std::u16string> keys(n);
-    const bool shownOnly = column == ColID || column == ColTrack;
-    for (int i = 0; i < n; ++i) {
-        const LibraryRow& r = entries_[i].Row;
-        keys[i] = shownOnly ? NaturalSortKey(ColumnText(r, column)) : NaturalSortKey(ColumnRef(r, column));
-    }
     const bool descending = order == Qt::DescendingOrder;
     std::vector<int> positions(n);
-    std::iota(positions.begin(), positions.end(), 0);
-    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
-        const int c = keys[a].compare(keys[b]);
-        return descending ? c > 0 : c < 0;
-    });
+    if (column == ColTrack) {
+        // A number per row, made without a text of its own, sorted beside the row's position:
+        // the tracks' texts are looked at only where two keys cannot tell (texts longer than a
+        // key holds), so a list of plain numbers sorts as numbers do.
+        struct Keyed {
+            TrackKey Key;
+            int Position;
+        };
+        std::vector<Keyed> keyed(n);
+        TrackKey allExact = 1;
+        for (int i = 0; i < n; ++i) {
+            keyed[i] = {TrackKeyOf(entries_[i].Row.Track), i};
+            allExact &= keyed[i].Key;
+        }
+        if (allExact) {
+            // Every key holds its whole track, so the keys alone order the rows: a stable sort
+            // of numbers, byte by byte from the lowest, passing over the bytes every key has
+            // alike (a list of track numbers below 256 takes one pass).
+            if (descending) {
+                for (Keyed& k : keyed)
+                    k.Key = ~k.Key;
+            }
+            TrackKey differing = 0;
+            for (const Keyed& k : keyed)
+                differing |= k.Key ^ keyed.front().Key;
+            std::vector<Keyed> moved(n);
+            for (int shift = 0; shift < 64; shift += 8) {
+                if (((differing >> shift) & 0xFF) == 0)
+                    continue;
+                std::array<int, 257> start{};
+                for (const Keyed& k : keyed)
+                    ++start[((k.Key >> shift) & 0xFF) + 1];
+                for (int b = 0; b < 256; ++b)
+                    start[b + 1] += start[b];
+                for (const Keyed& k : keyed)
+                    moved[start[(k.Key >> shift) & 0xFF]++] = k;
+                keyed.swap(moved);
+            }
+        } else {
+            std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+                const int c =
+                    CompareTrackKeys(a.Key, entries_[a.Position].Row.Track, b.Key, entries_[b.Position].Row.Track);
+                return descending ? c > 0 : c < 0;
+            });
+        }
+        for (int i = 0; i < n; ++i)
+            positions[i] = keyed[i].Position;
+    } else {
+        // Each row's key is made once (of the ID's number for the ID), so that a comparison never
+        // walks a run of digits again: a sort costs the length of the texts, not the rows times
+        // the length of the longest.
+        std::vector<std::u16string> keys(n);
+        for (int i = 0; i < n; ++i) {
+            const LibraryRow& r = entries_[i].Row;
+            keys[i] = column == ColID ? NaturalSortKey(ColumnText(r, column)) : NaturalSortKey(ColumnRef(r, column));
+        }
+        std::iota(positions.begin(), positions.end(), 0);
+        std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+            const int c = keys[a].compare(keys[b]);
+            return descending ? c > 0 : c < 0;
+        });
+    }
     applyOrder(positions);
     sorted_ = true;
     sortColumn_ = column;

@@ -70,8 +70,12 @@ public:
     // Folder order, file-name order inside a folder (the list's standard order).
     void SortFolderOrder();
     // By one column's text, stably. Texts compare without regard to letter case, with runs of
-    // digits by their value ("Track 2" before "Track 10").
+    // digits by their value ("Track 2" before "Track 10"); the tracks in the order of
+    // TrackOrder.h.
     void SortByColumn(int column, Qt::SortOrder order);
+    // Puts the rows in an order made elsewhere: order[i] is the present position of the row that
+    // goes to position i (each position once). The list then counts as not sorted.
+    void Reorder(const std::vector<int>& order);
     int SortColumn() const { return sortColumn_; }
     Qt::SortOrder SortOrder() const { return sortOrder_; }
     bool IsSorted() const { return sorted_; }

@@ -1,7 +1,6 @@
 #include "library/LibraryText.h"
 
 #include "platform/Helpers.h"
-#include "tagengine/ReaderCore.h"
 
 #include <sys/stat.h>
 #include <QFile>
@@ -115,14 +114,29 @@ int TrackNumberOf(const QString& track)
     return n;
 }
 
-int WholeTrackNumber(const QString& track)
+int WholeTrackNumber(QStringView track)
 {
-    constexpr qint64 Largest = 32767;
-    const qsizetype slash = track.indexOf(QLatin1Char('/'));
-    qint64 n = 0;
-    if (!tagengine::ParseDecimal(slash < 0 ? track : track.left(slash), &n) || n > Largest)
+    constexpr int Largest = 32767;
+    qsizetype last = track.indexOf(QLatin1Char('/'));
+    if (last < 0)
+        last = track.size();
+    qsizetype first = 0;
+    while (first < last && track[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && track[last - 1] == QLatin1Char(' '))
+        --last;
+    if (first == last || last - first > 18)  // as the tag's reader takes a number
         return -1;
-    return int(n);
+    int n = 0;
+    for (qsizetype i = first; i < last; ++i) {
+        const char16_t c = track[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+        if (n > Largest)
+            return -1;
+    }
+    return n;
 }
 
 QString ShownTrack(const QString& track)

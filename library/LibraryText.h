@@ -32,7 +32,8 @@ int TrackNumberOf(const QString& track);
 // The number of a track text that is a whole number of at most 32767 (blanks around it allowed),
 // alone or followed by the album's total after a "/": "03/12" gives 3. -1 for any other text
 // ("A1", "3 of 12", "/12", "99999"). The editor panels show a track's number by this rule.
-int WholeTrackNumber(const QString& track);
+// Allocates nothing.
+int WholeTrackNumber(QStringView track);
 
 // A track text as the library list's Track column shows it: its whole number as the editor
 // panels show it ("3" for "03/12", "7" for "07"), any other text as it stands ("A1"). The row and

@@ -1,7 +1,7 @@
 #include "playback/LibraryToPlaylist.h"
 
 #include "library/LibraryRow.h"
-#include "library/LibraryText.h"
+#include "library/TrackOrder.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "playback/ListSelection.h"
@@ -28,16 +28,15 @@ QString text(const QAbstractItemModel& m, int row, int column)
 
 }  // namespace
 
-QString AlbumSortKey(const QString& trackText, const QString& title)
-{
-    return QString::number(library::TrackNumberOf(trackText) + 1000).right(3) + QLatin1Char(' ') + title;
-}
-
 void SortAlbumCandidates(QVector<AlbumCandidate>& c)
 {
+    const auto before = [](const AlbumCandidate& a, const AlbumCandidate& b) {
+        const int track = library::CompareTracks(a.Track, b.Track);
+        return track != 0 ? track < 0 : a.Title < b.Title;
+    };
     for (qsizetype i = 0; i + 1 < c.size(); ++i) {
         for (qsizetype j = i + 1; j < c.size(); ++j) {
-            if (c[j].Key < c[i].Key)
+            if (before(c[j], c[i]))
                 std::swap(c[i], c[j]);
         }
     }
@@ -147,7 +146,7 @@ void LibraryToPlaylist::AddAlbum()
     }
     QVector<AlbumCandidate> candidates;
     for (int r : RowsOfAlbum(*list_->model(), row))
-        candidates.append({r, AlbumSortKey(rowText(r, library::ColTrack), rowText(r, library::ColTitle)), rowPath(r)});
+        candidates.append({r, rowText(r, library::ColTrack), rowText(r, library::ColTitle), rowPath(r)});
     SortAlbumCandidates(candidates);
     for (const AlbumCandidate& c : candidates)
         take(c.Row, c.Path);

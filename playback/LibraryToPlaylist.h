@@ -20,17 +20,16 @@ namespace songdeck::playback {
 class Player;
 struct PlayerState;
 
-// The album sort key: the last three characters of the track number + 1000, a blank and the
-// title ("007 Intro").
-QString AlbumSortKey(const QString& trackText, const QString& title);
-
 struct AlbumCandidate {
     int Row = 0;  // 1-based row of MP3_List
-    QString Key;
+    QString Track;
+    QString Title;
     QString Path;
 };
-// Sorts by key in ascending order of character codes with the exchange sort the album command
-// has always used: rows with equal keys may change places (002 A, 002 B, 001 C gives C, B, A).
+// Sorts an album's rows by track in the order of library/TrackOrder.h (as the Track column sorts
+// them: numbers, then texts such as record sides "A1", "B1"), equal tracks by title in order of
+// character codes, with the exchange sort the album command has always used: equal rows may
+// change places (2 A, 2 A, 1 C gives C, then the second A, then the first).
 void SortAlbumCandidates(QVector<AlbumCandidate>& candidates);
 
 // The rows (1-based, list order) of the model whose artist equals artist exactly.

@@ -1,6 +1,7 @@
 #include "printing/AlbumSheets.h"
 
 #include "library/CoverPicture.h"
+#include "library/TrackOrder.h"
 #include "platform/Helpers.h"
 #include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
@@ -101,9 +102,19 @@ const QString& AlbumKey(const PrintEntry& e)
 {
     return e.AlbumKey;
 }
-const QString& TrackKey(const PrintEntry& e)
+// An album's tracks stand in the order of every album of the program (library/TrackOrder.h), not
+// in the order of their printed two characters: those are "00" for every record side ("A1",
+// "B1") and "05" for track 105.
+bool TrackBefore(const PrintEntry& a, const PrintEntry& b)
 {
-    return e.Track;
+    return library::CompareTracks(a.TrackText, b.TrackText) < 0;
+}
+
+// The order of a key's texts.
+template <typename Key>
+auto ByKey(Key key)
+{
+    return [key](const PrintEntry& a, const PrintEntry& b) { return key(a) < key(b); };
 }
 
 bool IsArtistRow(const LibraryRow& row)
@@ -179,7 +190,7 @@ public:
         if (table.size() < 2)
             return;
         panel_.phase(phase);
-        sort(table.begin(), table.end(), key);
+        sort(table.begin(), table.end(), ByKey(key));
     }
 
     // Prints an artist-album table sorted by artist: for each artist the albums in the order of
@@ -197,7 +208,7 @@ public:
     // Prints the albums of one artist, sorted by their names.
     void PrintArtistAlbums(Iter first, Iter last)
     {
-        sort(first, last, AlbumKey);
+        sort(first, last, ByKey(AlbumKey));
         while (first != last && !sheet_.Failed()) {
             const Iter end = RunEnd(first, last, AlbumKey);
             PrintAlbumGroup(first, end, first->Album, Layout::Artist);
@@ -215,11 +226,11 @@ public:
         }
     }
 
-    // One album: its tracks sorted by track text, then printed.
+    // One album: its tracks sorted in the album order, then printed.
     void PrintAlbumGroup(Iter first, Iter last, const QString& album, Layout layout)
     {
         panel_.item(QStringLiteral("Sorting Tracks from Album ") + album);
-        sort(first, last, TrackKey);
+        sort(first, last, TrackBefore);
         printAlbum(first, last, album, layout);
     }
 
@@ -236,15 +247,15 @@ private:
     }
 
     // A stable sort with the bar running from empty to full.
-    template <typename Key>
-    void sort(Iter first, Iter last, Key key)
+    template <typename Before>
+    void sort(Iter first, Iter last, Before before)
     {
         const int count = int(last - first);
         if (count < 2)
             return;
         panel_.range(0, count);
         panel_.value(0);
-        std::stable_sort(first, last, [&](const PrintEntry& a, const PrintEntry& b) { return key(a) < key(b); });
+        std::stable_sort(first, last, before);
         pump_();
         panel_.value(count);
     }

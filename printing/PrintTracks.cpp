@@ -37,6 +37,7 @@ PrintEntry PrintEntryFrom(const LibraryRow& row)
     e.Artist = row.Artist;
     e.Album = row.Album;
     e.Track = PrintTrackText(row.Track);
+    e.TrackText = row.Track;
     e.Title = row.Title;
     e.Time = row.Time;
     e.Year = row.Year;

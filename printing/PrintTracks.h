@@ -22,6 +22,8 @@ struct PrintEntry {
     // so that names differing only in letter case print on one sheet.
     QString ArtistKey;
     QString AlbumKey;
+    // The row's own track: the order of an album's tracks (library/TrackOrder.h).
+    QString TrackText;
 };
 
 using PrintTracks = QList<PrintEntry>;

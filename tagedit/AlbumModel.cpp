@@ -1,10 +1,8 @@
 #include "tagedit/AlbumModel.h"
 
+#include "library/TrackOrder.h"
+
 #include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdlib>
-#include <string>
 #include <utility>
 
 namespace songdeck::tagedit {
@@ -14,68 +12,13 @@ QString PositionNumber(int position)
     return QString::number(position + 100).right(2);
 }
 
-double TrackValue(const QString& text)
-{
-    std::string s;
-    for (const QChar c : text) {
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            continue;
-        s += c.unicode() < 0x80 ? char(c.unicode()) : '\x7F';  // nothing beyond ASCII continues a number
-    }
-    const auto isDigit = [](char c, int base) {
-        if (base == 16)
-            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-        if (base == 8)
-            return c >= '0' && c <= '7';
-        return c >= '0' && c <= '9';
-    };
-    if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
-        const int base = s[1] == 'H' || s[1] == 'h' ? 16 : 8;
-        double value = 0;
-        for (size_t i = 2; i < s.size() && isDigit(s[i], base); ++i)
-            value = value * base + std::stoi(std::string(1, s[i]), nullptr, 16);
-        return value;
-    }
-    size_t i = 0;
-    std::string number;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        number += s[i++];
-    size_t digits = 0;
-    while (i < s.size() && isDigit(s[i], 10)) {
-        number += s[i++];
-        ++digits;
-    }
-    if (i < s.size() && s[i] == '.') {
-        number += s[i++];
-        while (i < s.size() && isDigit(s[i], 10)) {
-            number += s[i++];
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return 0;
-    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-        size_t j = i + 1;
-        std::string exponent = "e";
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-            exponent += s[j++];
-        const size_t start = j;
-        while (j < s.size() && isDigit(s[j], 10))
-            exponent += s[j++];
-        if (j > start)
-            number += exponent;
-    }
-    const double value = std::strtod(number.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0;
-}
-
 void AlbumModel::Load(QVector<AlbumEntry> tracks)
 {
     entries_ = std::move(tracks);
     selected_ = int(entries_.size());
-    // Equal track numbers keep the order of the list.
+    // Equal tracks keep the order of the list.
     std::stable_sort(entries_.begin(), entries_.end(), [](const AlbumEntry& a, const AlbumEntry& b) {
-        return TrackValue(a.Track) < TrackValue(b.Track);
+        return library::CompareTracks(a.Track, b.Track) < 0;
     });
     renumber();
 }

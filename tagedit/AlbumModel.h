@@ -31,17 +31,11 @@ struct AlbumEntry {
 // position + 100 ("01" .. "99", then "00", "01", ... from position 100).
 QString PositionNumber(int position);
 
-// A track text read as a number from its start, as the dialog sorts by it: blanks anywhere are
-// ignored; an optional sign, digits, a decimal point and an exponent ("E" or "D") are read up to
-// the first character that cannot continue the number; "&H" and "&O" begin a hexadecimal and an
-// octal number. "" and a text without a leading number count as 0; "3/12" counts as 3.
-double TrackValue(const QString& text);
-
 class AlbumModel {
 public:
-    // The tracks taken from the library list, in list order. They are sorted by the values of
-    // their track texts (equal values keep their list order), then each entry's track becomes
-    // its position number.
+    // The tracks taken from the library list, in list order. They are sorted by track in the
+    // order of library/TrackOrder.h, as the Track column sorts them (equal tracks keep their list
+    // order), then each entry's track becomes its position number.
     void Load(QVector<AlbumEntry> tracks);
 
     int Count() const { return int(entries_.size()); }

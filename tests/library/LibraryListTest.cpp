@@ -1,6 +1,8 @@
 // The list rows: the model's columns and roles, the writers' protocol, loading, sorting, finding.
 #include "LibraryFixture.h"
 
+#include "library/TrackOrder.h"
+
 #include <QIcon>
 
 using namespace songdeck;
@@ -34,6 +36,17 @@ protected:
         return rows;
     }
 };
+
+// Rows whose field holds the texts in turn, with IDs 1, 2, ...
+void appendRows(LibraryListModel& model, QString LibraryRow::*field, const QStringList& texts)
+{
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        LibraryListModel::Entry e;
+        e.Row.*field = texts[i];
+        e.Row.ID = i + 1;
+        model.Append(e);
+    }
+}
 
 TrackSpec titled(const QString& title, const QString& album = "Album")
 {
@@ -272,12 +285,7 @@ TEST(NaturalOrder, SortKeysCompareAsTheTextsDoWhateverTheirDigits)
 
     // A column sort gives the same order as sorting by the comparison itself.
     LibraryListModel model;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        LibraryListModel::Entry e;
-        e.Row.Title = texts[i];
-        e.Row.ID = i + 1;
-        model.Append(e);
-    }
+    appendRows(model, &LibraryRow::Title, texts);
     QStringList expected = texts;
     std::stable_sort(expected.begin(), expected.end(),
                      [](const QString& a, const QString& b) { return library::NaturalCompare(a, b) < 0; });
@@ -286,4 +294,64 @@ TEST(NaturalOrder, SortKeysCompareAsTheTextsDoWhateverTheirDigits)
     for (int i = 0; i < model.Count(); ++i)
         sorted << model.Row(i).Title;
     EXPECT_TRUE(sorted == expected);
+}
+
+// The order of tracks (the Track column's sort, every album's order): an empty track, then
+// numbers by value, then texts; and the keys the column's sort compares, which must order as the
+// tracks do wherever the texts stop fitting in them.
+TEST(TrackOrder, NumbersThenTextsAndKeysThatCompareAsTheTracksDo)
+{
+    const QStringList inOrder = {"",      "-1", "1",  "02/12", "3",  "3 of 12", "10",
+                                 "99999", "A1", "a2", "A10",   "B1", "b2",      "Side C"};
+    for (qsizetype i = 0; i + 1 < inOrder.size(); ++i)
+        EXPECT_LT(library::CompareTracks(inOrder[i], inOrder[i + 1]), 0)
+            << (inOrder[i] + " " + inOrder[i + 1]).toStdString();
+    for (const auto& [a, b] : {std::pair<QString, QString>{"7", "07/12"}, {" 7 ", "7"}, {"a1", "A01"}, {"", ""}})
+        EXPECT_EQ(library::CompareTracks(a, b), 0) << (a + " " + b).toStdString();
+
+    const QString nul(QChar(0));
+    const QStringList tracks = {
+        // clang-format off
+        "", "0", "00", "7", "07", " 7 ", "7/12", "7 /x", "/12", "32767", "32768", "0000000000000000001",
+        "16777214", "16777215", "16777216", "16777217", "4294967295", "4294967296", "99999999999999999999",
+        "A", "a", "A1", "a1", "A01", "A2", "A10", "AB", "ab1", "ab2", "abc", "abc1", "abc2", "abcd", "abce", "abcde",
+        "Side A", "Side B", "side b", "a" + nul, "a" + nul + "b", "a\x01", nul, "é", "É", "Ω", "ω",
+        QString::fromUtf8("\xF0\x9D\x84\x9E"), "x1y", "x01y", "x1z", "1a", "1 a", "1e2", "&H1F", "-", "+", "~",
+        "Track " + QString(1000, '9'), "a000001", "a1b", "a1c", "a16777216b", "a16777216c",
+        // clang-format on
+    };
+    const auto sign = [](int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; };
+    for (const QString& a : tracks) {
+        for (const QString& b : tracks) {
+            EXPECT_EQ(sign(library::CompareTrackKeys(library::TrackKeyOf(a), a, library::TrackKeyOf(b), b)),
+                      sign(library::CompareTracks(a, b)))
+                << (a + " / " + b).toStdString();
+        }
+    }
+
+    // The column's sort gives the order of the comparison, stably, either way round: of tracks
+    // that keys hold whole, equal ones among them, and of tracks that they do not.
+    const auto sortsAsCompared = [](const QStringList& texts) {
+        LibraryListModel model;
+        appendRows(model, &LibraryRow::Track, texts);
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            std::vector<qint64> expected;
+            for (int i = 0; i < model.Count(); ++i)
+                expected.push_back(model.Row(i).ID);
+            std::stable_sort(expected.begin(), expected.end(), [&](qint64 a, qint64 b) {
+                const int c = library::CompareTracks(texts[a - 1], texts[b - 1]);
+                return order == Qt::AscendingOrder ? c < 0 : c > 0;
+            });
+            model.SortByColumn(library::ColTrack, order);
+            std::vector<qint64> sorted;
+            for (int i = 0; i < model.Count(); ++i)
+                sorted.push_back(model.Row(i).ID);
+            EXPECT_EQ(sorted, expected) << texts.join(",").left(200).toStdString() << " "
+                                        << (order == Qt::AscendingOrder ? "ascending" : "descending");
+        }
+    };
+    sortsAsCompared({"b2", "3", "A1", "03", "a1", "10", "", "B1", "3/12", "A01", "2", "b2", "07", "7"});
+    QStringList reversed = tracks;
+    std::reverse(reversed.begin(), reversed.end());
+    sortsAsCompared(reversed + reversed);
 }

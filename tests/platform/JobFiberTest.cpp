@@ -215,10 +215,12 @@ TEST(JobFiber, WhenTheProgramClosesAWaitEndsAndTheJobFinishesBeforeRunReturns)
     int steps = 0;
     bool returned = false;
     bool bound = false;
-    QTimer::singleShot(0, [&] {
+    // The timers write into this frame: they end with it, not seconds after it is gone.
+    QObject frame;
+    QTimer::singleShot(0, &frame, [&] {
         JobFiber::Run([&] {
-            QTimer::singleShot(10, [] { QCoreApplication::quit(); });
-            QTimer::singleShot(BoundMs, [&bound] { bound = true; });
+            QTimer::singleShot(10, &frame, [] { QCoreApplication::quit(); });
+            QTimer::singleShot(BoundMs, &frame, [&bound] { bound = true; });
             waited = JobFiber::WaitUntil([&bound] { return bound; });
             for (int i = 0; i < 10; ++i, ++steps)
                 JobFiber::ProcessEvents();

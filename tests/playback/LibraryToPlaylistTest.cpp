@@ -14,14 +14,8 @@ namespace MessageScript = platform::MessageScript;
 
 namespace {
 
-TEST(AlbumOrder, SortKeysAndTheExchangeSort)
+TEST(AlbumOrder, TracksAsTheTrackColumnSortsThemThenTitlesByTheExchangeSort)
 {
-    EXPECT_EQ(AlbumSortKey("7", "Intro"), "007 Intro");
-    EXPECT_EQ(AlbumSortKey("7/12", "Intro"), "007 Intro");
-    EXPECT_EQ(AlbumSortKey("", "Intro"), "000 Intro");
-    EXPECT_EQ(AlbumSortKey("x3", "Intro"), "000 Intro");
-    EXPECT_EQ(AlbumSortKey("99999999999999", "T"), AlbumSortKey("999999999", "T"));  // no overflow
-
     const struct {
         QStringList tracks, titles;
         QVector<int> order;  // rows after sorting
@@ -30,11 +24,18 @@ TEST(AlbumOrder, SortKeysAndTheExchangeSort)
         // equal keys may change places: the later of two equal rows comes first
         {{"2", "2", "1"}, {"Song", "Song", "Intro"}, {3, 2, 1}},
         {{"1", "2", "3"}, {"A", "B", "C"}, {1, 2, 3}},
+        // one number however written: by title
+        {{"7/12", "7", "07"}, {"C", "B", "A"}, {3, 2, 1}},
+        // an empty track first, then numbers, then texts; a number too large for a track by value
+        {{"x3", "", "3"}, {"A", "B", "C"}, {2, 3, 1}},
+        {{"99999999999999", "999999999"}, {"T", "T"}, {2, 1}},
+        // record sides by their text, letter case aside, whatever their titles
+        {{"B1", "a2", "A1", "Side C", "b2"}, {"Q", "R", "S", "T", "U"}, {3, 2, 1, 5, 4}},
     };
     for (const auto& c : cases) {
         QVector<AlbumCandidate> candidates;
         for (int i = 0; i < c.tracks.size(); ++i)
-            candidates.append({i + 1, AlbumSortKey(c.tracks[i], c.titles[i]), ""});
+            candidates.append({i + 1, c.tracks[i], c.titles[i], ""});
         SortAlbumCandidates(candidates);
         QVector<int> rowsAfter;
         for (const auto& a : candidates)
@@ -115,6 +116,28 @@ TEST_F(LibraryToPlaylistTest, AlbumTakesItsRowsInTrackOrderAndVariousArtistsAlbu
     commands->PlayArtist();  // exact artist, various-artists rows included
     EXPECT_EQ(titles(), (QStringList{"Ten", "Two", "One", "Elsewhere", "Band on a sampler"}));
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+// An album of record sides plays side by side, as the Track column sorts it, whatever the titles
+// and the list's order: a number before the sides (as "0" stands before letters).
+TEST_F(LibraryToPlaylistTest, AlbumOfRecordSidesPlaysInTheOrderOfItsTracks)
+{
+    SONGDECK_REQUIRE_TOOLS("sox", "lame");
+    const QString m = dir.file("m");
+    row(track(m, "b2.mp3"), "Band", "Vinyl", "B2", "Apple");
+    row(track(m, "c.mp3"), "Band", "Vinyl", "Side C", "Banana");
+    row(track(m, "a2.mp3"), "Band", "Vinyl", "A2", "Cherry");
+    row(track(m, "3.mp3"), "Band", "Vinyl", "3", "Date");
+    row(track(m, "b1.mp3"), "Band", "Vinyl", "B1", "Elder");
+    row(track(m, "a1.mp3"), "Band", "Vinyl", "A1", "Fig");
+    const QStringList inTrackOrder{"Date", "Fig", "Cherry", "Elder", "Apple", "Banana"};
+
+    select({2});
+    commands->PlayAlbum();
+    EXPECT_EQ(titles(), inTrackOrder);
+    EXPECT_EQ(state.PlayingPath, m + "/3.mp3");
+    commands->AddAlbum();
+    EXPECT_EQ(titles(), inTrackOrder + inTrackOrder);
 }
 
 TEST_F(LibraryToPlaylistTest, SingleTrackChecksAndRefusals)

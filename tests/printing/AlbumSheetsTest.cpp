@@ -229,6 +229,22 @@ TEST_F(Sheets, AnArtistAlbumPrintsCoverHeaderAndTracksInTheArtistLayout)
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
 }
 
+// An album's tracks print in the order the Track column sorts them, whatever the list's order:
+// numbers by their value (105, printed "05", after 7), then record sides by their text, each
+// printed "00".
+TEST_F(Sheets, AnAlbumOfRecordSidesPrintsItsTracksInTheirOrder)
+{
+    SONGDECK_REQUIRE_TOOLS("pdftotext");
+    QList<LibraryRow> rows;
+    for (const char* track : {"B2", "Side C", "A2", "105", "3", "B1", "A1", "7"})
+        rows << Row("Band", "Vinyl", track, "No");
+    const QList<PdfPage> pages = print(PrintJob::CurrentAlbum, rows, 0);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(Column(pages[0], 25),
+              QStringList({"Song 3", "Song 7", "Song 105", "Song A1", "Song A2", "Song B1", "Song B2", "Song Side C"}));
+    EXPECT_EQ(Column(pages[0], 15), QStringList({"03", "07", "05", "00", "00", "00", "00", "00"}));
+}
+
 TEST_F(Sheets, AVariousArtistsAlbumIsOneAlbumWhateverTheLetterCaseOfItsName)
 {
     SONGDECK_REQUIRE_TOOLS("pdftotext", "pdftoppm");

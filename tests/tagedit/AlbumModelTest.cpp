@@ -36,13 +36,26 @@ QStringList Tracks(const AlbumModel& m)
 
 }  // namespace
 
-TEST(AlbumModel, TrackValuesReadANumberFromTheStart)
+TEST(AlbumModel, LoadingOrdersTracksAsTheTrackColumnSortsThem)
 {
-    const std::pair<const char*, double> cases[] = {
-        {"", 0},      {"7", 7},    {"07", 7}, {"3/12", 3}, {" 1 2 ", 12}, {"abc", 0},   {"-2", -2}, {"1.5", 1.5},
-        {"1e2", 100}, {"2D1", 20}, {"1e", 1}, {"+", 0},    {"&H1F", 31},  {"&o17", 15}, {"&Hz", 0}, {"12abc", 12}};
-    for (auto [text, value] : cases)
-        EXPECT_DOUBLE_EQ(TrackValue(QString::fromLatin1(text)), value) << text;
+    // A track that is a whole number stands as it ("04/12" as 4), any other text as it is
+    // ("&H1F", "1e2", "-2", "99999" too): numbers by value after texts that begin with a sign,
+    // then record sides by their text.
+    const QStringList inOrder = {"",        "&H1F",  "+", "-2", "0",     "1",  "1.5", "1e2", "2",  "3",
+                                 "3 of 12", "04/12", "7", "12", "99999", "A1", "a2",  "B1",  "b2", "Side C"};
+    // From the list order reversed and from a shuffled one: the same outcome.
+    for (int start = 0; start < 2; ++start) {
+        QVector<AlbumEntry> tracks;
+        for (qsizetype i = 0; i < inOrder.size(); ++i) {
+            const qsizetype k = start == 0 ? inOrder.size() - 1 - i : (i * 7) % inOrder.size();
+            tracks.append(Entry(inOrder[k], inOrder[k]));
+        }
+        AlbumModel m;
+        m.Load(tracks);
+        EXPECT_EQ(Titles(m), inOrder) << start;
+        EXPECT_EQ(Tracks(m).first(), "01");
+        EXPECT_EQ(Tracks(m).last(), "20");
+    }
 }
 
 TEST(AlbumModel, PositionNumbersAreTheLastTwoDigits)

@@ -9,6 +9,8 @@
 #include "tagengine/Id3v2Versions.h"
 
 #include <malloc.h>
+#include <QCoreApplication>
+#include <QProcess>
 #include <cstdio>
 #include <cstring>
 
@@ -88,8 +90,36 @@ QByteArray Repeated(const QByteArray& piece, qint64 size)
     return piece.repeated(size / piece.size());
 }
 
+// Set in the run of the test below that has a process of its own.
+constexpr char FreshProcessVariable[] = "SONGDECK_TEST_FRESH_PROCESS";
+
 TEST_F(EngineTest, HostileTagsAreReadSoonAndWithinASmallMultipleOfTheTag)
 {
+    if (!qEnvironmentVariableIsSet(FreshProcessVariable)) {
+        // A reading's child is a copy of this process, heap and all: after other tests (the
+        // fuzzer's inputs read the same kinds of tags) its blocks land among what they left, and
+        // its peak depends on them (136 MB for the genre of different values, against 112 at
+        // most). The test runs again in a process that ran nothing else.
+        const QString name =
+            QStringLiteral("EngineTest.") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& key : env.keys()) {
+            if (key.startsWith(QLatin1String("GTEST_")))  // no repeating, shuffling or filtering of ours
+                env.remove(key);
+        }
+        env.insert(FreshProcessVariable, "1");
+        QProcess again;
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.setProcessEnvironment(env);
+        again.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + name});
+        ASSERT_TRUE(again.waitForFinished(600000));
+        const QByteArray out = again.readAll();
+        EXPECT_EQ(again.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(again.exitCode(), 0) << out.right(4000).toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.right(4000).toStdString();
+        return;
+    }
+
     const QByteArray audio = SomeAudio(20);
     // A plain TCON of 80 KB, and what one frame may inflate to, less room for its head.
     const qint64 big = Limit - 64;
