@@ -75,6 +75,22 @@ protected:
         }
         return path;
     }
+    // Refresh, Rename All and Erase of one track in the open library of tracks in mine: each
+    // works on this library's rows and files alone.
+    void workInLibrary(const QString& mine, const QStringList& tracks)
+    {
+        lib.RefreshLibrary();
+        EXPECT_EQ(storedPaths(), tracks);
+        library::NamingPatterns patterns;
+        library::FileOrganiser files(lib, g, engine, patterns);
+        lib.SelectRow(0);
+        files.Rename(library::CommandScope::All);
+        EXPECT_NE(storedPaths(), tracks);  // renamed, in this library
+        lib.SelectRow(0);
+        files.Erase(library::CommandScope::Track);
+        EXPECT_EQ(lib.Database().RowCount(), 1);
+        EXPECT_EQ(Mp3FilesBelow(mine), storedPaths());
+    }
     // A library of tracks a, b and c in folder, made through Library > Open, then cleared.
     void makeClosedLibrary(const QString& folder)
     {
@@ -477,17 +493,7 @@ TEST_F(LibraryOpeningTest, ALinkToAnotherLibrarysDatabaseGetsADatabaseOfItsOwnAn
         ASSERT_EQ(lib.List().Count(), 3);  // a copy of theirs, with what their log held, placed here
         EXPECT_EQ(lib.List().Row(lib.List().FindID(1)).Title, "Changed by the killed run");
         EXPECT_EQ(lib.List().Row(0).Folder, mine);
-        lib.RefreshLibrary();
-        EXPECT_EQ(storedPaths(), tracks);
-        library::NamingPatterns patterns;
-        library::FileOrganiser files(lib, g, engine, patterns);
-        lib.SelectRow(0);
-        files.Rename(library::CommandScope::All);
-        EXPECT_NE(storedPaths(), tracks);  // renamed, in this library
-        lib.SelectRow(0);
-        files.Erase(library::CommandScope::Track);
-        EXPECT_EQ(lib.Database().RowCount(), 1);
-        EXPECT_EQ(Mp3FilesBelow(mine), storedPaths());
+        workInLibrary(mine, tracks);
         lib.ClearLibrary();
         EXPECT_EQ(TreeOf(music), theirs);
     }
@@ -924,17 +930,7 @@ TEST_F(LibraryOpeningTest, ALinkToADatabaseThatRecordsAnotherFolderOrNoneIsNever
         EXPECT_TRUE(report.contains(database + " was a link to")) << report.toStdString();
         EXPECT_TRUE(report.contains("this library now has a file of its own")) << report.toStdString();
         EXPECT_FALSE(QFileInfo(database).isSymLink());
-        lib.RefreshLibrary();
-        EXPECT_EQ(storedPaths(), tracks);
-        library::NamingPatterns patterns;
-        library::FileOrganiser files(lib, g, engine, patterns);
-        lib.SelectRow(0);
-        files.Rename(library::CommandScope::All);
-        EXPECT_NE(storedPaths(), tracks);
-        lib.SelectRow(0);
-        files.Erase(library::CommandScope::Track);
-        EXPECT_EQ(lib.Database().RowCount(), 1);
-        EXPECT_EQ(Mp3FilesBelow(mine), storedPaths());
+        workInLibrary(mine, tracks);
         lib.ClearLibrary();
         EXPECT_EQ(placesOf(theirFolder), before);
     }
