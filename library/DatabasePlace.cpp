@@ -2,6 +2,7 @@
 
 #include "library/FileAlone.h"
 #include "platform/FileMoves.h"
+#include "platform/Helpers.h"
 #include "platform/RealPlace.h"
 #include "platform/TemporaryFiles.h"
 
@@ -21,15 +22,9 @@ namespace {
 // The files beside a database that may hold its committed rows.
 const char* const Logs[] = {"-wal", "-journal"};
 
-bool existsOrLink(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 bool removeName(const QString& path, QString* error)
 {
-    if (!existsOrLink(path) || ::unlink(QFile::encodeName(path).constData()) == 0)
+    if (!ExistsOrLink(path) || ::unlink(QFile::encodeName(path).constData()) == 0)
         return true;
     *error = QStringLiteral("%1 cannot be removed: %2").arg(path, platform::SystemErrorText(errno));
     return false;
@@ -252,7 +247,7 @@ bool LinkedCopy::PutInPlace(QString* error)
 {
     for (const char* suffix : Logs) {
         const QString log = copy_ + QLatin1String(suffix), ours = link_ + QLatin1String(suffix);
-        if (!(existsOrLink(log) ? renameOver(log, ours, error) : removeName(ours, error)))
+        if (!(ExistsOrLink(log) ? renameOver(log, ours, error) : removeName(ours, error)))
             return false;
     }
     if (!renameOver(copy_, link_, error))

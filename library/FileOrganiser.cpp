@@ -116,12 +116,6 @@ void showProblems(const QStringList& problems, const QString& heading, const QSt
         MessageBox(ProblemList(heading, problems), MsgButtons::Ok, title, MsgIcon::Exclamation);
 }
 
-bool existsOrLink(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 }  // namespace
 
 // ---- helpers ----
@@ -454,7 +448,7 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
     // a scratch name; or, after the question, in the place of another file.
     enum class Route { Plain, LetterCase, Replace } route = Route::Plain;
     qint64 replacedId = 0;
-    if (existsOrLink(newPath)) {
+    if (ExistsOrLink(newPath)) {
         if (platform::SameFile(oldPath, newPath)) {
             route = Route::LetterCase;
         } else {
@@ -593,7 +587,7 @@ void FileOrganiser::removeEmptiedFolders(const QString& folder)
     // everything.
     QString current = QDir::cleanPath(folder);
     while (PathInsideFolder(current, g_.LibraryFolder)) {
-        if (existsOrLink(current)) {
+        if (ExistsOrLink(current)) {
             if (!holdsOnlySettings(current, FolderSettings))
                 return;
             QFile::remove(AddBackslash(current) + FolderSettings);
@@ -674,7 +668,7 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
         Overwrite overwrite = Overwrite::No;
         bool sameFile = false;
         qint64 replacedId = 0;
-        if (existsOrLink(newPath)) {
+        if (ExistsOrLink(newPath)) {
             // The track's own file, reached by another way of writing the path, is never replaced.
             sameFile = platform::SameFile(oldPath, newPath);
             if (!sameFile) {
@@ -802,7 +796,7 @@ bool FileOrganiser::EraseLibraryTrack(int index, QString* problem, QString* gone
     QString fileError;
     const auto deleteFile = [&] {
         // A file that is not there is erased already, unless the whole folder is away.
-        if (!existsOrLink(path)) {
+        if (!ExistsOrLink(path)) {
             away = library_.FolderGone();
             return away.isEmpty();
         }
@@ -983,7 +977,7 @@ void FileOrganiser::copyRows(CommandScope rows, int key)
         if (platform::SameFile(source, copy))
             return RowResult{};  // the file is there already
         Overwrite overwrite = Overwrite::No;
-        if (existsOrLink(copy)) {
+        if (ExistsOrLink(copy)) {
             if (!AskReplacement(copy, OtherTrackNote(list_, copy, at)))
                 return RowResult{};
             overwrite = Overwrite::Yes;

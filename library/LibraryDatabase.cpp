@@ -131,12 +131,6 @@ void bindTexts(QSqlQuery& q, const LibraryRow& r)
         q.addBindValue(v->isNull() ? QString(QLatin1String("")) : *v);
 }
 
-bool existsOrLink(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 // Whether the table has the column: a library made before it was kept gets it at its first write.
 bool HasColumn(const QSqlDatabase& db, const QString& table, const QString& column)
 {
@@ -496,11 +490,14 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
         // before it takes the link's place: a refused open leaves the link as it was.
         LinkedCopy copy;
         QString why;
-        if (!copy.Make(place, &why))
+        const auto noCopy = [&] {
             return fail(QStringLiteral("It is a link to %1, which is not this library's database, and no file of its "
                                        "own can be made: %2")
                             .arg(place.Linked, why),
                         writeFailure(opened));
+        };
+        if (!copy.Make(place, &why))
+            return noCopy();
         {
             LibraryDatabase check;
             if (!check.Open(copy.File()) || !check.readRows([](const RowTexts&) {})) {
@@ -509,10 +506,7 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
             }
         }
         if (!copy.PutInPlace(&why))
-            return fail(QStringLiteral("It is a link to %1, which is not this library's database, and no file of its "
-                                       "own can be made: %2")
-                            .arg(place.Linked, why),
-                        writeFailure(opened));
+            return noCopy();
         separated_ = true;
         linkNote_ = place.CopyNote();
         lookBeside();
@@ -778,7 +772,7 @@ bool LibraryDatabase::StartWriting()
     // of it while it was closed (cp -a), and only then begins the log over that one: no two
     // copies ever begin a log over the same token, so the log of one is never taken for the
     // other's.
-    if (copyLogIntoFile() && counted_ && takeNewToken())
+    if (startLog())
         takeNewToken();
     return true;
 }
@@ -866,14 +860,13 @@ bool LibraryDatabase::takeNewToken()
     return q.exec() && copyLogIntoFile();
 }
 
-void LibraryDatabase::startLog()
+bool LibraryDatabase::startLog()
 {
     // The file holds every commit: the next one begins the log anew, from the file's count, with
     // a token of its own that the file takes at once, before the log holds anything else. A
     // copy of the library begins its logs with tokens of its own, so its log never meets this
     // file's token (Open). When part of the log must stay, the log goes on from where it began.
-    if (copyLogIntoFile() && counted_)
-        takeNewToken();
+    return copyLogIntoFile() && counted_ && takeNewToken();
 }
 
 void LibraryDatabase::checkpointWhenLong()
@@ -1332,8 +1325,8 @@ bool LibraryDatabase::noteAndWrite(const QVector<PendingMove>& moves, const QVec
         doneNotes_.clear();
         doneCommitted_ = 0;
     } else {
-        movesReady_ = false;
-    }  // a table made in the taken-back transaction is gone again
+        movesReady_ = false;  // a table made in the taken-back transaction is gone again
+    }
     if (notes)
         *notes = ok ? numbers : QVector<qint64>();
     return ok;
@@ -1502,7 +1495,7 @@ int LibraryDatabase::SettlePendingMoves()
         };
         bool atFrom = holds(m.From);
         bool atTo = (identified || m.Row == 0) && holds(m.To);
-        if (!atFrom && !atTo && holds(m.Via) && !existsOrLink(m.From)) {
+        if (!atFrom && !atTo && holds(m.Via) && !ExistsOrLink(m.From)) {
             // Killed halfway through a scratch name: it goes back to its old name, and an
             // emptied scratch folder goes too.
             atFrom = platform::RenameNoReplace(m.Via, m.From) == platform::FileMove::Done;

@@ -296,8 +296,9 @@ private:
     // could not take it whole.
     bool takeNewToken();
     // Copies the -wal into the file when every page of it can go, and begins the log anew with
-    // a new token (takeNewToken). Between transactions only.
-    void startLog();
+    // a new token (takeNewToken); false when the log goes on from where it began. Between
+    // transactions only.
+    bool startLog();
     void checkpointWhenLong();  // startLog once the -wal has grown long
     static int noteLogLength(void* self, sqlite3* sqlite, const char* name, int pages);
     // Ends the current transaction of a batch and begins the next; false when the commit failed

@@ -26,6 +26,12 @@ bool FileExists(const QString& Path)
     return !Path.isEmpty() && QFileInfo::exists(Path);
 }
 
+bool ExistsOrLink(const QString& Path)
+{
+    const QFileInfo info(Path);
+    return info.exists() || info.isSymLink();
+}
+
 QString GetSpecialFolderPath(int FolderNumber)
 {
     QStandardPaths::StandardLocation location;

@@ -13,6 +13,8 @@ QString GetFileNamePart(const QString& Path);
 QString GetFolderPart(const QString& Path);
 // True for an existing file or folder; False for anything else, "" included. Never throws.
 bool FileExists(const QString& Path);
+// Something stands at Path, a file, a folder or a symbolic link, even one that leads nowhere.
+bool ExistsOrLink(const QString& Path);
 
 // Special-folder numbers the program asks for.
 inline constexpr int FolderDesktop = 0;
