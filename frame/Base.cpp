@@ -530,7 +530,7 @@ bool Base::Form_Load()
     log_.Write(QStringLiteral("Playlist folder is set to ") + g_.PlaylistFolder);
 
     if (!g_.LibraryFolder.isEmpty()) {
-        if (FileExists(g_.LibraryDatabasePath)) {
+        if (ExistsOrLink(g_.LibraryDatabasePath)) {  // a dangling link's load says why it cannot open
             log_.Write(QStringLiteral("Opening ") + g_.LibraryDatabasePath);
             g_.Store.Set(QStringLiteral("Folders"), QStringLiteral("Library"), g_.LibraryFolder);
             // Also brings the library's own tag options into the Options dialog, before its OK

@@ -92,8 +92,12 @@ void PrepareLastUsedLibrary(Global& g, StartupLog& log)
 
     log.Write(QStringLiteral("Check if Library Database file exists"));
     g.LibraryDatabasePath = AddBackslash(g.LibraryFolder) + library::LibraryDatabaseName;
-    if (FileExists(g.LibraryDatabasePath)) {
-        log.Write(QStringLiteral("Library Database file confirmed"));
+    // A link that leads nowhere is a database kept elsewhere that cannot be reached now (its disk
+    // away): the load tries it and says why, as Library > Open does.
+    const bool confirmed = FileExists(g.LibraryDatabasePath);
+    if (confirmed || ExistsOrLink(g.LibraryDatabasePath)) {
+        log.Write(confirmed ? QStringLiteral("Library Database file confirmed")
+                            : QStringLiteral("Library Database file is a link that leads nowhere"));
         log.Write(QStringLiteral("Getting Track count in Library"));
         g.LoadLibraryTrackCount();
         log.Write(QStringLiteral("Library has ") + QString::number(g.LibraryTrackCount) + QStringLiteral(" Tracks"));

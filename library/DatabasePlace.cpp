@@ -97,21 +97,45 @@ QString deadLink(const QString& path)
         .arg(target);
 }
 
-// An empty file beside a log: SQLite takes an empty file for a new database and removes the log
-// at its first read, and with it the library's last state. Why it is refused, "" when it is not
-// such a file.
-QString emptyBesideLog(const QString& file)
+// What stands at path, links followed, when it is no regular file: "a named pipe", "a socket",
+// "a device", "a folder"; "" for a regular file or nothing there. SQLite opens whatever it finds
+// at the database's names and waits on a named pipe for good.
+QString notAFile(const QString& path)
 {
-    if (QFileInfo(file).size() != 0)
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
         return {};
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("a device");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder");
+    return QStringLiteral("something other than a file");
+}
+
+// A file shorter than a database's header beside a log: it was cut short, and SQLite may take it for
+// a new database and remove the log at its first read, and with it the library's last state.
+// Why it is refused, "" when it is not such a file.
+QString shortBesideLog(const QString& file)
+{
+    constexpr qint64 HeaderBytes = 100;
+    const qint64 size = QFileInfo(file).size();
+    if (size >= HeaderBytes)
+        return {};
+    const QString length = size == 0   ? QStringLiteral("It is empty (0 bytes)")
+                           : size == 1 ? QStringLiteral("It is 1 byte long, too short to be a database")
+                                       : QStringLiteral("It is %1 bytes long, too short to be a database").arg(size);
     for (const char* suffix : Logs) {
         const QString log = file + QLatin1String(suffix);
         if (QFileInfo(log).isFile())
             return QStringLiteral(
-                       "It is empty (0 bytes), while %1 beside it holds the library's last changes: the file was cut "
-                       "short (an interrupted copy, a full disk?). Both were left as they are; put a whole copy of "
-                       "the database file in its place to open the library.")
-                .arg(log);
+                       "%1, while %2 beside it holds the library's last changes: the file was cut short (an "
+                       "interrupted copy, a full disk?). Both were left as they are; put a whole copy of the "
+                       "database file in its place to open the library.")
+                .arg(length, log);
     }
     return {};
 }
@@ -146,7 +170,24 @@ DatabasePlace PlaceDatabase(const QString& path)
         return refuse(QStringLiteral("The file does not exist."), Failure::Other);
     if (QFileInfo(place.File).isDir())
         return refuse(QStringLiteral("It is a folder."), Failure::Folder);
-    if (const QString why = emptyBesideLog(place.File); !why.isEmpty())
+    if (const QString what = notAFile(place.File); !what.isEmpty())
+        return refuse(
+            linked ? QStringLiteral("It is a symbolic link to %1, which is %2, not a file.").arg(place.Linked, what)
+                   : QStringLiteral("It is %1, not a file.").arg(what),
+            Failure::Other);
+    // What stands at the names SQLite keeps beside the database (beside the file a link leads to,
+    // and beside the link, which a copy may take) is looked at before SQLite opens any of them.
+    for (const QString& base : linked ? QStringList{place.File, path} : QStringList{path}) {
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+            const QString beside = base + QLatin1String(suffix);
+            if (const QString what = notAFile(beside); !what.isEmpty())
+                return refuse(QStringLiteral("%1 beside it is %2, not a file, where the database keeps its changes. "
+                                             "Nothing was opened; move it away to open the library.")
+                                  .arg(beside, what),
+                              Failure::Other);
+        }
+    }
+    if (const QString why = shortBesideLog(place.File); !why.isEmpty())
         return refuse(why, Failure::Damaged);
     if (!linked) {
         place.Is = Outcome::Own;

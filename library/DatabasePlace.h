@@ -50,8 +50,10 @@ struct DatabasePlace {
 
 // Decides whose database the file at path (a library's database name) is. A linked database is
 // this library's only when the folder it records is this library's folder, both by their real
-// place. A dangling or looping link, a folder, and an empty file beside a -wal or -journal (which
-// SQLite would remove at its first read) are refused. Reads only: nothing is written but in a
+// place. A dangling or looping link, a folder, anything but a regular file (a named pipe, a
+// socket, a device) at the database's name or at a name SQLite keeps beside it (-wal, -shm,
+// -journal), and a file shorter than a database's header beside a -wal or -journal (which SQLite
+// would remove at its first read) are refused, before anything is opened. Reads only: nothing is written but in a
 // private temporary folder.
 DatabasePlace PlaceDatabase(const QString& path);
 

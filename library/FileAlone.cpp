@@ -1,5 +1,7 @@
 #include "library/FileAlone.h"
 
+#include "platform/RegularFile.h"
+
 #include <sqlite3.h>
 #include <QUrl>
 
@@ -18,6 +20,9 @@ std::optional<QString> FirstValue(sqlite3* db, const char* sql)
 
 FileAlone::FileAlone(const QString& path)
 {
+    // SQLite opens what it finds there as it is, and would wait on a named pipe for good.
+    if (!platform::IsRegularFile(path))
+        return;
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
     if (sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         sqlite3_close(db_);

@@ -628,6 +628,8 @@ bool LibraryDatabase::connectTo(const QString& path, QSqlError* error)
         return false;
     }
     sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // SQLite opens what it may not write for reading only, the -shm included, and keeps it so.
+    connectedReadOnly_ = unwritablePart() != ReadOnlyPart::None;
     return true;
 }
 
@@ -740,10 +742,12 @@ bool LibraryDatabase::StartWriting()
     if (!handle)
         return false;
     // SQLite opens a file it may not write (the database, its -wal or -shm) for reading only, and
-    // keeps it so: a connection whose files could not be written is made again once they can.
+    // keeps it so: a connection made while a part could not be written is made again once every
+    // part can, whether or not a write was refused meanwhile.
     ReadOnlyPart part = unwritablePart();
     bool readOnly = part != ReadOnlyPart::None || sqlite3_db_readonly(handle, "main") == 1;
-    if (part == ReadOnlyPart::None && readOnly_ != ReadOnlyPart::None && batchDepth_ == 0) {
+    if (part == ReadOnlyPart::None && (readOnly || connectedReadOnly_ || readOnly_ != ReadOnlyPart::None)
+        && batchDepth_ == 0) {
         if (!reconnect() || !(handle = sqliteHandle()))
             return false;
         part = unwritablePart();

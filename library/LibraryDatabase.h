@@ -74,7 +74,8 @@ public:
     // that records no folder or whose record cannot be read) is never written: its copy is made
     // beside the link, opened and its rows read to the end there, and only then put in the link's
     // place, so that a refused open leaves the link as it was; this library goes on as a copy of
-    // that one (SeparatedFromLink). A dangling or looping link, and an empty file beside a -wal or
+    // that one (SeparatedFromLink). A dangling or looping link, anything but a regular file at the
+    // database's name or beside it, and a file shorter than a database's header beside a -wal or
     // -journal (which SQLite would remove at its first read), are refused before SQLite reads
     // anything.
     // The partial copies a run killed while it made such a file left beside it are removed first.
@@ -327,9 +328,10 @@ private:
     bool separated_ = false;
     bool writing_ = false;  // StartWriting ran: the open may write (and Close copy the log)
     ReadOnlyPart readOnly_ = ReadOnlyPart::None;
-    bool foundBeside_[2] = {};  // the -wal and the -shm were there when the open began
-    bool counted_ = false;      // the state row has the commit counter and the log's tokens
-    int logPages_ = 0;          // the -wal's length in pages after the last commit
+    bool connectedReadOnly_ = false;  // a part could not be written when the connection was made
+    bool foundBeside_[2] = {};        // the -wal and the -shm were there when the open began
+    bool counted_ = false;            // the state row has the commit counter and the log's tokens
+    int logPages_ = 0;                // the -wal's length in pages after the last commit
     QVector<qint64> doneNotes_;
     qsizetype doneCommitted_ = 0;  // the first this many done notes' rows were committed
 };

@@ -119,6 +119,7 @@ TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
         bool sectionExists;
         QStringList lines;  // "<lib>" stands for the folder
         bool opened;
+        bool danglingLink = false;  // the database's name is a link to a file that is gone
     };
     const Case cases[] = {
         // clang-format off
@@ -137,17 +138,29 @@ TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
           "Check if library folder exists", "Library folder confirmed",
           "Register Section for private options present", "Check if Library Database file exists",
           "Library Database file confirmed", "Getting Track count in Library", "Library has 42 Tracks"},
+         true},
+        {"a dangling link", "<lib>", true, false, true,
+         {"Preparing last used Library", "Library folder is set to <lib>",
+          "Check if library folder exists", "Library folder confirmed",
+          "Register Section for private options present", "Check if Library Database file exists",
+          "Library Database file is a link that leads nowhere", "Getting Track count in Library",
+          "Library has 42 Tracks"},
          // clang-format on
+         false,
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        MessageScript::Stop();
+        MessageScript::Start();
         test::TestHome caseHome;
         const QString lib = caseHome.path() + "/Music Lib";
         if (c.makeFolder)
             QDir().mkpath(lib);
         if (c.makeDatabase)
             QFile::copy(SONGDECK_TEMPLATE, lib + "/Songdeck.mdb");  // a library without rows
+        if (c.danglingLink)
+            QFile::link(caseHome.path() + "/Gone/Songdeck.mdb", lib + "/Songdeck.mdb");
         {
             SettingsStore store(SettingsStore::DefaultPath());
             store.Set("Folders", "Startup", "1");
@@ -173,7 +186,7 @@ TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
         EXPECT_EQ(log.mid(wma + 1, expected.size()), expected);
         EXPECT_EQ(log.at(wma + 1 + expected.size()), "Getting Playlist folder");
         const QString db = lib + "/Songdeck.mdb";
-        EXPECT_EQ(log.contains("Opening " + db), c.opened);
+        EXPECT_EQ(log.contains("Opening " + db), c.opened || c.danglingLink);
         if (c.opened) {  // right after the playlist lines
             EXPECT_EQ(log.indexOf("Opening " + db), log.indexOf("Playlist folder is set to ") + 1);
         }
@@ -195,6 +208,20 @@ TEST_F(Startup, ReopeningTheLastLibraryLogsEachStep)
             EXPECT_EQ(shown.last().title, "Library load report");
             EXPECT_EQ(shown.last().text, "0 MP3 track(s) in current library.\r\nSome tracks could not be found.");
             EXPECT_EQ(shown.last().icon, MsgIcon::Exclamation);
+        }
+        if (c.danglingLink) {
+            // Said as Library > Open says it; the stored choice stays for a start with the disk back.
+            const auto shown = MessageScript::Shown();
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown[0].icon, MsgIcon::Exclamation);
+            EXPECT_TRUE(shown[0].text.contains("which does not exist")) << shown[0].text.toStdString();
+            EXPECT_EQ(store.Get("Folders", "Library", ""), lib);
+            context.Library.OpenLibraryFolder(lib);
+            const auto again = MessageScript::Shown();
+            ASSERT_EQ(again.size(), 2);
+            EXPECT_EQ(again[1].title, shown[0].title);
+            EXPECT_EQ(again[1].text, shown[0].text);
+            EXPECT_EQ(context.global.LibraryFolder, QString());
         }
     }
 }
@@ -358,6 +385,8 @@ TEST_F(Startup, QuittingDeletesOnlyTheProgramsScratchFiles)
     const QStringList usersOwn = {"My Song.mp3", "Ripped 01.wav", "tmpcover.jpg", "Cover/VA_x.bmp", "Songdeck.log"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        MessageScript::Stop();
+        MessageScript::Start();
         test::TestHome caseHome;
         MessageScript::Start();
         exitCode = -1;

@@ -1,6 +1,7 @@
 // The library database: IDs, what the columns keep, the cuts, and files that are no library.
 #include "LibraryFixture.h"
 
+#include "library/FileAlone.h"
 #include "library/LibraryText.h"
 #include "support/FailingDisk.h"
 
@@ -403,11 +404,14 @@ TEST_F(LibraryDatabaseTest, ADatabaseThatCannotBeWrittenIsOnlyReadNamesWhatIsRea
     struct Case {
         const char* name;
         Part part;
-        bool opens;  // for reading: SQLite cannot read a file in write-ahead mode without its -wal
+        bool opens;                // for reading: SQLite cannot read a file in write-ahead mode without its -wal
+        bool refusedFirst = true;  // a write is refused before the part is made writable
     };
     const Case cases[] = {
         {"the database file", Part::File, true},
+        {"the database file, made writable before any write", Part::File, true, false},
         {"the -shm a reader of the read-only file left", Part::Index, true},
+        {"the -shm, made writable before any write", Part::Index, true, false},
         {"the folder", Part::Folder, false},
     };
     // The libraries belong to an ordinary user: root writes every file whatever its mode.
@@ -451,7 +455,7 @@ TEST_F(LibraryDatabaseTest, ADatabaseThatCannotBeWrittenIsOnlyReadNamesWhatIsRea
             if (FolderEntries(folder) != entries)
                 return 13;  // nothing made beside it stays
             // Made writable while it is open, it writes without being opened again.
-            if (c.opens && (!db.Open(path) || db.Update(titled(1, "Written"))))
+            if (c.opens && (!db.Open(path) || (c.refusedFirst && db.Update(titled(1, "Written")))))
                 return 14;
             for (const QString& name : {path, path + "-wal", path + "-shm"})
                 mode(name, 0644);
@@ -480,6 +484,16 @@ TEST_F(LibraryDatabaseTest, AFolderOfTheDatabasesNameIsSaidToBeAFolder)
     EXPECT_EQ(db.LastFailure(), LibraryDatabase::Failure::Folder);
     EXPECT_EQ(LibraryDatabase::CauseText(db.LastFailure(), folder), folder + " is a folder, not a library database.");
     EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(LibraryDatabaseTest, ALookAtAFileAloneTakesNothingButARegularFileAndNeverWaits)
+{
+    const Fifo pipe(dir.file("pipe.mdb"));
+    for (const QString& path : {pipe.path(), dir.path(), QStringLiteral("/dev/null")}) {
+        const library::FileAlone file(path);
+        EXPECT_EQ(file.Handle(), nullptr) << path.toStdString();
+    }
+    EXPECT_FALSE(pipe.Tripped());
 }
 
 TEST_F(LibraryDatabaseTest, ACommitOfNotesAloneCarriesItsLibrarysIdentity)

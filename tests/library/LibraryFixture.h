@@ -94,6 +94,8 @@ inline QMap<QString, QString> TreeWithLinks(const QString& folder)
             tree.insert(name, "link " + info.symLinkTarget());
         else if (info.isDir())
             tree.insert(name, "folder");
+        else if (!info.isFile())  // a named pipe or a socket: never read (a pipe would hold the read)
+            tree.insert(name, "not a file");
         else
             tree.insert(name, QCryptographicHash::hash(ReadAll(info.filePath()), QCryptographicHash::Sha1).toHex());
     }

@@ -20,8 +20,12 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 using namespace songdeck;
@@ -164,6 +168,20 @@ protected:
 void makeLink(const QString& target, const QString& link)
 {
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+}
+
+// A Unix socket bound at path, left there when its descriptor closes.
+void makeSocket(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_LT(size_t(name.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
 }
 
 // Everything in folder, by name.
@@ -753,6 +771,30 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
             makeLink(root + "/A2/Songdeck.mdb", mine + "/Songdeck.mdb");
         };
     };
+    // A database in root/Store that records mine as its folder, and a link to it in mine; its path.
+    const auto keptElsewhere = [&](const QString& root, const QString& mine) {
+        const QString kept = libraryIn(root + "/Store", false);
+        LibraryDatabase db;
+        EXPECT_TRUE(db.Open(kept));
+        EXPECT_TRUE(db.SetRowsFolder(mine));
+        db.Close();
+        makeLink(kept, mine + "/Songdeck.mdb");
+        return kept;
+    };
+    // Named pipes made by a shape: an open that waited on one is let go after a while, and fails.
+    std::vector<std::unique_ptr<Fifo>> pipes;
+    const auto pipeAt = [&](const QString& path) { pipes.push_back(std::make_unique<Fifo>(path)); };
+    // A library in mine whose database file was cut to bytes beside the log named.
+    const auto cutBesideLog = [&](const QByteArray& bytes, const char* log) {
+        return [&, bytes, log](const QString&, const QString& mine) {
+            const QString database = libraryIn(mine, true);
+            if (qstrcmp(log, "-wal") == 0)
+                killWithATitleInTheLog(database);
+            else
+                WriteAll(database + log, QByteArray(512, 'j'));  // a rollback journal of a killed write
+            WriteAll(database, bytes);
+        };
+    };
     const struct Shape {
         const char* name;
         std::function<void(const QString& root, const QString& mine)> make;  // mine: the library opened
@@ -762,15 +804,7 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         bool withoutTemporaryFolder = false;
     } shapes[] = {
         {"own", [&](const QString&, const QString& mine) { libraryIn(mine, true); }, Outcome::Own, Whose::None, ""},
-        {"kept elsewhere",
-         [&](const QString& root, const QString& mine) {
-             const QString kept = libraryIn(root + "/Store", false);
-             LibraryDatabase db;
-             ASSERT_TRUE(db.Open(kept));
-             ASSERT_TRUE(db.SetRowsFolder(mine));
-             db.Close();
-             makeLink(kept, mine + "/Songdeck.mdb");
-         },
+        {"kept elsewhere", [&](const QString& root, const QString& mine) { keptElsewhere(root, mine); },
          Outcome::KeptElsewhere, Whose::None, ""},
         {"another library at its place",
          [&](const QString& root, const QString& mine) {
@@ -808,13 +842,31 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
              makeLink(mine + "/Songdeck.mdb", mine + "/Other.mdb");
          },
          Outcome::Refused, Whose::None, "loop"},
-        {"an empty file beside a -wal",
-         [&](const QString&, const QString& mine) {
-             const QString database = libraryIn(mine, true);
-             killWithATitleInTheLog(database);
-             WriteAll(database, QByteArray());
+        {"an empty file beside a -wal", cutBesideLog(QByteArray(), "-wal"), Outcome::Refused, Whose::None,
+         "It is empty (0 bytes), while"},
+        {"a 1-byte file beside a -wal", cutBesideLog("S", "-wal"), Outcome::Refused, Whose::None,
+         "Songdeck.mdb-wal beside it holds the library's last changes"},
+        {"a 99-byte file beside a -journal", cutBesideLog(QByteArray(99, 'S'), "-journal"), Outcome::Refused,
+         Whose::None, "Songdeck.mdb-journal beside it holds the library's last changes"},
+        {"a 1-byte file beside a -journal", cutBesideLog("S", "-journal"), Outcome::Refused, Whose::None,
+         "It is 1 byte long, too short to be a database, while"},
+        {"a link to a named pipe",
+         [&](const QString& root, const QString& mine) {
+             pipeAt(root + "/pipe");
+             makeLink(root + "/pipe", mine + "/Songdeck.mdb");
          },
-         Outcome::Refused, Whose::None, "Songdeck.mdb-wal beside it holds the library's last changes"},
+         Outcome::Refused, Whose::None, "which is a named pipe, not a file"},
+        {"a named pipe at the -journal's name",
+         [&](const QString&, const QString& mine) { pipeAt(libraryIn(mine, true) + "-journal"); }, Outcome::Refused,
+         Whose::None, "Songdeck.mdb-journal beside it is a named pipe"},
+        {"a named pipe at the -wal's name beside a database kept elsewhere",
+         [&](const QString& root, const QString& mine) { pipeAt(keptElsewhere(root, mine) + "-wal"); },
+         Outcome::Refused, Whose::None, "Store/Songdeck.mdb-wal beside it is a named pipe"},
+        {"a socket", [&](const QString&, const QString& mine) { makeSocket(mine + "/Songdeck.mdb"); }, Outcome::Refused,
+         Whose::None, "It is a socket, not a file"},
+        {"a link to a device",
+         [&](const QString&, const QString& mine) { makeLink("/dev/null", mine + "/Songdeck.mdb"); }, Outcome::Refused,
+         Whose::None, "which is a device"},
         {"a read-only file",
          [&](const QString&, const QString& mine) {
              ASSERT_TRUE(QFile::setPermissions(libraryIn(mine, true), QFile::ReadOwner | QFile::ReadGroup));
@@ -842,6 +894,12 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         const bool opened = db.Open(database, &error);
         EXPECT_EQ(opened, shape.outcome != Outcome::Refused) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(shape.refusal))) << error.toStdString();
+        for (const auto& pipe : pipes)
+            EXPECT_FALSE(pipe->Tripped()) << "the open waited on " << pipe->path().toStdString();
+        if (!opened) {
+            // What is refused for what stands there is never said to be read-only.
+            EXPECT_FALSE(LibraryDatabase::CauseText(db.LastFailure(), database, db.ReadOnly()).contains("read-only"));
+        }
         EXPECT_EQ(db.SeparatedFromLink().isEmpty(), shape.outcome != Outcome::CopyOfOther);
         if (opened) {
             EXPECT_EQ(db.RowCount(), 3);
@@ -849,6 +907,7 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
             db.Close();
         }
         noTemporaryFolder.reset();
+        pipes.clear();
 
         // Every file the place may not change is as it was, byte for byte, every link where it led.
         const QMap<QString, QString> after = placesOf(root);
