@@ -381,7 +381,7 @@ TEST_F(LibraryCommands, ALibraryFolderThatGoesIsSaidInOneBox)
         QStringList titles;
         for (const auto& b : MessageScript::Shown())
             titles << b.title;
-        EXPECT_EQ(titles, QStringList{c.title});
+        EXPECT_EQ(titles.join(" | ").toStdString(), c.title.toStdString());
         EXPECT_TRUE(lastBox().text.contains("The library folder " + root)) << lastBox().text.toStdString();
         EXPECT_EQ(w.LibraryModel->rowCount(), 3);
     }
