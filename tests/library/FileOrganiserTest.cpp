@@ -454,8 +454,7 @@ TEST_F(FileOrganiserTest, AnAlbumFolderThatCannotBeReadKeepsItsRowsThroughEveryE
 {
     // The user may not read one album folder (its mode 000; a network share that dropped it):
     // its files may well be there, so each keeps its row, and one line names the folder and why.
-    // The other album folder's tracks are erased. One box: the track left selected is not
-    // shown, which would say its file was not found.
+    // The other album folder's tracks are erased.
     const struct {
         const char* name;
         CommandScope scope;
@@ -480,8 +479,6 @@ TEST_F(FileOrganiserTest, AnAlbumFolderThatCannotBeReadKeepsItsRowsThroughEveryE
         int code = -1;
         const QStringList boxes = AsLibraryUser(
             [&] {
-                if (!lib.OpenLibraryConnection() || !lib.LoadLibraryRows())
-                    return 10;
                 select({key});
                 if (c.scope == CommandScope::Selection)
                     lib.Selection().select(QItemSelection(lib.List().index(0, 0), lib.List().index(5, 0)),
@@ -560,8 +557,6 @@ TEST_F(FileOrganiserTest, AnEraseWhoseFolderGoesMidRunStopsOnceAndKeepsEveryRowN
             int code = -1;
             boxes = AsLibraryUser(
                 [&] {
-                    if (!lib.OpenLibraryConnection())
-                        return 10;
                     files.Erase(CommandScope::Selection);
                     return ui.locks == ui.unlocks && g.LibraryTrackCount == lib.List().Count() ? 0 : 11;
                 },

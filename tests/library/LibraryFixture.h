@@ -143,8 +143,9 @@ protected:
 
     // Runs work in a child process as an ordinary user (root reads every folder whatever its
     // mode) over the scratch folder, made that user's. The library's connection is closed here
-    // first; work opens it. The boxes the child showed come back as "title: text", and code gets
-    // work's result (-1: the child did not come to its end).
+    // first and opened again in the child (code 10 when it cannot be), with the list's rows as
+    // they were. The boxes the child showed come back as "title: text", and code gets work's
+    // result (-1: the child did not come to its end).
     QStringList AsLibraryUser(const std::function<int()>& work, int& code)
     {
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
@@ -154,7 +155,7 @@ protected:
         code = AsOtherUser([&] {
             platform::MessageScript::Stop();
             platform::MessageScript::Start();
-            const int result = work();
+            const int result = lib.OpenLibraryConnection() ? work() : 10;
             QStringList boxes;
             for (const platform::MessageRecord& box : platform::MessageScript::Shown())
                 boxes << box.title + ": " + box.text;

@@ -330,8 +330,6 @@ TEST_F(LibraryRefreshTest, ALibraryFolderThatCannotBeReadKeepsEveryRow)
             int code = -1;
             boxes = AsLibraryUser(
                 [&] {
-                    if (!lib.OpenLibraryConnection())
-                        return 10;
                     report = lib.RefreshLibrary();
                     if (rounds < c.round || ui.locks != ui.unlocks)
                         return 11;
@@ -416,8 +414,6 @@ TEST_F(LibraryRefreshTest, AFolderThatCannotBeReadKeepsTheRowsOfItsTracks)
         int code = -1;
         const QStringList boxes = AsLibraryUser(
             [&] {
-                if (!lib.OpenLibraryConnection())
-                    return 10;
                 lib.SelectRow(0);
                 lib.RefreshLibrary();
                 return 0;
