@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QScopeGuard>
 #include <algorithm>
 #include <optional>
@@ -770,16 +771,24 @@ bool FileOrganiser::RemoveLibraryTrack(int index)
     return true;
 }
 
-bool FileOrganiser::EraseLibraryTrack(int index, QString* problem, QString* gone)
+bool FileOrganiser::EraseLibraryTrack(int index, QString* problem, QString* gone, QString* unreadable)
 {
     if (index < 0 || index >= list_.Count())
         return false;
     const QString path = list_.Row(index).Path();
-    QString away;  // the library folder went away
+    QString away;    // the library folder went away
+    QString unseen;  // the file cannot be looked at: its folder cannot be read
     auto refuse = [&](const QString& why) {
         if (!away.isEmpty()) {
             if (gone)
                 *gone = away;
+            return false;
+        }
+        if (!unseen.isEmpty()) {
+            if (unreadable)
+                *unreadable = unseen;
+            else if (problem)
+                *problem = path + QStringLiteral(": ") + unseen;
             return false;
         }
         if (problem)
@@ -795,10 +804,17 @@ bool FileOrganiser::EraseLibraryTrack(int index, QString* problem, QString* gone
         return refuse(QStringLiteral("it is a folder."));
     QString fileError;
     const auto deleteFile = [&] {
-        // A file that is not there is erased already, unless the whole folder is away.
-        if (!ExistsOrLink(path)) {
+        switch (LookAt(path, &unseen)) {
+        case Presence::Missing:
+            // Erased already, unless the whole folder is away.
             away = library_.FolderGone();
             return away.isEmpty();
+        case Presence::Unknown:
+            // It may well be there: it keeps its row.
+            away = library_.FolderGone();
+            return false;
+        case Presence::There:
+            break;
         }
         QFile file(path);
         if (file.remove())
@@ -808,7 +824,7 @@ bool FileOrganiser::EraseLibraryTrack(int index, QString* problem, QString* gone
         return false;
     };
     if (!library_.EraseTrack(index, deleteFile)) {
-        if (fileError.isEmpty() && away.isEmpty())
+        if (fileError.isEmpty() && away.isEmpty() && unseen.isEmpty())
             return false;  // the table refused
         return refuse(fileError);
     }
@@ -826,7 +842,7 @@ void FileOrganiser::storeCountWithout(qsizetype going)
     g_.LibraryTrackCount = now;
 }
 
-void FileOrganiser::afterRemoval(int first)
+void FileOrganiser::afterRemoval(int first, bool showTrack)
 {
     const int n = list_.Count();
     if (n == 0) {
@@ -837,7 +853,8 @@ void FileOrganiser::afterRemoval(int first)
     }
     if (host_) {
         host_->RequestMenuUpdate();
-        host_->ShowSelectedTrack();
+        if (showTrack)
+            host_->ShowSelectedTrack();
     }
 }
 
@@ -891,7 +908,8 @@ void FileOrganiser::removeRowsAt(CommandScope rows, int key, bool erase)
     QStringList problems;
     bool refused = false;
     QString cause;
-    QString gone;  // the library folder went away during the run
+    QString gone;                   // the library folder went away during the run
+    QMap<QString, int> unreadable;  // a folder that cannot be read, and its tracks met
     qint64 erased = 0;
     storeCountWithout(qsizetype(positions.size()));
     {
@@ -909,9 +927,11 @@ void FileOrganiser::removeRowsAt(CommandScope rows, int key, bool erase)
                     }
                 }
                 next(*it);
-                QString problem;
-                if (EraseLibraryTrack(*it, &problem, &gone))
+                QString problem, folder;
+                if (EraseLibraryTrack(*it, &problem, &gone, &folder))
                     ++erased;
+                else if (!folder.isEmpty())
+                    ++unreadable[folder];
                 else if (!problem.isEmpty())
                     problems.prepend(problem);
                 else if (gone.isEmpty())
@@ -926,7 +946,8 @@ void FileOrganiser::removeRowsAt(CommandScope rows, int key, bool erase)
     }
     lock.reset();
     StoreTrackCount();
-    afterRemoval(positions.front());
+    // A track whose folder went or cannot be read would be "not found": the box below says why.
+    afterRemoval(positions.front(), gone.isEmpty() && unreadable.isEmpty());
     if (refused)
         showTableRefusal(erase ? QStringLiteral("Erasing") : QStringLiteral("Removing"),
                          cause.isEmpty() ? RowError() : cause);
@@ -937,7 +958,11 @@ void FileOrganiser::removeRowsAt(CommandScope rows, int key, bool erase)
                              .arg(erased)
                              .arg(positions.size()),
                    MsgButtons::Ok, QStringLiteral("Erase failure"), MsgIcon::Exclamation);
-    showProblems(problems, QStringLiteral("The following track(s) couldn't be erased:"),
+    // One line for each folder that cannot be read, however many of its tracks were met.
+    QStringList lines;
+    for (auto it = unreadable.cbegin(); it != unreadable.cend(); ++it)
+        lines.append(QStringLiteral("%1; its %2 track(s) keep their files and rows.").arg(it.key()).arg(it.value()));
+    showProblems(lines + problems, QStringLiteral("The following track(s) couldn't be erased:"),
                  QStringLiteral("Erase failure"));
 }
 

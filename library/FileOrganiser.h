@@ -123,10 +123,14 @@ public:
     // Deletes the track's file, then removes its row (TrackLibrary::EraseTrack): a row goes only
     // once its file is gone. A missing file is no failure, unless the library folder itself went
     // away (renamed, its disk gone), which makes every file look missing: then the row stays and
-    // gone gets the reason (TrackLibrary::FolderGone). A file whose real place lies outside the
-    // library folder or that cannot be deleted keeps its row (false, reason in problem). False
-    // with neither: the table refused (RowError() says why).
-    bool EraseLibraryTrack(int index, QString* problem = nullptr, QString* gone = nullptr);
+    // gone gets the reason (TrackLibrary::FolderGone). A file that cannot be looked at (its folder
+    // cannot be read: no permission, an I/O error) is not missing: it keeps its row, and
+    // unreadable gets the folder and the cause (UnreadableFolder), the same for every track of
+    // that folder (without unreadable, problem gets it after the path). A file whose real place
+    // lies outside the library folder or that cannot be deleted keeps its row (false, reason in
+    // problem). False with none of them: the table refused (RowError() says why).
+    bool EraseLibraryTrack(int index, QString* problem = nullptr, QString* gone = nullptr,
+                           QString* unreadable = nullptr);
     // Why the library database refused the last change, for the user.
     QString RowError() const;
     // LibraryTrackCount = the list's rows, stored as "MP3inLib" of the open library.
@@ -183,7 +187,8 @@ private:
     void removeRows(CommandScope rows, bool erase);
     void removeRowsAt(CommandScope rows, int key, bool erase);
     void copyRows(CommandScope rows, int key);
-    void afterRemoval(int first);
+    // After rows went: the row at first (or the last) is selected and, with showTrack, shown.
+    void afterRemoval(int first, bool showTrack);
     // Before rows go: the stored track count becomes what is left should all of them go, so that
     // a run killed on the way leaves no count above the rows the next start finds.
     void storeCountWithout(qsizetype going);

@@ -1,5 +1,6 @@
 #include "library/FolderScan.h"
 
+#include "library/LibraryPlace.h"
 #include "library/LibraryText.h"
 #include "library/OrderedReads.h"
 #include "library/Thumbnails.h"
@@ -81,8 +82,7 @@ void walk(const QString& folder, bool recurse, std::set<FolderId>& walked,
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
         if (problem)
-            problem(folder + QStringLiteral(": the folder cannot be read (") + platform::SystemErrorText(errno)
-                    + QStringLiteral("); its tracks are left out."));
+            problem(UnreadableFolder(folder, errno) + QStringLiteral("; its tracks are left out."));
         return;
     }
     struct stat self {};

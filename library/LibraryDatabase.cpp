@@ -284,12 +284,16 @@ bool sameBytes(const QString& a, const QString& b)
     return fb.atEnd();
 }
 
-// Nothing is at path, not even a dangling link: a name that cannot be looked at for another
-// reason (a folder without search permission, a failing disk) may still hold a file.
-bool surelyGone(const QString& path)
+// The first path of a note that cannot be looked at (LookAt), with why: "" when every one can.
+// Until then such a note cannot be settled: it waits for a later open.
+QString unseenPathOf(const LibraryDatabase::PendingMove& m)
 {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    for (const QString* path : {&m.From, &m.To, &m.Via}) {
+        QString why;
+        if (!path->isEmpty() && LookAt(*path, &why) == Presence::Unknown)
+            return why;
+    }
+    return {};
 }
 
 // A file system keeps a copy's modification time to its own grain (two seconds on FAT drives).
@@ -1444,6 +1448,8 @@ int LibraryDatabase::SettlePendingMoves()
     const QString library = QFileInfo(path_).absolutePath();
     RealPlaceCheck places(library);
     QStringList dropped;
+    QStringList waiting;      // why each note that waits does
+    QVector<qint64> handled;  // the notes settled or dropped, while some wait
     // The row with that ID names path `to` in place of `from`; false when the table refused.
     const auto renameRow = [&](qint64 id, const QString& from, const QString& to) {
         if (!q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
@@ -1464,12 +1470,20 @@ int LibraryDatabase::SettlePendingMoves()
         const QString problem = noteProblem(m, places);
         if (!problem.isEmpty()) {
             dropped.append(QStringLiteral("note %1: %2").arg(QString::number(n.Number), problem));
+            handled.append(n.Number);
             continue;  // its rows stay as the table has them
         }
+        // A file that cannot be looked at (its folder cannot be read) may be at any of the
+        // note's places: its rows stay as they are and the note waits.
+        if (const QString why = unseenPathOf(m); !why.isEmpty()) {
+            waiting.append(QStringLiteral("note %1: %2").arg(QString::number(n.Number), why));
+            continue;
+        }
+        handled.append(n.Number);
         if (m.Row != 0 && m.To.isEmpty()) {
             // An erase: the file was deleted before its row went. Gone, its row goes now; still
             // there, the row keeps naming it.
-            if (surelyGone(m.From)) {
+            if (LookAt(m.From) == Presence::Missing) {
                 ok = q.prepare(
                     QStringLiteral("DELETE FROM MP3_Library WHERE ID = ? AND strFolder = ? AND strFilename = ?"));
                 q.addBindValue(m.Row);
@@ -1550,16 +1564,24 @@ int LibraryDatabase::SettlePendingMoves()
         if (!ok)
             break;
     }
-    if (!dropped.isEmpty()) {
-        platform::AppendToProgramLog(
-            QStringLiteral("Library %1: %2 note(s) of unfinished file moves were dropped unfollowed (%3)")
-                .arg(path_, QString::number(dropped.size()),
-                     dropped.size() > 3 ? dropped.mid(0, 3).join(QStringLiteral("; ")) + QStringLiteral("; ...")
-                                        : dropped.join(QStringLiteral("; "))));
-    }
-    if (ok) {
+    const auto logNotes = [this](const QStringList& lines, const char* what) {
+        if (!lines.isEmpty())
+            platform::AppendToProgramLog(
+                QStringLiteral("Library %1: %2 note(s) of unfinished file moves %3 (%4)")
+                    .arg(path_, QString::number(lines.size()), QLatin1String(what),
+                         lines.size() > 3 ? lines.mid(0, 3).join(QStringLiteral("; ")) + QStringLiteral("; ...")
+                                          : lines.join(QStringLiteral("; "))));
+    };
+    logNotes(dropped, "were dropped unfollowed");
+    logNotes(waiting, "wait until their files can be looked at");
+    if (ok && waiting.isEmpty()) {
         ok = q.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note <= ?"));
         q.addBindValue(notes.back().Number);
+        ok = ok && q.exec();
+    }
+    for (qsizetype k = 0; ok && !waiting.isEmpty() && k < handled.size(); ++k) {
+        ok = q.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note = ?"));
+        q.addBindValue(handled[k]);
         ok = ok && q.exec();
     }
     if (!ok)

@@ -1,8 +1,13 @@
 #include "library/LibraryPlace.h"
 
 #include "platform/RealPlace.h"
+#include "platform/TemporaryFiles.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <QDir>
+#include <QFile>
+#include <cerrno>
 
 namespace songdeck::library {
 
@@ -57,6 +62,61 @@ bool RowInsideFolder(const LibraryRow& row, const QString& folder)
 bool TrackInsideLibrary(const QString& path, const QString& folder)
 {
     return PathInsideFolder(path, folder) && RealPlaceInsideFolder(path, folder);
+}
+
+int FolderReadError(const QString& folder)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return errno;
+    errno = 0;
+    const int error = ::readdir(dir) ? 0 : errno;
+    ::closedir(dir);
+    return error;
+}
+
+QString UnreadableFolder(const QString& folder, int error)
+{
+    return folder + QStringLiteral(": the folder cannot be read (") + platform::SystemErrorText(error)
+           + QLatin1Char(')');
+}
+
+QString WhyNotMissing(const QString& path, int error)
+{
+    const auto gone = [](int e) { return e == ENOENT || e == ENOTDIR; };
+    int cause = gone(error) ? 0 : error;  // why the file itself could not be looked at
+    QString folder = path;
+    while (folder.size() > 1) {
+        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            break;
+        folder = slash == 0 ? QStringLiteral("/") : folder.left(slash);
+        const int readError = FolderReadError(folder);
+        if (readError == 0)
+            return cause == 0 ? QString() : UnreadableFolder(folder, cause);
+        if (gone(readError))
+            continue;  // gone as well: the folder above it tells
+        struct stat st {};
+        if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 && !gone(errno)) {
+            cause = errno;  // a folder above keeps this one from view too
+            continue;
+        }
+        return UnreadableFolder(folder, readError);
+    }
+    return cause == 0 ? QString() : UnreadableFolder(folder, cause);
+}
+
+Presence LookAt(const QString& path, QString* why)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        return Presence::There;
+    QString reason = WhyNotMissing(path, errno);
+    if (reason.isEmpty())
+        return Presence::Missing;
+    if (why)
+        *why = std::move(reason);
+    return Presence::Unknown;
 }
 
 }  // namespace songdeck::library

@@ -21,4 +21,23 @@ bool RowInsideFolder(const LibraryRow& row, const QString& folder);
 // the library folder.
 bool TrackInsideLibrary(const QString& path, const QString& folder);
 
+// ---- a file that is not there, and one that cannot be looked at ----
+// A file is missing only when a look at it says it is not there (ENOENT, ENOTDIR) while the
+// folder that would hold it can be read. A look that fails otherwise (no permission, an I/O
+// error, a network share that dropped the folder) says nothing of the file: it may well be
+// there, so its row stays, and a note of its move or erasure waits until it can be looked at.
+
+// 0 when folder can be opened and its first entry read; else why not (errno). A folder may open
+// and still fail at its first read (a disk that went away).
+int FolderReadError(const QString& folder);
+// The words for a folder that cannot be read: "<folder>: the folder cannot be read (<cause>)".
+QString UnreadableFolder(const QString& folder, int error);
+// For a look at path that failed with error (errno of stat or lstat): "" when the file is
+// missing; otherwise UnreadableFolder of the folder that keeps it from view (the highest folder
+// on its way that can be looked at but not into, or the first that cannot be read).
+QString WhyNotMissing(const QString& path, int error);
+enum class Presence { There, Missing, Unknown };
+// One look at path (lstat: a link is there, wherever it leads). Unknown sets why (WhyNotMissing).
+Presence LookAt(const QString& path, QString* why = nullptr);
+
 }  // namespace songdeck::library

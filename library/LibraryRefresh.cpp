@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <algorithm>
 #include <numeric>
@@ -41,6 +42,13 @@ size_t qHash(const FileId& id, size_t seed = 0)
     return qHashMulti(seed, id.device, id.inode);
 }
 
+// "" when the look at path (file) found the file or found it missing; otherwise the folder that
+// keeps it from view and why (WhyNotMissing): such a file may well be there, and keeps its row.
+QString unseenWhy(const QString& path, const FileFacts& file)
+{
+    return file.Exists ? QString() : WhyNotMissing(path, file.Error);
+}
+
 }  // namespace
 
 RefreshReport TrackLibrary::RefreshLibrary()
@@ -57,7 +65,12 @@ RefreshReport TrackLibrary::RefreshLibrary()
                        MsgIcon::Exclamation);
             return;
         }
-        report = list_.Count() <= 1 ? rebuildLibrary() : refreshInPlace();
+        // The scan anew takes a library's one row out: not the row of a file that cannot be
+        // looked at, which the scan would not find again.
+        const bool rebuild =
+            list_.Count() == 0
+            || (list_.Count() == 1 && unseenWhy(list_.Row(0).Path(), StatFile(list_.Row(0).Path())).isEmpty());
+        report = rebuild ? rebuildLibrary() : refreshInPlace();
     });
     return report;
 }
@@ -167,6 +180,23 @@ RefreshReport TrackLibrary::refreshInPlace()
             gone = FolderGone();
         return !gone.isEmpty();
     };
+    // A file that cannot be looked at (its folder cannot be read) is not missing: its row stays
+    // as it is, and the report names each such folder once, with the count of its rows.
+    QMap<QString, int> unseenRows;
+    QHash<QString, QString> unseenIn;  // a folder text and look's error, and what it tells
+    const auto unseen = [&](const QString& path, const FileFacts& file) {
+        if (file.Exists)
+            return false;
+        const QString key = GetFolderPart(path) + QLatin1Char('\n') + QString::number(file.Error);
+        auto known = unseenIn.constFind(key);
+        if (known == unseenIn.constEnd())
+            known = unseenIn.insert(key, unseenWhy(path, file));
+        if (known->isEmpty())
+            return false;
+        ++unseenRows[*known];
+        return true;
+    };
+    bool selectedUnseen = false;
     for (int i = 0; i < n; ++i) {
         if (i % AnalysisBlock == 0)
             StatFiles(paths, i, std::min(AnalysisBlock, n - i), facts);
@@ -176,6 +206,11 @@ RefreshReport TrackLibrary::refreshInPlace()
             u.SetItem(QStringLiteral("Track %1 from %2: %3").arg(i + 1).arg(n).arg(row.FileName));
         u.ProcessEvents();
         const FileFacts& file = facts[size_t(i % AnalysisBlock)];
+        if (lastRowOf.value(paths.at(i)) == i && RowInsideFolder(row, libraryFolder) && unseen(paths.at(i), file)) {
+            selectedUnseen = selectedUnseen || i == selected;
+            ++rowsInFolder[AddBackslash(row.Folder)];
+            continue;
+        }
         // Of several rows of one file (one path, or two paths of one file), one stays. A row
         // that names a file outside the library folder (another library's, one the open could
         // not place) is a missing file: the walk below finds the library's own.
@@ -211,7 +246,10 @@ RefreshReport TrackLibrary::refreshInPlace()
             if (t.kind != ScannedTrack::Kind::Track) {
                 if (folderWent())
                     break;
-                if (!StatFile(changedPaths.at(k)).Exists) {  // gone since the analysis
+                const FileFacts now = StatFile(changedPaths.at(k));
+                if (unseen(changedPaths.at(k), now)) {  // its folder cannot be read now
+                    selectedUnseen = selectedUnseen || r == selected;
+                } else if (!now.Exists) {  // gone since the analysis
                     leaving[size_t(r)] = 1;
                     --rowsInFolder[AddBackslash(list_.Row(r).Folder)];
                 } else {
@@ -288,6 +326,21 @@ RefreshReport TrackLibrary::refreshInPlace()
             ScannedFileCounts.clear();
             ScannedFolderCount = 0;
         }
+    }
+    if (gone.isEmpty() && !unseenRows.isEmpty()) {
+        // The walk's line of a folder whose rows stay would say its tracks are left out: the
+        // folder's one line says what became of them.
+        report.Problems.removeIf([&](const QString& line) {
+            for (auto it = unseenRows.cbegin(); it != unseenRows.cend(); ++it) {
+                if (line.startsWith(it.key() + QLatin1Char(';')))
+                    return true;
+            }
+            return false;
+        });
+        QStringList lines;
+        for (auto it = unseenRows.cbegin(); it != unseenRows.cend(); ++it)
+            lines.append(QStringLiteral("%1; its %2 track(s) keep their rows.").arg(it.key()).arg(it.value()));
+        report.Problems = lines + report.Problems;
     }
     u.ShowProgressBar(true);
 
@@ -382,7 +435,9 @@ RefreshReport TrackLibrary::refreshInPlace()
         const int again = list_.FindID(selectedId);
         if (again >= 0) {
             SelectRow(again);
-            if (host_)
+            // A track whose folder went or cannot be read would be "not found": the report
+            // below says why.
+            if (host_ && gone.isEmpty() && !selectedUnseen)
                 host_->ShowSelectedTrack();
         } else {
             MP3Find(selectedName, 0, 1, true);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 
@@ -65,8 +66,11 @@ QString LastChangedText(qint64 secondsSinceEpoch)
 FileFacts StatFile(const QString& path)
 {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        FileFacts none;
+        none.Error = path.isEmpty() ? ENOENT : errno;
+        return none;
+    }
     return FileFactsOf(st);
 }
 

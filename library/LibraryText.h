@@ -59,6 +59,7 @@ struct FileFacts {
     qint64 ChangedNs = 0;
     quint64 Device = 0;
     quint64 Inode = 0;
+    int Error = 0;  // why the look failed (errno), when it did
 
     // The same file in the same state: nothing was written to it between the two looks.
     bool SameState(const FileFacts& other) const

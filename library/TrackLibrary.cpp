@@ -3,6 +3,7 @@
 
 #include "common/Global.h"
 #include "library/Leftovers.h"
+#include "library/LibraryPlace.h"
 #include "library/LibraryText.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
@@ -21,9 +22,6 @@
 #include <limits>
 #include <utility>
 #include <vector>
-
-#include <dirent.h>
-#include <cerrno>
 
 namespace songdeck::library {
 namespace {
@@ -94,15 +92,7 @@ QString TrackLibrary::FolderGone() const
     const QString folder = g_.LibraryFolder;
     const QString why = QStringLiteral(
         ": it may have been renamed or moved while the library was open, or the disk it is on may be gone.");
-    // A folder that opens may still fail at its first read (a disk that went away).
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    int error = dir ? 0 : errno;
-    if (dir) {
-        errno = 0;
-        if (!::readdir(dir))
-            error = errno;
-        ::closedir(dir);
-    }
+    const int error = FolderReadError(folder);
     if (error != 0)
         return QStringLiteral("The library folder %1 cannot be read (%2)").arg(folder, platform::SystemErrorText(error))
                + why;

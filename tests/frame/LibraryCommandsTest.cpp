@@ -341,6 +341,52 @@ TEST_F(LibraryCommands, TheEditorPanelsLetGoOfATrackThatLeavesTheLibrary)
     }
 }
 
+TEST_F(LibraryCommands, ALibraryFolderThatGoesIsSaidInOneBox)
+{
+    // Renamed before the command or once it has begun, the folder makes every track file look
+    // missing. The command changes no row and says why in its one box: the track left selected
+    // is not shown again, which would first say that its file was not found.
+    const struct {
+        const char* name;
+        const char* item;
+        bool onceBegun;
+        QString title;
+    } cases[] = {
+        {"Erase > Selection, gone before", "mnu_Erase_Selection", false, "Erase failure"},
+        {"Erase > Selection, gone once begun", "mnu_Erase_Selection", true, "Erase failure"},
+        {"Refresh, gone before", "mnu_Library_Refresh", false, "Refresh Report"},
+        {"Refresh, gone once begun", "mnu_Library_Refresh", true, "Refresh Report"},
+    };
+    Base& w = start();
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = makeMusic(QString("Gone%1").arg(++round));
+        const QString moved = root + "-moved";
+        open(root);
+        ASSERT_EQ(w.LibraryModel->rowCount(), 3);
+        w.MP3_List->setCurrentIndex(w.LibraryModel->index(0, 0));
+        w.MP3_List_Click();
+        w.MP3_List->selectAll();
+        MessageScript::Stop();
+        MessageScript::Start();
+        if (c.onceBegun) {
+            QTimer::singleShot(0, &w, [&] { EXPECT_TRUE(QDir().rename(root, moved)); });  // its first event round
+        } else {
+            ASSERT_TRUE(QDir().rename(root, moved));
+        }
+        command(c.item);
+        ASSERT_TRUE(QDir().rename(moved, root));
+
+        QStringList titles;
+        for (const auto& b : MessageScript::Shown())
+            titles << b.title;
+        EXPECT_EQ(titles.join(" | ").toStdString(), c.title.toStdString());
+        EXPECT_TRUE(lastBox().text.contains("The library folder " + root)) << lastBox().text.toStdString();
+        EXPECT_EQ(w.LibraryModel->rowCount(), 3);
+    }
+}
+
 TEST_F(LibraryCommands, TheLibraryRowsCarryNoCheckBoxes)
 {
     Base& w = start();

@@ -450,11 +450,65 @@ TEST_F(FileOrganiserTest, EraseChangesNothingWhileTheLibraryFolderCannotBeRead)
         << MessageScript::Shown()[0].text.toStdString();
 }
 
+TEST_F(FileOrganiserTest, AnAlbumFolderThatCannotBeReadKeepsItsRowsThroughEveryErase)
+{
+    // The user may not read one album folder (its mode 000; a network share that dropped it):
+    // its files may well be there, so each keeps its row, and one line names the folder and why.
+    // The other album folder's tracks are erased.
+    const struct {
+        const char* name;
+        CommandScope scope;
+        int kept;  // rows of the shut folder the command met
+    } cases[] = {
+        {"selection", CommandScope::Selection, 4},
+        {"album", CommandScope::Album, 4},
+        {"track", CommandScope::Track, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lib.List().Clear();
+        root = dir.path() + "/" + c.name;
+        openNewLibrary(root);
+        QStringList shut, open;
+        for (int i = 1; i <= 4; ++i)
+            shut << add(QString("shut/s%1.mp3").arg(i), Song("Artist", "Album", QString::number(i), "S"));
+        for (int i = 5; i <= 6; ++i)
+            open << add(QString("open/o%1.mp3").arg(i), Song("Artist", "Album", QString::number(i), "O"));
+        const int key = rowOf(shut[0]);
+        ::chmod(QFile::encodeName(root + "/shut").constData(), 0);
+        int code = -1;
+        const QStringList boxes = AsLibraryUser(
+            [&] {
+                select({key});
+                if (c.scope == CommandScope::Selection)
+                    lib.Selection().select(QItemSelection(lib.List().index(0, 0), lib.List().index(5, 0)),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                files.Erase(c.scope);
+                return 0;
+            },
+            code);
+        ::chmod(QFile::encodeName(root + "/shut").constData(), 0755);
+        ASSERT_EQ(code, 0);
+
+        reopenLibrary();
+        const QStringList left = c.scope == CommandScope::Track ? open + shut : shut;
+        EXPECT_EQ(Mp3FilesBelow(root), left);
+        EXPECT_EQ(storedPaths(), left);
+        EXPECT_EQ(boxes, QStringList{QString("Erase failure: The following track(s) couldn't be erased:\r\n%1/shut: "
+                                             "the folder cannot be read (Permission denied); its %2 track(s) keep "
+                                             "their files and rows.")
+                                         .arg(root)
+                                         .arg(c.kept)});
+    }
+}
+
 TEST_F(FileOrganiserTest, AnEraseWhoseFolderGoesMidRunStopsOnceAndKeepsEveryRowNotErased)
 {
     // Renamed while the job runs, or its disk gone with an empty folder in its place: every file
-    // after that looks missing, and a missing file's row goes when it is erased.
-    enum class Away { Renamed, EmptyInItsPlace };
+    // after that looks missing, and a missing file's row goes when it is erased. Or the user may
+    // no longer list it nor change its folders (a share that turned read-only and closed): every
+    // delete after that fails, one line a track, unless the failure is seen to be the folder's.
+    enum class Away { Renamed, EmptyInItsPlace, ShutToTheUser };
     const struct {
         const char* name;
         Away away;
@@ -462,6 +516,7 @@ TEST_F(FileOrganiserTest, AnEraseWhoseFolderGoesMidRunStopsOnceAndKeepsEveryRowN
     } cases[] = {
         {"renamed", Away::Renamed, " cannot be read (No such file or directory)"},
         {"empty in its place", Away::EmptyInItsPlace, " no longer holds the library's database"},
+        {"shut to the user", Away::ShutToTheUser, " cannot be read (Permission denied)"},
     };
     constexpr int Tracks = 150, GoesAt = 100;  // past the first block of noted erasures
     files.SetJobUi(&ui);
@@ -480,20 +535,46 @@ TEST_F(FileOrganiserTest, AnEraseWhoseFolderGoesMidRunStopsOnceAndKeepsEveryRowN
         MessageScript::Start();
         const QString moved = root + "-moved";
         int rounds = 0;  // one before each track
+        const auto shut = [&](mode_t mode, mode_t albums) {
+            ::chmod(QFile::encodeName(root).constData(), mode);
+            for (int a = 0; a < 3; ++a)
+                ::chmod(QFile::encodeName(root + QString("/in/%1").arg(a)).constData(), albums);
+        };
         ui.onEvents = [&] {
             if (++rounds != GoesAt)
                 return;
+            if (c.away == Away::ShutToTheUser) {
+                shut(0311, 0555);
+                return;
+            }
             ASSERT_TRUE(QDir().rename(root, moved));
             if (c.away == Away::EmptyInItsPlace) {
                 ASSERT_TRUE(QDir().mkdir(root));
             }
         };
-        files.Erase(CommandScope::Selection);
-        ui.onEvents = {};
-        if (c.away == Away::EmptyInItsPlace) {
-            ASSERT_TRUE(QDir().rmdir(root));
+        QStringList boxes;
+        if (c.away == Away::ShutToTheUser) {
+            int code = -1;
+            boxes = AsLibraryUser(
+                [&] {
+                    files.Erase(CommandScope::Selection);
+                    return ui.locks == ui.unlocks && g.LibraryTrackCount == lib.List().Count() ? 0 : 11;
+                },
+                code);
+            shut(0755, 0755);
+            ASSERT_EQ(code, 0);
+            reopenLibrary();
+            g.LibraryTrackCount = lib.List().Count();  // the child's own, held against its list there
+        } else {
+            files.Erase(CommandScope::Selection);
+            if (c.away == Away::EmptyInItsPlace) {
+                ASSERT_TRUE(QDir().rmdir(root));
+            }
+            ASSERT_TRUE(QDir().rename(moved, root));
+            for (const auto& b : MessageScript::Shown())
+                boxes << b.title + ": " + b.text;
         }
-        ASSERT_TRUE(QDir().rename(moved, root));
+        ui.onEvents = {};
 
         // The tracks erased before the folder went are gone with their rows; every other one
         // keeps its file and its row.
@@ -503,11 +584,12 @@ TEST_F(FileOrganiserTest, AnEraseWhoseFolderGoesMidRunStopsOnceAndKeepsEveryRowN
         rows.sort();
         EXPECT_EQ(rows, left);
         expectInStep();
-        EXPECT_EQ(store.Get("MP3Options01", "MP3inLib", ""), QString::number(left.size()));
+        EXPECT_EQ(platform::SettingsStore(store.path()).Get("MP3Options01", "MP3inLib", ""),
+                  QString::number(left.size()));
         EXPECT_EQ(ui.locks, ui.unlocks);
-        ASSERT_EQ(boxTitles(), QStringList{"Erase failure"});
-        const QString text = MessageScript::Shown()[0].text;
-        EXPECT_TRUE(text.startsWith("The library folder " + root + c.says)) << text.toStdString();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        const QString text = boxes[0];
+        EXPECT_TRUE(text.startsWith("Erase failure: The library folder " + root + c.says)) << text.toStdString();
         EXPECT_TRUE(text.contains(QString("Erasing stopped after %1 of %2 track(s)").arg(GoesAt - 1).arg(Tracks)))
             << text.toStdString();
     }

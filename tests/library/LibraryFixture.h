@@ -12,11 +12,14 @@
 #include "tagengine/Id3Module.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QStringList>
 #include <functional>
 #include <ostream>
@@ -138,6 +141,49 @@ protected:
         for (int i = 0; i < lib.List().Count(); ++i)
             names.append(lib.List().Row(i).FileName);
         return names;
+    }
+
+    // Runs work in a child process as an ordinary user (root reads every folder whatever its
+    // mode) over the scratch folder, made that user's. The library's connection is closed here
+    // first and opened again in the child (code 10 when it cannot be), with the list's rows as
+    // they were. The boxes the child showed come back as "title: text", and code gets work's
+    // result (-1: the child did not come to its end).
+    QStringList AsLibraryUser(const std::function<int()>& work, int& code)
+    {
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        EXPECT_EQ(QProcess::execute("chown", {"-R", "65534:65534", dir.path()}), 0);
+        lib.CloseLibraryConnection();
+        const QString shown = dir.file("shown-boxes");
+        code = AsOtherUser([&] {
+            platform::MessageScript::Stop();
+            platform::MessageScript::Start();
+            const int result = lib.OpenLibraryConnection() ? work() : 10;
+            QStringList boxes;
+            for (const platform::MessageRecord& box : platform::MessageScript::Shown())
+                boxes << box.title + ": " + box.text;
+            QFile out(shown);
+            if (!out.open(QIODevice::WriteOnly))
+                return 100;
+            QDataStream stream(&out);
+            stream << boxes;
+            return result;
+        });
+        QStringList boxes;
+        QFile in(shown);
+        if (in.open(QIODevice::ReadOnly)) {
+            QDataStream stream(&in);
+            stream >> boxes;
+        }
+        in.remove();
+        return boxes;
+    }
+    // Opens the library again and lists its rows, as the next start does.
+    void reopenLibrary()
+    {
+        lib.CloseLibraryConnection();
+        lib.List().Clear();
+        ASSERT_TRUE(lib.OpenLibraryConnection());
+        ASSERT_TRUE(lib.LoadLibraryRows());
     }
 
     // The paths the table's rows name, sorted.

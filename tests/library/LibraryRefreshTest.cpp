@@ -235,8 +235,10 @@ TEST_F(LibraryRefreshTest, ALibraryFolderThatCannotBeReadKeepsEveryRow)
     // refresh, or once it has begun), or an empty folder in its place (a mount point whose disk
     // is gone). A library of one row would be scanned anew. Renamed once the rows were looked
     // at, every folder the walk has still to list, or every new file still to be read, would
-    // fail on its own: it is said once all the same.
-    enum class Away { Renamed, EmptyInItsPlace, RenamedOnceBegun, RenamedAtPhase };
+    // fail on its own: it is said once all the same. Shut to the user once the rows were looked
+    // at (the folder no longer listed, the changed files no longer read), every changed file
+    // would fail on its own as it is read again.
+    enum class Away { Renamed, EmptyInItsPlace, RenamedOnceBegun, RenamedAtPhase, ShutAtPhase };
     const struct {
         const char* name;
         QStringList files;
@@ -264,6 +266,12 @@ TEST_F(LibraryRefreshTest, ALibraryFolderThatCannotBeReadKeepsEveryRow)
          " cannot be read (No such file or directory)",
          "Scanning Library folders",
          21},  // the last folder's round: the files of the others are to be read
+        {"shut to the user while changed files are read again",
+         {"A/a1.mp3", "A/a2.mp3", "A/a3.mp3"},
+         Away::ShutAtPhase,
+         " cannot be read (Permission denied)",
+         "Analysing Library Tracks",
+         1},  // before the rows are looked at: the folder can still be passed through
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -281,7 +289,19 @@ TEST_F(LibraryRefreshTest, ALibraryFolderThatCannotBeReadKeepsEveryRow)
         ui.onEvents = {};
         ui.phases.clear();
         int rounds = 0;
-        if (c.away == Away::RenamedAtPhase) {
+        const auto shut = [&](mode_t folder, mode_t files) {
+            ::chmod(QFile::encodeName(root).constData(), folder);
+            for (const QString& f : c.files)
+                ::chmod(QFile::encodeName(root + "/" + f).constData(), files);
+        };
+        if (c.away == Away::ShutAtPhase) {
+            for (const QString& f : c.files)  // changed since the scan: each is read again
+                WriteTrack(root + "/" + f, titled("Changed " + f));
+            ui.onEvents = [&] {
+                if (!ui.phases.isEmpty() && ui.phases.last().startsWith(c.phase) && ++rounds == c.round)
+                    shut(0311, 0);
+            };
+        } else if (c.away == Away::RenamedAtPhase) {
             for (int i = 0; i < 20; ++i)  // new files, one folder each, sorted after A
                 WriteTrack(root + QString("/F%1/new.mp3").arg(i, 2, 10, QChar('0')), titled("New"));
             ui.onEvents = [&] {
@@ -302,17 +322,41 @@ TEST_F(LibraryRefreshTest, ALibraryFolderThatCannotBeReadKeepsEveryRow)
             }
         }
 
-        const library::RefreshReport report = lib.RefreshLibrary();
-        ui.onEvents = {};
-        if (c.away == Away::EmptyInItsPlace) {
-            ASSERT_TRUE(QDir().rmdir(root));
+        library::RefreshReport report;
+        QStringList boxes;
+        if (c.away == Away::ShutAtPhase) {
+            // Root reads every file whatever its mode: the refresh runs as the library's user,
+            // whose report comes back in its box.
+            int code = -1;
+            boxes = AsLibraryUser(
+                [&] {
+                    report = lib.RefreshLibrary();
+                    if (rounds < c.round || ui.locks != ui.unlocks)
+                        return 11;
+                    return report.Removed + report.Refreshed + report.Added == 0 ? int(report.Problems.size()) : 12;
+                },
+                code);
+            shut(0755, 0644);
+            EXPECT_EQ(code, 1);  // one problem: said once
+            reopenLibrary();
+            ASSERT_EQ(boxes.size(), 1);
+            report.Problems = {boxes[0].mid(boxes[0].indexOf("The library folder "))};
+        } else {
+            report = lib.RefreshLibrary();
+            if (c.away == Away::EmptyInItsPlace) {
+                ASSERT_TRUE(QDir().rmdir(root));
+            }
+            ASSERT_TRUE(QDir().rename(moved, root));
+            for (const auto& b : MessageScript::Shown())
+                boxes << b.title + ": " + b.text;
+            ASSERT_EQ(lib.List().Count(), rows);
+            for (int i = 0; i < rows; ++i)
+                EXPECT_EQ(lib.List().Row(i), before[i]);
         }
-        ASSERT_TRUE(QDir().rename(moved, root));
+        ui.onEvents = {};
 
-        ASSERT_EQ(lib.List().Count(), rows);
-        for (int i = 0; i < rows; ++i)
-            EXPECT_EQ(lib.List().Row(i), before[i]);
         EXPECT_EQ(storedPaths(), stored);
+        EXPECT_EQ(lib.List().Count(), rows);
         EXPECT_EQ(report.Removed + report.Refreshed + report.Added, 0);
         ASSERT_EQ(report.Problems.size(), 1) << report.Problems.join("\n").toStdString();  // said once
         EXPECT_TRUE(report.Problems[0].startsWith("The library folder " + root + c.says))
@@ -321,13 +365,88 @@ TEST_F(LibraryRefreshTest, ALibraryFolderThatCannotBeReadKeepsEveryRow)
             EXPECT_EQ(rounds, c.round);
             EXPECT_TRUE(report.Problems[0].endsWith("The files not read yet are left for the next refresh."));
         }
-        ASSERT_EQ(MessageScript::Shown().size(), 1);
-        EXPECT_EQ(MessageScript::Shown()[0].title, "Refresh Report");
-        EXPECT_TRUE(MessageScript::Shown()[0].text.contains(report.Problems[0]));
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith("Refresh Report: "));
+        EXPECT_TRUE(boxes[0].contains(report.Problems[0]));
         EXPECT_EQ(ui.locks, ui.unlocks);
         expectInStep();
         MessageScript::Stop();
         MessageScript::Start();
+    }
+}
+
+TEST_F(LibraryRefreshTest, AFolderThatCannotBeReadKeepsTheRowsOfItsTracks)
+{
+    // The user may not read a folder of the library (its mode 000; a network share that dropped
+    // it): its files may well be there. Their rows stay, one line names the folder and why, and
+    // a refresh once it can be read again adds none of them twice. The rest of the library is
+    // refreshed as ever: a file deleted outside the program loses its row, a new one comes in.
+    const struct {
+        const char* name;
+        QStringList files;  // in the tree
+        QString shut;       // the folder the user may not read
+        QString deleted;    // a file deleted before the refresh
+        QStringList added;  // new files written before the refresh
+        QString counts;     // rows kept in the shut folder, removed, added
+    } cases[] = {
+        {"album folder", {"A/a1.mp3", "A/a2.mp3", "B/b1.mp3", "B/b2.mp3"}, "A", "B/b1.mp3", {"B/b3.mp3"}, "2 1 1"},
+        {"folder above the album",
+         {"Artist/Album/a1.mp3", "Artist/Other/a2.mp3", "B/b1.mp3", "B/b2.mp3"},
+         "Artist",
+         "B/b1.mp3",
+         {},
+         "2 1 0"},
+        {"the library's one row: not scanned anew", {"A/only.mp3"}, "A", "", {}, "1 0 0"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root = dir.path() + QString("/shut%1").arg(++n);
+        lib.List().Clear();
+        makeLibrary(c.files);
+        if (!c.deleted.isEmpty())
+            QFile::remove(root + "/" + c.deleted);
+        for (const QString& f : c.added)
+            WriteTrack(root + "/" + f, titled("new"));
+        const QStringList rowsBefore = storedPaths();
+        const QString shut = root + "/" + c.shut;
+        ::chmod(QFile::encodeName(shut).constData(), 0);
+        int code = -1;
+        const QStringList boxes = AsLibraryUser(
+            [&] {
+                lib.SelectRow(0);
+                lib.RefreshLibrary();
+                return 0;
+            },
+            code);
+        ::chmod(QFile::encodeName(shut).constData(), 0755);
+        ASSERT_EQ(code, 0);
+
+        reopenLibrary();
+        const QStringList counts = c.counts.split(' ');
+        const int kept = counts[0].toInt();
+        const QString line = shut
+                             + QString(
+                                   ": the folder cannot be read (Permission denied); its %1 track(s) keep "
+                                   "their rows.")
+                                   .arg(kept);
+        EXPECT_EQ(boxes, QStringList{"Refresh Report: " + reportText(counts[1].toInt(), 0, counts[2].toInt())
+                                     + "\r\n\r\nThese files could not be handled:\r\n" + line});
+        QStringList expected = rowsBefore;
+        expected.removeOne(root + "/" + c.deleted);
+        for (const QString& f : c.added)
+            expected << root + "/" + f;
+        expected.sort();
+        EXPECT_EQ(storedPaths(), expected);
+        EXPECT_EQ(storedPaths().filter(shut + "/").size(), kept);
+
+        // Readable again: nothing to add, nothing to remove (a library of one row is scanned anew).
+        MessageScript::Stop();
+        MessageScript::Start();
+        const library::RefreshReport again = lib.RefreshLibrary();
+        EXPECT_EQ(again.Added + again.Removed, again.Rebuilt ? 1 : 0);
+        EXPECT_EQ(storedPaths(), expected);
+        expectInStep();
     }
 }
 

@@ -164,26 +164,45 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
 TEST_F(PendingMovesTest, ErasedFilesWhoseRowsACommitLostLoseThemAtTheNextOpen)
 {
     // The files went, then the commit that was to take their rows failed (a full disk) and the
-    // disk had room again before the batch ended: the notes stay for the next open.
-    startOver("lost");
-    const qint64 a = add("in/a.mp3", "A"), b = add("in/b.mp3", "B"), c = add("in/c.mp3", "C");
-    const QString kept = pathOf(a);
-    {
-        library::TrackLibrary::WriteBatch batch(lib);
-        ASSERT_TRUE(lib.ExpectErasures({0, 1, 2}));
-        for (const qint64 id : {c, b}) {
-            const QString path = pathOf(id);
-            ASSERT_TRUE(lib.EraseTrack(lib.List().FindID(id), [&] { return QFile::remove(path); }));
+    // disk had room again before the batch ended: the notes stay for the next open. An open that
+    // cannot look at the files (the user may not read their folder) cannot tell them gone: the
+    // rows stay and so do the notes, until an open that can. So does the note of a moved file.
+    for (const bool shutAtFirst : {false, true}) {
+        SCOPED_TRACE(shutAtFirst ? "folder shut at the first open" : "folder readable");
+        startOver(shutAtFirst ? "lost-shut" : "lost");
+        const qint64 a = add("in/a.mp3", "A"), b = add("in/b.mp3", "B"), c = add("in/c.mp3", "C");
+        const qint64 d = add("in/d.mp3", "D");
+        const QString kept = pathOf(a), from = pathOf(d), to = root + "/in/moved.mp3";
+        {
+            library::TrackLibrary::WriteBatch batch(lib);
+            ASSERT_TRUE(lib.ExpectErasures({0, 1, 2}));
+            for (const qint64 id : {c, b}) {
+                const QString path = pathOf(id);
+                ASSERT_TRUE(lib.EraseTrack(lib.List().FindID(id), [&] { return QFile::remove(path); }));
+            }
+            disk.Set(FailingDisk::Fault::Full);
+            EXPECT_FALSE(lib.Database().CommitNow());
+            disk.Set(FailingDisk::Fault::None);
         }
-        disk.Set(FailingDisk::Fault::Full);
-        EXPECT_FALSE(lib.Database().CommitNow());
-        disk.Set(FailingDisk::Fault::None);
-    }
-    EXPECT_EQ(storedPaths().size(), 3);  // their rows came back with the failed commit
+        EXPECT_EQ(storedPaths().size(), 4);  // their rows came back with the failed commit
+        // Killed once the file moved, its row not yet written.
+        note(d, from, to, QString(), {});
+        ASSERT_TRUE(renamed(from, to));
+        const QStringList before = storedPaths();
 
-    reopen();
-    EXPECT_EQ(storedPaths(), QStringList{kept});
-    EXPECT_EQ(notesLeft(), 0);
+        if (shutAtFirst) {
+            const QString in = root + "/in";
+            ::chmod(QFile::encodeName(in).constData(), 0);
+            int code = -1;
+            // Every row and every note kept by the open there.
+            AsLibraryUser([&] { return storedPaths() != before ? 11 : int(notesLeft()); }, code);
+            ::chmod(QFile::encodeName(in).constData(), 0755);
+            EXPECT_EQ(code, 3);
+        }
+        reopen();
+        EXPECT_EQ(storedPaths(), QStringList({kept, to}));
+        EXPECT_EQ(notesLeft(), 0);
+    }
 }
 
 TEST_F(PendingMovesTest, TheNextOpenPutsTheRowsOfAFolderWhereTheFolderIs)
