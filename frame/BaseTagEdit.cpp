@@ -396,7 +396,11 @@ void Base::followShownTrack()
         panelRow_ = LibraryModel->index(row, 0);
         return;
     }
+    // Nothing of the track stays: its comment goes with it (the box shows what it shows at
+    // start-up), and MPEG info shows its captions alone.
     clearTagPanels();
+    SetTextFromStart(Tag2_Text_Comment, tagengine::DefaultTagComment);
+    showMpegDisplay(tagengine::MpegDisplay());
 }
 
 void Base::setTag2Genre(const tagedit::GenreChoice& genre)

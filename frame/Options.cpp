@@ -8,6 +8,7 @@
 #include "ripping/AudioEncoder.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -978,13 +979,21 @@ void Options::Form_QueryUnload(bool& Cancel, int UnloadMode)
     Cancel = UnloadMode == FormControlMenu;
 }
 
-// The title bar's close and Escape end here.
+// Escape presses Cancel, as in any dialog with one: the unconfirmed changes are undone.
 void Options::reject()
+{
+    CommandCancel_Click();
+}
+
+// The title bar's close box ends here.
+void Options::closeEvent(QCloseEvent* event)
 {
     bool cancel = false;
     Form_QueryUnload(cancel, FormControlMenu);
-    if (!cancel)
-        QDialog::reject();
+    if (cancel)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
 }
 
 }  // namespace songdeck::frame

@@ -153,18 +153,19 @@ public:
     QString BrowsedCoversFolder;
     QString BrowsedStartupFolder;
 
-    // Why the dialog is asked to close: its own close command (the title bar's close box,
-    // Escape) or the program's code.
+    // Why the dialog is asked to close: its own close command (the title bar's close box) or the
+    // program's code.
     enum UnloadReason { FormControlMenu = 0, FormCode = 1 };
     // A close request: refused (Cancel set) when it comes from the window's own close command,
-    // so that only OK and Cancel close the dialog.
+    // so that only OK and Cancel (and Escape, which is Cancel) close the dialog.
     void Form_QueryUnload(bool& Cancel, int UnloadMode);
 
 public slots:
-    void reject() override;  // the title bar's close and Escape, through Form_QueryUnload
+    void reject() override;  // Escape: Cancel
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;  // the title bar's close, through Form_QueryUnload
 
 private:
     QWidget* buildRenamePage();

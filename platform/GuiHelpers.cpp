@@ -7,8 +7,11 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QList>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace songdeck {
@@ -89,15 +92,83 @@ void KeepOnScreen(QWidget* Window)
         Window->move(left, top);
 }
 
-void KeepAboveOwnWindows(QWidget* Dialog)
+namespace {
+
+// Sets or clears the stay-on-top hint of a window that is being shown or already shows. Its
+// widget keeps the hint among its flags, so that a window made again carries it; the window
+// system hears of it through the window itself, since setWindowFlag would hide the window.
+void setStaysOnTop(QWidget* window, bool on)
 {
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != Dialog && window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-            // A window shown later comes above those of its layer shown before it.
-            Dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-            return;
+    window->overrideWindowFlags(window->windowFlags().setFlag(Qt::WindowStaysOnTopHint, on));
+    if (QWindow* handle = window->windowHandle())
+        handle->setFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+// Windows a window manager stacks: not menus and tool tips, which stand above everything anyway.
+bool stackedWindow(const QWidget* window)
+{
+    switch (window->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class NewWindowsAbove : public QObject {
+public:
+    explicit NewWindowsAbove(QWidget* onTop) : QObject(onTop), onTop_(onTop) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Only what the program itself shows and hides: not a window system's restore or minimise.
+        if (event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && window != onTop_ && window->isWindow() && stackedWindow(window))
+            follow(window);
+        else if (event->type() == QEvent::Hide && window == onTop_)
+            lowerAll();
+        return false;
+    }
+
+private:
+    void follow(QWidget* window)
+    {
+        raised_.removeIf([](const QPointer<QWidget>& gone) { return gone.isNull(); });
+        const qsizetype at = raised_.indexOf(window);
+        if (onTop_->isVisible()) {
+            if (at < 0 && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+                setStaysOnTop(window, true);
+                raised_.append(window);
+            }
+        } else if (at >= 0) {  // raised while the window on top was up, shown again after it went
+            setStaysOnTop(window, false);
+            raised_.removeAt(at);
         }
     }
+    void lowerAll()
+    {
+        for (const QPointer<QWidget>& window : std::as_const(raised_)) {
+            if (window)
+                setStaysOnTop(window, false);
+        }
+        raised_.clear();
+    }
+
+    QWidget* onTop_;
+    QList<QPointer<QWidget>> raised_;
+};
+
+}  // namespace
+
+void KeepNewWindowsAbove(QWidget* OnTop)
+{
+    new NewWindowsAbove(OnTop);  // a child of OnTop: the rule ends with it
 }
 
 void SetTextFromStart(QLineEdit* Box, const QString& Text)

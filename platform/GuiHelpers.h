@@ -28,11 +28,12 @@ void CenterOver(QWidget* Window, const QWidget* Owner);
 // its middle is on (its top left corner on it, when the window is larger than the area).
 void KeepOnScreen(QWidget* Window);
 
-// Before a dialog or box is shown: while a window of the program that stays above all others is
-// up (the cover window), the dialog stays on top as well, so that it opens above that window
-// instead of beneath it, where the user could neither see nor answer it. Otherwise it is left as
-// it is, an ordinary window.
-void KeepAboveOwnWindows(QWidget* Dialog);
+// Makes OnTop, a window that stays above all others (the cover window), keep the program's own
+// windows above it: every top-level window the program shows while OnTop is up (a dialog, a box,
+// a tool window, whatever shows it) stays on top as well, and comes above OnTop since it is shown
+// later, instead of beneath it, where the user could neither see nor answer it. Once OnTop is
+// hidden, the windows so raised are ordinary windows again. The rule lives as long as OnTop.
+void KeepNewWindowsAbove(QWidget* OnTop);
 
 // Puts a value into a text box with its start in view: setText leaves the cursor at the end, and
 // a value longer than the box would show only its last words.

@@ -1,7 +1,6 @@
 #include "platform/GuiPresenters.h"
 
 #include "platform/FileDialogs.h"
-#include "platform/GuiHelpers.h"
 #include "platform/InputBox.h"
 #include "platform/MessageBox.h"
 
@@ -12,6 +11,8 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -129,11 +130,23 @@ QRect screenArea(const QMessageBox& box)
     return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
 }
 
-// The height a text takes in the box's label, measured a little narrower than the label ever is.
-int textHeight(const QMessageBox& box, const QString& text, const QRect& area)
+// The height of a text in the box's label as the box will show it: a shown box is half the
+// screen wide, at most 500 pixels, or as wide as its widest part needs, and its label has that
+// less the margins and the icon beside it, where long lines wrap. Measured on the label itself,
+// in its font and form, laid out in the box at that width.
+int textHeight(QMessageBox& box, const QString& text, const QRect& area)
 {
-    const int width = std::max(200, std::min(area.width() / 2, 500));
-    return QFontMetrics(box.font()).boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, text).height();
+    const int least = std::min(area.width() / 2, 500);
+    box.setText(text);
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QLayout* layout = box.layout();
+    if (!label || !layout)
+        return QFontMetrics(box.font()).boundingRect(QRect(0, 0, least, INT_MAX), Qt::TextWordWrap, text).height();
+    label->setWordWrap(true);
+    layout->activate();
+    const int width = std::max(least, layout->totalMinimumSize().width());
+    layout->setGeometry(QRect(0, 0, width, area.height()));
+    return label->heightForWidth(label->width());
 }
 
 // A box taller than the screen would leave its buttons below the screen's edge, out of reach. Of a
@@ -177,7 +190,6 @@ MsgAnswer showBox(const MessageRecord& r)
         box.setDefaultButton(defaultButtonOf(r));
     fitTitle(box);
     fitScreen(box);
-    KeepAboveOwnWindows(&box);
     return answerOf(box.exec());
 }
 
@@ -205,7 +217,6 @@ void showNotice(const MessageRecord& r)
     box->setAttribute(Qt::WA_DeleteOnClose);
     fitTitle(*box);
     fitScreen(*box);
-    KeepAboveOwnWindows(box);
     box->show();
 }
 
@@ -223,7 +234,6 @@ QStringList showDialog(const DialogRecord& r)
     if (!owner)
         owner = QApplication::activeWindow();
     QFileDialog dialog(owner, r.title, r.initDir, r.filter);
-    KeepAboveOwnWindows(&dialog);
     switch (r.kind) {
     case DialogKind::Open:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -257,7 +267,6 @@ QString showInput(const InputRecord& r)
     dialog.setWindowTitle(r.title);
     dialog.setLabelText(r.prompt);
     dialog.setTextValue(r.defaultText);
-    KeepAboveOwnWindows(&dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 

@@ -1,6 +1,5 @@
 #include "platform/PrintDialog.h"
 
-#include "platform/GuiHelpers.h"
 #include "platform/ScriptQueue.h"
 
 #include <QApplication>
@@ -44,7 +43,6 @@ bool ShowPrintDialog(QWidget* owner, QPrinter& printer, QString& chosenPrinter)
     QPrintDialog dialog(&printer, owner ? owner : QApplication::activeWindow());
     // The paper may be chosen; page ranges and the like mean nothing to album sheets.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    KeepAboveOwnWindows(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (printer.outputFormat() == QPrinter::NativeFormat)

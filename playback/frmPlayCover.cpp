@@ -5,6 +5,7 @@
 #include "platform/EventHook.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileMoves.h"
+#include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "playback/PlayerControls.h"
@@ -95,6 +96,8 @@ frmPlayCover::frmPlayCover(PlayerState& state, PlayerControls& mainPanel, tageng
       commands_(std::move(commands))
 {
     setObjectName(QStringLiteral("frmPlayCover"));
+    // It stays above every window, so the program's windows opened while it is up come above it.
+    KeepNewWindowsAbove(this);
     buildControls();
     designState();
 }

@@ -2,29 +2,45 @@
 // their work from the started main window.
 #include "StartedBase.h"
 
+#include "frame/About.h"
+#include "frame/Options.h"
 #include "library/LibraryListModel.h"
 #include "library/LibraryRow.h"
 #include "platform/GuiPresenters.h"
 #include "platform/Helpers.h"
+#include "platform/InputBox.h"
 #include "playback/FrmScanDups.h"
 #include "playback/PlayerControls.h"
 #include "playback/PlaylistModel.h"
 #include "playback/frmPlayCover.h"
 #include "playback/kivSlider.h"
+#include "ripping/frmConvert.h"
+#include "ripping/frmRipper.h"
+#include "support/CueImages.h"
+#include "support/LibraryFixtures.h"
 #include "support/Mp3Fixtures.h"
+#include "tagedit/FilenameTag.h"
+#include "tagedit/SuperTagging.h"
+#include "tagedit/frmGenre.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 using namespace songdeck;
 using namespace songdeck::frame;
@@ -58,6 +74,26 @@ protected:
         return path;
     }
     test::ScratchDir tracks;
+};
+
+// The order the program's windows are shown in, from the moment it is made. A window manager
+// keeps a window that stays on top above every other, and of two in one layer the one shown
+// later above.
+struct ShowOrder : QObject {
+    explicit ShowOrder(QList<QPointer<QWidget>> before) : shown(std::move(before)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            shown.append(static_cast<QWidget*>(o));
+        return false;
+    }
+    static bool layer(const QWidget* window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+    bool above(QWidget* upper, QWidget* lower) const
+    {
+        return layer(upper) > layer(lower)
+               || (layer(upper) == layer(lower) && shown.lastIndexOf(upper) > shown.lastIndexOf(lower));
+    }
+    QList<QPointer<QWidget>> shown;
 };
 
 TEST_F(BasePlaylist, MenusDoubleClickAndCoverPictureReachTheirCommands)
@@ -169,10 +205,8 @@ TEST_F(BasePlaylist, TheOpenDialogStartsInTheMusicFolder)
 }
 
 // The cover window stays above the program's other windows and those of other programs; a
-// question asked while it is open comes above it, or the program would seem frozen behind it.
-// A window manager keeps a window that stays on top above every other, and of two in one layer
-// the one shown later above: the Quit question must be in the cover window's layer or above, and
-// shown after it.
+// question asked while it is open comes above it, or the program would seem frozen behind it:
+// the Quit question must be in the cover window's layer or above, and shown after it.
 TEST_F(BasePlaylist, TheQuitQuestionComesAboveAnOpenCoverWindow)
 {
     Base& w = start();
@@ -182,28 +216,10 @@ TEST_F(BasePlaylist, TheQuitQuestionComesAboveAnOpenCoverWindow)
     ASSERT_TRUE(cover.isVisible());
     ASSERT_TRUE(cover.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the cover window stays on top";
 
-    // The order the program's windows are shown in, from now on.
-    struct ShowOrder : QObject {
-        QList<QWidget*> shown;
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
-            if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
-                shown.append(static_cast<QWidget*>(o));
-            return false;
-        }
-    } order;
-    order.shown = {&w, &cover};
-    qApp->installEventFilter(&order);
-    const auto layer = [](const QWidget* window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
-    const auto above = [&](QWidget* upper, QWidget* lower) {
-        return layer(upper) > layer(lower)
-               || (layer(upper) == layer(lower) && order.shown.lastIndexOf(upper) > order.shown.lastIndexOf(lower));
-    };
-
+    const ShowOrder order({&w, &cover});
     MessageScript::Stop();
     platform::InstallGuiPresenters();
     const auto scripted = qScopeGuard([&] {
-        qApp->removeEventFilter(&order);
         platform::SetMessagePresenter({});
         platform::SetNoticePresenter({});
         MessageScript::Start();
@@ -215,8 +231,8 @@ TEST_F(BasePlaylist, TheQuitQuestionComesAboveAnOpenCoverWindow)
         asked = true;
         EXPECT_EQ(box->windowTitle(), "Quit Songdeck");
         EXPECT_TRUE(cover.isVisible());
-        EXPECT_TRUE(above(box, &cover)) << "the question is beneath the cover window";
-        EXPECT_TRUE(above(box, &w));
+        EXPECT_TRUE(order.above(box, &cover)) << "the question is beneath the cover window";
+        EXPECT_TRUE(order.above(box, &w));
         box->button(QMessageBox::No)->click();
     });
     w.close();
@@ -236,4 +252,129 @@ TEST_F(BasePlaylist, TheQuitQuestionComesAboveAnOpenCoverWindow)
     });
     w.close();
     EXPECT_TRUE(asked);
+}
+
+// Every window the program opens while the cover window shows comes above it, whatever command
+// opens it: beneath it, a modal one would leave the program looking frozen (its middle hidden,
+// the cover window not to be clicked away). Each still closes as it should, the dialogs with
+// Escape. Once the cover window is closed, they are ordinary windows again.
+TEST_F(BasePlaylist, EveryWindowOpenedWhileTheCoverWindowShowsComesAboveIt)
+{
+    Base& w = start();
+    // An album of two tracks as the library, one of them twice in the playlist, a CD in a drive.
+    const QString root = home.path() + "/Music";
+    const QString first = test::WriteTrack(root + "/Album/01 One.mp3", test::Song("Artist", "Album", "1", "One"));
+    test::WriteTrack(root + "/Album/02 Two.mp3", test::Song("Artist", "Album", "2", "Two"));
+    DialogScript::QueueAnswer({root});
+    w.MenuItem("mnu_Library_Open")->trigger();
+    ASSERT_EQ(w.LibraryModel->rowCount(), 2);
+    const int firstRow = ctx->Library.List().Row(0).Path() == first ? 0 : 1;
+    w.Add_To_PlayList(first, firstRow + 1);
+    w.Add_To_PlayList(first, firstRow + 1);
+    w.Stop_Track_Click();
+    w.MP3_List->setCurrentIndex(w.LibraryModel->index(0, 0));
+    w.MP3_List->selectAll();
+    const test::CueImage disc = test::MakeCueImage(home.path(), "disc", {{true, 150}});
+    ctx->ListCdDrives = [&disc] { return QStringList{disc.CuePath}; };
+
+    w.show();
+    QTest::mouseDClick(w.PlayerPanel->Cover_Play, Qt::LeftButton);
+    playback::frmPlayCover& cover = w.PlayCoverWindow();
+    ASSERT_TRUE(cover.isVisible());
+    const ShowOrder order({&w, &cover});
+
+    // The boxes and the platform's dialogs as the user meets them.
+    MessageScript::Stop();
+    DialogScript::Stop();
+    platform::InstallGuiPresenters();
+    const auto scripted = qScopeGuard([] {
+        platform::SetMessagePresenter({});
+        platform::SetNoticePresenter({});
+        platform::SetInputPresenter({});
+        platform::SetDialogPresenter({});
+        MessageScript::Start();
+        DialogScript::Start();
+    });
+    const auto menu = [&w](const char* item) {
+        return [&w, item] {
+            w.UpdateMenuStates();
+            w.MenuItem(item)->trigger();
+        };
+    };
+    const auto escape = [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); };
+    const struct {
+        const char* name;
+        const QMetaObject* kind;
+        std::function<void()> open;
+        std::function<void(QWidget*)> close;
+    } windows[] = {
+        {"Extra > Options", &Options::staticMetaObject, menu("mnu_Extra_Options"), escape},
+        {"Tag Album", &tagedit::SuperTagging::staticMetaObject, [&w] { w.cmdAlbumTag_Click(); }, escape},
+        {"Help > About", &AboutWindow::staticMetaObject, menu("mnu_Extra_AboutTag2"), escape},
+        {"Tag Selection > Genre", &tagedit::frmGenre::staticMetaObject, menu("mnu_Tag_Selection_Genre"), escape},
+        {"PlayList > Scan Duplicates", &playback::FrmScanDups::staticMetaObject,
+         [&w] { w.mnu_Playlist_Duplicates_Click(); }, escape},
+        {"a message box", &QMessageBox::staticMetaObject, [] { platform::MessageBox("Done."); }, escape},
+        {"a file dialog (PlayList > Open)", &QFileDialog::staticMetaObject, menu("mnu_PlayList_Open"), escape},
+        {"an input box (Tag Selection > Artist)", &QInputDialog::staticMetaObject, menu("mnu_Tag_Selection_Artist"),
+         escape},
+        {"Convert", &ripping::frmConvert::staticMetaObject, menu("mnu_convert_track_1"),
+         [](QWidget* window) { static_cast<ripping::frmConvert*>(window)->cmdClose->click(); }},
+        {"CD Ripper", &ripping::frmRipper::staticMetaObject, menu("mnu_Extra_Rip"),
+         [](QWidget* window) { static_cast<ripping::frmRipper*>(window)->CommandClose->click(); }},
+        {"Extra > Filename Tagging", &tagedit::FilenameTag::staticMetaObject, menu("mnu_Extra_Filename_Tag"),
+         [](QWidget* window) { static_cast<tagedit::FilenameTag*>(window)->Command2->click(); }},
+    };
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> seen;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer look;  // a modal window is looked at from its own event loop
+        QObject::connect(&look, &QTimer::timeout, &w, [&] {
+            for (const QPointer<QWidget>& window : order.shown) {
+                if (window && window->isVisible() && window->metaObject()->inherits(c.kind))
+                    seen = window;
+            }
+            if (!seen) {
+                if (QWidget* other = QApplication::activeModalWidget(); other && waited.elapsed() > 5000) {
+                    ADD_FAILURE() << "another window: " << other->windowTitle().toStdString();
+                    escape(other);
+                }
+                return;
+            }
+            look.stop();
+            EXPECT_TRUE(order.above(seen, &cover)) << "beneath the cover window";
+            ASSERT_NE(seen->windowHandle(), nullptr);
+            EXPECT_TRUE(seen->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint))
+                << "the window system is not told";
+            EXPECT_TRUE(cover.isVisible());
+            c.close(seen);
+        });
+        look.start(5);
+        c.open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !look.isActive(); }, 5000)) << "no window was shown";
+        look.stop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !seen || !seen->isVisible(); }, 5000)) << "it did not close";
+    }
+
+    // Once the cover window has gone, a window left open and a window opened anew are ordinary.
+    menu("mnu_convert_track_1")();
+    ripping::frmConvert* converter = w.ConvertWindow.get();
+    ASSERT_NE(converter, nullptr);
+    ASSERT_TRUE(ShowOrder::layer(converter));
+    cover.close();
+    EXPECT_FALSE(ShowOrder::layer(converter));
+    EXPECT_FALSE(converter->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    bool opened = false;
+    QTimer::singleShot(0, &w, [&] {
+        QWidget* about = QApplication::activeModalWidget();
+        ASSERT_NE(about, nullptr);
+        opened = true;
+        EXPECT_FALSE(ShowOrder::layer(about));
+        escape(about);
+    });
+    menu("mnu_Extra_AboutMP3")();
+    EXPECT_TRUE(opened);
+    converter->cmdClose->click();
 }

@@ -5,11 +5,13 @@
 #include "common/SharedTables.h"
 #include "library/CoverPicture.h"
 #include "support/LibraryFixtures.h"
+#include "tagengine/Id3Records.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,6 +38,32 @@ namespace {
 
 class LibraryCommands : public test::StartedBase {
 protected:
+    static inline const QString OpeningComment = QStringLiteral("Recorded live in one take");
+    // The panels hold nothing of a track: every box empty, the comment box as at start-up, MPEG
+    // info its captions alone, the default cover, both Writes off.
+    void expectPanelsHoldNoTrack(const Base& w)
+    {
+        for (const QLineEdit* box :
+             {w.Tag1_Text_Artist, w.Tag1_Text_Album, w.Tag1_Text_Track, w.Tag1_Text_Year, w.Tag1_Text_Title,
+              w.Tag1_Text_Comment, w.Tag2_Text_Artist, w.Tag2_Text_Album, w.Tag2_Text_Track, w.Tag2_Text_Year,
+              w.Tag2_Text_Title, w.Tag2_Text_Time, w.Tag2_Text_Genre})
+            EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+        EXPECT_EQ(w.Tag1_Combo_Genre->currentIndex(), -1);
+        EXPECT_EQ(w.Tag2_Combo_Genre->currentIndex(), -1);
+        EXPECT_EQ(w.Tag2_Combo_VA->currentText(), "No");
+        EXPECT_EQ(w.Tag2_Text_Comment->text(), tagengine::DefaultTagComment);
+        EXPECT_EQ(w.Cover_Tag->pixmap().toImage(), library::DefaultCoverPicture().toImage());
+        QStringList mpeg;  // the panel's lines, top down
+        for (const QLabel* line : w.FrameMPEG->findChildren<QLabel*>())
+            mpeg << line->text();
+        const tagengine::MpegDisplay bare;
+        const QStringList captions = {bare.labSize,     bare.labLength,    bare.LabFramesCount,
+                                      bare.labBitRate,  bare.LabFrameSize, bare.labLayer,
+                                      bare.labFreqChan, bare.labChannels,  bare.LabTagSize};
+        EXPECT_EQ(mpeg.join(" | ").toStdString(), captions.join(" | ").toStdString());
+        EXPECT_FALSE(w.Command_Write_Tag1->isEnabled());
+        EXPECT_FALSE(w.Command_Write_Tag2->isEnabled());
+    }
     // Three tracks in two album folders (one album with a cover, one of various artists) and a
     // file that only looks like an MP3.
     QString makeMusic(const QString& folder = "Music")
@@ -46,7 +74,9 @@ protected:
         s.album = "First";
         s.cover = test::CoverJpeg(80, 4);
         s.title = "Opening";
+        s.comment = OpeningComment;
         test::WriteTrack(root + "/Artist One/First/01 Opening.mp3", s);
+        s.comment.clear();
         s.title = "Closing";
         s.track = "2";
         test::WriteTrack(root + "/Artist One/First/02 Closing.mp3", s);
@@ -236,23 +266,14 @@ TEST_F(LibraryCommands, ClearEmptiesTheEditorPanelsAndTheirWritesThenHaveNoTrack
     w.MP3_List->setCurrentIndex(w.LibraryModel->index(0, 0));
     w.MP3_List_Click();
     ASSERT_EQ(w.Tag2_Text_Artist->text(), "Artist One");
+    ASSERT_EQ(w.Tag2_Text_Comment->text(), OpeningComment);
     ASSERT_FALSE(w.Cover_Tag->pixmap().toImage() == library::DefaultCoverPicture().toImage());
     w.Tag2_Combo_VA->setCurrentIndex(1);
     w.Tag2_Combo_Genre->setCurrentIndex(GenreUserDefined);
     w.Tag2_Text_Genre->setText("Own Genre");
-    const QString comment = w.Tag2_Text_Comment->text();
 
     command("mnu_Library_Clear");
-    for (QLineEdit* box : {w.Tag1_Text_Artist, w.Tag1_Text_Album, w.Tag1_Text_Track, w.Tag1_Text_Year,
-                           w.Tag1_Text_Title, w.Tag1_Text_Comment, w.Tag2_Text_Artist, w.Tag2_Text_Album,
-                           w.Tag2_Text_Track, w.Tag2_Text_Year, w.Tag2_Text_Title, w.Tag2_Text_Time, w.Tag2_Text_Genre})
-        EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
-    EXPECT_EQ(w.Tag1_Combo_Genre->currentIndex(), -1);
-    EXPECT_EQ(w.Tag2_Combo_Genre->currentIndex(), -1);
-    EXPECT_EQ(w.Tag2_Combo_VA->currentText(), "No");
-    EXPECT_EQ(w.Tag2_Text_Comment->text(), comment);  // the comment box keeps its text
-    EXPECT_EQ(w.Cover_Tag->pixmap().toImage(), library::DefaultCoverPicture().toImage());
-    EXPECT_EQ(w.labLength->text(), "Time:");
+    expectPanelsHoldNoTrack(w);  // the track's comment went with it
 
     // The panels show no track: their Writes leave the track shown before alone.
     const QByteArray before = test::ReadAll(shown);
@@ -297,6 +318,28 @@ TEST_F(LibraryCommands, TheEditorPanelsLetGoOfATrackThatLeavesTheLibrary)
                  QFile::remove(ctx->Library.List().Row(r).Path());
              command("mnu_Library_Refresh");
          }},
+        // The new library's first track is shown as the list opens: "File not found".
+        {"Open of another library whose first track's file is gone",
+         [this](Base& w, const QString& shown) {
+             const QString other = home.path() + "/Other";
+             test::WriteTrack(other + "/a.mp3", test::Song("Other", "Album", "1", "A"));
+             test::WriteTrack(other + "/b.mp3", test::Song("Other", "Album", "2", "B"));
+             open(other);
+             ASSERT_EQ(w.LibraryModel->rowCount(), 2);
+             ASSERT_TRUE(QFile::remove(ctx->Library.List().Row(0).Path()));
+             open(QFileInfo(shown).path().section('/', 0, -3));  // the shown track's library again
+             const int row = int(listNames().indexOf("01 Opening.mp3"));
+             ASSERT_GE(row, 0);
+             w.MP3_List->setCurrentIndex(w.LibraryModel->index(row, 0));
+             w.MP3_List_Click();
+             ASSERT_EQ(w.Tag2_Text_Comment->text(), OpeningComment);
+             const qsizetype before = MessageScript::Shown().size();
+             open(other);
+             QStringList titles;
+             for (const platform::MessageRecord& box : MessageScript::Shown().mid(before))
+                 titles << box.title;
+             EXPECT_TRUE(titles.contains("File not found")) << titles.join(", ").toStdString();
+         }},
     };
     Base& w = start();
     int round = 0;
@@ -310,19 +353,14 @@ TEST_F(LibraryCommands, TheEditorPanelsLetGoOfATrackThatLeavesTheLibrary)
         w.MP3_List->setCurrentIndex(w.LibraryModel->index(row, 0));
         w.MP3_List_Click();
         ASSERT_EQ(w.Tag2_Text_Title->text(), "Opening");
+        ASSERT_EQ(w.Tag2_Text_Comment->text(), OpeningComment);
+        ASSERT_NE(w.labSize->text(), tagengine::MpegDisplay().labSize);
         ASSERT_TRUE(w.Command_Write_Tag2->isEnabled());
 
         c.leave(w, shown);
+        ASSERT_FALSE(HasFatalFailure());
         EXPECT_FALSE(listNames().contains("01 Opening.mp3"));
-        EXPECT_NE(w.Tag2_Text_Title->text(), "Opening");
-        EXPECT_NE(w.Tag1_Text_Title->text(), "Opening");
-        if (w.LibraryModel->rowCount() == 0) {
-            EXPECT_EQ(w.Cover_Tag->pixmap().toImage(), library::DefaultCoverPicture().toImage());
-            for (QLineEdit* box : {w.Tag1_Text_Artist, w.Tag1_Text_Title, w.Tag2_Text_Artist, w.Tag2_Text_Title})
-                EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
-            EXPECT_FALSE(w.Command_Write_Tag1->isEnabled());
-            EXPECT_FALSE(w.Command_Write_Tag2->isEnabled());
-        }
+        expectPanelsHoldNoTrack(w);
         // Whatever the panels hold, no Write reaches the track that left.
         const bool existed = QFile::exists(shown);
         const QByteArray before = existed ? test::ReadAll(shown) : QByteArray();

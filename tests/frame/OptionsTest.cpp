@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -64,6 +65,7 @@ TEST_F(OptionsDialog, CancelAndSetDefaultsChangeNoTagOption)
     EXPECT_TRUE(ctx->global.TagOption[11]);
 }
 
+// OK and Cancel close the dialog, and Escape, which is Cancel; its close box does not.
 TEST_F(OptionsDialog, OnlyOkAndCancelCloseIt)
 {
     start();
@@ -71,8 +73,12 @@ TEST_F(OptionsDialog, OnlyOkAndCancelCloseIt)
     o.show();
     o.close();
     EXPECT_TRUE(o.isVisible());
-    o.reject();  // Escape
-    EXPECT_TRUE(o.isVisible());
+    const bool checked = o.Check1[7]->isChecked();
+    o.Check1[7]->setChecked(!checked);
+    QTest::keyClick(&o, Qt::Key_Escape);
+    EXPECT_FALSE(o.isVisible());
+    EXPECT_EQ(o.Check1[7]->isChecked(), checked) << "Escape undoes the change, as Cancel does";
+    o.show();
     bool cancel = false;
     o.Form_QueryUnload(cancel, Options::FormControlMenu);
     EXPECT_TRUE(cancel);

@@ -1,5 +1,6 @@
 // Windows as a user meets them on the screens users have (a 1280 x 800 screen, a 1920 x 1080 one
-// beside it): the album dialog on an album whose file names the program's own Rename made long.
+// and a 1024 x 768 one beside it): the album dialog on an album whose file names the program's
+// own Rename made long, and boxes of long texts.
 #include "StartedBase.h"
 
 #include "platform/ElidedLabel.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,6 +21,8 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyleOptionFrame>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
@@ -39,7 +43,7 @@ protected:
     void SetUp() override
     {
         StartedBase::SetUp();
-        ASSERT_EQ(QGuiApplication::screens().size(), 2)
+        ASSERT_EQ(QGuiApplication::screens().size(), 3)
             << "run through ctest: the test needs the screens of tests/data/offscreen-screens.json";
     }
     // Two albums of the same titles, opened as a library: one whose file names are as long as
@@ -77,6 +81,46 @@ protected:
             first = false;
             selection->select(base->LibraryModel->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
+    }
+    // The 1024 x 768 screen, the smallest, with the main window on it.
+    QRect onSmallestScreen(Base& w)
+    {
+        QScreen* smallest = nullptr;
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->geometry().height() == 768)
+                smallest = screen;
+        }
+        EXPECT_NE(smallest, nullptr);
+        if (!smallest)
+            return {};
+        const QRect area = smallest->availableGeometry();
+        w.windowHandle()->setScreen(smallest);
+        w.setGeometry(QRect(area.topLeft() + QPoint(20, 40), QSize(980, 680)));
+        w.show();
+        w.activateWindow();
+        return area;
+    }
+    // The boxes as the user meets them, until the test ends.
+    auto presentedBoxes()
+    {
+        MessageScript::Stop();
+        platform::InstallGuiPresenters();
+        return qScopeGuard([] {
+            platform::SetMessagePresenter({});
+            platform::SetNoticePresenter({});
+            platform::SetInputPresenter({});
+            MessageScript::Start();
+        });
+    }
+    // A box that opened with the first paragraph of its text as its text and the rest in its
+    // details area, open, the whole box on the screen.
+    static void expectDetailsOpen(const QMessageBox* box, const QString& head, const QRect& area)
+    {
+        EXPECT_EQ(test::OutsideArea(box, area).toStdString(), "") << "leaves the screen";
+        EXPECT_EQ(box->text(), head) << "the first paragraph is the box's text";
+        const auto* details = box->findChild<QTextEdit*>();
+        ASSERT_NE(details, nullptr) << "no details area";
+        EXPECT_TRUE(details->isVisible()) << "the details are not open";
     }
     // Whether a box shows its text whole, with the room it has now.
     static bool readsWhole(const QLineEdit* box)
@@ -168,41 +212,27 @@ TEST_F(WindowsOnScreen, TheAlbumDialogFitsEachScreenAndItsRowsShowWholeTitles)
 }
 
 // The report of a run over many tracks fits the screen with its buttons in reach: Quick Retag of
-// a thousand tracks of a library whose database is read-only, the main window on the smaller
-// screen. Every track's tag was written and no row could follow; the cause is told once.
+// a thousand tracks of a library whose database is read-only, the main window on the smallest
+// screen. Every track's tag was written and no row could follow; the cause is told once. The
+// report is taller than half the screen: its first paragraph is the box's text, the paths are in
+// the details area.
 TEST_F(WindowsOnScreen, TheReportOfAThousandTracksFitsTheScreenWithItsButtonsInReach)
 {
     test::FailingDisk disk;  // under the library database the window opens
     Base& w = start();
     const QString root = home.path() + "/Music";
+    // Paths longer than the box is wide, as most are: the report is well over half the screen.
+    const QString album = "The Artist of All These Songs/The Album of All These Songs";
     for (int i = 1; i <= 1000; ++i)
-        test::WriteTrack(QString("%1/Artist/Album/%2 Song.mp3").arg(root).arg(i, 4, 10, QChar('0')),
+        test::WriteTrack(QString("%1/%2/%3 Song.mp3").arg(root, album).arg(i, 4, 10, QChar('0')),
                          test::Song("Artist", "Album", QString::number(i), QString("Song %1").arg(i)));
     DialogScript::QueueAnswer({root});
     w.MenuItem("mnu_Library_Open")->trigger();
     ASSERT_EQ(w.LibraryModel->rowCount(), 1000);
 
-    QScreen* laptop = nullptr;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen->geometry().height() == 800)
-            laptop = screen;
-    }
-    ASSERT_NE(laptop, nullptr);
-    const QRect area = laptop->availableGeometry();
-    w.windowHandle()->setScreen(laptop);
-    w.setGeometry(QRect(area.topLeft() + QPoint(20, 40), QSize(1200, 700)));
-    w.show();
-    w.activateWindow();
-
-    // The boxes as the user meets them.
-    MessageScript::Stop();
-    platform::InstallGuiPresenters();
-    const auto scripted = qScopeGuard([] {
-        platform::SetMessagePresenter({});
-        platform::SetNoticePresenter({});
-        platform::SetInputPresenter({});
-        MessageScript::Start();
-    });
+    const QRect area = onSmallestScreen(w);
+    ASSERT_FALSE(area.isEmpty());
+    const auto presented = presentedBoxes();
     disk.Set(test::FailingDisk::Fault::ReadOnly);
     bool seen = false;
     QTimer look;  // the run handles events while it writes: its report is the first modal box
@@ -212,10 +242,11 @@ TEST_F(WindowsOnScreen, TheReportOfAThousandTracksFitsTheScreenWithItsButtonsInR
             return;
         look.stop();
         seen = true;
-        EXPECT_EQ(test::OutsideArea(box, area).toStdString(), "") << "leaves the screen";
+        expectDetailsOpen(
+            box, "1000 of 1000 tracks were tagged, but the library database could not be updated for them.", area);
         const QString said = box->text() + "\n" + box->detailedText();
         EXPECT_EQ(said.count(test::FaultWords(test::FailingDisk::Fault::ReadOnly)), 1) << said.toStdString();
-        EXPECT_TRUE(said.contains(root + "/Artist/Album/0001 Song.mp3")) << said.toStdString();
+        EXPECT_TRUE(said.contains(root + "/" + album + "/0001 Song.mp3")) << said.toStdString();
         EXPECT_TRUE(said.contains("1000 of 1000 tracks were tagged")) << said.toStdString();
         box->button(QMessageBox::Ok)->click();
     });
@@ -225,4 +256,71 @@ TEST_F(WindowsOnScreen, TheReportOfAThousandTracksFitsTheScreenWithItsButtonsInR
     w.MenuItem("mnu_Tag_QRetag_All")->trigger();
     look.stop();
     EXPECT_TRUE(seen) << "no report";
+}
+
+// The rule the box states decides, not whether the whole box would still fit: a text taller than
+// half the screen keeps its first paragraph as the box's text and opens with the rest in the
+// details area. At 1024 x 768 boxes of 646 and 716 px, whose lines wrap in the box's label,
+// showed their whole text, their buttons near the screen's bottom edge. A text of less than half
+// the screen shows whole.
+TEST_F(WindowsOnScreen, ABoxOfATextTallerThanHalfTheScreenOpensWithItsDetailsArea)
+{
+    Base& w = start();
+    const QRect area = onSmallestScreen(w);
+    ASSERT_FALSE(area.isEmpty());
+    // Paths a little narrower than the widest a box's label could be (500 px less the icon): they
+    // wrap in the label.
+    const QFontMetrics metrics(QApplication::font());
+    const auto text = [&](int lines) {
+        QStringList paths;
+        for (int i = 1; i <= lines; ++i) {
+            QString path = QString("/home/user/Music/Artist/Album/%1 A Song With A Name").arg(i, 2, 10, QChar('0'));
+            while (metrics.horizontalAdvance(path + "e.mp3") < 490)
+                path += "e";
+            paths << path + ".mp3";
+        }
+        return QString("%1 tracks could not be tagged as asked.\n\n").arg(lines) + paths.join('\n');
+    };
+    // The height of the box of the whole text, as it would open without the rule.
+    const auto wholeBoxHeight = [&](const QString& shown) {
+        QMessageBox whole(QMessageBox::Warning, "Report", shown, QMessageBox::Ok, &w);
+        whole.show();
+        const int height = whole.frameGeometry().height();
+        whole.hide();
+        return height;
+    };
+    const auto presented = presentedBoxes();
+    const struct {
+        const char* name;
+        int boxHeight;  // of the whole text: the text is made as long as that takes
+        bool details;
+    } cases[] = {{"a box of 646 px", 646, true}, {"a box of 716 px", 716, true}, {"a box of 300 px", 300, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int lines = 1;
+        while (wholeBoxHeight(text(lines + 1)) <= c.boxHeight)
+            ++lines;
+        const QString shown = text(lines);
+        const int whole = wholeBoxHeight(shown);
+        ASSERT_LT(whole, area.height()) << "the whole text would not fit the screen";
+        ASSERT_EQ(whole > area.height() / 2 + 100, c.details) << whole;  // a box this tall holds that much text
+        w.activateWindow();                                              // the box's owner, on the screen
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        bool seen = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            if (c.details) {
+                expectDetailsOpen(box, shown.section('\n', 0, 0), area);
+                EXPECT_TRUE(box->detailedText().endsWith(shown.section('\n', -1)));
+            } else {
+                EXPECT_EQ(box->text(), shown);
+                EXPECT_EQ(box->detailedText(), "");
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        platform::MessageBox(shown, platform::MsgButtons::Ok, "Report", platform::MsgIcon::Exclamation);
+        EXPECT_TRUE(seen);
+    }
 }

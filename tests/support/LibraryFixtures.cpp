@@ -42,6 +42,8 @@ QByteArray TrackBytes(const TrackSpec& s)
         frames.append(text("TLEN", QString::number(s.lengthMs)));
     if (!s.cover.isEmpty())
         frames.append(ApicFrame(s.cover));
+    if (!s.comment.isEmpty())
+        frames.append(CommFrame(s.comment));
     FrameSpec shape;
     shape.bitrateKbps = s.bitrateKbps;
     return Id3v2Tag(frames, 64) + CbrStream(shape, s.frames);

@@ -15,6 +15,7 @@ struct TrackSpec {
     QString genre = QStringLiteral("Rock");
     bool va = false;      // TPE2 "Various Artists"
     QByteArray cover;     // a JPEG picture for the front cover, none when empty
+    QString comment;      // COMM, none when empty
     qint64 lengthMs = 0;  // TLEN, none when 0
     int frames = 8;       // MPEG 1 Layer III frames of the audio
     int bitrateKbps = 128;
