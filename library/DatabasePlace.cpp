@@ -6,15 +6,20 @@
 #include "platform/RealPlace.h"
 #include "platform/TemporaryFiles.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 namespace songdeck::library {
 namespace {
@@ -165,6 +170,8 @@ DatabasePlace PlaceDatabase(const QString& path)
             return refuse(deadLink(path), Failure::Other);
         }
         place.File = place.Linked;
+        place.LinkDevice = st.st_dev;
+        place.LinkInode = st.st_ino;
     }
     if (!QFile::exists(place.File))  // SQLite would create an empty file
         return refuse(QStringLiteral("The file does not exist."), Failure::Other);
@@ -269,6 +276,9 @@ bool LinkedCopy::Make(const DatabasePlace& place, QString* error)
 {
     removeCopies();
     link_ = place.Path;
+    linked_ = place.Linked;
+    device_ = place.LinkDevice;
+    inode_ = place.LinkInode;
     copy_ = platform::ReserveTemporaryBeside(link_, error);
     if (copy_.isEmpty())
         return false;
@@ -284,18 +294,100 @@ bool LinkedCopy::Make(const DatabasePlace& place, QString* error)
     return ok;
 }
 
-bool LinkedCopy::PutInPlace(QString* error)
+bool LinkedCopy::stillTheLink() const
 {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(link_).constData(), &st) == 0 && S_ISLNK(st.st_mode)
+           && quint64(st.st_dev) == device_ && quint64(st.st_ino) == inode_ && RealPlace(link_) == linked_;
+}
+
+LinkedCopy::Put LinkedCopy::PutInPlace(QString* error)
+{
+    // Looked at before the logs beside the name are replaced, and again just before the file is:
+    // a name that changed meanwhile keeps what is there now.
+    if (!stillTheLink()) {
+        removeCopies();
+        return Put::NameChanged;
+    }
     for (const char* suffix : Logs) {
         const QString log = copy_ + QLatin1String(suffix), ours = link_ + QLatin1String(suffix);
         if (!(ExistsOrLink(log) ? renameOver(log, ours, error) : removeName(ours, error)))
-            return false;
+            return Put::Failed;
+    }
+    const QString index = link_ + QLatin1String("-shm");
+    if (QFileInfo(index).isSymLink() && !removeName(index, error))
+        return Put::Failed;
+    if (!stillTheLink()) {
+        removeCopies();
+        return Put::NameChanged;
     }
     if (!renameOver(copy_, link_, error))
-        return false;
+        return Put::Failed;
     QFile::remove(copy_ + QLatin1String("-shm"));
     copy_.clear();
-    return true;
+    return Put::Done;
+}
+
+namespace {
+
+// The folders whose place lock this process holds, by device and inode: how many hold each, and
+// the descriptor that holds the lock.
+struct Held {
+    int holders = 0;
+    int fd = -1;
+};
+QMutex heldMutex;
+QMap<std::pair<quint64, quint64>, Held> held;
+
+}  // namespace
+
+PlaceLock::PlaceLock(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    key_ = {quint64(st.st_dev), quint64(st.st_ino)};
+    {
+        const QMutexLocker locker(&heldMutex);
+        if (const auto it = held.find(key_); it != held.end()) {  // this process holds it already
+            ++it->holders;
+            holds_ = true;
+            ::close(fd);
+            return;
+        }
+    }
+    int locked = 0;
+    do
+        locked = ::flock(fd, LOCK_EX);  // waits for the other program's turn to end
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) {  // a file system without such locks
+        ::close(fd);
+        return;
+    }
+    const QMutexLocker locker(&heldMutex);
+    Held& h = held[key_];
+    ++h.holders;
+    if (h.fd < 0)
+        h.fd = fd;
+    else
+        ::close(fd);  // another thread of this process took it meanwhile
+    holds_ = true;
+}
+
+PlaceLock::~PlaceLock()
+{
+    if (!holds_)
+        return;
+    const QMutexLocker locker(&heldMutex);
+    const auto it = held.find(key_);
+    if (--it->holders > 0)
+        return;
+    ::close(it->fd);  // lets go of the lock
+    held.erase(it);
 }
 
 bool GiveOwnFiles(const QString& path, bool* shared, QString* error)

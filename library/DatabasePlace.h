@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace songdeck::library {
 
@@ -34,7 +35,10 @@ struct DatabasePlace {
     // The file the library's database is: Path, or where a link at Path leads when that file is
     // this library's (KeptElsewhere). SQLite keeps its files beside it.
     QString File;
-    QString Linked;    // where a symbolic link at Path leads; "" when Path is no link
+    QString Linked;  // where a symbolic link at Path leads; "" when Path is no link
+    // The link at Path that was decided on (its device and inode): a copy takes the link's place
+    // only while the name still is that link.
+    quint64 LinkDevice = 0, LinkInode = 0;
     QString Recorded;  // the folder the linked file records as its rows' ("" for none)
     LibraryDatabase::Failure Failure = LibraryDatabase::Failure::None;  // Refused: why, for the user
     QString Why;
@@ -74,15 +78,45 @@ public:
     bool Make(const DatabasePlace& place, QString* error);
     // The copy of the database, SQLite's files beside it.
     QString File() const { return copy_; }
+    enum class Put {
+        Done,
+        NameChanged,  // the name is no longer the link decided on: nothing was put in place and
+                      // the copy is gone (the open decides again on what is there now)
+        Failed,       // *error says why
+    };
     // The copy's logs, then the copy, each renamed over its name beside the link: the database
     // last, so that a kill leaves the link. A -wal or -journal beside the link that the copy lacks
-    // is no log of it (the copy of a log an open killed between these steps left) and goes.
-    bool PutInPlace(QString* error);
+    // is no log of it (the copy of a log an open killed between these steps left) and goes, and so
+    // does a link of the -shm's name (a library copied as links), which SQLite would write through.
+    // Only while the name still is the link the copy was made for.
+    Put PutInPlace(QString* error);
 
 private:
     void removeCopies();
+    bool stillTheLink() const;
     QString copy_;
     QString link_;
+    QString linked_;
+    quint64 device_ = 0, inode_ = 0;
+};
+
+// Held while an open looks at a library's database name and gives the library a file of its own:
+// two programs opening one library at once take turns there, so that the second decides on what
+// the first put in place, and never puts a copy over the file the first one goes on writing, nor
+// takes the first one's copies being made for partial files a killed run left. A lock of the
+// folder (flock), which a program that ends lets go of whatever way it ends; taken once per
+// process and folder (the copy is checked by an open of its own in the same folder). Where the
+// file system takes no such lock, the open goes on without it.
+class PlaceLock {
+public:
+    explicit PlaceLock(const QString& folder);
+    ~PlaceLock();
+    PlaceLock(const PlaceLock&) = delete;
+    PlaceLock& operator=(const PlaceLock&) = delete;
+
+private:
+    bool holds_ = false;
+    std::pair<quint64, quint64> key_;  // the folder's device and inode
 };
 
 // The database file at path and the files SQLite keeps beside it become files of its own where

@@ -27,6 +27,7 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QStringEncoder>
+#include <QThread>
 #include <QUuid>
 #include <QVariant>
 #include <algorithm>
@@ -152,6 +153,21 @@ struct SavedIdentity {
     bool Tokened = false;  // and the log's tokens
     QString Token;         // the token of the log begun over the file ("" for none)
 };
+
+// How many times an open begins again when what it looked at changed under it.
+constexpr int MaxOpensAgain = 10;
+
+// What the files of a database are like now, to tell whether a program wrote them meanwhile: the
+// -wal's header (new at each start of a log) and length, the file's length and time.
+QByteArray writtenState(const QString& path)
+{
+    QByteArray state;
+    QFile log(path + QLatin1String("-wal"));
+    if (platform::OpenRegularFile(log, QIODevice::ReadOnly))
+        state = log.read(32) + QByteArray::number(log.size());
+    const FileFacts file = StatFile(path);
+    return state + ' ' + QByteArray::number(file.ModifiedNs) + ' ' + file.FileLength.toLatin1();
+}
 
 SavedIdentity identityOfFileAlone(const QString& path)
 {
@@ -452,7 +468,15 @@ QString LibraryDatabase::FailureCause() const
 
 bool LibraryDatabase::Open(const QString& opened, QString* error)
 {
+    return open(opened, error, 0);
+}
+
+bool LibraryDatabase::open(const QString& opened, QString* error, int again)
+{
     Close();
+    // Another program opening this library meanwhile decides and gives it a file of its own in
+    // turn with this one.
+    const PlaceLock turn(QFileInfo(opened).absolutePath());
     // Whose database the file is, decided before SQLite reads it. A symbolic link is resolved
     // once, there: SQLite reads the file it leads to and keeps its files beside that file, so
     // every file and check below takes that one name.
@@ -509,8 +533,19 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
                 return fail(check.LastError(), check.LastFailure());
             }
         }
-        if (!copy.PutInPlace(&why))
+        switch (copy.PutInPlace(&why)) {
+        case LinkedCopy::Put::Done:
+            break;
+        case LinkedCopy::Put::NameChanged:
+            // Put there by hand since it was looked at (a program that takes no turns): what is
+            // there now is opened, as if it had been there from the start.
+            if (again < MaxOpensAgain)
+                return open(opened, error, again + 1);
+            why = QStringLiteral("the name changed while the copy was made.");
             return noCopy();
+        case LinkedCopy::Put::Failed:
+            return noCopy();
+        }
         separated_ = true;
         linkNote_ = place.CopyNote();
         lookBeside();
@@ -529,6 +564,9 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
     // A -wal may hold committed rows of this library, or be another database's (a restored or
     // copied file can meet one): what the file alone says is compared with what it says read
     // through the -wal.
+    // Another program that has the library open may write while the two are compared: a change
+    // of the files meanwhile makes the comparison no judgement.
+    const QByteArray written = foundBeside_[0] ? writtenState(path) : QByteArray();
     const SavedIdentity saved = foundBeside_[0] ? identityOfFileAlone(path) : SavedIdentity();
 
     // The queries end with this function, before a failure closes the connection.
@@ -599,6 +637,16 @@ bool LibraryDatabase::Open(const QString& opened, QString* error)
         return false;
     };
     if (!connect()) {
+        if (foundBeside_[0] && writtenState(path) != written) {
+            if (again < MaxOpensAgain) {
+                Close();
+                QThread::msleep(20);
+                return open(opened, error, again + 1);
+            }
+            return fail(QStringLiteral("It was written by another program all the while it was opened here (the "
+                                       "library is open there too); open it again in a moment."),
+                        Failure::Other);
+        }
         // A -wal that makes a library file no library is another database's.
         if (!logJudged && saved.Library && (failure == Failure::NotALibrary || failure == Failure::Damaged))
             failure = Failure::ForeignLog;

@@ -74,10 +74,11 @@ public:
     // that records no folder or whose record cannot be read) is never written: its copy is made
     // beside the link, opened and its rows read to the end there, and only then put in the link's
     // place, so that a refused open leaves the link as it was; this library goes on as a copy of
-    // that one (SeparatedFromLink). A dangling or looping link, anything but a regular file at the
-    // database's name or beside it, and a file shorter than a database's header beside a -wal or
-    // -journal (which SQLite would remove at its first read), are refused before SQLite reads
-    // anything.
+    // that one (SeparatedFromLink). It takes the link's place only while the name still is that
+    // link, and two programs opening one library take turns for the whole open (PlaceLock). A
+    // dangling or looping link, anything but a regular file at the database's name or beside it,
+    // and a file shorter than a database's header beside a -wal or -journal (which SQLite would
+    // remove at its first read), are refused before SQLite reads anything.
     // The partial copies a run killed while it made such a file left beside it are removed first.
     bool Open(const QString& path, QString* error = nullptr);
     void Close();  // nothing when closed
@@ -251,6 +252,9 @@ private:
     bool recordRowsFolder(const QString& folder, QSqlError* error = nullptr);
     bool exec(QSqlQuery& q, const char* what);
     void noteFailure(const QSqlError& error, const char* what);  // what: null for none
+    // Open; again counts the times it began again since the call because what it looked at
+    // changed under it (the name put in place by hand, a -wal that another program writes).
+    bool open(const QString& opened, QString* error, int again);
     // The connection's own SQLite handle (null, with the cause noted, when there is none), and
     // the failure of a statement run on it, judged as a failed statement of Qt's would be.
     sqlite3* sqliteHandle();

@@ -27,11 +27,12 @@ bool fail(QString* error, const QString& why)
 // returns false with errno set, or with its own message in error), makes it durable, gives it
 // the permissions of the file it replaces (or the usual ones of a new file) and renames it over
 // path. Qt's QSaveFile is not used: it reports a file cut short by a full disk as written.
-bool replaceFile(const QString& path, const std::function<bool(int fd, QString* error)>& fill, QString* error)
+bool replaceFile(const QString& path, const std::function<bool(int fd, QString* error)>& fill, QString* error,
+                 AtLink atLink)
 {
     const QFileInfo given(path);
     QString target = given.absoluteFilePath();
-    if (given.isSymLink() && !given.canonicalFilePath().isEmpty())
+    if (atLink == AtLink::Follow && given.isSymLink() && !given.canonicalFilePath().isEmpty())
         target = given.canonicalFilePath();  // the file the link points to is replaced
     const QFileInfo info(target);
     QTemporaryFile temp(TemporaryPatternBeside(target));
@@ -67,10 +68,10 @@ bool replaceFile(const QString& path, const std::function<bool(int fd, QString* 
 
 }  // namespace
 
-bool WriteFileSafely(const QString& path, const QByteArray& data, QString* error)
+bool WriteFileSafely(const QString& path, const QByteArray& data, QString* error, AtLink atLink)
 {
     return replaceFile(
-        path, [&data](int fd, QString*) { return WriteFully(fd, data); }, error);
+        path, [&data](int fd, QString*) { return WriteFully(fd, data); }, error, atLink);
 }
 
 }  // namespace songdeck::platform

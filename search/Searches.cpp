@@ -3,9 +3,9 @@
 #include "common/Global.h"
 #include "platform/Helpers.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace songdeck::search {
 namespace {
@@ -163,11 +163,11 @@ void Searches::SaveSearchCache(const QString& stamp)
         return;
     const SearchValueList* const lists[3] = {&state_.SearchArtists, &state_.SearchAlbums, &state_.SearchTitles};
     for (int i = 0; i < 3; ++i) {
-        // A failed write leaves the older file, which the next load finds stale.
-        QSaveFile file(cachePath(i));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(EncodeSearchCache(stamp, lists[i]->Values()));
-        file.commit();
+        // A failed write leaves the older file, which the next load finds stale. A link (a
+        // library copied as links into another) gets a file of its own: the cache it led to is
+        // the other library's.
+        platform::WriteFileSafely(cachePath(i), EncodeSearchCache(stamp, lists[i]->Values()), nullptr,
+                                  platform::AtLink::OwnFile);
     }
     state_.BuildSearchArrays = false;
     state_.SearchArraysDirty = false;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -255,6 +256,34 @@ TEST_F(LibraryCommands, ClearThenOpenAgainAndRestartShowTheSameRows)
     EXPECT_EQ(listNames(), rows);
     EXPECT_EQ(lastBox().text, "3 MP3 track(s) in current library.");
     EXPECT_TRUE(logLines().contains("Opening " + root + "/Songdeck.mdb"));
+}
+
+TEST_F(LibraryCommands, ALibraryCopiedAsLinksGetsFilesOfItsOwnAndLeavesTheOtherByteForByte)
+{
+    start();
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "copied after a killed run, its -wal and -shm linked too" : "closed");
+        const QString music = makeMusic(killed ? "Killed" : "Music"), copy = music + " links";
+        open(music);
+        ASSERT_EQ(ctx->Library.List().Count(), 3);
+        if (killed)
+            ctx->Library.Database().KeepFilesOnClose();
+        command("mnu_Library_Clear");
+        ASSERT_TRUE(QFile::exists(music + "/sf1.scf"));
+        ASSERT_EQ(QFile::exists(music + "/Songdeck.mdb-shm"), killed);
+        // Every file of the copy is a link to the other library's.
+        ASSERT_EQ(QProcess::execute("cp", {"-as", music, copy}), 0);
+        const QMap<QString, QByteArray> theirs = test::TreeOf(music);
+
+        open(copy);
+        ASSERT_EQ(ctx->global.LibraryFolder, copy);
+        ASSERT_EQ(ctx->Library.List().Count(), 3);
+        command("mnu_Library_Refresh");
+        command("mnu_Library_Clear");
+        EXPECT_EQ(test::TreeOf(music), theirs);
+        for (const char* name : {"Songdeck.mdb", "sf1.scf", "sf2.scf", "sf3.scf"})
+            EXPECT_FALSE(QFileInfo(copy + "/" + name).isSymLink()) << name;
+    }
 }
 
 TEST_F(LibraryCommands, ClearEmptiesTheEditorPanelsAndTheirWritesThenHaveNoTrack)

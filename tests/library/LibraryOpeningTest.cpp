@@ -723,6 +723,141 @@ TEST_F(LibraryOpeningTest, AnOpenKilledBetweenTheCopiesOfALinkedDatabaseNextCopi
 
 namespace {
 
+// Waits until the child has written line on its output (false when it ended first).
+bool waitForLine(QProcess& child, const QByteArray& line)
+{
+    QByteArray out;
+    while (!out.contains(line + "\n")) {
+        if (!child.waitForReadyRead(60000))
+            return false;
+        out += child.readAllStandardOutput();
+    }
+    return true;
+}
+
+// Waits until the child waits for a lock another process holds, or has ended.
+void waitUntilWaitingOrDone(QProcess& child)
+{
+    const QByteArray pid = QByteArray::number(child.processId());
+    while (!child.waitForFinished(10)) {
+        for (const QByteArray& line : ReadAll("/proc/locks").split('\n')) {
+            if (line.contains("->") && line.split(' ').contains(pid))
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(LibraryOpeningTest, TwoOpensOfOneLinkedLibraryAtOnceLeaveOneDatabaseThatHoldsTheWritesOfBoth)
+{
+    enum class Meanwhile { SecondProgram, ByHand };
+    const struct {
+        const char* name;
+        bool pauseFirst;  // the first open stops once it decided on the link, before anything is in place
+        Meanwhile meanwhile;
+    } cases[] = {
+        {"a second program opens while the first holds its copy", true, Meanwhile::SecondProgram},
+        {"a file of the library's own put at the name by hand meanwhile", true, Meanwhile::ByHand},
+        {"two programs started together", false, Meanwhile::SecondProgram},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = dir.path() + QString("/Case %1").arg(++n), mine = root + "/Mine";
+        const QString music = root + "/Music", database = mine + "/Songdeck.mdb";
+        const QString theirs =
+            storeLibrary(music, 40, [&](LibraryDatabase& db) { ASSERT_TRUE(db.SetRowsFolder(music)); });
+        ASSERT_TRUE(QDir().mkpath(mine));
+        makeLink(theirs, database);
+        const QMap<QString, QByteArray> before = TreeOf(music);
+
+        QProcess first, second;
+        QList<QProcess*> started = {&first};
+        first.start(QStringLiteral(SONGDECK_OPEN_CHILD), {mine, c.pauseFirst ? "pause" : "go", "1"});
+        if (c.pauseFirst) {
+            ASSERT_TRUE(waitForLine(first, "copy"));
+        }
+        quint64 byHand = 0;
+        if (c.meanwhile == Meanwhile::SecondProgram) {
+            second.start(QStringLiteral(SONGDECK_OPEN_CHILD), {mine, "go", "2"});
+            started << &second;
+            if (c.pauseFirst)
+                waitUntilWaitingOrDone(second);
+        } else {
+            ASSERT_TRUE(QFile::remove(database));
+            ASSERT_TRUE(QFile::copy(theirs, database));
+            byHand = library::StatFile(database).Inode;
+        }
+        if (c.pauseFirst)
+            first.write("\n");
+        for (QProcess* child : started) {
+            ASSERT_TRUE(child->state() == QProcess::NotRunning || child->waitForFinished(60000));
+            EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardError().toStdString();
+        }
+
+        // One file of this library's own at the name, which both wrote in and whose rows name this
+        // library's files; the other library as it was.
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(database).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        if (byHand != 0) {
+            EXPECT_EQ(quint64(st.st_ino), byHand);
+        }
+        LibraryDatabase db;
+        ASSERT_TRUE(db.Open(database));
+        int rows = 0;
+        ASSERT_TRUE(db.ReadAll([&](LibraryRow& r) {
+            ++rows;
+            EXPECT_TRUE(r.Folder.startsWith(mine + "/")) << r.Folder.toStdString();
+            const bool even = r.ID % 2 == 0;  // the second program's rows
+            if (!even || c.meanwhile == Meanwhile::SecondProgram) {
+                EXPECT_EQ(r.Title, QString("Written by %1").arg(even ? 2 : 1)) << r.ID;
+            }
+        }));
+        EXPECT_EQ(rows, 40);
+        EXPECT_TRUE(db.IntegrityOk());
+        db.Close();
+        for (const QString& name : filesIn(mine))
+            EXPECT_FALSE(platform::IsTemporaryNameBeside(name)) << name.toStdString();
+        EXPECT_EQ(TreeOf(music), before);
+    }
+}
+
+TEST_F(LibraryOpeningTest, AnOpenWhileAnotherProgramBeginsANewLogJudgesTheFileAndItsLogAgain)
+{
+    // A killed run left its -wal. One program opens the library; a second one opens it too and
+    // has read the file alone when the first begins writing, and with that a new log, before the
+    // second reads the file through the log.
+    const QString mine = dir.path() + "/Mine";
+    const QString database = storeLibrary(mine, 40, [&](LibraryDatabase& db) { ASSERT_TRUE(db.SetRowsFolder(mine)); });
+    killWithATitleInTheLog(database);
+    LibraryDatabase first;
+    ASSERT_TRUE(first.Open(database));
+    QVector<LibraryRow> rows;
+    ASSERT_TRUE(first.ReadAll([&](LibraryRow& r) { rows.append(r); }));
+    QProcess second;
+    second.start(QStringLiteral(SONGDECK_OPEN_CHILD), {mine, "judge", "2"});
+    ASSERT_TRUE(waitForLine(second, "judging"));
+    for (LibraryRow& r : rows) {
+        if (r.ID % 2 == 1) {
+            r.Title = "Written by 1";
+            ASSERT_TRUE(first.Update(r));
+        }
+    }
+    second.write("\n");
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    first.Close();
+
+    ASSERT_TRUE(first.Open(database));
+    ASSERT_TRUE(first.ReadAll(
+        [&](LibraryRow& r) { EXPECT_EQ(r.Title, QString("Written by %1").arg(r.ID % 2 == 0 ? 2 : 1)) << r.ID; }));
+    EXPECT_TRUE(first.IntegrityOk());
+}
+
+namespace {
+
 // Every entry below folder by its full path, links not followed (TreeWithLinks).
 QMap<QString, QString> placesOf(const QString& folder)
 {
