@@ -2,6 +2,7 @@
 // Helpers that need the window system: waiting while the windows stay responsive, keystrokes to
 // the focused control, centring a window.
 #include <QString>
+#include <limits>
 
 class QLineEdit;
 class QWidget;
@@ -33,6 +34,11 @@ void KeepOnScreen(QWidget* Window);
 // instead of beneath it, where the user could neither see nor answer it. Otherwise it is left as
 // it is, an ordinary window.
 void KeepAboveOwnWindows(QWidget* Dialog);
+
+// The longest text a box that shows a tag's value holds (its maxLength): any. A QLineEdit cuts
+// a text at 32,767 characters by default, and a value cut so would differ from the one read,
+// which a write of another field would then put in the tag cut.
+inline constexpr int WholeTextLength = std::numeric_limits<int>::max();
 
 // Puts a value into a text box with its start in view: setText leaves the cursor at the end, and
 // a value longer than the box would show only its last words.
