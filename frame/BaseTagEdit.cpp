@@ -40,7 +40,7 @@ T* named(T* widget, const char* name)
     return widget;
 }
 
-QLineEdit* textBox(const char* name, int maxLength = 32767)
+QLineEdit* textBox(const char* name, int maxLength = WholeTextLength)
 {
     auto* box = named(new QLineEdit, name);
     box->setMaxLength(maxLength);

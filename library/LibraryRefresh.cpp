@@ -236,7 +236,7 @@ RefreshReport TrackLibrary::refreshInPlace()
         for (int r : changed)
             changedPaths.append(paths.at(r));
         // Read whole, or (when the file is still being written) left for the next refresh.
-        ScanReader reader(changedPaths, thumbnails_, 0, false);
+        ScanReader reader(changedPaths, thumbnails(), 0, false);
         for (int k = 0; k < m; ++k) {
             const int r = changed[size_t(k)];
             u.SetProgress(k + 1, m);

@@ -16,7 +16,7 @@ ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
     QVector<Mp3Folder> folders;
     QStringList paths;
     // The readers start on a folder's files as soon as the walk lists them.
-    ScanReader reader(thumbnails_);
+    ScanReader reader(thumbnails());
     WalkMp3Folders(
         folder, recurse,
         [&](Mp3Folder&& f) {
@@ -55,7 +55,7 @@ ScanReport TrackLibrary::DirectoryScan(const QString& folder, bool recurse)
 void TrackLibrary::addScannedTracks(const QStringList& paths, const std::function<void(int)>& showing, bool feedSearch,
                                     bool firstClears, ScanReport& report, QString* gone)
 {
-    ScanReader reader(paths, thumbnails_);
+    ScanReader reader(paths, thumbnails());
     addScannedTracks(reader, paths, showing, feedSearch, firstClears, report, gone);
 }
 

@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QThread>
 #include <cstdio>
+#include <utility>
 
 namespace songdeck::library {
 namespace {
@@ -50,9 +51,24 @@ QString CoverKey(const QString& artist, const QString& album, const QString& va)
     return SquashName(artist) + QLatin1Char('_') + SquashName(album);
 }
 
-ThumbnailCache::ThumbnailCache(const QString& folder) : folder_(folder)
+ThumbnailCache::ThumbnailCache(QString folder) : folder_(std::move(folder))
 {
     states_.append(KeyState{});  // Tags
+}
+
+void ThumbnailCache::SetFolder(const QString& folder)
+{
+    if (folder == folder_)
+        return;
+    QMutexLocker lock(&mutex_);
+    folder_ = folder;
+    // The ids stay (rows hold them); their bitmaps are those of the new folder.
+    for (KeyState& s : states_) {
+        s.known = false;
+        s.stamp.clear();
+        s.iconLoaded = false;
+        s.icon = QIcon();
+    }
 }
 
 QString ThumbnailCache::folder() const

@@ -28,9 +28,14 @@ public:
     static constexpr int Tags = 0;  // the default icon of a row without a thumbnail
     static constexpr int Size = 16;
 
-    // folder: the cover cache folder (with or without a trailing "/"), read when used; while it
+    // folder: the cover cache folder (with or without a trailing "/"), kept as a copy; while it
     // is "" no thumbnail is made or shown.
-    explicit ThumbnailCache(const QString& folder);
+    explicit ThumbnailCache(QString folder);
+
+    // The cover cache folder from now on (GUI thread, while no reader or loader uses the cache):
+    // what was known of the bitmaps of another folder is looked up again. The same folder
+    // changes nothing.
+    void SetFolder(const QString& folder);
 
     // The bitmap file of a key: the key and ".bmp" (a key too long for a file name is shortened
     // and made unique with a hash).
@@ -97,7 +102,7 @@ private:
     int iconForRow(tagengine::Id3Module& engine, const QString& key, const QString& lastChanged,
                    const QString& trackPath, Extract extract, int row);
 
-    const QString& folder_;
+    QString folder_;
     mutable QMutex mutex_;
     QHash<QString, int> ids_;
     QVector<KeyState> states_;  // states_[0] is Tags

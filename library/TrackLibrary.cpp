@@ -48,6 +48,12 @@ JobUi& TrackLibrary::ui()
     return ui_ ? *ui_ : quiet_;
 }
 
+ThumbnailCache& TrackLibrary::thumbnails()
+{
+    thumbnails_.SetFolder(g_.CoverCacheFolder);
+    return thumbnails_;
+}
+
 QString TrackLibrary::TemplatePath() const
 {
     return templatePath_.isEmpty() ? g_.AppFolder + QStringLiteral("Trackinfo.mdb") : templatePath_;
@@ -279,8 +285,9 @@ int TrackLibrary::addTrack(LibraryRow values, const std::function<int()>& icon, 
     }
     if (stored)
         stored();
-    const int shown = icon ? icon()
-                           : thumbnails_.IconForRow(engine_, CoverKey(values.Artist, values.Album, values.VA),
+    const int shown = icon
+                          ? icon()
+                          : thumbnails().IconForRow(engine_, CoverKey(values.Artist, values.Album, values.VA),
                                                     values.LastChanged, values.Path(), ThumbnailCache::Extract::Always);
     if (feedSearch && search_)
         search_->SetBuildSearchArrays(true);
@@ -693,6 +700,7 @@ bool TrackLibrary::LoadLibraryRows()
     int icon = ThumbnailCache::Tags;
     QString iconStamp;  // the newest row the icon was found current for
     JobUi& u = ui();
+    ThumbnailCache& thumbs = thumbnails();
     const auto takeBlock = [&] {
         MadeBlock rows = made.front().get();
         made.pop_front();
@@ -703,12 +711,11 @@ bool TrackLibrary::LoadLibraryRows()
             const bool albumGoesOn = !entries.isEmpty() && sameAlbum(r, entries.constLast().Row);
             if (!albumGoesOn) {
                 key = rows.keys[size_t(i)];
-                thumbnails_.KnowBitmap(key, rows.stamps[size_t(i)]);
+                thumbs.KnowBitmap(key, rows.stamps[size_t(i)]);
                 iconStamp.clear();
             }
             if (!albumGoesOn || icon == ThumbnailCache::Tags || r.LastChanged > iconStamp) {
-                icon = thumbnails_.IconForRow(engine_, key, r.LastChanged, r.Path(),
-                                              ThumbnailCache::Extract::IfTrackExists);
+                icon = thumbs.IconForRow(engine_, key, r.LastChanged, r.Path(), ThumbnailCache::Extract::IfTrackExists);
                 iconStamp = r.LastChanged;
             }
             e.Icon = icon;
@@ -718,8 +725,7 @@ bool TrackLibrary::LoadLibraryRows()
         }
     };
     const auto sendBlock = [&] {
-        made.push_back(
-            std::async(std::launch::async, [b = std::move(block), this] { return makeRows(b, thumbnails_); }));
+        made.push_back(std::async(std::launch::async, [b = std::move(block), &thumbs] { return makeRows(b, thumbs); }));
         block = RowBlock();
         if (made.size() > helpers)
             takeBlock();

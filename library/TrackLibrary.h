@@ -78,7 +78,8 @@ public:
     LibraryDatabase& Database() { return db_; }
     LibraryListModel& List() { return list_; }
     QItemSelectionModel& Selection() { return selection_; }
-    ThumbnailCache& Thumbnails() { return thumbnails_; }
+    // The album thumbnails, in the run's cover cache folder (Global::CoverCacheFolder as it is now).
+    ThumbnailCache& Thumbnails() { return thumbnails(); }
 
     // The job gate the library's roads claim (opening, loading, refreshing), and every other job
     // of the run.
@@ -268,6 +269,10 @@ public:
 
 private:
     JobUi& ui();
+    // The thumbnails with the folder the run's settings name now (start-up names it after the
+    // library is made): a use on the GUI thread, a scan and a load before their threads read
+    // them, take them through here.
+    ThumbnailCache& thumbnails();
     // A scan report's text with the files it left out.
     static QString withProblems(const QString& text, const QStringList& problems);
     QString loadReport(bool allFound) const;

@@ -29,8 +29,10 @@ QStringView shownTrack(QStringView track, char16_t (&digits)[NumberRoom])
 // A key is NaturalCompare's view of the shown text as a string of bits, most significant first:
 // each character its case-folded code unit (16 bits), each run of digits the code of "0" and
 // then the run's value (24 bits). Comparing those strings compares as NaturalCompare does, and
-// so does comparing their first 63 bits: keys that differ order their tracks. Bit 0 says that
-// the whole text is in the key, so that two such equal keys stand for equal texts.
+// so does comparing their first 63 bits: keys that differ order their tracks. A run too large
+// for its field stands as the field's largest value and ends the key, since runs of different
+// values share it and only the texts can tell what follows them apart. Bit 0 says that the whole
+// text is in the key, so that two such equal keys stand for equal texts.
 class KeyWriter {
 public:
     // Appends a field; false once the key is full (the field's leading bits that fit are kept).
@@ -47,13 +49,15 @@ public:
         bits_ |= value << (StreamBits - used_ + 1);
         return true;
     }
+    // Appends a run of digits; false once the key is full or the run did not fit its field.
     bool putRun(quint64 value)
     {
-        if (value >= RunCap) {  // kept as large as it may be: the texts decide among such
+        const bool fits = value < RunCap;
+        if (!fits) {  // kept as large as it may be: the texts decide among such
             value = RunCap;
             exact_ = false;
         }
-        return put(u'0', CharBits) && put(value, RunBits);
+        return put(u'0', CharBits) && put(value, RunBits) && fits;
     }
     // A zero unit would stand as the end of a text does.
     void inexact() { exact_ = false; }

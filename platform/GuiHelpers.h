@@ -2,6 +2,7 @@
 // Helpers that need the window system: waiting while the windows stay responsive, keystrokes to
 // the focused control, centring a window.
 #include <QString>
+#include <limits>
 
 class QLineEdit;
 class QWidget;
@@ -34,6 +35,11 @@ void KeepOnScreen(QWidget* Window);
 // later, instead of beneath it, where the user could neither see nor answer it. Once OnTop is
 // hidden, the windows so raised are ordinary windows again. The rule lives as long as OnTop.
 void KeepNewWindowsAbove(QWidget* OnTop);
+
+// The longest text a box that shows a tag's value holds (its maxLength): any. A QLineEdit cuts
+// a text at 32,767 characters by default, and a value cut so would differ from the one read,
+// which a write of another field would then put in the tag cut.
+inline constexpr int WholeTextLength = std::numeric_limits<int>::max();
 
 // Puts a value into a text box with its start in view: setText leaves the cursor at the end, and
 // a value longer than the box would show only its last words.

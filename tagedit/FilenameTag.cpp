@@ -61,13 +61,14 @@ void FilenameTag::buildControls()
     auto combo = [this](const char* name) {
         auto* box = named(new QComboBox, QString::fromLatin1(name));
         box->setEditable(true);
+        box->lineEdit()->setMaxLength(WholeTextLength);
         box->setInsertPolicy(QComboBox::NoInsert);  // Enter moves on; it adds no entry
         box->setMaxVisibleItems(20);
         box->setMinimumContentsLength(40);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         return box;
     };
-    auto edit = [](const char* name, int maxLength = 32767) {
+    auto edit = [](const char* name, int maxLength = WholeTextLength) {
         auto* e = named(new QLineEdit, QString::fromLatin1(name));
         e->setMaxLength(maxLength);
         return e;

@@ -44,7 +44,7 @@ constexpr int ArtistChars = 25;
 
 class RowBox : public QLineEdit {
 public:
-    explicit RowBox(int chars) : chars_(chars) {}
+    explicit RowBox(int chars) : chars_(chars) { setMaxLength(WholeTextLength); }
     QSize sizeHint() const override
     {
         // QLineEdit asks for 17 "x" and its frame and margins: the text's part is replaced.
@@ -151,6 +151,8 @@ void SuperTagging::build()
     LabelComment = label("LabelComment", "Comment");
     TextComment = named(new QLineEdit, QStringLiteral("TextComment"));
     TextComment->setPlaceholderText(QStringLiteral("each track keeps its own"));
+    for (QLineEdit* box : {TextArtist, TextAlbum, TextGenre, TextComment})
+        box->setMaxLength(WholeTextLength);
     LabelTrackCount = label("LabelTrackCount", "Album Track Count");
     CommandTrackMin = button("CommandTrackMin", "-");
     TextTrackCount = named(new QLineEdit(QStringLiteral("0")), QStringLiteral("TextTrackCount"));

@@ -22,7 +22,7 @@ struct Tag1Record {
     quint8 Track = 0;
     QString Title;
     QString Year;
-    quint8 Genre = 0;  // index into GenreList(); 148 = "Unknown"
+    quint8 Genre = 0;  // index into GenreList(); 148 = "Unknown", also for no genre (byte 255)
     QString Comment;
 };
 
@@ -35,7 +35,7 @@ struct Id3v1RawRecord {
     QByteArray Comment = QByteArray(28, ' ');
     quint8 Zero = 0;
     quint8 Track = 0;
-    quint8 Genre = 0;
+    quint8 Genre = 0;  // written as 255 (no genre) for 148 "Unknown" and 149 "User Defined"
 };
 
 // The process-wide ID3v2.3 record every editor fills and the library stores.

@@ -14,6 +14,7 @@ namespace {
 
 constexpr qint64 TrailerSize = 128;
 constexpr qint64 RecordSize = 125;
+constexpr quint8 NoGenreByte = 255;
 
 void ShowError(const QString& description)
 {
@@ -42,6 +43,14 @@ QByteArray Field(const QString& text, int width)
     return text.toLatin1().left(width).leftJustified(width, ' ');
 }
 
+// The genre byte a trailer gets: the list's "Unknown" and "User Defined" are no genres, and
+// other programs read their numbers as two that are, so they go as the byte of no genre, which
+// this program reads back as "Unknown".
+quint8 GenreByte(quint8 genre)
+{
+    return genre == GenreUnknown || genre == GenreUserDefined ? NoGenreByte : genre;
+}
+
 QByteArray RecordBytes(const Id3v1RawRecord& r)
 {
     QByteArray out = r.Title.leftJustified(30, ' ', true) + r.Artist.leftJustified(30, ' ', true)
@@ -49,7 +58,7 @@ QByteArray RecordBytes(const Id3v1RawRecord& r)
                      + r.Comment.leftJustified(28, ' ', true);
     out += char(r.Zero);
     out += char(r.Track);
-    out += char(r.Genre);
+    out += char(GenreByte(r.Genre));
     return out;
 }
 

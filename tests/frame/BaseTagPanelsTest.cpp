@@ -646,6 +646,35 @@ TEST_F(TagPanels, ALongValueShowsItsStartAlsoWhenItsBoxGainsTheFocus)
     }
 }
 
+// A value longer than a text box holds by default (an album, a title and a comment of 40,000
+// characters) is shown whole, and a Write of another field keeps each as it was.
+TEST_F(TagPanels, AValueOfAnyLengthIsShownWholeAndKeptByAWriteOfAnotherField)
+{
+    Base& w = start();
+    makeLibrary(home.path() + "/Music");
+    QString text;
+    for (int i = 0; i < 40000; ++i)
+        text += QChar(u'a' + i % 26);
+    const QString album = "Album " + text, title = "Title " + text;
+    const QString track = path(Tagged);
+    test::WriteAll(track, test::Id3v2Tag({test::TextFrame("TPE1", "Artist One"), test::TextFrame("TALB", album),
+                                          test::TextFrame("TIT2", title), test::CommFrame(text)})
+                              + Audio());
+    show(Tagged);
+    EXPECT_TRUE(w.Tag2_Text_Album->text() == album);
+    EXPECT_TRUE(w.Tag2_Text_Title->text() == title);
+    EXPECT_TRUE(w.Tag2_Text_Comment->text() == text);
+    const QJsonObject comment = test::MutagenFrames(track)["COMM"];
+    w.Tag2_Text_Artist->setText("Artist Two");
+    w.Command_Write_Tag2->click();
+
+    const auto frames = test::MutagenFrames(track);
+    EXPECT_EQ(frames["TPE1"]["text"].toString(), "Artist Two");
+    EXPECT_TRUE(frames["TALB"]["text"].toString() == album);
+    EXPECT_TRUE(frames["TIT2"]["text"].toString() == title);
+    EXPECT_TRUE(frames["COMM"] == comment) << frames["COMM"]["text"].toString().size();
+}
+
 TEST_F(TagPanels, OtherWindowsShowTracksAndReportWritesThroughThePanels)
 {
     Base& w = start();

@@ -318,6 +318,8 @@ TEST(TrackOrder, NumbersThenTextsAndKeysThatCompareAsTheTracksDo)
         "Side A", "Side B", "side b", "a" + nul, "a" + nul + "b", "a\x01", nul, "é", "É", "Ω", "ω",
         QString::fromUtf8("\xF0\x9D\x84\x9E"), "x1y", "x01y", "x1z", "1a", "1 a", "1e2", "&H1F", "-", "+", "~",
         "Track " + QString(1000, '9'), "a000001", "a1b", "a1c", "a16777216b", "a16777216c",
+        // Runs too long for a key's field, and what follows them.
+        "16777216a", "16777216c", "16777217b", "4294967296b", "16777215z", "a16777217a1",
         // clang-format on
     };
     const auto sign = [](int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; };

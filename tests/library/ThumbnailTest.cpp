@@ -139,6 +139,31 @@ TEST_F(ThumbnailTest, ARowWhoseFileIsNowAFifoLoadsWithoutWaitingOnIt)
     EXPECT_FALSE(fifo.Tripped());
 }
 
+// A cache keeps its own copy of the folder it was given (a scan's readers use it on their
+// threads); the library's follows the folder the run's settings name, and what it knew of the
+// bitmaps of the folder before is looked up again in the new one.
+TEST_F(ThumbnailTest, ACacheKeepsItsFolderAndTheLibrarysFollowsTheSettings)
+{
+    QString folder = dir.path() + "/one";
+    const ThumbnailCache own{folder};
+    folder = dir.path() + "/two";
+    EXPECT_EQ(own.BitmapPath("Key"), dir.path() + "/one/Key.bmp");
+
+    const QString key = CoverKey("The Band", "Kept", "No");
+    const QString changed = "2000-01-01 00:00:00";
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(g.CoverCacheFolder + key + ".bmp", "BMP"));
+    const auto icon = [&] {
+        return lib.Thumbnails().IconForRow(engine, key, changed, QString(), ThumbnailCache::Extract::Never);
+    };
+    EXPECT_NE(icon(), ThumbnailCache::Tags);
+    g.CoverCacheFolder = dir.path() + "/Other/";
+    QDir().mkpath(g.CoverCacheFolder);
+    EXPECT_EQ(lib.Thumbnails().BitmapPath(key), g.CoverCacheFolder + key + ".bmp");
+    EXPECT_EQ(icon(), ThumbnailCache::Tags);
+}
+
 TEST_F(ThumbnailTest, ReadersFinishingOutOfOrderGiveWhatOneReaderInOrderWould)
 {
     // The readers of an album's files 1 and 5 finish file 5 first: file 5's picture must not

@@ -285,7 +285,7 @@ TEST_F(TaggerTest, WritesTheChosenTagsReadBackByMutagen)
     bytes = ReadAll(path);
     EXPECT_EQ(MutagenV1(path)["TIT2"], "Title");
     EXPECT_EQ(quint8(bytes.at(bytes.size() - 2)), 0);
-    EXPECT_EQ(quint8(bytes.at(bytes.size() - 1)), 149);
+    EXPECT_EQ(quint8(bytes.at(bytes.size() - 1)), 255);  // the user's own genre is none of the list's
     EXPECT_TRUE(bytes.endsWith(audio + bytes.right(128)));
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
 }

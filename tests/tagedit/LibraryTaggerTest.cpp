@@ -117,9 +117,9 @@ TEST_P(TagSelectionField, IsSetInATaggedAnUntaggedAndAV1OnlyTrack)
     EXPECT_EQ(FrameText(v1only, "TIT2"), "V1 Title");
     EXPECT_EQ(FrameText(v1only, "TRCK"), "3");
     EXPECT_EQ(FrameText(v1only, "COMM"), "V1 comment");
-    // The untagged track's new trailer repeats its ID3v2.3 values, the genre "Unknown" unless set.
+    // The untagged track's new trailer repeats its ID3v2.3 values, no genre unless one is set.
     if (c.field != TagField::Genre) {
-        EXPECT_EQ(MutagenV1(path(UntaggedName)).value("TCON"), QString::number(GenreUnknown));
+        EXPECT_FALSE(MutagenV1(path(UntaggedName)).contains("TCON"));
     }
     EXPECT_EQ(MutagenV1(path(UntaggedName)).value("TIT2"), "Unknown Title");
     // The playlist entry of the untagged track follows.
@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "New Album"},
         FieldCase{"Year", TagField::Year, "1999", "TYER", "1999", "TDRC", "1999", library::ColYear, "1999"},
         FieldCase{"Genre", TagField::Genre, "017Rock", "TCON", "Rock", "TCON", "17", library::ColGenre, "Rock"},
-        FieldCase{"OwnGenre", TagField::Genre, "149My Own", "TCON", "My Own", "TCON", "149", library::ColGenre,
-                  "My Own"},
+        // The user's own genre is none of the ID3v1.1 list's: the trailer gets no genre.
+        FieldCase{"OwnGenre", TagField::Genre, "149My Own", "TCON", "My Own", "TCON", "", library::ColGenre, "My Own"},
         FieldCase{"VariousOn", TagField::VA, "On", "TPE2", "Yes", nullptr, nullptr, library::ColVA, "Yes"},
         FieldCase{"Cover", TagField::Cover, "", nullptr, nullptr, nullptr, nullptr, -1, nullptr}),
     [](const ::testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.name); });

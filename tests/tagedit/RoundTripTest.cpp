@@ -10,6 +10,7 @@
 // the derived expectations where a row needs it.
 #include "TaggingFixture.h"
 #include "support/ForeignTags.h"
+#include "support/MutagenTags.h"
 #include "tagengine/writer/TagLibOracle.h"
 
 #include "common/SharedTables.h"
@@ -1065,6 +1066,17 @@ std::string MutagenComments(const QJsonArray& frames)
     return comments.join('\n').toStdString();
 }
 
+// A text to compare and show: a long one by its start, its length and its hash, so that a failure
+// says what differs without pages of it.
+std::string Brief(const std::string& text)
+{
+    if (text.size() <= 600)
+        return text;
+    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha1);
+    return text.substr(0, 300) + "... (" + std::to_string(text.size()) + " characters, SHA-1 "
+           + hash.toHex().toStdString() + ")";
+}
+
 }  // namespace
 
 // A write that leaves the comment as the boxes show it keeps every comment frame of the tag as it
@@ -1087,15 +1099,46 @@ tags.add(COMM(encoding=0, lang='eng', desc='iTunNORM',
 tags.add(TPE1(encoding=0, text='Singer'))
 tags.add(COMM(encoding=1, lang='deu', desc='', text=' leading blank'))
 )")},
+        // Longer than a text box holds unless told otherwise.
+        {"a comment of 40,000 characters", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Singer'))
+tags.add(COMM(encoding=0, lang='eng', desc='', text=''.join(chr(97 + i % 26) for i in range(40000))))
+)")},
     };
     ThroughEachRoad(files, "kept", [this](const FileRow&, const Road& road, const Track& t) {
         const QByteArray comments = CommentFrameBytes(ReadAll(t.path));
         const std::string byMutagen = MutagenComments(MutagenTagAsVersion3(t.path));
         ASSERT_FALSE(comments.isEmpty());
         ASSERT_TRUE(road.write(*this, t));
-        EXPECT_EQ(CommentFrameBytes(ReadAll(t.path)).toHex(' ').toStdString(), comments.toHex(' ').toStdString());
-        EXPECT_EQ(MutagenComments(MutagenTagAsVersion3(t.path)), byMutagen);
+        EXPECT_EQ(Brief(CommentFrameBytes(ReadAll(t.path)).toHex(' ').toStdString()),
+                  Brief(comments.toHex(' ').toStdString()));
+        EXPECT_EQ(Brief(MutagenComments(MutagenTagAsVersion3(t.path))), Brief(byMutagen));
     });
+}
+
+// An ID3v1.1 trailer without a genre (the byte 255, as lame writes it) keeps none through every
+// road that writes the trailer (the various-artists mark's too, which sets no field of it): the
+// program reads it as "Unknown", other readers find no genre.
+TEST_F(RoundTrip, AnIdV1TrailerWithoutAGenreKeepsNone)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen", "sox", "lame");
+    const FileRow lame{"lame: no genre", ByLame({"--ta", "Lame Artist", "--tt", "Song", "--tl", "Record"})};
+    std::vector<Road> roads = Roads();
+    roads.insert(roads.end(), {{"Tag Selection, VA On", MarkBySelection, {}},
+                               {"album dialog, VA", MarkByAlbumDialog, {}},
+                               {"file-name tagger, VA", MarkByFileNameTagger, {}}});
+    const auto genreByte = [](const Track& t) { return quint8(ReadAll(t.path).back()); };
+    int n = 0;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const Track t = AddTrack(lame, QString("none%1").arg(++n));
+        ASSERT_EQ(genreByte(t), 255);
+        ASSERT_TRUE(road.write(*this, t));
+        EXPECT_EQ(genreByte(t), 255);
+        engine.ReadTagV1(t.path);
+        EXPECT_EQ(engine.Tag1Info.Genre, GenreUnknown);
+        EXPECT_FALSE(MutagenV1(t.path).contains("TCON"));
+    }
 }
 
 // A track without a comment, shown after one with a described comment in another language: a

@@ -91,6 +91,21 @@ TEST_F(Id3v1Test, WritesInPlaceOrAppends)
                       "19999",          17,      "Comment"};
     }
 
+    // The list's "Unknown" and "User Defined" are no genres: the trailer gets the byte of none,
+    // which reads as "Unknown"; a genre goes as its number, by either writer.
+    for (const auto& [genre, byte, read] :
+         {std::tuple{17, 17, 17}, {147, 147, 147}, {148, 255, 148}, {149, 255, 148}}) {
+        const QString file = Put("genre.mp3", audio);
+        m.Tag1Info.Genre = quint8(genre);
+        EXPECT_TRUE(m.WriteTagV1(file)) << genre;
+        EXPECT_EQ(quint8(test::ReadAll(file).back()), byte) << genre;
+        m.ReadTagV1(file);
+        EXPECT_EQ(m.Tag1Info.Genre, read) << genre;
+        m.Id3v1Record.Genre = quint8(genre);
+        EXPECT_TRUE(m.WriteTagV1Raw(file)) << genre;
+        EXPECT_EQ(quint8(test::ReadAll(file).back()), byte) << genre;
+    }
+
     // The raw writer writes the record as the caller filled it.
     m.Id3v1Record = Id3v1RawRecord();
     m.Id3v1Record.Title = QByteArray("Raw\0title", 9).leftJustified(30, '\0');
