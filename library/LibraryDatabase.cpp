@@ -1627,10 +1627,12 @@ int LibraryDatabase::SettlePendingMoves()
         q.addBindValue(notes.back().Number);
         ok = ok && q.exec();
     }
-    for (qsizetype k = 0; ok && !waiting.isEmpty() && k < handled.size(); ++k) {
+    if (ok && !waiting.isEmpty()) {  // the notes that wait stay, each other one goes
         ok = q.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note = ?"));
-        q.addBindValue(handled[k]);
-        ok = ok && q.exec();
+        for (qsizetype k = 0; ok && k < handled.size(); ++k) {
+            q.addBindValue(handled[k]);
+            ok = q.exec();
+        }
     }
     if (!ok)
         noteFailure(q.lastError(), "settling moves");
