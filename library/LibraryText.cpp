@@ -22,13 +22,34 @@ QString CutToCharacters(const QString& s, int n)
     return s.left(units);
 }
 
+namespace {
+
+constexpr int ArtistWidth = 100;
+constexpr int AlbumWidth = 100;
+constexpr int TitleWidth = 150;
+constexpr int GenreWidth = 50;
+
+}  // namespace
+
 void ClipTagFieldsForLibrary(tagengine::Tag2Record& tag)
 {
-    const std::pair<QString*, int> widths[] = {{&tag.Artist, 100}, {&tag.Album, 100}, {&tag.Track, TrackWidth},
-                                               {&tag.Title, 150},  {&tag.Time, 10},   {&tag.Year, 4},
-                                               {&tag.Genre, 50},   {&tag.VA, 5}};
+    const std::pair<QString*, int> widths[] = {{&tag.Artist, ArtistWidth},
+                                               {&tag.Album, AlbumWidth},
+                                               {&tag.Track, TrackWidth},
+                                               {&tag.Title, TitleWidth},
+                                               {&tag.Time, 10},
+                                               {&tag.Year, 4},
+                                               {&tag.Genre, GenreWidth},
+                                               {&tag.VA, 5}};
     for (auto [field, width] : widths)
         *field = CutToCharacters(*field, width);
+}
+
+bool MayHoldCutText(const LibraryRow& row)
+{
+    // A text of fewer 16-bit units than its width has fewer characters: it was never cut.
+    return row.Artist.size() >= ArtistWidth || row.Album.size() >= AlbumWidth || row.Title.size() >= TitleWidth
+           || row.Genre.size() >= GenreWidth;
 }
 
 QString LastChangedText(const QDateTime& modified)

@@ -23,6 +23,9 @@ constexpr int TrackWidth = 4;
 // Cuts the tag values a library row shows to the library's widths: artist and album 100, track
 // TrackWidth, title 150, time 10, year 4, genre 50, VA flag 5.
 void ClipTagFieldsForLibrary(tagengine::Tag2Record& tag);
+// Whether the row's artist, album, title or genre is as long as the library keeps it, so that the
+// file's own text may be longer.
+bool MayHoldCutText(const LibraryRow& row);
 
 // A tag's track text as a whole number: the value of the digits it begins with ("7", "07",
 // "3/12" and "0000000001234" give 7, 7, 3 and 1234); 0 when it begins with none or when the

@@ -1,6 +1,7 @@
 #include "platform/GuiPresenters.h"
 
 #include "platform/FileDialogs.h"
+#include "platform/GuiHelpers.h"
 #include "platform/InputBox.h"
 #include "platform/MessageBox.h"
 
@@ -266,6 +267,11 @@ QString showInput(const InputRecord& r)
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(r.title);
     dialog.setLabelText(r.prompt);
+    // The box's line edit cuts a text at 32,767 characters unless told: a longer value pasted
+    // would be taken cut without a word.
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (auto* box = dialog.findChild<QLineEdit*>())
+        box->setMaxLength(WholeTextLength);
     dialog.setTextValue(r.defaultText);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }

@@ -17,7 +17,7 @@ struct InputRecord {
 };
 
 // Shows a modal box with the prompt, a text field holding defaultText, OK and Cancel. The result
-// is the text typed, or "" when the user cancelled. An empty title gives the application's title.
+// is the text typed, whole whatever its length, or "" when the user cancelled. An empty title gives the application's title.
 QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
 
 // The presenter shows the box; it returns nothing when the user cancelled.

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <tuple>
 
 namespace songdeck::tagedit {
 
@@ -397,6 +398,40 @@ bool LibraryTagger::quickRetagTrack(const Track& track, TagRun& run)
 
 // ---- albums ----
 
+AlbumEntry LibraryTagger::AlbumEntryOf(int at)
+{
+    const library::LibraryRow& row = Row(at);
+    AlbumEntry e;
+    e.ListRow = at;
+    e.ID = row.ID;
+    e.Artist = row.Artist;
+    e.Album = row.Album;
+    e.Track = row.Track;
+    e.Title = row.Title;
+    e.Year = row.Year;
+    e.Genre = row.Genre;
+    e.VA = row.VA;
+    e.Folder = row.Folder;
+    e.FileName = row.FileName;
+    // The row holds the file's texts cut to the list's widths; what the dialog shows and OK
+    // writes over the file's whole texts must be those whole. A row the file no longer matches
+    // (changed since it was scanned) stays as the list shows it.
+    if (!library::MayHoldCutText(row))
+        return e;
+    const tagengine::Tag2Record whole = engine_.ReadTagRecord(row.Path());
+    tagengine::Tag2Record cut = whole;
+    library::ClipTagFieldsForLibrary(cut);
+    const std::tuple<QString*, const QString*, const QString*> texts[] = {{&e.Artist, &whole.Artist, &cut.Artist},
+                                                                          {&e.Album, &whole.Album, &cut.Album},
+                                                                          {&e.Title, &whole.Title, &cut.Title},
+                                                                          {&e.Genre, &whole.Genre, &cut.Genre}};
+    for (auto [text, wholeText, cutText] : texts) {
+        if (*text == *cutText)
+            *text = *wholeText;
+    }
+    return e;
+}
+
 bool LibraryTagger::SelectAlbum(int row)
 {
     const library::LibraryListModel& list = library_.List();
@@ -412,9 +447,21 @@ bool LibraryTagger::SelectAlbum(int row)
                                  QStringLiteral("Unknown Artist/Album"));
         return false;
     }
-    const std::vector<int> family = library::AlbumFamily(list, row);
+    std::vector<int> family = library::AlbumFamily(list, row);
     if (family.empty())
         return false;
+    // The rows hold albums and artists cut to the list's width: the discs of a box set whose names
+    // differ only beyond it are one family there, and OK would give them all one disc's name. The
+    // files' whole texts tell them apart.
+    if (library::MayHoldCutText(key)) {
+        const bool various = key.VA == QLatin1String("Yes");
+        const auto album = [&](int r) {
+            const tagengine::Tag2Record tag = engine_.ReadTagRecord(list.Row(r).Path());
+            return various ? tag.Album : tag.Artist + QChar(0) + tag.Album;
+        };
+        const QString own = album(row);
+        std::erase_if(family, [&](int r) { return r != row && album(r) != own; });
+    }
     QItemSelection rows;
     for (int r : family)
         rows.select(list.index(r, 0), list.index(r, library::LibraryColumnCount - 1));

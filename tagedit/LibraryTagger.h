@@ -104,8 +104,14 @@ public:
                            const QString& itemPrefix = QString());
 
     // ---- albums ----
+    // The album dialog's entry of the library list's row at a position (0-based): the row's
+    // values, except that an artist, album, title or genre the row holds cut to the library's
+    // width is the file's whole text, so that a value left as shown is written as the file holds
+    // it. The rows keep what a scan stores; the engine's records are left as they are.
+    AlbumEntry AlbumEntryOf(int row);
     // "Tag Album...": selects every row of the album of list row row (the first of them current),
-    // or tells the user why the row names no album (false).
+    // or tells the user why the row names no album (false). Where the row's texts may be cut to
+    // the list's width, the files' whole album (and artist) decide which rows are of the album.
     bool SelectAlbum(int row);
     // Writes an album as the dialog holds it; progress and the lock go to ui (the dialog). The
     // paths written are returned.

@@ -333,22 +333,8 @@ void SuperTagging::Form_Activate()
 
     // The selected rows, in list order; the model sorts them by their track numbers.
     QVector<AlbumEntry> tracks;
-    for (int at : tagger_.SelectedRows()) {
-        const library::LibraryRow& row = tagger_.Row(at);
-        AlbumEntry e;
-        e.ListRow = at;
-        e.ID = row.ID;
-        e.Artist = row.Artist;
-        e.Album = row.Album;
-        e.Track = row.Track;
-        e.Title = row.Title;
-        e.Year = row.Year;
-        e.Genre = row.Genre;
-        e.VA = row.VA;
-        e.Folder = row.Folder;
-        e.FileName = row.FileName;
-        tracks.append(e);
-    }
+    for (int at : tagger_.SelectedRows())
+        tracks.append(tagger_.AlbumEntryOf(at));
     AlbumEntries.Load(tracks);
     TextTrackCount->setText(QString::number(AlbumEntryCount()));
 

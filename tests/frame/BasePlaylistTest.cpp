@@ -17,6 +17,7 @@
 #include "ripping/frmConvert.h"
 #include "ripping/frmRipper.h"
 #include "support/CueImages.h"
+#include "support/GuiBoxes.h"
 #include "support/LibraryFixtures.h"
 #include "support/Mp3Fixtures.h"
 #include "tagedit/FilenameTag.h"
@@ -220,8 +221,7 @@ TEST_F(BasePlaylist, TheQuitQuestionComesAboveAnOpenCoverWindow)
     MessageScript::Stop();
     platform::InstallGuiPresenters();
     const auto scripted = qScopeGuard([&] {
-        platform::SetMessagePresenter({});
-        platform::SetNoticePresenter({});
+        test::RemoveGuiPresenters();
         MessageScript::Start();
     });
     bool asked = false;
@@ -288,10 +288,7 @@ TEST_F(BasePlaylist, EveryWindowOpenedWhileTheCoverWindowShowsComesAboveIt)
     DialogScript::Stop();
     platform::InstallGuiPresenters();
     const auto scripted = qScopeGuard([] {
-        platform::SetMessagePresenter({});
-        platform::SetNoticePresenter({});
-        platform::SetInputPresenter({});
-        platform::SetDialogPresenter({});
+        test::RemoveGuiPresenters();
         MessageScript::Start();
         DialogScript::Start();
     });

@@ -4,18 +4,24 @@
 #include "TaggingFixture.h"
 
 #include "common/SharedTables.h"
+#include "platform/GuiPresenters.h"
 #include "ripping/RipTracks.h"
+#include "support/GuiBoxes.h"
 #include "tagedit/TagPanelEditor.h"
 #include "tagedit/TagRun.h"
 #include "tagedit/frmGenre.h"
 
 #include <sys/stat.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <functional>
 
@@ -214,6 +220,44 @@ TEST_F(TaggingFixture, TheValuesTagSelectionAsksFor)
     EXPECT_EQ(Picture(MutagenFrames(path(ClosingName))), CoverJpeg(30, 2));
     EXPECT_EQ(g.General.CoversFolder, dir.path());
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
+}
+
+// The input box a Tag Selection asks in, as the user meets it, holds a value of any length: an
+// album of 40,000 characters pasted into it is written whole.
+TEST_F(TaggingFixture, ATagSelectionInputBoxTakesAValueOfAnyLength)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    makeLibrary();
+    select({TaggedName});
+    QString album;
+    for (int i = 0; i < 40000; ++i)
+        album += QChar(u'a' + i % 26);
+    InputScript::Stop();
+    platform::InstallGuiPresenters();
+    const auto scripted = qScopeGuard([] {
+        RemoveGuiPresenters();
+        InputScript::Start();
+    });
+    bool pasted = false;
+    QTimer look;  // the box is looked for from its own event loop
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        auto* text = box ? box->findChild<QLineEdit*>() : nullptr;
+        if (!text)
+            return;
+        look.stop();
+        text->insert(album);  // as a paste puts it in
+        pasted = true;
+        box->accept();
+    });
+    look.start(5);
+    tagedit::frmGenre genres;
+    const QStringList written = tagger.TagSelection(TagField::Album, tagger.CollectSelectedTracks(), nullptr, genres);
+    look.stop();
+    ASSERT_TRUE(pasted) << "no input box was shown";
+    EXPECT_EQ(written, QStringList{path(TaggedName)});
+    const QString read = FrameText(MutagenFrames(path(TaggedName)), "TALB");
+    EXPECT_TRUE(read == album) << read.size() << " characters written";
 }
 
 TEST_F(TaggingFixture, CharactersTheTrailerCannotHoldAreAskedAbout)

@@ -648,6 +648,14 @@ tags.add(COMM(encoding=0, lang='eng', desc='iTunNORM', text=' 00000A1B 00000C2D'
 tags.add(TPE1(encoding=0, text='Chanteuse'))
 tags.add(COMM(encoding=1, lang='fra', desc='note', text='Une note écrite'))
 )")},
+        // A box set's texts, longer than the library's columns keep them (118, 160, 120, 60).
+        {"mutagen: an album, a title, an artist and a genre longer than the list shows", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Wiener Philharmoniker, ' + 'a' * 97))
+tags.add(TALB(encoding=0, text='Beethoven: The Nine Symphonies, Complete Recordings Live from the Musikverein Vienna, Remastered Edition (Disc 5 of 6)'))
+tags.add(TIT2(encoding=1, text='Symphonie Nr. 5 c-Moll op. 67: I. Allegro con brio ' + 'b' * 109))
+tags.add(TRCK(encoding=0, text='1'))
+tags.add(TCON(encoding=0, text='Classical ' + 'c' * 50))
+)")},
     };
     return rows;
 }

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -333,4 +334,72 @@ TEST_F(AlbumDialog, OkWritesTheAlbumAsTheWindowHoldsIt)
     EXPECT_EQ(row(UntaggedName).Title, "Intro");
     EXPECT_FALSE(window.ProgressBar1->isVisible());
     EXPECT_TRUE(window.Frame1->isEnabled());
+}
+
+// Tag Album on a disc of a box set whose album, titles, artist and genre are longer than the
+// list's columns keep them (118, 160, 120 and 60 characters): the dialog takes that disc alone,
+// though the list shows the next disc's album alike, and an OK that changes nothing but one title
+// writes each other text as the files hold it, while the rows keep what a scan stores.
+TEST_F(AlbumDialog, AnOkThatChangesNothingWritesTheFilesTextsWhole)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    const auto text = [](const QString& start, int length) {
+        QString s = start;
+        for (int i = 0; s.size() < length; ++i)
+            s += QChar(u'a' + i % 26);
+        return s;
+    };
+    TrackSpec s;
+    s.artist = text("Wiener Philharmoniker ", 120);
+    const QString album =
+        "Beethoven: The Nine Symphonies, Complete Recordings Live from the Musikverein Vienna, "
+        "Remastered Edition (Disc 5 of 6)";
+    s.album = album;
+    s.genre = text("Classical ", 60);
+    s.frames = 4;
+    ASSERT_EQ(album.size(), 118);
+    const QStringList titles = {"Prelude", text("Symphony No. 5: I. Allegro con brio ", 160), "Finale"};
+    QStringList names;
+    for (int i = 1; i <= 3; ++i) {
+        s.track = QString::number(i);
+        s.title = titles[i - 1];
+        names.append(QString("disc5-%1.mp3").arg(i));
+        WriteTrack(root + "/Box/" + names.last(), s);
+    }
+    s.album = QString(album).replace("Disc 5", "Disc 6");
+    s.track = "1";
+    WriteTrack(root + "/Box/disc6-1.mp3", s);
+    lib.DirectoryScan(root + "/Box");
+    const QByteArray nextDisc = ReadAll(root + "/Box/disc6-1.mp3");
+    const auto frames = [&](const QString& name) {
+        const auto all = MutagenFrames(path(name));
+        QStringList texts;
+        for (const char* id : {"TPE1", "TALB", "TIT2", "TCON"})
+            texts.append(QJsonDocument(all[id]).toJson(QJsonDocument::Compact));
+        return texts.join('\n').toStdString();
+    };
+    std::vector<std::string> before;
+    for (const QString& name : names)
+        before.push_back(frames(name));
+    ASSERT_EQ(row("disc6-1.mp3").Album, row(names[0]).Album);
+
+    ASSERT_TRUE(tagger.SelectAlbum(rowOf(names[1])));
+    window.Form_Activate();
+    EXPECT_EQ(window.AlbumEntryCount(), 3);
+    EXPECT_EQ(window.TextAlbum->text().toStdString(), album.toStdString());
+    EXPECT_EQ(window.TextArtist->text().toStdString(), s.artist.toStdString());
+    EXPECT_EQ(window.TextGenre->text().toStdString(), s.genre.toStdString());
+    EXPECT_EQ(window.TextSong[1]->text().toStdString(), titles[1].toStdString());
+    window.TextSong[2]->setText("Typed");
+    window.CommandOK->click();
+
+    ASSERT_EQ(window.Written.size(), 3);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(frames(names[i]), before[size_t(i)]) << names[i].toStdString();
+    EXPECT_EQ(FrameText(MutagenFrames(path(names[2])), "TIT2"), "Typed");
+    EXPECT_EQ(FrameText(MutagenFrames(path(names[2])), "TALB"), album);
+    EXPECT_EQ(ReadAll(root + "/Box/disc6-1.mp3"), nextDisc);
+    EXPECT_EQ(row(names[1]).Title, titles[1].left(150));
+    EXPECT_EQ(row(names[1]).Artist, s.artist.left(100));
+    EXPECT_EQ(tableRow(names[1]).Genre, s.genre.left(50));
 }
