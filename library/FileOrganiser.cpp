@@ -961,7 +961,7 @@ void FileOrganiser::removeRowsAt(CommandScope rows, int key, bool erase)
     // One line for each folder that cannot be read, however many of its tracks were met.
     QStringList lines;
     for (auto it = unreadable.cbegin(); it != unreadable.cend(); ++it)
-        lines.append(QStringLiteral("%1; its %2 track(s) keep their files and rows.").arg(it.key()).arg(it.value()));
+        lines.append(UnreadableFolderLine(it.key(), FolderTracks::KeepFilesAndRows, it.value()));
     showProblems(lines + problems, QStringLiteral("The following track(s) couldn't be erased:"),
                  QStringLiteral("Erase failure"));
 }

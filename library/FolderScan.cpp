@@ -79,15 +79,27 @@ void walk(const QString& folder, bool recurse, std::set<FolderId>& walked,
           const std::function<void(Mp3Folder&&)>& visit, const std::function<void()>& afterFolder,
           const std::function<void(const QString&)>& problem)
 {
+    const auto unreadable = [&](int error) {
+        if (problem)
+            problem(UnreadableFolderLine(UnreadableFolder(folder, error), FolderTracks::LeftOut));
+    };
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
-        if (problem)
-            problem(UnreadableFolder(folder, errno) + QStringLiteral("; its tracks are left out."));
+        unreadable(errno);
         return;
     }
     struct stat self {};
     if (::fstat(::dirfd(dir), &self) != 0 || !walked.insert({self.st_dev, self.st_ino}).second) {
         ::closedir(dir);
+        return;
+    }
+    // A folder that may be listed but not entered (mode 444): its names are there, but no file
+    // nor folder of it can be opened, nor a name looked up in it. It is said once, for all of them.
+    struct stat entered {};
+    if (::fstatat(::dirfd(dir), ".", &entered, 0) != 0) {
+        const int error = errno;
+        ::closedir(dir);
+        unreadable(error);
         return;
     }
     QStringList subfolders;
@@ -98,9 +110,12 @@ void walk(const QString& folder, bool recurse, std::set<FolderId>& walked,
         unsigned char type = entry->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {
             struct stat target {};
-            if (::fstatat(::dirfd(dir), entry->d_name, &target, 0) != 0)
-                continue;  // a broken link
-            type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+            if (::fstatat(::dirfd(dir), entry->d_name, &target, 0) == 0)
+                type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+            else if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+                continue;  // a broken link, or a loop of links
+            else
+                type = DT_REG;  // a link to a file that cannot be looked at: its reader says why
         }
         const bool wanted = type == DT_DIR ? recurse : type == DT_REG && isMp3Name(entry->d_name);
         if (!wanted)

@@ -24,8 +24,10 @@ struct Mp3Folder {
 // followed, but no folder is walked twice, so a link loop ends; hidden entries are left out. The
 // tree of leaveOut (when given), under whatever path the walk meets it, is not walked. What the
 // walk has to pass over goes to problem (when given) as a report line naming it: a folder it
-// cannot read, and an MP3 file or a folder whose name is not valid UTF-8 (its bytes shown, the
-// others as "\xNN"), which no path of the program's reaches.
+// cannot read or may list but not enter (once, for all that is below it), and an MP3 file or a
+// folder whose name is not valid UTF-8 (its bytes shown, the others as "\xNN"), which no path of
+// the program's reaches. A link with an MP3 name that leads where nothing may be looked at is
+// listed as a file: what reads it says why it cannot.
 void WalkMp3Folders(const QString& root, bool recurse, const std::function<void(Mp3Folder&&)>& visit,
                     const std::function<void()>& afterFolder, const QString& leaveOut = QString(),
                     const std::function<void(const QString&)>& problem = {});

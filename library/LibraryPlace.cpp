@@ -4,7 +4,9 @@
 #include "platform/TemporaryFiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -79,6 +81,31 @@ QString UnreadableFolder(const QString& folder, int error)
 {
     return folder + QStringLiteral(": the folder cannot be read (") + platform::SystemErrorText(error)
            + QLatin1Char(')');
+}
+
+QString UnreadableFolderLine(const QString& words, FolderTracks tracks, int count)
+{
+    switch (tracks) {
+    case FolderTracks::LeftOut:
+        return words + QStringLiteral("; its tracks are left out.");
+    case FolderTracks::NewLeftOut:
+        return words + QStringLiteral("; its new tracks are left out.");
+    case FolderTracks::KeepRows:
+        return QStringLiteral("%1; its %2 track(s) keep their rows.").arg(words).arg(count);
+    case FolderTracks::KeepFilesAndRows:
+        break;
+    }
+    return QStringLiteral("%1; its %2 track(s) keep their files and rows.").arg(words).arg(count);
+}
+
+int FileReadError(const QString& path)
+{
+    // Without waiting: a named pipe put in a file's place is not opened for good.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
 }
 
 QString WhyNotMissing(const QString& path, int error)

@@ -32,6 +32,15 @@ bool TrackInsideLibrary(const QString& path, const QString& folder);
 int FolderReadError(const QString& folder);
 // The words for a folder that cannot be read: "<folder>: the folder cannot be read (<cause>)".
 QString UnreadableFolder(const QString& folder, int error);
+// What became of the tracks of a folder that cannot be read, after its UnreadableFolder words: the
+// one report line of the folder, however many of its tracks a job met. A walk leaves them out
+// ("<words>; its tracks are left out."), a refresh that listed the folder before it was shut its
+// new ones ("<words>; its new tracks are left out."); a job that keeps them names how many
+// ("<words>; its <count> track(s) keep their rows.", or "their files and rows.").
+enum class FolderTracks { LeftOut, NewLeftOut, KeepRows, KeepFilesAndRows };
+QString UnreadableFolderLine(const QString& words, FolderTracks tracks, int count = 0);
+// 0 when the file at path can be opened for reading; else why not (errno).
+int FileReadError(const QString& path);
 // For a look at path that failed with error (errno of stat or lstat): "" when the file is
 // missing; otherwise UnreadableFolder of the folder that keeps it from view (the highest folder
 // on its way that can be looked at but not into, or the first that cannot be read).

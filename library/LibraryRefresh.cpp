@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 
 namespace songdeck::library {
@@ -332,14 +333,14 @@ RefreshReport TrackLibrary::refreshInPlace()
         // folder's one line says what became of them.
         report.Problems.removeIf([&](const QString& line) {
             for (auto it = unseenRows.cbegin(); it != unseenRows.cend(); ++it) {
-                if (line.startsWith(it.key() + QLatin1Char(';')))
+                if (line == UnreadableFolderLine(it.key(), FolderTracks::LeftOut))
                     return true;
             }
             return false;
         });
         QStringList lines;
         for (auto it = unseenRows.cbegin(); it != unseenRows.cend(); ++it)
-            lines.append(QStringLiteral("%1; its %2 track(s) keep their rows.").arg(it.key()).arg(it.value()));
+            lines.append(UnreadableFolderLine(it.key(), FolderTracks::KeepRows, it.value()));
         report.Problems = lines + report.Problems;
     }
     u.ShowProgressBar(true);
@@ -370,6 +371,14 @@ RefreshReport TrackLibrary::refreshInPlace()
         files.Path = folder;
         files.Pattern = QStringLiteral("*.mp3");
         files.Refresh();
+        // Shut since the walk listed it: the files it counted are left out, and said so once
+        // (the folder text ends in its "/"). One gone since has no files to leave out.
+        if (files.Entries().isEmpty()) {
+            const int error = FolderReadError(folder);
+            if (error != 0 && error != ENOENT && error != ENOTDIR && !folderWent())
+                report.Problems.append(
+                    UnreadableFolderLine(UnreadableFolder(folder.chopped(1), error), FolderTracks::NewLeftOut));
+        }
         for (const QString& name : files.Entries()) {
             const QString path = folder + name;
             if (listed(path))

@@ -3,12 +3,14 @@
 #include "common/Global.h"
 #include "library/FileOrganiser.h"
 #include "library/FolderScan.h"
+#include "library/LibraryPlace.h"
 #include "library/LibraryText.h"
 #include "library/TrackLibrary.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
+#include "platform/TemporaryFiles.h"
 #include "tagengine/Id3Module.h"
 
 #include <QDir>
@@ -119,7 +121,8 @@ TrackImporter::Next TrackImporter::importTrack()
             MsgButtons::YesNo, QStringLiteral("Selected Track belongs to the current Library!"));
         return answer == MsgAnswer::Yes ? Next::Refresh : Next::Nothing;
     }
-    if (FileExists(path) && engine_.IsMpegAudio(path)) {
+    // A file that cannot be read is imported to say why it fails; one that is no audio is not.
+    if (FileReadError(path) != 0 || engine_.IsMpegAudio(path)) {
         sortKeeping();
         const int at = ImportTrack(path);
         if (at >= 0)
@@ -204,8 +207,8 @@ qint64 TrackImporter::ImportFolderScan(const QString& folder, bool recurse, QStr
             u.SetItem(QStringLiteral("Importing Track %1 from %2: %3").arg(k + 1).arg(count).arg(f.Files[k]));
             u.ProcessEvents();
             const QString path = AddBackslash(f.Folder) + f.Files[k];
-            if (!FileExists(path) || !engine_.IsMpegAudio(path))
-                continue;
+            if (FileReadError(path) == 0 && !engine_.IsMpegAudio(path))
+                continue;  // no audio: not a track; one that cannot be read fails with its cause
             const int at = ImportTrack(path, &failures);
             if (at >= 0)
                 last = library_.List().Row(at).ID;
@@ -228,6 +231,12 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
                 MsgButtons::Ok, ImportFailure, MsgIcon::Exclamation);
         return -1;
     };
+
+    // A source that cannot be read (its mode 000, copied in by another account) is named with the
+    // cause, never passed over as a file that is no audio.
+    if (const int error = FileReadError(path); error != 0)
+        return failed(QStringLiteral("the file cannot be read (") + platform::SystemErrorText(error)
+                      + QStringLiteral(")."));
 
     // Into the library folder under its own name.
     const QString copy = AddBackslash(g_.LibraryFolder) + GetFileNamePart(path);

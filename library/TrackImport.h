@@ -57,7 +57,9 @@ public:
     int ImportTrack(const QString& path, QStringList* failures = nullptr);
     // Imports every MP3 file of folder, and with recurse of the folders below it (each folder's
     // subfolders, depth first, before its own files), never walking into the library's own tree.
-    // Returns the ID of the last track imported (0 for none).
+    // Every source it cannot read is a line of failures with its cause: a folder it may not read
+    // or not enter once (what lies below it is never walked), a file each. A file that can be
+    // read but is no MPEG audio is passed over. Returns the ID of the last track imported (0 for none).
     qint64 ImportFolderScan(const QString& folder, bool recurse, QStringList& failures);
 
     // The folder of the file last chosen for Import Track, where its dialog opens next: the

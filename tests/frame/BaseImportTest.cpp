@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QTimer>
 #include <QTreeView>
+
+#include <sys/stat.h>
 
 using namespace songdeck;
 using namespace songdeck::frame;
@@ -134,4 +137,43 @@ TEST_F(BaseImport, ImportsRunFromTheTracksMenu)
     EXPECT_EQ(MessageScript::Shown()[1].title, "Refresh Report");
     EXPECT_EQ(MessageScript::Shown()[1].text,
               "0 tracks were removed.\n\r0 tracks were refreshed.\n\r0 tracks were added.");
+
+    // A tree with what its user may not read: a folder that may be listed but not entered, a
+    // file. The box at the end names each with its cause. Root reads everything: the import
+    // runs as another user, whose home it is.
+    const QString shut = home.path() + "/Shut";
+    test::WriteTrack(shut + "/Listed/listed.mp3", test::Song("Listed", "Out", "1", "Listed"));
+    test::WriteTrack(shut + "/Open/locked.mp3", test::Song("Locked", "Out", "1", "Locked"));
+    test::WriteTrack(shut + "/Open/fine.mp3", test::Song("Fine", "In", "1", "Fine"));
+    ::chmod(QFile::encodeName(home.path()).constData(), 0755);
+    ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", home.path()}), 0);
+    ::chmod(QFile::encodeName(shut + "/Listed").constData(), 0444);
+    ::chmod(QFile::encodeName(shut + "/Open/locked.mp3").constData(), 0);
+    ctx->Library.CloseLibraryConnection();
+    const int code =
+        test::AsOtherUser([&] {
+            // The child has none of the painter's threads: a window it painted would wait on them.
+            base->hide();
+            MessageScript::Stop();
+            MessageScript::Start();
+            if (!ctx->Library.OpenLibraryConnection())
+                return 10;
+            DialogScript::QueueAnswer({shut});
+            base->UpdateMenuStates();
+            base->MenuItem("mnu_Import_Tree")->trigger();
+            if (!QFile::exists(root + "/F/Fine/In/Fine - In - 01 - Fine.mp3"))
+                return 11;
+            const auto& shown = MessageScript::Shown();
+            if (shown.size() != 1 || shown[0].title != "Import failure")
+                return 12;
+            return shown[0].text
+                       == "The following track(s) couldn't be imported:\r\n" + shut
+                              + "/Listed: the folder cannot be read (Permission denied); its tracks are left out.\r\n"
+                              + shut + "/Open/locked.mp3: the file cannot be read (Permission denied)."
+                   ? 0
+                   : 13;
+        });
+    ::chmod(QFile::encodeName(shut + "/Listed").constData(), 0755);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(ctx->Library.OpenLibraryConnection());
 }

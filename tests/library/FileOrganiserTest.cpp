@@ -454,15 +454,18 @@ TEST_F(FileOrganiserTest, AnAlbumFolderThatCannotBeReadKeepsItsRowsThroughEveryE
 {
     // The user may not read one album folder (its mode 000; a network share that dropped it):
     // its files may well be there, so each keeps its row, and one line names the folder and why.
-    // The other album folder's tracks are erased.
+    // The other album folder's tracks are erased. A folder that is really gone is no unreadable
+    // one: its files are missing, and their rows go without a word.
     const struct {
         const char* name;
         CommandScope scope;
-        int kept;  // rows of the shut folder the command met
+        int kept;           // rows of the shut folder the command met
+        bool gone = false;  // the folder deleted with its files, not shut
     } cases[] = {
         {"selection", CommandScope::Selection, 4},
         {"album", CommandScope::Album, 4},
         {"track", CommandScope::Track, 1},
+        {"gone", CommandScope::Selection, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -475,7 +478,10 @@ TEST_F(FileOrganiserTest, AnAlbumFolderThatCannotBeReadKeepsItsRowsThroughEveryE
         for (int i = 5; i <= 6; ++i)
             open << add(QString("open/o%1.mp3").arg(i), Song("Artist", "Album", QString::number(i), "O"));
         const int key = rowOf(shut[0]);
-        ::chmod(QFile::encodeName(root + "/shut").constData(), 0);
+        if (c.gone)
+            ASSERT_TRUE(QDir(root + "/shut").removeRecursively());
+        else
+            ::chmod(QFile::encodeName(root + "/shut").constData(), 0);
         int code = -1;
         const QStringList boxes = AsLibraryUser(
             [&] {
@@ -491,14 +497,18 @@ TEST_F(FileOrganiserTest, AnAlbumFolderThatCannotBeReadKeepsItsRowsThroughEveryE
         ASSERT_EQ(code, 0);
 
         reopenLibrary();
-        const QStringList left = c.scope == CommandScope::Track ? open + shut : shut;
+        const QStringList left = c.gone ? QStringList() : c.scope == CommandScope::Track ? open + shut : shut;
         EXPECT_EQ(Mp3FilesBelow(root), left);
         EXPECT_EQ(storedPaths(), left);
-        EXPECT_EQ(boxes, QStringList{QString("Erase failure: The following track(s) couldn't be erased:\r\n%1/shut: "
-                                             "the folder cannot be read (Permission denied); its %2 track(s) keep "
-                                             "their files and rows.")
-                                         .arg(root)
-                                         .arg(c.kept)});
+        if (c.gone)
+            EXPECT_EQ(boxes, QStringList());
+        else
+            EXPECT_EQ(boxes,
+                      QStringList{QString("Erase failure: The following track(s) couldn't be erased:\r\n%1/shut: "
+                                          "the folder cannot be read (Permission denied); its %2 track(s) keep "
+                                          "their files and rows.")
+                                      .arg(root)
+                                      .arg(c.kept)});
     }
 }
 

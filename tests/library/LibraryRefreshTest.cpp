@@ -381,6 +381,11 @@ TEST_F(LibraryRefreshTest, AFolderThatCannotBeReadKeepsTheRowsOfItsTracks)
     // it): its files may well be there. Their rows stay, one line names the folder and why, and
     // a refresh once it can be read again adds none of them twice. The rest of the library is
     // refreshed as ever: a file deleted outside the program loses its row, a new one comes in.
+    // Shut between the refresh's two reads the folder's rows stay all the same: once the rows
+    // were looked at, before their changed files are read again; once the walk listed it, before
+    // it is listed again for its new files, which are left out with a line. A folder that is
+    // really gone is no unreadable one: its files are missing, and their rows go without a word.
+    enum class Away { ShutBefore, Gone, ShutAfterTheLook, ShutAfterTheWalk };
     const struct {
         const char* name;
         QStringList files;  // in the tree
@@ -388,6 +393,7 @@ TEST_F(LibraryRefreshTest, AFolderThatCannotBeReadKeepsTheRowsOfItsTracks)
         QString deleted;    // a file deleted before the refresh
         QStringList added;  // new files written before the refresh
         QString counts;     // rows kept in the shut folder, removed, added
+        Away away = Away::ShutBefore;
     } cases[] = {
         {"album folder", {"A/a1.mp3", "A/a2.mp3", "B/b1.mp3", "B/b2.mp3"}, "A", "B/b1.mp3", {"B/b3.mp3"}, "2 1 1"},
         {"folder above the album",
@@ -397,6 +403,21 @@ TEST_F(LibraryRefreshTest, AFolderThatCannotBeReadKeepsTheRowsOfItsTracks)
          {},
          "2 1 0"},
         {"the library's one row: not scanned anew", {"A/only.mp3"}, "A", "", {}, "1 0 0"},
+        {"album folder gone", {"A/a1.mp3", "A/a2.mp3", "B/b1.mp3"}, "A", "", {"B/b2.mp3"}, "0 2 1", Away::Gone},
+        {"album folder shut once its changed rows were looked at",
+         {"A/a1.mp3", "A/a2.mp3", "B/b1.mp3"},
+         "A",
+         "",
+         {},
+         "2 0 0",
+         Away::ShutAfterTheLook},
+        {"album folder shut once the walk listed it",
+         {"A/a1.mp3", "B/b1.mp3"},
+         "A",
+         "",
+         {"A/a2.mp3", "B/b2.mp3"},
+         "1 0 1",
+         Away::ShutAfterTheWalk},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -410,41 +431,73 @@ TEST_F(LibraryRefreshTest, AFolderThatCannotBeReadKeepsTheRowsOfItsTracks)
             WriteTrack(root + "/" + f, titled("new"));
         const QStringList rowsBefore = storedPaths();
         const QString shut = root + "/" + c.shut;
-        ::chmod(QFile::encodeName(shut).constData(), 0);
+        int rounds = 0;
+        if (c.away == Away::Gone) {
+            ASSERT_TRUE(QDir(shut).removeRecursively());
+        } else if (c.away == Away::ShutAfterTheLook) {
+            for (const QString& f : c.files.filter(c.shut + "/"))  // each to be read again
+                WriteTrack(root + "/" + f, titled("Changed " + f));
+            // The analysis's second round: every row was looked at.
+            ui.onEvents = [&] {
+                if (!ui.phases.isEmpty() && ui.phases.last() == "Analysing Library Tracks" && ++rounds == 2)
+                    ::chmod(QFile::encodeName(shut).constData(), 0);
+            };
+        } else if (c.away == Away::ShutAfterTheWalk) {
+            // The first folder's round, before it is listed again.
+            ui.onEvents = [&] {
+                if (!ui.phases.isEmpty() && ui.phases.last() == "Scanning Library folders" && ++rounds == 1)
+                    ::chmod(QFile::encodeName(shut).constData(), 0);
+            };
+        } else {
+            ::chmod(QFile::encodeName(shut).constData(), 0);
+        }
         int code = -1;
         const QStringList boxes = AsLibraryUser(
             [&] {
                 lib.SelectRow(0);
-                lib.RefreshLibrary();
-                return 0;
+                const library::RefreshReport report = lib.RefreshLibrary();
+                if (c.away == Away::ShutAfterTheLook)
+                    return rounds >= 2 && report.Refreshed == 0 ? 0 : 11;
+                return c.away != Away::ShutAfterTheWalk || rounds >= 1 ? 0 : 12;
             },
             code);
-        ::chmod(QFile::encodeName(shut).constData(), 0755);
+        ui.onEvents = {};
+        if (c.away != Away::Gone)
+            ::chmod(QFile::encodeName(shut).constData(), 0755);
         ASSERT_EQ(code, 0);
 
         reopenLibrary();
         const QStringList counts = c.counts.split(' ');
         const int kept = counts[0].toInt();
-        const QString line = shut
-                             + QString(
-                                   ": the folder cannot be read (Permission denied); its %1 track(s) keep "
-                                   "their rows.")
-                                   .arg(kept);
+        const QString line =
+            shut + ": the folder cannot be read (Permission denied); "
+            + (c.away == Away::ShutAfterTheWalk ? QString("its new tracks are left out.")
+                                                : QString("its %1 track(s) keep their rows.").arg(kept));
         EXPECT_EQ(boxes, QStringList{"Refresh Report: " + reportText(counts[1].toInt(), 0, counts[2].toInt())
-                                     + "\r\n\r\nThese files could not be handled:\r\n" + line});
+                                     + (c.away != Away::Gone ? "\r\n\r\nThese files could not be handled:\r\n" + line
+                                                             : QString())});
         QStringList expected = rowsBefore;
         expected.removeOne(root + "/" + c.deleted);
-        for (const QString& f : c.added)
-            expected << root + "/" + f;
+        if (c.away == Away::Gone)
+            expected.removeIf([&](const QString& path) { return path.startsWith(shut + "/"); });
+        for (const QString& f : c.added) {
+            if (!f.startsWith(c.shut + "/"))  // one of the shut folder is left out
+                expected << root + "/" + f;
+        }
         expected.sort();
         EXPECT_EQ(storedPaths(), expected);
         EXPECT_EQ(storedPaths().filter(shut + "/").size(), kept);
 
-        // Readable again: nothing to add, nothing to remove (a library of one row is scanned anew).
+        // Readable again: nothing to remove, nothing to add but the new files left out (a library
+        // of one row is scanned anew).
         MessageScript::Stop();
         MessageScript::Start();
         const library::RefreshReport again = lib.RefreshLibrary();
-        EXPECT_EQ(again.Added + again.Removed, again.Rebuilt ? 1 : 0);
+        const QStringList leftOut = c.added.filter(c.shut + "/");
+        EXPECT_EQ(again.Added + again.Removed, (again.Rebuilt ? 1 : 0) + leftOut.size());
+        for (const QString& f : leftOut)
+            expected << root + "/" + f;
+        expected.sort();
         EXPECT_EQ(storedPaths(), expected);
         expectInStep();
     }

@@ -282,6 +282,43 @@ TEST_F(TrackImportTest, FolderAndTreeImportsWalkDepthFirstAndEndWithASummaryOfFa
     EXPECT_FALSE(ui.progressShown);
     EXPECT_TRUE(ui.phases.contains("Importing from Folder: " + tree + "/A/AA"));
     EXPECT_TRUE(ui.items.contains("Importing Track 1 from 3: b1.mp3"));
+
+    // What its user may not read (root reads everything: the import runs as that user): a folder
+    // that may be listed but not entered (444), one that may not be listed (111, 000), a file
+    // (000). Each is named once with its cause, whatever lies below it; the rest comes in.
+    const QString shut = outside + "/U";
+    const struct {
+        QString path;
+        mode_t mode;
+    } shapes[] = {
+        {shut + "/Listed", 0444}, {shut + "/Open/o2.mp3", 0}, {shut + "/Passable", 0111}, {shut + "/Shut", 0}};
+    WriteTrack(shut + "/Listed/l1.mp3", Song("L", "Listed", "1", "l1"));
+    WriteTrack(shut + "/Listed/Below/l2.mp3", Song("L", "Listed", "2", "l2"));
+    WriteTrack(shut + "/Open/o1.mp3", Song("O", "Open", "1", "o1"));
+    WriteTrack(shut + "/Open/o2.mp3", Song("O", "Open", "2", "o2"));
+    WriteTrack(shut + "/Passable/p1.mp3", Song("P", "Passable", "1", "p1"));
+    WriteTrack(shut + "/Shut/s1.mp3", Song("S", "Shut", "1", "s1"));
+    WriteTrack(shut + "/u1.mp3", Song("U", "Top", "1", "u1"));
+    for (const auto& s : shapes)
+        ::chmod(QFile::encodeName(s.path).constData(), s.mode);
+    int code = -1;
+    const QStringList boxes = AsLibraryUser(
+        [&] {
+            DialogScript::QueueAnswer({shut});
+            return importer.ImportFolderCommand(true) == TrackImporter::Next::Nothing ? 0 : 11;
+        },
+        code);
+    for (const auto& s : shapes)
+        ::chmod(QFile::encodeName(s.path).constData(), 0755);
+    EXPECT_EQ(code, 0);
+    const QString cannot = ": the folder cannot be read (Permission denied); its tracks are left out.";
+    EXPECT_EQ(boxes, QStringList{"Import failure: The following track(s) couldn't be imported:\r\n" + shut + "/Listed"
+                                 + cannot + "\r\n" + shut + "/Passable" + cannot + "\r\n" + shut + "/Shut" + cannot
+                                 + "\r\n" + shut + "/Open/o2.mp3: the file cannot be read (Permission denied)."});
+    reopenLibrary();
+    EXPECT_EQ(storedPaths().filter("/O/Open/") + storedPaths().filter("/U/Top/"),
+              QStringList({root + "/O/O/Open/O - Open - 01 - o1.mp3", root + "/U/U/Top/U - Top - 01 - u1.mp3"}));
+    EXPECT_EQ(storedPaths().size(), 6);
 }
 
 TEST_F(TrackImportTest, ATreeThatHoldsTheLibraryLeavesTheLibrarysOwnTreeOut)
