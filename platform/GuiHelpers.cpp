@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace songdeck {
 
@@ -146,10 +147,27 @@ private:
                 setStaysOnTop(window, true);
                 raised_.append(window);
             }
+            if (QApplication::activeWindow() == onTop_)
+                belongToOnTop(window);
         } else if (at >= 0) {  // raised while the window on top was up, shown again after it went
             setStaysOnTop(window, false);
             raised_.removeAt(at);
         }
+    }
+    // A window opened from OnTop (shown while OnTop has the focus) belongs to it for the window
+    // system, whichever window owns it in the program (OnTop's commands may run another window's,
+    // whose dialogs that window owns). A window manager puts a new window that does not belong to
+    // the focused window beneath that one, even in one layer with it, while it keeps a window above
+    // the one it belongs to and lets it take the focus.
+    void belongToOnTop(QWidget* window)
+    {
+        QWindow* handle = window->windowHandle();
+        QWindow* onTop = onTop_->windowHandle();
+        if (!handle || !onTop || handle->transientParent() == onTop)
+            return;
+        lent_.removeIf([](const auto& lent) { return lent.first.isNull(); });
+        lent_.append(std::pair(QPointer<QWindow>(handle), QPointer<QWindow>(handle->transientParent())));
+        handle->setTransientParent(onTop);
     }
     void lowerAll()
     {
@@ -158,10 +176,18 @@ private:
                 setStaysOnTop(window, false);
         }
         raised_.clear();
+        // A window lent to OnTop belongs to its owner again: a window manager hides or minimises a
+        // window along with the one it belongs to.
+        for (const auto& [window, owner] : std::as_const(lent_)) {
+            if (window)
+                window->setTransientParent(owner);
+        }
+        lent_.clear();
     }
 
     QWidget* onTop_;
     QList<QPointer<QWidget>> raised_;
+    QList<std::pair<QPointer<QWindow>, QPointer<QWindow>>> lent_;  // a window and the one it belonged to
 };
 
 }  // namespace

@@ -32,8 +32,11 @@ void KeepOnScreen(QWidget* Window);
 // Makes OnTop, a window that stays above all others (the cover window), keep the program's own
 // windows above it: every top-level window the program shows while OnTop is up (a dialog, a box,
 // a tool window, whatever shows it) stays on top as well, and comes above OnTop since it is shown
-// later, instead of beneath it, where the user could neither see nor answer it. Once OnTop is
-// hidden, the windows so raised are ordinary windows again. The rule lives as long as OnTop.
+// later, instead of beneath it, where the user could neither see nor answer it. A window shown
+// while OnTop has the focus (opened from it, whichever window owns it in the program) belongs to
+// OnTop for the window system too, so that no window manager puts it beneath the focused OnTop.
+// Once OnTop is hidden, the windows so raised are ordinary windows again, each belonging to its
+// owner. The rule lives as long as OnTop.
 void KeepNewWindowsAbove(QWidget* OnTop);
 
 // The longest text a box that shows a tag's value holds (its maxLength): any. A QLineEdit cuts

@@ -71,6 +71,18 @@ bool ReadsAsZero(QStringView values)
 
 }  // namespace
 
+QString id3v2::OwnTextReading(QByteArrayView id, Bytes body)
+{
+    if (id == "TCON") {
+        // References to the genre list ("(17)", "17", "RX") read as the names they refer to,
+        // value by value as the frame stores them; the empty frame's "0" stays as it reads.
+        const QString values = DecodeTextValues(body);
+        return ReadsAsZero(values) ? QStringLiteral("0") : GenreNames(values, QChar(0));
+    }
+    const QString text = DecodeTextFrame(body);
+    return id == "TPE1" || id == "TALB" || id == "TIT2" ? TrimBlanks(text) : text;
+}
+
 bool Id3Module::IsTagV2(const QString& FileName)
 {
     FileBytes file(FileName);
@@ -223,29 +235,20 @@ Tag2Reading Id3Module::ReadTagValues(FileBytes& file, const QString& coverFile)
     // before stays.
     WalkFrames(tag, Id3v2Header, Id3v2FrameHeader, [&](Bytes body) {
         const QByteArray& id = Id3v2FrameHeader.Id;
-        if (id == "TPE1")
-            t.Artist = TrimBlanks(DecodeTextFrame(body));
-        else if (id == "TALB")
-            t.Album = TrimBlanks(DecodeTextFrame(body));
-        else if (id == "TIT2")
-            t.Title = TrimBlanks(DecodeTextFrame(body));
-        else if (id == "TRCK")
-            t.Track = DecodeTextFrame(body);
-        else if (id == "TLEN")
-            t.Length = DecodeTextFrame(body);
-        else if (id == "TYER")
-            t.Year = DecodeTextFrame(body);
-        else if (id == "TCON") {
-            // References to the genre list ("(17)", "17", "RX") read as the names they refer to,
-            // value by value as the frame stores them; the empty frame's "0" stays as it reads.
-            const QString values = DecodeTextValues(body);
-            t.Genre = ReadsAsZero(values) ? QStringLiteral("0") : GenreNames(values, QChar(0));
-            hasGenre = true;
-        } else if (id == "TPE2")
-            t.AlbumArtistMark = DecodeTextFrame(body);
-        else if (id == "TFRM")
-            t.Frames = DecodeTextFrame(body);
-        else if (id == "COMM") {
+        QString* text = id == "TPE1"   ? &t.Artist
+                        : id == "TALB" ? &t.Album
+                        : id == "TIT2" ? &t.Title
+                        : id == "TRCK" ? &t.Track
+                        : id == "TLEN" ? &t.Length
+                        : id == "TYER" ? &t.Year
+                        : id == "TCON" ? &t.Genre
+                        : id == "TPE2" ? &t.AlbumArtistMark
+                        : id == "TFRM" ? &t.Frames
+                                       : nullptr;
+        if (text) {
+            *text = OwnTextReading(id, body);
+            hasGenre = hasGenre || id == "TCON";
+        } else if (id == "COMM") {
             const CommentBody comment = DecodeCommentFrame(body, Zeros::Keep);
             if (shownComment.Take(comment)) {
                 t.CommentLanguage = comment.HasLanguage ? comment.Language : QString();

@@ -74,6 +74,31 @@ QString MarkedUtf16Values(Bytes bytes, QChar separator)
     return text;
 }
 
+// The values of a Latin-1 text frame joined as MarkedUtf16Values joins them: a zero byte ends a
+// value, and the values that are not empty are joined by separator.
+QString Latin1Values(Bytes bytes, QChar separator)
+{
+    QString text = Latin1Text(bytes, Zeros::Keep);
+    if (!text.contains(QChar(0)))
+        return text;
+    // In place: a separator takes the place of a zero byte already passed.
+    qsizetype to = 0;
+    bool separatorDue = false;  // a value ended and another is to follow
+    for (qsizetype from = 0; from < text.size(); ++from) {
+        const QChar c = text.at(from);
+        if (c.isNull()) {
+            separatorDue = to > 0;
+            continue;
+        }
+        if (separatorDue)
+            text[to++] = separator;
+        separatorDue = false;
+        text[to++] = c;
+    }
+    text.truncate(to);
+    return text;
+}
+
 }  // namespace
 
 QString DecodeTextFrame(Bytes body)
@@ -81,7 +106,7 @@ QString DecodeTextFrame(Bytes body)
     QString text;
     if (!body.empty()) {
         if (body[0] == 0)
-            text = Latin1Text(body.subspan(1), Zeros::Drop);
+            text = Latin1Values(body.subspan(1), QLatin1Char('/'));
         else if (body[0] == 1)
             text = MarkedUtf16Values(body.subspan(1), QLatin1Char('/'));  // as version 4 joins them
     }

@@ -23,8 +23,9 @@ std::size_t ByteOrderMark(Bytes text, bool* littleEndian);
 // A whole 16-bit string of encoding 1 (without its terminator), in the order its mark gives.
 QString MarkedUtf16Text(Bytes text, Zeros zeros);
 
-// The text of a text frame's body; "0" when it is empty. Zero bytes are dropped; several 16-bit
-// values are joined by "/".
+// The text of a text frame's body; "0" when it is empty. A zero byte (Latin-1) or unit (UTF-16)
+// ends a value, and several values are joined by "/" in either encoding ("A1", zero, "A2" reads
+// "A1/A2"), as version 4's values are; empty values and a last value's terminator add nothing.
 QString DecodeTextFrame(Bytes body);
 // The values of a text frame's body as they are stored, separated by zero characters as a zero
 // byte or unit ends each (empty values may stand among them); nothing for another encoding.

@@ -258,15 +258,34 @@ const Frame3* ShownComment(const std::vector<Frame3>& frames)
     return shown;
 }
 
-// The text of the last frame with this ID in the old tag (a later frame replacing an earlier one,
-// as the reader takes them); "" without one.
-QString LastText(const std::vector<Frame3>& frames, QByteArrayView id)
+// The last readable frame with this ID in the old tag (a later frame replacing an earlier one, as
+// the reader takes them); null without one.
+const Frame3* LastFrame(const std::vector<Frame3>& frames, QByteArrayView id)
 {
-    QString text;
+    const Frame3* last = nullptr;
     for (const Frame3& frame : frames)
         if (frame.Id == id && !IsStoredForm(frame.Flags))
-            text = DecodeTextFrame(ValueOf(frame));
-    return text;
+            last = &frame;
+    return last;
+}
+
+// The text of the last frame with this ID in the old tag; "" without one.
+QString LastText(const std::vector<Frame3>& frames, QByteArrayView id)
+{
+    const Frame3* last = LastFrame(frames, id);
+    return last ? DecodeTextFrame(ValueOf(*last)) : QString();
+}
+
+// A text frame of the write: the old tag's frame as it stood when the value is what the readers
+// read from it (its encoding, its several values, blanks the readers trim stay, whatever road
+// writes), else a new one. A frame with a format flag (a group byte, which other readers take for
+// the text's encoding) is written anew.
+QByteArray TextFrameOfWrite(const std::vector<Frame3>& oldFrames, QByteArrayView id, const QString& value)
+{
+    const Frame3* old = LastFrame(oldFrames, id);
+    if (old && old->Flags[1] == 0 && OwnTextReading(id, ValueOf(*old)) == value)
+        return FrameHeaderBytes(old->Id, quint32(old->Body.size()), old->Flags) + old->Body;
+    return TextFrame(id, value);
 }
 
 // The album artist another tagger put into the old tag's TPE2; "" when the tag holds none or one
@@ -578,7 +597,8 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
 
     for (const WriterPlan::Text& frame : plan.Frames) {
         step = frame.Step;
-        if (frame.On && !frame.Value.isEmpty() && !WriteBytes(frameSink, TextFrame(frame.Id, frame.Value)))
+        if (frame.On && !frame.Value.isEmpty()
+            && !WriteBytes(frameSink, TextFrameOfWrite(walk.Frames, frame.Id, frame.Value)))
             return fail();
     }
     const auto writeComment = [&] {

@@ -74,6 +74,12 @@ Bytes ReadTagBytes(FileBytes& file, Id3v2HeaderRecord& header);
 // Spaces removed at both ends (other white space and zero characters stay).
 QString TrimBlanks(const QString& s);
 
+// The value the readers take from the body of a text frame the writers write themselves: TPE1,
+// TALB and TIT2 without blanks at their ends, TCON as the genres it names ("0" for an empty one),
+// the others as DecodeTextFrame reads them. A write whose value for the frame is this one keeps
+// the frame as it stands.
+QString OwnTextReading(QByteArrayView id, Bytes body);
+
 // Whether a TPE2 text, as the readers read it, is one of the various-artists marks: "Yes" and
 // "Various Artists" (read as VA "Yes"), "No", or nothing ("", or the "0" an empty frame reads
 // as). Any other text is an album artist another tagger wrote; it reads as VA "No".

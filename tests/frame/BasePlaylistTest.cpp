@@ -77,24 +77,38 @@ protected:
     test::ScratchDir tracks;
 };
 
-// The order the program's windows are shown in, from the moment it is made. A window manager
-// keeps a window that stays on top above every other, and of two in one layer the one shown
-// later above.
+// The order the program's windows are shown in, from the moment it is made, and the window that
+// had the focus as each showed. A window manager keeps a window that stays on top above every
+// other, and of two in one layer the one shown later above, unless the other had the focus then
+// and the new one does not belong to it (is not its transient): that one it puts beneath the
+// focused window.
 struct ShowOrder : QObject {
-    explicit ShowOrder(QList<QPointer<QWidget>> before) : shown(std::move(before)) { qApp->installEventFilter(this); }
+    explicit ShowOrder(QList<QPointer<QWidget>> before) : shown(std::move(before)), focusedAtShow(shown.size(), nullptr)
+    {
+        qApp->installEventFilter(this);
+    }
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
             shown.append(static_cast<QWidget*>(o));
+            focusedAtShow.append(QApplication::activeWindow());
+        }
         return false;
     }
     static bool layer(const QWidget* window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+    static bool belongsTo(const QWidget* window, const QWidget* owner)
+    {
+        return window->windowHandle() && window->windowHandle()->transientParent() == owner->windowHandle();
+    }
     bool above(QWidget* upper, QWidget* lower) const
     {
-        return layer(upper) > layer(lower)
-               || (layer(upper) == layer(lower) && shown.lastIndexOf(upper) > shown.lastIndexOf(lower));
+        if (layer(upper) != layer(lower))
+            return layer(upper) > layer(lower);
+        const qsizetype at = shown.lastIndexOf(upper);
+        return at > shown.lastIndexOf(lower) && (focusedAtShow[at] != lower || belongsTo(upper, lower));
     }
     QList<QPointer<QWidget>> shown;
+    QList<QPointer<QWidget>> focusedAtShow;  // of each of shown
 };
 
 TEST_F(BasePlaylist, MenusDoubleClickAndCoverPictureReachTheirCommands)
@@ -321,6 +335,15 @@ TEST_F(BasePlaylist, EveryWindowOpenedWhileTheCoverWindowShowsComesAboveIt)
          [](QWidget* window) { static_cast<ripping::frmRipper*>(window)->CommandClose->click(); }},
         {"Extra > Filename Tagging", &tagedit::FilenameTag::staticMetaObject, menu("mnu_Extra_Filename_Tag"),
          [](QWidget* window) { static_cast<tagedit::FilenameTag*>(window)->Command2->click(); }},
+        // The cover window's own menu runs the main window's command, whose dialog the main window
+        // owns, while the cover window has the focus.
+        {"the cover window's PlayList > Open", &QFileDialog::staticMetaObject,
+         [&cover] {
+             cover.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&cover));
+             cover.mnu_PlayList_Open->trigger();
+         },
+         escape},
     };
     for (const auto& c : windows) {
         SCOPED_TRACE(c.name);

@@ -252,9 +252,12 @@ QStringList TagLibReading(const TagLibTag& tag)
                                             : QString::fromLatin1(f.id);
         if (id == "IPLS")
             frames.append({id, f.fields.join('|')});
-        else if (IsPlainText(id))
-            frames.append({id, f.id == "TDRC" ? f.text.left(4) : f.text});
-        else if (id == "COMM" || id == "USLT")
+        else if (IsPlainText(id)) {
+            // A frame's several values, joined as mutagen's reading joins them (TagLib's text
+            // joins them by a blank).
+            const QString text = f.fields.isEmpty() ? f.text : f.fields.join('/');
+            frames.append({id, f.id == "TDRC" ? text.left(4) : text});
+        } else if (id == "COMM" || id == "USLT")
             frames.append({id, QString::fromLatin1(f.language), id == "COMM" ? f.description : QString(), f.text});
         else if (id == "APIC")
             frames.append({id, QString::number(f.pictureType), f.description, Digest(f.data)});
@@ -420,6 +423,18 @@ Maker TrackByMutagen(const QString& track)
                          .arg(track));
 }
 
+// A file tagged by mutagen with two artists and two albums in this text encoding, each value
+// ending in a zero, as kid3 and mutagen write several values into a version 3 frame.
+Maker TwoValuesByMutagen(int encoding)
+{
+    return ByMutagen(QString("tags.add(TPE1(encoding=%1, text=['A1', 'A2']))\n"
+                             "tags.add(TALB(encoding=%1, text=['Album One', 'Album Two']))\n"
+                             "tags.add(TIT2(encoding=%1, text='Duet'))\n"
+                             "tags.add(COMM(encoding=%1, lang='eng', desc='', text='Two of them'))\n"
+                             "save_args.update(v23_sep=None)\n")
+                         .arg(encoding));
+}
+
 // A frame with the grouping flag: its body begins with the group's byte.
 Id3Frame Grouped(Id3Frame frame, char group)
 {
@@ -558,6 +573,8 @@ tags.add(COMM(encoding=3, lang='eng', desc='', text='Show notes'))
              return Id3v2Tag({TagLibMultiValueFrame("TPE1", {"Ärtist One", "Artist Two"}),
                               TextFrame("TIT2", "Duet", TextEnc::Utf16Le), TextFrame("TRCK", "9")});
          })},
+        {"mutagen: two artists and two albums in Latin-1, each ending in zero", TwoValuesByMutagen(0)},
+        {"mutagen: two artists and two albums in UTF-16, each ending in zero", TwoValuesByMutagen(1)},
         {"mutagen 2.4: involved people and musicians", ByMutagen(R"(
 tags.add(TPE1(encoding=3, text='Band'))
 tags.add(TIT2(encoding=3, text='Session'))
@@ -1045,33 +1062,37 @@ TEST_F(RoundTrip, EveryRoadKeepsWhatOtherTaggersWrote)
 
 namespace {
 
-// The bytes of the COMM frames of a file's version 2.3 tag (headers and bodies), in tag order.
-QByteArray CommentFrameBytes(const QByteArray& file)
+// The frames of the values the roads below leave as the boxes show them: the artist and the
+// comments.
+const QStringList KeptIds = {"TPE1", "COMM"};
+
+// The bytes of those frames of a file's version 2.3 tag (headers and bodies), in tag order.
+QByteArray FrameBytes(const QByteArray& file)
 {
     if (!file.startsWith("ID3") || file.size() < 10)
         return {};
     const qint64 end = 10
                        + ((qint64(file[6] & 0x7F) << 21) | (qint64(file[7] & 0x7F) << 14)
                           | (qint64(file[8] & 0x7F) << 7) | qint64(file[9] & 0x7F));
-    QByteArray comments;
+    QByteArray kept;
     for (qint64 at = 10; at + 10 <= std::min(end, qint64(file.size())) && file[at] != 0;) {
         const qint64 size = (qint64(uchar(file[at + 4])) << 24) | (qint64(uchar(file[at + 5])) << 16)
                             | (qint64(uchar(file[at + 6])) << 8) | qint64(uchar(file[at + 7]));
-        if (file.mid(at, 4) == "COMM")
-            comments += file.mid(at, 10 + size);
+        if (KeptIds.contains(QString::fromLatin1(file.mid(at, 4))))
+            kept += file.mid(at, 10 + size);
         at += 10 + size;
     }
-    return comments;
+    return kept;
 }
 
-// The COMM frames as mutagen reads them, every field (the text's encoding included).
-std::string MutagenComments(const QJsonArray& frames)
+// Those frames as mutagen reads them, every field (the text's encoding included).
+std::string MutagenKeptFrames(const QJsonArray& frames)
 {
-    QStringList comments;
+    QStringList kept;
     for (const QJsonValue& f : frames)
-        if (f.toObject().value("id").toString() == "COMM")
-            comments.append(QString::fromUtf8(QJsonDocument(f.toObject()).toJson(QJsonDocument::Compact)));
-    return comments.join('\n').toStdString();
+        if (KeptIds.contains(f.toObject().value("id").toString()))
+            kept.append(QString::fromUtf8(QJsonDocument(f.toObject()).toJson(QJsonDocument::Compact)));
+    return kept.join('\n').toStdString();
 }
 
 // A text to compare and show: a long one by its start, its length and its hash, so that a failure
@@ -1087,11 +1108,12 @@ std::string Brief(const std::string& text)
 
 }  // namespace
 
-// A write that leaves the comment as the boxes show it keeps every comment frame of the tag as it
-// was, byte for byte, through every road: also when the comment shown is another program's data
-// under a description (iTunes' normalisation and gapless data, a blank before its figures) or a
-// comment that begins with a blank, which the boxes show as they were given it.
-TEST_F(RoundTrip, ACommentLeftAsShownKeepsItsFramesByteForByte)
+// A write that leaves the comment, the artist and the album as the boxes show them keeps their
+// frames as they were, byte for byte, through every road: also when the comment shown is another
+// program's data under a description (iTunes' normalisation and gapless data, a blank before its
+// figures) or a comment that begins with a blank, which the boxes show as they were given it, and
+// when a frame holds two values, each ending in a zero, as kid3 and mutagen write them.
+TEST_F(RoundTrip, ValuesLeftAsShownKeepTheirFramesByteForByte)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
     const std::vector<FileRow> files = {
@@ -1112,15 +1134,16 @@ tags.add(COMM(encoding=1, lang='deu', desc='', text=' leading blank'))
 tags.add(TPE1(encoding=0, text='Singer'))
 tags.add(COMM(encoding=0, lang='eng', desc='', text=''.join(chr(97 + i % 26) for i in range(40000))))
 )")},
+        {"two artists and two albums in Latin-1", TwoValuesByMutagen(0)},
+        {"two artists and two albums in UTF-16", TwoValuesByMutagen(1)},
     };
     ThroughEachRoad(files, "kept", [this](const FileRow&, const Road& road, const Track& t) {
-        const QByteArray comments = CommentFrameBytes(ReadAll(t.path));
-        const std::string byMutagen = MutagenComments(MutagenTagAsVersion3(t.path));
-        ASSERT_FALSE(comments.isEmpty());
+        const QByteArray frames = FrameBytes(ReadAll(t.path));
+        const std::string byMutagen = MutagenKeptFrames(MutagenTagAsVersion3(t.path));
+        ASSERT_FALSE(frames.isEmpty());
         ASSERT_TRUE(road.write(*this, t));
-        EXPECT_EQ(Brief(CommentFrameBytes(ReadAll(t.path)).toHex(' ').toStdString()),
-                  Brief(comments.toHex(' ').toStdString()));
-        EXPECT_EQ(Brief(MutagenComments(MutagenTagAsVersion3(t.path))), Brief(byMutagen));
+        EXPECT_EQ(Brief(FrameBytes(ReadAll(t.path)).toHex(' ').toStdString()), Brief(frames.toHex(' ').toStdString()));
+        EXPECT_EQ(Brief(MutagenKeptFrames(MutagenTagAsVersion3(t.path))), Brief(byMutagen));
     });
 }
 

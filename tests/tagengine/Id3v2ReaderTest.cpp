@@ -157,7 +157,15 @@ TEST_F(EngineTest, ReadsFramesIntoTheTagRecordWithItsRules)
          {TextFrame("TFRM", "42")},
          {{"Frames", "42"}, {"Milliseconds", ""}, {"Time", ""}}},
         // Encodings.
-        {"Latin-1 drops zero bytes", {Raw("TPE1", QByteArray("\0AB\0CD", 6))}, {{"Artist", "ABCD"}}},
+        // Two values as mutagen and kid3 write them into version 3: each value with its terminator.
+        {"two Latin-1 values", {Raw("TPE1", QByteArray("\0A1\0A2\0", 7))}, {{"Artist", "A1/A2"}}},
+        {"two UTF-16 values",
+         {Raw("TPE1", QByteArray("\x01\xFF\xFE"
+                                 "A\0001\0\0\0\xFF\xFE"
+                                 "A\0002\0\0\0",
+                                 17))},
+         {{"Artist", "A1/A2"}}},
+        {"empty Latin-1 values add nothing", {Raw("TALB", QByteArray("\0\0A1\0\0A2\0\0", 10))}, {{"Album", "A1/A2"}}},
         {"Latin-1 beyond ASCII", {TextFrame("TPE1", "Mot\u00f6rhead")}, {{"Artist", "Mot\u00f6rhead"}}},
         {"UTF-16 little-endian", {TextFrame("TPE1", "AB", TextEnc::Utf16Le)}, {{"Artist", "AB"}}},
         {"UTF-16 big-endian", {TextFrame("TPE1", "AB", TextEnc::Utf16Be)}, {{"Artist", "AB"}}},
