@@ -930,6 +930,16 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
             WriteAll(database, bytes);
         };
     };
+    // The library in mine (Own) or kept elsewhere, and a link at the name beside its file that
+    // leads to root + target (a file at root/Elsewhere; root/Gone* is not there).
+    enum Kept { Own, KeptElsewhere };
+    const auto linkBeside = [&](Kept kept, const char* suffix, const char* target) {
+        return [&, kept, suffix, target](const QString& root, const QString& mine) {
+            const QString file = kept == Own ? libraryIn(mine, true) : keptElsewhere(root, mine);
+            WriteAll(root + "/Elsewhere", QByteArray(4096, 'e'));
+            makeLink(root + QLatin1String(target), file + QLatin1String(suffix));
+        };
+    };
     const struct Shape {
         const char* name;
         std::function<void(const QString& root, const QString& mine)> make;  // mine: the library opened
@@ -1002,6 +1012,30 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         {"a link to a device",
          [&](const QString&, const QString& mine) { makeLink("/dev/null", mine + "/Songdeck.mdb"); }, Outcome::Refused,
          Whose::None, "which is a device"},
+        // Links at the names SQLite keeps beside the database: SQLite would write through them, or
+        // make or remove a file at their name.
+        {"a dangling link at the -wal's name", linkBeside(Own, "-wal", "/Gone.mdb-wal"), Outcome::Refused,
+         Whose::None, "Mine/Songdeck.mdb-wal beside it is a symbolic link to "},
+        {"a dangling link at the -shm's name", linkBeside(Own, "-shm", "/Gone.mdb-shm"), Outcome::Refused,
+         Whose::None, "/Gone.mdb-shm, which does not exist"},
+        {"a loop of links at the -wal's name", linkBeside(Own, "-wal", "/Mine/Songdeck.mdb-wal"), Outcome::Refused,
+         Whose::None, "Songdeck.mdb-wal beside it is a symbolic link that leads round in a loop of links"},
+        {"a loop of links at the -shm's name", linkBeside(Own, "-shm", "/Mine/Songdeck.mdb-shm"), Outcome::Refused,
+         Whose::None, "Songdeck.mdb-shm beside it is a symbolic link that leads round in a loop of links"},
+        {"a dangling link at the -journal's name", linkBeside(Own, "-journal", "/Gone/j"), Outcome::Refused,
+         Whose::None, "/Gone/j, which does not exist"},
+        {"a link to a file at the -wal's name", linkBeside(Own, "-wal", "/Elsewhere"), Outcome::Refused, Whose::None,
+         "/Elsewhere, into which the database would write its changes"},
+        {"a dangling link at the -shm's name beside a database kept elsewhere",
+         linkBeside(KeptElsewhere, "-shm", "/Gone.mdb-shm"), Outcome::Refused, Whose::None,
+         "Store/Songdeck.mdb-shm beside it is a symbolic link to "},
+        {"a library copied as links whose -wal went since",
+         [&](const QString& root, const QString& mine) {
+             const QString theirs = libraryIn(root + "/A", true);
+             makeLink(theirs, mine + "/Songdeck.mdb");
+             makeLink(theirs + "-wal", mine + "/Songdeck.mdb-wal");
+         },
+         Outcome::CopyOfOther, Whose::OtherLibrary, ""},
         {"a read-only file",
          [&](const QString&, const QString& mine) {
              ASSERT_TRUE(QFile::setPermissions(libraryIn(mine, true), QFile::ReadOwner | QFile::ReadGroup));
@@ -1044,12 +1078,14 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         noTemporaryFolder.reset();
         pipes.clear();
 
-        // Every file the place may not change is as it was, byte for byte, every link where it led.
+        // Every file the place may not change is as it was, byte for byte, every link where it led;
+        // where the open is to be refused, every file.
         const QMap<QString, QString> after = placesOf(root);
         QStringList names = before.keys() + after.keys();
         names.removeDuplicates();
+        const QStringList mayChange = shape.outcome == Outcome::Refused ? QStringList() : place.MayChange();
         for (const QString& name : names) {
-            if (!place.MayChange().contains(name)) {
+            if (!mayChange.contains(name)) {
                 EXPECT_EQ(after.value(name), before.value(name)) << name.toStdString();
             }
         }
