@@ -7,6 +7,7 @@
 #include "library/DatabasePlace.h"
 #include "library/FileOrganiser.h"
 #include "library/Leftovers.h"
+#include "library/LibraryUse.h"
 #include "library/NamingPatterns.h"
 #include "platform/TemporaryFiles.h"
 #include "support/FailingDisk.h"
@@ -854,6 +855,87 @@ TEST_F(LibraryOpeningTest, AnOpenWhileAnotherProgramBeginsANewLogJudgesTheFileAn
     ASSERT_TRUE(first.ReadAll(
         [&](LibraryRow& r) { EXPECT_EQ(r.Title, QString("Written by %1").arg(r.ID % 2 == 0 ? 2 : 1)) << r.ID; }));
     EXPECT_TRUE(first.IntegrityOk());
+}
+
+TEST_F(LibraryOpeningTest, AnOpenWhileAnotherProgramWritesTracksTakesNothingOfItsForAKilledRunsUntilItIsGone)
+{
+    // A first program writes the tags of the odd rows' tracks; while the new copy of its first
+    // track is whole beside it, not yet renamed over it, and a move of another track it noted is
+    // made, this program opens the library. Then the first one goes on, or is killed there.
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the first program is killed" : "the first program goes on");
+        const QString mine = dir.path() + (killed ? "/Killed" : "/Going on");
+        for (int i = 1; i <= 6; ++i)
+            WriteTrack(mine + QString("/%1.mp3").arg(i));
+        lib.OpenLibraryFolder(mine);
+        ASSERT_EQ(lib.List().Count(), 6);
+        QString moved;  // the file of row 2
+        for (int i = 0; i < lib.List().Count(); ++i)
+            moved = lib.List().Row(i).ID == 2 ? lib.List().Row(i).Path() : moved;
+        lib.ClearLibrary();
+        ASSERT_FALSE(QFileInfo::exists(mine + "/" + library::UseLockName));
+        const auto scratchFiles = [&] {
+            QStringList names = filesIn(mine);
+            names.removeIf([](const QString& name) { return !platform::IsTemporaryNameBeside(name); });
+            return names;
+        };
+
+        QProcess first;
+        first.start(QStringLiteral(SONGDECK_OPEN_CHILD), {mine, "tag", "1"});
+        ASSERT_TRUE(waitForLine(first, "replacing"));
+        const QStringList scratch = scratchFiles();
+        ASSERT_EQ(scratch.size(), 1);
+        {
+            LibraryDatabase db;
+            ASSERT_TRUE(db.Open(mine + "/Songdeck.mdb"));
+            LibraryDatabase::PendingMove move;
+            move.Row = 2;
+            move.From = moved;
+            move.To = mine + "/Moved.mp3";
+            const library::FileFacts file = library::StatFile(moved);
+            move.Device = file.Device;
+            move.Inode = file.Inode;
+            ASSERT_TRUE(db.NoteMoves({move}, nullptr));
+            ASSERT_TRUE(QFile::rename(move.From, move.To));
+        }
+        const auto rowTwo = [&] {
+            for (int i = 0; i < lib.List().Count(); ++i) {
+                if (lib.List().Row(i).ID == 2)
+                    return lib.List().Row(i).Path();
+            }
+            return QString();
+        };
+        lib.OpenLibraryFolder(mine);
+        ASSERT_EQ(g.LibraryFolder, mine);
+        EXPECT_EQ(scratchFiles(), scratch);
+        EXPECT_EQ(rowTwo(), moved);  // the move is being made
+
+        if (killed) {
+            first.kill();
+            ASSERT_TRUE(first.waitForFinished(60000));
+        } else {
+            first.write("\n");
+            ASSERT_TRUE(first.waitForFinished(60000));
+            EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+            EXPECT_TRUE(first.readAllStandardOutput().contains("written 3"));
+        }
+        lib.ClearLibrary();
+        // Alone now: what a killed run would have left is taken for it.
+        lib.OpenLibraryFolder(mine);
+        ASSERT_EQ(lib.List().Count(), 6);
+        EXPECT_EQ(scratchFiles(), QStringList());
+        EXPECT_EQ(rowTwo(), mine + "/Moved.mp3");
+        for (int i = 0; i < lib.List().Count(); ++i) {
+            const LibraryRow row = lib.List().Row(i);
+            if (row.ID % 2 == 0 || killed)
+                continue;
+            EXPECT_EQ(row.Title, "Written by 1") << row.ID;
+            engine.ReadTagV2(row.Path());
+            EXPECT_EQ(engine.Tag2Info.Title, "Written by 1") << row.ID;
+        }
+        lib.ClearLibrary();
+        EXPECT_FALSE(QFileInfo::exists(mine + "/" + library::UseLockName));
+    }
 }
 
 namespace {
