@@ -121,6 +121,48 @@ QString notAFile(const QString& path)
     return QStringLiteral("something other than a file");
 }
 
+// The symbolic link at path leads to `to` (a real place): every link resolved or, where it leads
+// nowhere, its target's folder.
+bool leadsTo(const QString& path, const QString& to)
+{
+    if (!QFileInfo(path).isSymLink())
+        return false;
+    if (const QString real = RealPlace(path); !real.isEmpty())
+        return real == to;
+    const QFileInfo target(QFileInfo(path).symLinkTarget());
+    return RealPlace(target.absolutePath()) + QLatin1Char('/') + target.fileName() == to;
+}
+
+// What stands at a name SQLite keeps beside a database, said after the name ("is a named pipe, not a
+// file"), when SQLite may not open it: anything but a regular file, and any symbolic link, which
+// SQLite would follow, writing the library's changes into the file it leads to, or would take for
+// no file at all and make or remove at its name. "" for a regular file or nothing there, and for a
+// link of a library copied as links (copiedAsLinks) that leads to a regular file or to nothing.
+QString besideIs(const QString& path, bool copiedAsLinks)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    if (!S_ISLNK(st.st_mode)) {
+        const QString what = notAFile(path);
+        return what.isEmpty() ? QString() : QStringLiteral("is %1, not a file").arg(what);
+    }
+    const QString target = QFileInfo(path).symLinkTarget();
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno == ELOOP)
+            return QStringLiteral("is a symbolic link that leads round in a loop of links (to %1), never to a file")
+                .arg(target);
+        if (copiedAsLinks)  // the file it was copied from went since (that library was closed)
+            return {};
+        return QStringLiteral("is a symbolic link to %1, which does not exist").arg(target);
+    }
+    if (const QString what = notAFile(path); !what.isEmpty())
+        return QStringLiteral("is a symbolic link to %1, which is %2, not a file").arg(target, what);
+    if (copiedAsLinks)
+        return {};
+    return QStringLiteral("is a symbolic link to %1, into which the database would write its changes").arg(target);
+}
+
 // A file shorter than a database's header beside a log: it was cut short, and SQLite may take it for
 // a new database and remove the log at its first read, and with it the library's last state.
 // Why it is refused, "" when it is not such a file.
@@ -187,11 +229,15 @@ DatabasePlace PlaceDatabase(const QString& path)
     for (const QString& base : linked ? QStringList{place.File, path} : QStringList{path}) {
         for (const char* suffix : {"-wal", "-shm", "-journal"}) {
             const QString beside = base + QLatin1String(suffix);
-            if (const QString what = notAFile(beside); !what.isEmpty())
-                return refuse(QStringLiteral("%1 beside it is %2, not a file, where the database keeps its changes. "
-                                             "Nothing was opened; move it away to open the library.")
-                                  .arg(beside, what),
-                              Failure::Other);
+            // Beside a link, a link to the same name beside the file it leads to is a library
+            // copied as links: the copy's own files take its place.
+            const bool copiedAsLinks = linked && base == path && leadsTo(beside, place.Linked + QLatin1String(suffix));
+            if (const QString what = besideIs(beside, copiedAsLinks); !what.isEmpty())
+                return refuse(
+                    QStringLiteral("%1 beside it %2, where the database keeps its changes. Nothing was opened; "
+                                   "move it away to open the library.")
+                        .arg(beside, what),
+                    Failure::Other);
         }
     }
     if (const QString why = shortBesideLog(place.File); !why.isEmpty())

@@ -56,8 +56,11 @@ struct DatabasePlace {
 // this library's only when the folder it records is this library's folder, both by their real
 // place. A dangling or looping link, a folder, anything but a regular file (a named pipe, a
 // socket, a device) at the database's name or at a name SQLite keeps beside it (-wal, -shm,
-// -journal), and a file shorter than a database's header beside a -wal or -journal (which SQLite
-// would remove at its first read) are refused, before anything is opened. Reads only: nothing is written but in a
+// -journal), a symbolic link at such a name beside the database's file (SQLite would write through
+// it, or make or remove a file at its name; beside a link at the database's name, one to the same
+// name beside the file it leads to is a library copied as links, the copy's to replace), and a
+// file shorter than a database's header beside a -wal or -journal (which SQLite would remove at
+// its first read) are refused, before anything is opened. Reads only: nothing is written but in a
 // private temporary folder.
 DatabasePlace PlaceDatabase(const QString& path);
 

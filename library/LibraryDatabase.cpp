@@ -511,8 +511,13 @@ bool LibraryDatabase::open(const QString& opened, QString* error, int again)
     file_ = path;
     if (place.Is == DatabasePlace::Outcome::Refused)
         return fail(place.Why, place.Failure);
+    // Held while the library is open; taken in the turn, which tells whether another program has
+    // it open: then what lies beside the file is that program's, not a killed run's.
+    use_.Take(QFileInfo(opened).absolutePath());
     // A run killed while it gave the database a file of its own left its partial copies beside it.
-    leftoversKept_ = RemoveLeftoversOf(file_, {QStringLiteral("-wal"), QStringLiteral("-journal")});
+    leftoversKept_.clear();
+    if (use_.Alone())
+        leftoversKept_ = RemoveLeftoversOf(file_, {QStringLiteral("-wal"), QStringLiteral("-journal")});
     if (place.Is == DatabasePlace::Outcome::CopyOfOther) {
         // The copy is opened and its rows read to the end where it was made, beside the link,
         // before it takes the link's place: a refused open leaves the link as it was.
@@ -654,7 +659,8 @@ bool LibraryDatabase::open(const QString& opened, QString* error, int again)
             failure == Failure::ForeignLog ? QStringLiteral("The -wal beside it belongs to another database.") : why,
             failure);
     }
-    foundUnclosed_ = foundBeside_[0];
+    // Another program's -wal is the log it writes now.
+    foundUnclosed_ = use_.Alone() && (foundBeside_[0] || use_.SweepOwed());
     path_ = opened;
     lastError_.clear();
     failure_ = Failure::None;
@@ -949,8 +955,10 @@ void LibraryDatabase::KeepFilesOnClose()
 
 void LibraryDatabase::Close()
 {
-    if (!open_)
+    if (!open_) {
+        use_.Release();
         return;
+    }
     while (batchDepth_ > 0) {
         batchDepth_ = 1;
         endBatch();
@@ -970,6 +978,7 @@ void LibraryDatabase::Close()
         removeMadeBeside();
     writing_ = false;
     path_.clear();
+    use_.Release();  // once SQLite let go of the files
 }
 
 bool LibraryDatabase::MaxID(qint64& max)
@@ -1451,7 +1460,8 @@ bool arrivedAsCopy(const LibraryDatabase::PendingMove& m, bool fromThere)
 
 int LibraryDatabase::SettlePendingMoves()
 {
-    if (!open_ || batchDepth_ > 0)
+    // The notes of another program that has the library open are of moves it is making now.
+    if (!open_ || batchDepth_ > 0 || !use_.Alone())
         return 0;
     struct Note {
         qint64 Number = 0;

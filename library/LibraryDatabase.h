@@ -4,6 +4,7 @@
 // holds the library's identity, the token of its log and the counters its triggers keep. Every value goes in as a
 // bound parameter. Used on one thread only.
 #include "library/LibraryRow.h"
+#include "library/LibraryUse.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -77,9 +78,13 @@ public:
     // that one (SeparatedFromLink). It takes the link's place only while the name still is that
     // link, and two programs opening one library take turns for the whole open (PlaceLock). A
     // dangling or looping link, anything but a regular file at the database's name or beside it,
-    // and a file shorter than a database's header beside a -wal or -journal (which SQLite would
-    // remove at its first read), are refused before SQLite reads anything.
-    // The partial copies a run killed while it made such a file left beside it are removed first.
+    // a symbolic link beside the database's file, and a file shorter than a database's header
+    // beside a -wal or -journal (which SQLite would remove at its first read), are refused before
+    // SQLite reads anything.
+    // The partial copies a run killed while it made such a file left beside it are removed first,
+    // when no other program has the library open (UseLock, library/LibraryUse.h): what lies beside
+    // the file is then that program's, being written, and its noted moves are being made
+    // (SettlePendingMoves settles none).
     bool Open(const QString& path, QString* error = nullptr);
     void Close();  // nothing when closed
     // Lets the open database be written: write-ahead logging, the state row completed, a new log
@@ -94,9 +99,13 @@ public:
     // The next Close leaves the -wal as it is, uncopied, as a run that was killed leaves it (an open
     // that has not written leaves it so by itself).
     void KeepFilesOnClose();
-    // A -wal lay beside the file when it was opened: the last run that had it open did not close
-    // it (it was killed, or the machine stopped), so the files it was writing may be left halfway.
+    // A -wal lay beside the file when it was opened while no other program had the library open:
+    // the last run that had it open did not close it (it was killed, or the machine stopped), so
+    // the files it was writing may be left halfway. So too after an open made while another
+    // program had it open, until a sweep (LeftoversSwept): either may have been killed since.
     bool FoundUnclosed() const { return foundUnclosed_; }
+    // The leftovers of a killed run that FoundUnclosed tells of were looked for.
+    void LeftoversSwept() { use_.Swept(); }
     // The last Open found the database file (or its -wal) shared with another name through a hard
     // link and gave this library a file of its own.
     bool SeparatedFromLinks() const { return separated_; }
@@ -312,6 +321,7 @@ private:
     void beginBatch();
     void endBatch();
 
+    UseLock use_;  // held while open
     QString connection_;
     QString path_;
     QString file_;

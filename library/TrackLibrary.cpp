@@ -2,6 +2,7 @@
 #include "library/TrackLibrary.h"
 
 #include "common/Global.h"
+#include "library/DatabasePlace.h"
 #include "library/Leftovers.h"
 #include "library/LibraryPlace.h"
 #include "library/LibraryText.h"
@@ -68,6 +69,10 @@ bool TrackLibrary::OpenLibraryConnection(QString* error)
     leftoversKept_.clear();
     placedNote_.clear();
     databaseFile_ = {};
+    // What the open takes for a killed run's (noted moves, partial files) it takes only when no
+    // other program has the library open; the turn is held until it is settled, so that none
+    // opens the library and begins writing meanwhile.
+    const PlaceLock turn(QFileInfo(g_.LibraryDatabasePath).absolutePath());
     if (!db_.Open(g_.LibraryDatabasePath, error))
         return false;
     databaseFile_ = StatFile(g_.LibraryDatabasePath);
@@ -78,6 +83,8 @@ bool TrackLibrary::OpenLibraryConnection(QString* error)
     // A run killed while it wrote leaves its partial files behind; the walk of the whole library
     // is made only after a run that did not close the library.
     leftoversKept_ = RemoveLeftovers(GetFolderPart(g_.LibraryDatabasePath), g_.CoverCacheFolder, db_.FoundUnclosed());
+    if (db_.FoundUnclosed())
+        db_.LeftoversSwept();
     for (const QString& kept : db_.LeftoversKept()) {
         if (!leftoversKept_.contains(kept))
             leftoversKept_.append(kept);

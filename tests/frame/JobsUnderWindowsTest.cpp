@@ -8,6 +8,7 @@
 #include "common/TagOptions.h"
 #include "frame/About.h"
 #include "library/LibraryListModel.h"
+#include "library/LibraryUse.h"
 #include "platform/InputBox.h"
 #include "platform/PrintDialog.h"
 #include "platform/PrinterSpooler.h"
@@ -684,7 +685,8 @@ TEST_F(ClosingDuringJobs, ExitDuringARipStopsItAndTheProgramEndsAfterIt)
     for (QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
          it.hasNext();) {
         const QString file = it.next();
-        if (it.fileName().startsWith('.'))
+        // The library's use lock is held as long as the library is open (here, by the context).
+        if (it.fileName().startsWith('.') && it.fileName() != library::UseLockName)
             left << file;
     }
     EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();

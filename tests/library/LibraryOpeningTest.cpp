@@ -7,6 +7,7 @@
 #include "library/DatabasePlace.h"
 #include "library/FileOrganiser.h"
 #include "library/Leftovers.h"
+#include "library/LibraryUse.h"
 #include "library/NamingPatterns.h"
 #include "platform/TemporaryFiles.h"
 #include "support/FailingDisk.h"
@@ -856,6 +857,87 @@ TEST_F(LibraryOpeningTest, AnOpenWhileAnotherProgramBeginsANewLogJudgesTheFileAn
     EXPECT_TRUE(first.IntegrityOk());
 }
 
+TEST_F(LibraryOpeningTest, AnOpenWhileAnotherProgramWritesTracksTakesNothingOfItsForAKilledRunsUntilItIsGone)
+{
+    // A first program writes the tags of the odd rows' tracks; while the new copy of its first
+    // track is whole beside it, not yet renamed over it, and a move of another track it noted is
+    // made, this program opens the library. Then the first one goes on, or is killed there.
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the first program is killed" : "the first program goes on");
+        const QString mine = dir.path() + (killed ? "/Killed" : "/Going on");
+        for (int i = 1; i <= 6; ++i)
+            WriteTrack(mine + QString("/%1.mp3").arg(i));
+        lib.OpenLibraryFolder(mine);
+        ASSERT_EQ(lib.List().Count(), 6);
+        QString moved;  // the file of row 2
+        for (int i = 0; i < lib.List().Count(); ++i)
+            moved = lib.List().Row(i).ID == 2 ? lib.List().Row(i).Path() : moved;
+        lib.ClearLibrary();
+        ASSERT_FALSE(QFileInfo::exists(mine + "/" + library::UseLockName));
+        const auto scratchFiles = [&] {
+            QStringList names = filesIn(mine);
+            names.removeIf([](const QString& name) { return !platform::IsTemporaryNameBeside(name); });
+            return names;
+        };
+
+        QProcess first;
+        first.start(QStringLiteral(SONGDECK_OPEN_CHILD), {mine, "tag", "1"});
+        ASSERT_TRUE(waitForLine(first, "replacing"));
+        const QStringList scratch = scratchFiles();
+        ASSERT_EQ(scratch.size(), 1);
+        {
+            LibraryDatabase db;
+            ASSERT_TRUE(db.Open(mine + "/Songdeck.mdb"));
+            LibraryDatabase::PendingMove move;
+            move.Row = 2;
+            move.From = moved;
+            move.To = mine + "/Moved.mp3";
+            const library::FileFacts file = library::StatFile(moved);
+            move.Device = file.Device;
+            move.Inode = file.Inode;
+            ASSERT_TRUE(db.NoteMoves({move}, nullptr));
+            ASSERT_TRUE(QFile::rename(move.From, move.To));
+        }
+        const auto rowTwo = [&] {
+            for (int i = 0; i < lib.List().Count(); ++i) {
+                if (lib.List().Row(i).ID == 2)
+                    return lib.List().Row(i).Path();
+            }
+            return QString();
+        };
+        lib.OpenLibraryFolder(mine);
+        ASSERT_EQ(g.LibraryFolder, mine);
+        EXPECT_EQ(scratchFiles(), scratch);
+        EXPECT_EQ(rowTwo(), moved);  // the move is being made
+
+        if (killed) {
+            first.kill();
+            ASSERT_TRUE(first.waitForFinished(60000));
+        } else {
+            first.write("\n");
+            ASSERT_TRUE(first.waitForFinished(60000));
+            EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+            EXPECT_TRUE(first.readAllStandardOutput().contains("written 3"));
+        }
+        lib.ClearLibrary();
+        // Alone now: what a killed run would have left is taken for it.
+        lib.OpenLibraryFolder(mine);
+        ASSERT_EQ(lib.List().Count(), 6);
+        EXPECT_EQ(scratchFiles(), QStringList());
+        EXPECT_EQ(rowTwo(), mine + "/Moved.mp3");
+        for (int i = 0; i < lib.List().Count(); ++i) {
+            const LibraryRow row = lib.List().Row(i);
+            if (row.ID % 2 == 0 || killed)
+                continue;
+            EXPECT_EQ(row.Title, "Written by 1") << row.ID;
+            engine.ReadTagV2(row.Path());
+            EXPECT_EQ(engine.Tag2Info.Title, "Written by 1") << row.ID;
+        }
+        lib.ClearLibrary();
+        EXPECT_FALSE(QFileInfo::exists(mine + "/" + library::UseLockName));
+    }
+}
+
 namespace {
 
 // Every entry below folder by its full path, links not followed (TreeWithLinks).
@@ -928,6 +1010,16 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
             else
                 WriteAll(database + log, QByteArray(512, 'j'));  // a rollback journal of a killed write
             WriteAll(database, bytes);
+        };
+    };
+    // The library in mine (Own) or kept elsewhere, and a link at the name beside its file that
+    // leads to root + target (a file at root/Elsewhere; root/Gone* is not there).
+    enum Kept { Own, KeptElsewhere };
+    const auto linkBeside = [&](Kept kept, const char* suffix, const char* target) {
+        return [&, kept, suffix, target](const QString& root, const QString& mine) {
+            const QString file = kept == Own ? libraryIn(mine, true) : keptElsewhere(root, mine);
+            WriteAll(root + "/Elsewhere", QByteArray(4096, 'e'));
+            makeLink(root + QLatin1String(target), file + QLatin1String(suffix));
         };
     };
     const struct Shape {
@@ -1005,6 +1097,30 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         {"a link to a device",
          [&](const QString&, const QString& mine) { makeLink("/dev/null", mine + "/Songdeck.mdb"); }, Outcome::Refused,
          Whose::None, "which is a device"},
+        // Links at the names SQLite keeps beside the database: SQLite would write through them, or
+        // make or remove a file at their name.
+        {"a dangling link at the -wal's name", linkBeside(Own, "-wal", "/Gone.mdb-wal"), Outcome::Refused,
+         Whose::None, "Mine/Songdeck.mdb-wal beside it is a symbolic link to "},
+        {"a dangling link at the -shm's name", linkBeside(Own, "-shm", "/Gone.mdb-shm"), Outcome::Refused,
+         Whose::None, "/Gone.mdb-shm, which does not exist"},
+        {"a loop of links at the -wal's name", linkBeside(Own, "-wal", "/Mine/Songdeck.mdb-wal"), Outcome::Refused,
+         Whose::None, "Songdeck.mdb-wal beside it is a symbolic link that leads round in a loop of links"},
+        {"a loop of links at the -shm's name", linkBeside(Own, "-shm", "/Mine/Songdeck.mdb-shm"), Outcome::Refused,
+         Whose::None, "Songdeck.mdb-shm beside it is a symbolic link that leads round in a loop of links"},
+        {"a dangling link at the -journal's name", linkBeside(Own, "-journal", "/Gone/j"), Outcome::Refused,
+         Whose::None, "/Gone/j, which does not exist"},
+        {"a link to a file at the -wal's name", linkBeside(Own, "-wal", "/Elsewhere"), Outcome::Refused, Whose::None,
+         "/Elsewhere, into which the database would write its changes"},
+        {"a dangling link at the -shm's name beside a database kept elsewhere",
+         linkBeside(KeptElsewhere, "-shm", "/Gone.mdb-shm"), Outcome::Refused, Whose::None,
+         "Store/Songdeck.mdb-shm beside it is a symbolic link to "},
+        {"a library copied as links whose -wal went since",
+         [&](const QString& root, const QString& mine) {
+             const QString theirs = libraryIn(root + "/A", true);
+             makeLink(theirs, mine + "/Songdeck.mdb");
+             makeLink(theirs + "-wal", mine + "/Songdeck.mdb-wal");
+         },
+         Outcome::CopyOfOther, Whose::OtherLibrary, ""},
         {"a read-only file",
          [&](const QString&, const QString& mine) {
              ASSERT_TRUE(QFile::setPermissions(libraryIn(mine, true), QFile::ReadOwner | QFile::ReadGroup));
@@ -1047,12 +1163,14 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         noTemporaryFolder.reset();
         pipes.clear();
 
-        // Every file the place may not change is as it was, byte for byte, every link where it led.
+        // Every file the place may not change is as it was, byte for byte, every link where it led;
+        // where the open is to be refused, every file.
         const QMap<QString, QString> after = placesOf(root);
         QStringList names = before.keys() + after.keys();
         names.removeDuplicates();
+        const QStringList mayChange = shape.outcome == Outcome::Refused ? QStringList() : place.MayChange();
         for (const QString& name : names) {
-            if (!place.MayChange().contains(name)) {
+            if (!mayChange.contains(name)) {
                 EXPECT_EQ(after.value(name), before.value(name)) << name.toStdString();
             }
         }

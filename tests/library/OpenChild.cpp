@@ -1,6 +1,6 @@
 // Opening a library in a process of its own, for the tests that kill an open part-way or run two
 // opens of one library at once:
-//     library_open_child <library folder> copy|place|pause|judge|go [<writer>]
+//     library_open_child <library folder> copy|place|pause|judge|tag|go [<writer>]
 // At a named step of giving the library's database a file of its own (a database shared with
 // another library through a link) the open dies: "copy" as the finished copy is renamed onto the
 // name reserved beside the database for it, "place" as that copy is renamed into the database's
@@ -11,6 +11,9 @@
 // stops nowhere. It writes "opened" when the open
 // ends. With a writer (1 or 2) it then loads the rows and gives every row of an odd ID (1) or an
 // even one (2) the title "Written by <writer>", one write each, and writes "written <count>".
+// "tag" writes that title into the tag of each such row's track too, as a tag edit of the
+// library writes it, and stops once the first new copy of a track is whole beside it, before it
+// is renamed over the track: it writes "replacing" and goes on once a line comes.
 #include "common/Global.h"
 #include "library/TrackLibrary.h"
 #include "platform/SettingsStore.h"
@@ -73,6 +76,8 @@ extern "C" int sqlite3_close(sqlite3* db)
 extern "C" int rename(const char* from, const char* to) noexcept
 {
     const QString name = QFileInfo(QFile::decodeName(to)).fileName();
+    if (std::strcmp(stopAt, "tag") == 0 && name.endsWith(QLatin1String(".mp3")))
+        stopHere("replacing");
     const bool pausing = std::strcmp(stopAt, "pause") == 0;
     const bool step = pausing || std::strcmp(stopAt, "copy") == 0
                           ? songdeck::platform::IsTemporaryNameBeside(name)
@@ -93,6 +98,7 @@ int main(int argc, char** argv)
     if (argc != 3 && argc != 4)
         return 2;
     stopAt = argv[2];
+    const bool tagging = std::strcmp(stopAt, "tag") == 0;
     QTemporaryDir home;
     songdeck::platform::SettingsStore store(home.filePath("Songdeck.ini"));
     songdeck::Global g(store);
@@ -122,6 +128,14 @@ int main(int argc, char** argv)
         if (row.ID % 2 != writer % 2)
             continue;
         row.Title = QStringLiteral("Written by %1").arg(writer);
+        if (tagging) {
+            engine.ReadTagV2(row.Path());
+            engine.Tag2Info.Title = row.Title;
+            if (!engine.WriteTagV2InPlace(row.Path())) {
+                std::fprintf(stderr, "%s\n", qPrintable(engine.LastWriteFailure));
+                return 1;
+            }
+        }
         if (!library.UpdateTrack(i, row)) {
             std::fprintf(stderr, "%s\n", qPrintable(library.RowError()));
             return 1;

@@ -4,6 +4,7 @@
 #include "LibraryFixture.h"
 
 #include "library/FileOrganiser.h"
+#include "library/LibraryUse.h"
 #include "library/TrackImport.h"
 #include "platform/FileDialogs.h"
 #include "platform/Helpers.h"
@@ -221,7 +222,8 @@ TEST_F(TrackImportTest, TheLongestNamesAreImported)
         EXPECT_LE(GetFileNamePart(imported).toUtf8().size(), 255);
         EXPECT_EQ(ReadAll(imported), ReadAll(source));
         for (const QString& left : QDir(root).entryList(QDir::Files | QDir::Hidden))
-            EXPECT_TRUE(left.startsWith("Songdeck.mdb")) << left.toStdString();  // the copy moved on
+            EXPECT_TRUE(left.startsWith("Songdeck.mdb") || left == library::UseLockName)
+                << left.toStdString();  // the copy moved on
     }
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
     expectInStep();
