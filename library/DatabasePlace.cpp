@@ -4,6 +4,7 @@
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/RealPlace.h"
+#include "platform/RegularFile.h"
 #include "platform/TemporaryFiles.h"
 
 #include <fcntl.h>
@@ -90,37 +91,6 @@ std::optional<QString> recordedFolder(const QString& file)
     return folder;
 }
 
-// A link that leads nowhere: why, for the user.
-QString deadLink(const QString& path)
-{
-    const QString target = QFileInfo(path).symLinkTarget();
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ELOOP)
-        return QStringLiteral("It is a symbolic link that leads round in a loop of links (to %1), never to a file.")
-            .arg(target);
-    return QStringLiteral("It is a symbolic link to %1, which does not exist (was it moved, or its disk taken away?).")
-        .arg(target);
-}
-
-// What stands at path, links followed, when it is no regular file: "a named pipe", "a socket",
-// "a device", "a folder"; "" for a regular file or nothing there. SQLite opens whatever it finds
-// at the database's names and waits on a named pipe for good.
-QString notAFile(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
-        return {};
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return QStringLiteral("a device");
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("a folder");
-    return QStringLiteral("something other than a file");
-}
-
 // A file shorter than a database's header beside a log: it was cut short, and SQLite may take it for
 // a new database and remove the log at its first read, and with it the library's last state.
 // Why it is refused, "" when it is not such a file.
@@ -167,7 +137,7 @@ DatabasePlace PlaceDatabase(const QString& path)
         place.Linked = RealPlace(path);
         if (place.Linked.isEmpty() || !QFile::exists(place.Linked)) {
             place.Linked.clear();
-            return refuse(deadLink(path), Failure::Other);
+            return refuse(platform::DeadLinkReason(path), Failure::Other);
         }
         place.File = place.Linked;
         place.LinkDevice = st.st_dev;
@@ -177,7 +147,7 @@ DatabasePlace PlaceDatabase(const QString& path)
         return refuse(QStringLiteral("The file does not exist."), Failure::Other);
     if (QFileInfo(place.File).isDir())
         return refuse(QStringLiteral("It is a folder."), Failure::Folder);
-    if (const QString what = notAFile(place.File); !what.isEmpty())
+    if (const QString what = platform::NotAFileKind(place.File); !what.isEmpty())
         return refuse(
             linked ? QStringLiteral("It is a symbolic link to %1, which is %2, not a file.").arg(place.Linked, what)
                    : QStringLiteral("It is %1, not a file.").arg(what),
@@ -187,7 +157,7 @@ DatabasePlace PlaceDatabase(const QString& path)
     for (const QString& base : linked ? QStringList{place.File, path} : QStringList{path}) {
         for (const char* suffix : {"-wal", "-shm", "-journal"}) {
             const QString beside = base + QLatin1String(suffix);
-            if (const QString what = notAFile(beside); !what.isEmpty())
+            if (const QString what = platform::NotAFileKind(beside); !what.isEmpty())
                 return refuse(QStringLiteral("%1 beside it is %2, not a file, where the database keeps its changes. "
                                              "Nothing was opened; move it away to open the library.")
                                   .arg(beside, what),

@@ -20,11 +20,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -168,20 +165,6 @@ protected:
 void makeLink(const QString& target, const QString& link)
 {
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
-}
-
-// A Unix socket bound at path, left there when its descriptor closes.
-void makeSocket(const QString& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    ASSERT_LT(size_t(name.size()), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    ::close(fd);
 }
 
 // Everything in folder, by name.
@@ -997,7 +980,7 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         {"a named pipe at the -wal's name beside a database kept elsewhere",
          [&](const QString& root, const QString& mine) { pipeAt(keptElsewhere(root, mine) + "-wal"); },
          Outcome::Refused, Whose::None, "Store/Songdeck.mdb-wal beside it is a named pipe"},
-        {"a socket", [&](const QString&, const QString& mine) { makeSocket(mine + "/Songdeck.mdb"); }, Outcome::Refused,
+        {"a socket", [&](const QString&, const QString& mine) { MakeSocket(mine + "/Songdeck.mdb"); }, Outcome::Refused,
          Whose::None, "It is a socket, not a file"},
         {"a link to a device",
          [&](const QString&, const QString& mine) { makeLink("/dev/null", mine + "/Songdeck.mdb"); }, Outcome::Refused,
