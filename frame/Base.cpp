@@ -447,6 +447,13 @@ bool Base::Form_Load()
                        + QStringLiteral(" cannot be created.\nSongdeck starts without it."),
                    MsgButtons::Ok, QStringLiteral("Start-up log"), MsgIcon::Exclamation);
     }
+    if (const QString why = g_.Store.Unusable(); !why.isEmpty()) {
+        log_.Write(QStringLiteral("Settings file ") + g_.Store.path() + QStringLiteral(" cannot be used: ") + why);
+        MessageBox(QStringLiteral("The settings file ") + g_.Store.path() + QStringLiteral(" cannot be used. ") + why
+                       + QStringLiteral("\nSongdeck starts with its default settings. Changes you make are kept until "
+                                        "it ends but not stored, and nothing is written in its place."),
+                   MsgButtons::Ok, QStringLiteral("Settings"), MsgIcon::Exclamation);
+    }
     // What the libraries report from here on goes to the same log; libcdio's own handler would
     // end the program on a disc it cannot read.
     platform::SetProgramLogPath(g_.LogFilePath);

@@ -1,4 +1,5 @@
 #include "frame/StartupLog.h"
+#include "platform/RegularFile.h"
 
 namespace songdeck::frame {
 
@@ -9,8 +10,9 @@ bool StartupLog::Open(const QString& path)
         QFile::remove(path);
     file_.setFileName(path);
     // Appending (to an emptied file): lines the program's log gets from elsewhere meanwhile are
-    // never written over.
-    return file_.open(QIODevice::WriteOnly | QIODevice::Append) && file_.resize(0);
+    // never written over. Only a file is taken: a named pipe that could not be removed (its folder
+    // cannot be changed) would hold the start up until something read it.
+    return platform::OpenRegularFile(file_, QIODevice::WriteOnly | QIODevice::Append) && file_.resize(0);
 }
 
 void StartupLog::Write(const QString& line)

@@ -4,6 +4,7 @@
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/RealPlace.h"
+#include "platform/RegularFile.h"
 #include "platform/TemporaryFiles.h"
 
 #include <fcntl.h>
@@ -90,37 +91,6 @@ std::optional<QString> recordedFolder(const QString& file)
     return folder;
 }
 
-// A link that leads nowhere: why, for the user.
-QString deadLink(const QString& path)
-{
-    const QString target = QFileInfo(path).symLinkTarget();
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ELOOP)
-        return QStringLiteral("It is a symbolic link that leads round in a loop of links (to %1), never to a file.")
-            .arg(target);
-    return QStringLiteral("It is a symbolic link to %1, which does not exist (was it moved, or its disk taken away?).")
-        .arg(target);
-}
-
-// What stands at path, links followed, when it is no regular file: "a named pipe", "a socket",
-// "a device", "a folder"; "" for a regular file or nothing there. SQLite opens whatever it finds
-// at the database's names and waits on a named pipe for good.
-QString notAFile(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
-        return {};
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return QStringLiteral("a device");
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("a folder");
-    return QStringLiteral("something other than a file");
-}
-
 // The symbolic link at path leads to `to` (a real place): every link resolved or, where it leads
 // nowhere, its target's folder.
 bool leadsTo(const QString& path, const QString& to)
@@ -144,7 +114,7 @@ QString besideIs(const QString& path, bool copiedAsLinks)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     if (!S_ISLNK(st.st_mode)) {
-        const QString what = notAFile(path);
+        const QString what = platform::NotAFileKind(path);
         return what.isEmpty() ? QString() : QStringLiteral("is %1, not a file").arg(what);
     }
     const QString target = QFileInfo(path).symLinkTarget();
@@ -156,7 +126,7 @@ QString besideIs(const QString& path, bool copiedAsLinks)
             return {};
         return QStringLiteral("is a symbolic link to %1, which does not exist").arg(target);
     }
-    if (const QString what = notAFile(path); !what.isEmpty())
+    if (const QString what = platform::NotAFileKind(path); !what.isEmpty())
         return QStringLiteral("is a symbolic link to %1, which is %2, not a file").arg(target, what);
     if (copiedAsLinks)
         return {};
@@ -209,7 +179,7 @@ DatabasePlace PlaceDatabase(const QString& path)
         place.Linked = RealPlace(path);
         if (place.Linked.isEmpty() || !QFile::exists(place.Linked)) {
             place.Linked.clear();
-            return refuse(deadLink(path), Failure::Other);
+            return refuse(platform::DeadLinkReason(path), Failure::Other);
         }
         place.File = place.Linked;
         place.LinkDevice = st.st_dev;
@@ -219,7 +189,7 @@ DatabasePlace PlaceDatabase(const QString& path)
         return refuse(QStringLiteral("The file does not exist."), Failure::Other);
     if (QFileInfo(place.File).isDir())
         return refuse(QStringLiteral("It is a folder."), Failure::Folder);
-    if (const QString what = notAFile(place.File); !what.isEmpty())
+    if (const QString what = platform::NotAFileKind(place.File); !what.isEmpty())
         return refuse(
             linked ? QStringLiteral("It is a symbolic link to %1, which is %2, not a file.").arg(place.Linked, what)
                    : QStringLiteral("It is %1, not a file.").arg(what),

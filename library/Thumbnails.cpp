@@ -8,9 +8,11 @@
 #include "tagengine/FileBytes.h"
 #include "tagengine/Id3Module.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -113,7 +115,12 @@ ThumbnailCache::KeyState& ThumbnailCache::known(int id)
 
 QString ThumbnailCache::BitmapStamp(const QString& key) const
 {
-    return folder_.isEmpty() ? QString() : StatFile(BitmapPath(key)).LastChanged;
+    // Only a bitmap file serves; anything else at its name (a named pipe would hold the icon's
+    // read up for good) gives way to a new bitmap.
+    struct stat st {};
+    if (folder_.isEmpty() || ::stat(QFile::encodeName(BitmapPath(key)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return FileFactsOf(st).LastChanged;
 }
 
 void ThumbnailCache::KnowBitmap(const QString& key, const QString& stamp)
@@ -320,7 +327,9 @@ QIcon ThumbnailCache::Icon(int id)
     }
     KeyState& s = states_[id];
     if (!s.iconLoaded) {
-        const QImage image(BitmapPath(s.key));
+        QFile file(BitmapPath(s.key));
+        const QImage image =
+            platform::OpenRegularFile(file, QIODevice::ReadOnly) ? QImageReader(&file).read() : QImage();
         s.icon = image.isNull() ? tags.icon : QIcon(QPixmap::fromImage(image));
         s.iconLoaded = true;
     }

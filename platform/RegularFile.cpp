@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include <QFileInfo>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +39,51 @@ bool IsRegularFile(const QString& path)
 {
     struct stat st {};
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QString NotAFileKind(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("a device");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder");
+    return QStringLiteral("something other than a file");
+}
+
+QString DeadLinkReason(const QString& path)
+{
+    const QString target = QFileInfo(path).symLinkTarget();
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ELOOP)
+        return QStringLiteral("It is a symbolic link that leads round in a loop of links (to %1), never to a file.")
+            .arg(target);
+    return QStringLiteral("It is a symbolic link to %1, which does not exist (was it moved, or its disk taken away?).")
+        .arg(target);
+}
+
+QString WhyNotAFileAt(const QString& path)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty() || ::lstat(name.constData(), &st) != 0)
+        return {};  // nothing there
+    if (!S_ISLNK(st.st_mode)) {
+        const QString what = NotAFileKind(path);
+        return what.isEmpty() ? QString() : QStringLiteral("It is %1, not a file.").arg(what);
+    }
+    if (::stat(name.constData(), &st) != 0)
+        return DeadLinkReason(path);
+    const QString what = NotAFileKind(path);
+    return what.isEmpty() ? QString()
+                          : QStringLiteral("It is a symbolic link to %1, which is %2, not a file.")
+                                .arg(QFileInfo(path).canonicalFilePath(), what);
 }
 
 namespace {

@@ -17,6 +17,19 @@ QString NotAFileReason();
 // True when path names a regular file.
 bool IsRegularFile(const QString& path);
 
+// What stands at path, links followed, when it is no regular file: "a named pipe", "a socket",
+// "a device", "a folder"; "" for a regular file or nothing there (a link that leads nowhere too).
+QString NotAFileKind(const QString& path);
+
+// Why the symbolic link at path leads to no file, for the user: round in a loop of links, or to
+// a place where nothing is.
+QString DeadLinkReason(const QString& path);
+
+// Why path cannot be a file that the program reads and replaces, for the user: something that is
+// no regular file stands there (said as what it is), or a link that leads to such a thing or
+// nowhere. "" when a regular file, a link to one, or nothing at all stands there.
+QString WhyNotAFileAt(const QString& path);
+
 // ::open of path with flags (O_CREAT and its mode allowed), refused unless it is a regular file:
 // the open itself never waits. The descriptor (close-on-exec, blocking as usual) or -1 with errno
 // set; a path that names something else gives -1 with errno ENODEV (see NotAFileReason).

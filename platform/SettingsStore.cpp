@@ -1,4 +1,6 @@
 #include "platform/SettingsStore.h"
+#include "platform/ProgramLog.h"
+#include "platform/RegularFile.h"
 
 #include <QEvent>
 #include <QSettings>
@@ -23,29 +25,36 @@ QString toText(const QVariant& v, bool* ok)
     return {};
 }
 
+// Why the file at path cannot be used, "" when it can. QSettings reads the file, and takes a lock
+// file beside it before it writes: QLockFile would wait for good on a named pipe or a folder there.
+QString whyUnusable(const QString& path)
+{
+    if (QString why = WhyNotAFileAt(path); !why.isEmpty())
+        return why;
+    const QString lock = path + QStringLiteral(".lock");
+    if (const QString why = WhyNotAFileAt(lock); !why.isEmpty())
+        return QStringLiteral("Its lock file %1 is in the way. %2").arg(lock, why);
+    return {};
+}
+
 }  // namespace
 
-// QSettings writes changed values by itself at the next event round; inside a batch that round
-// is held back, so that a batch whose work processes events still writes the file once.
+// QSettings syncs by itself at the event round after a change, and a sync reads the file again
+// when it changed since: a named pipe put there meanwhile would hold the program up for good. The
+// store syncs only when it writes, after it has looked at what stands at the file's name.
 class SettingsStore::Holder : public QObject {
 public:
-    explicit Holder(const int& batches) : batches_(batches) {}
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        return batches_ > 0 && event->type() == QEvent::UpdateRequest;
-    }
-
-private:
-    const int& batches_;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::UpdateRequest; }
 };
 
 SettingsStore::SettingsStore() : SettingsStore(DefaultPath()) {}
 
 SettingsStore::SettingsStore(const QString& iniPath)
-    : path_(iniPath),
-      settings_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)),
-      holder_(std::make_unique<Holder>(batches_))
+    : path_(iniPath), unusable_(whyUnusable(iniPath)), holder_(std::make_unique<Holder>())
 {
+    if (!unusable_.isEmpty())
+        return;  // QSettings reads the file as it is made
+    settings_ = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
     settings_->installEventFilter(holder_.get());
 }
 
@@ -59,7 +68,8 @@ QString SettingsStore::DefaultPath()
 
 QString SettingsStore::storedSection(const QString& section) const
 {
-    const QStringList groups = settings_->childGroups();
+    QStringList groups = settings_ ? settings_->childGroups() : QStringList();
+    groups += unwritten_.keys();
     for (const QString& g : groups) {
         if (g.compare(section, Qt::CaseInsensitive) == 0)
             return g;
@@ -69,9 +79,13 @@ QString SettingsStore::storedSection(const QString& section) const
 
 QString SettingsStore::storedKey(const QString& group, const QString& key) const
 {
-    settings_->beginGroup(group);
-    const QStringList keys = settings_->childKeys();
-    settings_->endGroup();
+    QStringList keys;
+    if (settings_) {
+        settings_->beginGroup(group);
+        keys = settings_->childKeys();
+        settings_->endGroup();
+    }
+    keys += unwritten_.value(group).keys();
     for (const QString& k : keys) {
         if (k.compare(key, Qt::CaseInsensitive) == 0)
             return k;
@@ -89,6 +103,10 @@ QString SettingsStore::Get(const QString& section, const QString& key, const QSt
     const QString k = storedKey(group, key);
     if (k.isEmpty())
         return defaultValue;
+    if (const auto held = unwritten_.constFind(group); held != unwritten_.cend() && held->contains(k))
+        return held->value(k);
+    if (!settings_)
+        return defaultValue;
     bool ok = false;
     const QString value = toText(settings_->value(group + QLatin1Char('/') + k), &ok);
     return ok ? value : defaultValue;
@@ -104,11 +122,9 @@ void SettingsStore::Set(const QString& section, const QString& key, const QStrin
     QString k = storedKey(group, key);
     if (k.isEmpty())
         k = key;
-    settings_->setValue(group + QLatin1Char('/') + k, value);
-    if (batches_ > 0)
-        unwritten_ = true;
-    else
-        settings_->sync();  // another process (or a later start) reads the file
+    unwritten_[group][k] = value;
+    if (batches_ == 0)
+        write();
 }
 
 SettingsStore::Batch::Batch(SettingsStore& store) : store_(store)
@@ -123,10 +139,26 @@ SettingsStore::Batch::~Batch()
 
 void SettingsStore::endBatch()
 {
-    if (--batches_ > 0 || !unwritten_)
+    if (--batches_ == 0)
+        write();
+}
+
+void SettingsStore::write()
+{
+    if (unwritten_.isEmpty() || !unusable_.isEmpty())
+        return;  // an unusable file's values stay in memory
+    unusable_ = whyUnusable(path_);
+    if (!unusable_.isEmpty()) {
+        AppendToProgramLog(QStringLiteral("Settings are no longer stored in ") + path_ + QStringLiteral(": ")
+                           + unusable_);
         return;
-    unwritten_ = false;
-    settings_->sync();
+    }
+    for (auto group = unwritten_.cbegin(); group != unwritten_.cend(); ++group) {
+        for (auto key = group->cbegin(); key != group->cend(); ++key)
+            settings_->setValue(group.key() + QLatin1Char('/') + key.key(), key.value());
+    }
+    unwritten_.clear();
+    settings_->sync();  // another process (or a later start) reads the file
 }
 
 int SettingsStore::GetInt(const QString& section, const QString& key, int defaultValue, int min, int max) const
@@ -162,7 +194,12 @@ void SettingsStore::SetBool(const QString& section, const QString& key, bool val
 
 QStringList SettingsStore::Sections() const
 {
-    return settings_->childGroups();
+    QStringList sections = settings_ ? settings_->childGroups() : QStringList();
+    for (auto group = unwritten_.cbegin(); group != unwritten_.cend(); ++group) {
+        if (!sections.contains(group.key()))
+            sections.append(group.key());
+    }
+    return sections;
 }
 
 }  // namespace songdeck::platform

@@ -9,8 +9,17 @@
 //
 // Every write reaches the file before Set returns, unless a Batch is alive: then the values
 // change in memory (reads see them at once) and the file is written once, when the last Batch
-// ends. The file is always replaced whole (written beside it, synced, renamed over it), so a
-// crash leaves either the values from before the batch or those after it.
+// ends. The file is always replaced whole (written beside it, synced, renamed over it; through a
+// link to a file, the file it leads to), so a crash leaves either the values from before the
+// batch or those after it.
+//
+// Something other than a file at the file's name (a named pipe, a socket, a device, a folder, a
+// link to one of them or one that leads nowhere), or at the name of the lock file a write takes
+// beside it (the name and ".lock"), is never opened: a named pipe would hold the program up for
+// good. The store then starts from the defaults and keeps what is set in memory for
+// as long as it lives, and nothing it does takes that thing's place. Unusable() says why; a
+// store that finds such a thing there only when it comes to write stops writing from then on.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <climits>
@@ -35,6 +44,8 @@ public:
 
     static QString DefaultPath();
     QString path() const { return path_; }
+    // Why the file is neither read nor written, for the user; "" while the store uses it.
+    QString Unusable() const { return unusable_; }
 
     QString Get(const QString& section, const QString& key, const QString& defaultValue) const;
     void Set(const QString& section, const QString& key, const QString& value);
@@ -69,15 +80,20 @@ public:
 private:
     class Holder;
     void endBatch();
+    void write();
 
     QString storedSection(const QString& section) const;
     QString storedKey(const QString& storedSection, const QString& key) const;
 
     QString path_;
+    QString unusable_;
     int batches_ = 0;
-    bool unwritten_ = false;  // values set inside a batch that the file does not hold yet
-    std::unique_ptr<QSettings> settings_;
-    std::unique_ptr<Holder> holder_;  // keeps QSettings from writing on its own inside a batch
+    // Values set that the file does not hold yet (inside a batch, or for good once the file is
+    // unusable), by their stored section and key. QSettings gets them only right before it writes:
+    // changes it held would be written by its destructor, whatever stands at the name by then.
+    QMap<QString, QMap<QString, QString>> unwritten_;
+    std::unique_ptr<QSettings> settings_;  // none when the file was unusable from the start
+    std::unique_ptr<Holder> holder_;       // keeps QSettings from reading or writing on its own
 };
 
 }  // namespace songdeck::platform

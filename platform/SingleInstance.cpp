@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "platform/RegularFile.h"
 
 #include <QLockFile>
 #include <QStandardPaths>
@@ -21,7 +22,13 @@ QString SingleInstance::DefaultLockPath()
 
 bool SingleInstance::TryLock()
 {
-    if (lock_->isLocked() || lock_->tryLock(0))
+    if (lock_->isLocked())
+        return true;
+    // QLockFile reads what stands at its name to tell a live owner from a dead one, and would wait
+    // for good on a named pipe there. Something that is no file there tells of no other instance.
+    if (!WhyNotAFileAt(lock_->fileName()).isEmpty())
+        return true;
+    if (lock_->tryLock(0))
         return true;
     return lock_->error() != QLockFile::LockFailedError;
 }

@@ -19,7 +19,8 @@ public:
     static QString DefaultLockPath();
 
     // False only when another running process holds the lock. When the lock cannot be made at
-    // all (no runtime folder, no permission), the program runs unguarded rather than not at all.
+    // all (no runtime folder, no permission, something that is no file at its name), the program
+    // runs unguarded rather than not at all.
     bool TryLock();
 
 private:

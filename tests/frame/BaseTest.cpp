@@ -21,8 +21,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <functional>
+#include <memory>
+
+#include <sys/stat.h>
 
 using namespace songdeck;
 using namespace songdeck::frame;
@@ -270,18 +275,93 @@ TEST_F(Startup, ASecondInstanceSaysSoAndTouchesNoFile)
     EXPECT_FALSE(w.isVisible());
 }
 
-TEST_F(Startup, AnUncreatableDataFolderStartsWithoutTheLogAndSaysSoOnce)
+TEST_F(Startup, AStartUpProblemIsSaidOnceAndTheWindowShows)
 {
-    const QString blocker = home.path() + "/blocker";
-    WriteAll(blocker, "a file where the data folder's parent should be");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
-    Base& w = start();
-    const auto shown = MessageScript::Shown();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].text.contains(blocker + "/Songdeck/Songdeck.log"));
-    EXPECT_EQ(shown[0].icon, MsgIcon::Exclamation);
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.Main_Timer->isActive());
+    struct Case {
+        const char* name;
+        std::function<void(const QString& home)> make;
+        QString title;
+        QStringList said;  // in the box; "<home>" stands for the case's home
+        QString logged;    // a line of the start-up log that says it, "" for none
+    };
+    std::unique_ptr<test::Fifo> pipe;
+    const QString settings = "<home>/.config/Songdeck/Songdeck.ini";
+    const Case cases[] = {
+        {"an uncreatable data folder",
+         [](const QString& home) {
+             WriteAll(home + "/blocker", "a file where the data folder's parent should be");
+             qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/blocker"));
+         },
+         "Start-up log",
+         {"<home>/blocker/Songdeck/Songdeck.log"},
+         ""},
+        // It would hold the start up for good, before any window shows.
+        {"a named pipe at the settings file",
+         [&pipe](const QString&) {
+             QDir().mkpath(QFileInfo(SettingsStore::DefaultPath()).path());
+             pipe = std::make_unique<test::Fifo>(SettingsStore::DefaultPath());
+         },
+         "Settings",
+         {settings, "It is a named pipe, not a file.", "default settings"},
+         "Settings file " + settings + " cannot be used: It is a named pipe, not a file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageScript::Stop();
+        MessageScript::Start();
+        test::TestHome caseHome;
+        const auto inHome = [&caseHome](QString text) { return text.replace("<home>", caseHome.path()); };
+        c.make(caseHome.path());
+        AppContext context;
+        Prepare(context);
+        Base w(context);
+        ASSERT_TRUE(w.Form_Load());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.Main_Timer->isActive());
+        const auto shown = MessageScript::Shown();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].title, c.title);
+        for (const QString& part : c.said)
+            EXPECT_TRUE(shown[0].text.contains(inHome(part))) << shown[0].text.toStdString();
+        EXPECT_EQ(shown[0].icon, MsgIcon::Exclamation);
+        if (!c.logged.isEmpty()) {
+            const QStringList log = QString::fromUtf8(ReadAll(context.global.LogFilePath)).split("\r\n");
+            EXPECT_EQ(log.count(inHome(c.logged)), 1) << log.join('\n').toStdString();
+        }
+        if (pipe) {  // started with the defaults, and what the user stores takes nothing's place
+            EXPECT_TRUE(context.global.General.ShowTagV1);
+            w.OptionsDialog()->CommandOK->click();
+            EXPECT_EQ(MessageScript::Shown().size(), 1);
+            EXPECT_FALSE(QFileInfo(pipe->path()).isFile());
+            EXPECT_TRUE(QFileInfo(pipe->path()).exists());
+            EXPECT_FALSE(pipe->Tripped());
+            pipe.reset();
+        }
+    }
+}
+
+TEST_F(Startup, ANamedPipeAtTheLogThatCannotBeRemovedIsNoLog)
+{
+    // Root removes anything: the start runs as an unprivileged user, in a data folder that user
+    // can read but not change.
+    QTemporaryDir base(QDir::tempPath() + "/songdeck-log-XXXXXX");
+    ASSERT_TRUE(base.isValid());
+    const QString data = base.path() + "/share/Songdeck/";
+    QDir().mkpath(data + "Cover");
+    test::Fifo log(data + "Songdeck.log");
+    ::chmod(QFile::encodeName(log.path()), 0666);
+    for (const QString& folder : {base.path(), base.path() + "/share", data})
+        ::chmod(QFile::encodeName(folder), 0755);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base.path() + "/share"));
+    SettingsStore store(base.path() + "/Songdeck.ini");
+    Global g(store);
+    const int code = test::AsOtherUser([&g] {
+        StartupLog startupLog;
+        return EstablishFolders(g, startupLog, "/", QDateTime::currentDateTime()) ? 3 : 0;
+    });
+    EXPECT_EQ(code, 0);  // started without a log, as with any log that cannot be made
+    EXPECT_FALSE(QFileInfo(log.path()).isFile());
+    EXPECT_FALSE(log.Tripped());
 }
 
 TEST_F(Startup, SwitchedOffPanelsStartHidden)

@@ -21,11 +21,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -169,20 +166,6 @@ protected:
 void makeLink(const QString& target, const QString& link)
 {
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
-}
-
-// A Unix socket bound at path, left there when its descriptor closes.
-void makeSocket(const QString& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    ASSERT_LT(size_t(name.size()), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    ::close(fd);
 }
 
 // Everything in folder, by name.
@@ -1092,17 +1075,17 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         {"a named pipe at the -shm's name",
          [&](const QString&, const QString& mine) { pipeAt(libraryIn(mine, true) + "-shm"); }, Outcome::Refused,
          Whose::None, "Songdeck.mdb-shm beside it is a named pipe"},
-        {"a socket", [&](const QString&, const QString& mine) { makeSocket(mine + "/Songdeck.mdb"); }, Outcome::Refused,
+        {"a socket", [&](const QString&, const QString& mine) { MakeSocket(mine + "/Songdeck.mdb"); }, Outcome::Refused,
          Whose::None, "It is a socket, not a file"},
         {"a link to a device",
          [&](const QString&, const QString& mine) { makeLink("/dev/null", mine + "/Songdeck.mdb"); }, Outcome::Refused,
          Whose::None, "which is a device"},
         // Links at the names SQLite keeps beside the database: SQLite would write through them, or
         // make or remove a file at their name.
-        {"a dangling link at the -wal's name", linkBeside(Own, "-wal", "/Gone.mdb-wal"), Outcome::Refused,
-         Whose::None, "Mine/Songdeck.mdb-wal beside it is a symbolic link to "},
-        {"a dangling link at the -shm's name", linkBeside(Own, "-shm", "/Gone.mdb-shm"), Outcome::Refused,
-         Whose::None, "/Gone.mdb-shm, which does not exist"},
+        {"a dangling link at the -wal's name", linkBeside(Own, "-wal", "/Gone.mdb-wal"), Outcome::Refused, Whose::None,
+         "Mine/Songdeck.mdb-wal beside it is a symbolic link to "},
+        {"a dangling link at the -shm's name", linkBeside(Own, "-shm", "/Gone.mdb-shm"), Outcome::Refused, Whose::None,
+         "/Gone.mdb-shm, which does not exist"},
         {"a loop of links at the -wal's name", linkBeside(Own, "-wal", "/Mine/Songdeck.mdb-wal"), Outcome::Refused,
          Whose::None, "Songdeck.mdb-wal beside it is a symbolic link that leads round in a loop of links"},
         {"a loop of links at the -shm's name", linkBeside(Own, "-shm", "/Mine/Songdeck.mdb-shm"), Outcome::Refused,

@@ -139,6 +139,29 @@ TEST_F(ThumbnailTest, ARowWhoseFileIsNowAFifoLoadsWithoutWaitingOnIt)
     EXPECT_FALSE(fifo.Tripped());
 }
 
+TEST_F(ThumbnailTest, ANamedPipeAtAThumbnailsNameIsNeverReadAndGivesWayToANewBitmap)
+{
+    const QString root = dir.path() + "/lib";
+    WriteTrack(root + "/Album/01.mp3", album("One", CoverJpeg(64, 2)));
+    openNewLibrary(root);
+    lib.DirectoryScan(root);
+    const QString bitmap = g.CoverCacheFolder + "TheBand_RockRollLive.bmp";
+    ASSERT_TRUE(QFile::remove(bitmap));
+    Fifo fifo(bitmap);
+
+    // Read for the row's icon, it would hold the load up for good: it is made again from the
+    // track's cover (asserted before the icon is asked for, which would wait on a named pipe).
+    library::TrackLibrary again(g, engine);
+    ASSERT_TRUE(again.OpenLibraryConnection());
+    again.LoadLibraryRows();
+    ASSERT_TRUE(QFileInfo(bitmap).isFile());
+    EXPECT_EQ(QImage(bitmap).size(), QSize(16, 16));
+    const int icon = again.List().RowIcon(0);
+    EXPECT_EQ(again.Thumbnails().Key(icon), "TheBand_RockRollLive");
+    EXPECT_NE(again.Thumbnails().Icon(icon).cacheKey(), again.Thumbnails().Icon(ThumbnailCache::Tags).cacheKey());
+    EXPECT_FALSE(fifo.Tripped());
+}
+
 // A cache keeps its own copy of the folder it was given (a scan's readers use it on their
 // threads); the library's follows the folder the run's settings name, and what it knew of the
 // bitmaps of the folder before is looked up again in the new one.

@@ -3,11 +3,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using songdeck::platform::SettingsStore;
+using songdeck::test::Fifo;
+using songdeck::test::MakeSocket;
 using songdeck::test::ReadAll;
 using songdeck::test::ScratchDir;
 using songdeck::test::WriteAll;
@@ -162,4 +170,143 @@ TEST(SettingsStore, ABatchWritesTheFileOnceWhenTheLastOneEnds)
     EXPECT_EQ(inode(), last);
     store.Set("View", "Tag1", "False");
     EXPECT_NE(inode(), last);
+}
+
+namespace {
+
+// What stands at path, links not followed: its kind and inode, and where a link leads.
+QString standing(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("nothing");
+    return QStringLiteral("mode %1, inode %2, leading to '%3'")
+        .arg(st.st_mode & S_IFMT)
+        .arg(st.st_ino)
+        .arg(QFileInfo(path).symLinkTarget());
+}
+
+void makeLink(const QString& target, const QString& link)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+}
+
+}  // namespace
+
+TEST(SettingsStore, SomethingOtherThanAFileIsNeitherReadNorTakenOver)
+{
+    ScratchDir dir;
+    // Devices as /dev/null and /dev/zero, made here: a store that wrote through its link would
+    // replace these, never the system's.
+    const QString null = dir.file("null"), zero = dir.file("zero");
+    ASSERT_EQ(::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(::mknod(QFile::encodeName(zero).constData(), S_IFCHR | 0666, makedev(1, 5)), 0);
+    std::vector<std::unique_ptr<Fifo>> pipes;
+    struct Case {
+        const char* name;
+        std::function<void(const QString& ini)> make;
+        QString why;
+    };
+    const Case cases[] = {
+        {"a named pipe", [&](const QString& ini) { pipes.push_back(std::make_unique<Fifo>(ini)); },
+         "It is a named pipe, not a file."},
+        {"a link to a named pipe",
+         [&](const QString& ini) {
+             pipes.push_back(std::make_unique<Fifo>(dir.file("pipe")));
+             makeLink(dir.file("pipe"), ini);
+         },
+         "It is a symbolic link to " + dir.file("pipe") + ", which is a named pipe, not a file."},
+        {"a socket", [](const QString& ini) { MakeSocket(ini); }, "It is a socket, not a file."},
+        {"a link to a null device", [&](const QString& ini) { makeLink(null, ini); },
+         "It is a symbolic link to " + null + ", which is a device, not a file."},
+        {"a link to a zero device", [&](const QString& ini) { makeLink(zero, ini); },
+         "It is a symbolic link to " + zero + ", which is a device, not a file."},
+        {"a folder", [](const QString& ini) { QDir().mkpath(ini); }, "It is a folder, not a file."},
+        // Settings kept elsewhere that cannot be reached now (a disk away): none are made there.
+        {"a link that leads nowhere", [&](const QString& ini) { makeLink(dir.file("gone/Songdeck.ini"), ini); },
+         "It is a symbolic link to " + dir.file("gone/Songdeck.ini") + ", which does not exist"},
+        {"a loop of links", [](const QString& ini) { makeLink(ini, ini); }, "leads round in a loop of links"},
+        // The lock file a write takes beside the file.
+        {"a named pipe at the lock file's name",
+         [&](const QString& ini) { pipes.push_back(std::make_unique<Fifo>(ini + ".lock")); },
+         "lock file " + dir.file("config9/Songdeck.ini.lock") + " is in the way. It is a named pipe, not a file."},
+        {"a folder at the lock file's name", [](const QString& ini) { QDir().mkpath(ini + ".lock"); },
+         "lock file " + dir.file("config10/Songdeck.ini.lock") + " is in the way. It is a folder, not a file."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.file(QStringLiteral("config%1").arg(++n));
+        QDir().mkpath(folder);
+        const QString ini = folder + "/Songdeck.ini";
+        c.make(ini);
+        const QStringList entries = songdeck::test::FolderEntries(folder);
+        const QString before = standing(ini) + ", " + standing(ini + ".lock");
+        {
+            SettingsStore store(ini);
+            // Asserted: a store that took a lock file's name for usable would wait on it for good.
+            ASSERT_TRUE(store.Unusable().contains(c.why)) << store.Unusable().toStdString();
+            EXPECT_EQ(store.Get("View", "Tag1", "True"), "True");
+            // What is set is kept for as long as the store lives, with or without a batch.
+            store.Set("View", "Tag1", "False");
+            {
+                SettingsStore::Batch batch(store);
+                store.SetInt("RegSection", "Count", 3);
+                store.Set("VIEW", "mpeg", "False");
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(store.Get("view", "TAG1", ""), "False");
+            EXPECT_EQ(store.GetInt("RegSection", "Count", 0), 3);
+            EXPECT_EQ(store.Get("View", "Mpeg", ""), "False");
+            EXPECT_EQ(store.Sections(), QStringList({"RegSection", "View"}));
+        }
+        EXPECT_EQ((standing(ini) + ", " + standing(ini + ".lock")).toStdString(), before.toStdString());
+        // Nothing written beside it either.
+        EXPECT_EQ(songdeck::test::FolderEntries(folder).join(", ").toStdString(), entries.join(", ").toStdString());
+    }
+    for (const auto& pipe : pipes)
+        EXPECT_FALSE(pipe->Tripped()) << pipe->path().toStdString();
+}
+
+TEST(SettingsStore, ALinkToAFileIsWrittenThroughAndWhatTakesTheFilesPlaceLaterIsLeftAlone)
+{
+    ScratchDir dir;
+    const QString kept = dir.file("dotfiles/Songdeck.ini");
+    QDir().mkpath(dir.file("dotfiles"));
+    QDir().mkpath(dir.file("config"));
+    WriteAll(kept, "[View]\nTag1=False\n");
+    const QString link = dir.file("config/Songdeck.ini");
+    makeLink(kept, link);
+    {
+        SettingsStore store(link);
+        EXPECT_EQ(store.Unusable(), "");
+        EXPECT_EQ(store.Get("View", "Tag1", "True"), "False");
+        store.Set("Folders", "Library", "/music");
+    }
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), kept);
+    SettingsStore again(freshCopy(dir, kept));
+    EXPECT_EQ(again.Get("Folders", "Library", ""), "/music");
+    EXPECT_EQ(again.Get("View", "Tag1", ""), "False");
+
+    // A named pipe put in the file's place while the store lives: the write that finds it there
+    // writes nothing, nor does any after it.
+    const QString path = dir.file("config/Other.ini");
+    std::unique_ptr<Fifo> pipe;
+    {
+        SettingsStore store(path);
+        store.Set("Folders", "Library", "/before");
+        {
+            SettingsStore::Batch batch(store);
+            store.Set("Folders", "Library", "/music");
+            ASSERT_TRUE(QFile::remove(path));
+            pipe = std::make_unique<Fifo>(path);
+        }
+        EXPECT_TRUE(store.Unusable().contains("It is a named pipe, not a file.")) << store.Unusable().toStdString();
+        store.Set("View", "Tag1", "False");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(store.Get("Folders", "Library", ""), "/music");
+        EXPECT_EQ(store.Get("View", "Tag1", ""), "False");
+    }
+    EXPECT_TRUE(standing(path).startsWith(QStringLiteral("mode %1,").arg(S_IFIFO))) << standing(path).toStdString();
+    EXPECT_FALSE(pipe->Tripped());
 }

@@ -2,6 +2,8 @@
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFileInfo>
 #include <memory>
 
 using songdeck::platform::SingleInstance;
@@ -23,6 +25,18 @@ TEST(SingleInstance, ALockThatCannotBeMadeDoesNotKeepTheProgramFromRunning)
 {
     songdeck::test::ScratchDir dir;
     songdeck::test::WriteAll(dir.file("file"), "x");
-    SingleInstance instance(dir.file("file/Songdeck.lock"));  // below a file: cannot exist
-    EXPECT_TRUE(instance.TryLock());
+    // Something that is no lock file at the lock's name tells of no other instance; the lock would
+    // read a named pipe there to tell a live owner from a dead one and wait for good.
+    QDir().mkpath(dir.file("folder/Songdeck.lock"));
+    QDir().mkpath(dir.file("socket"));
+    songdeck::test::MakeSocket(dir.file("socket/Songdeck.lock"));
+    QDir().mkpath(dir.file("pipe"));
+    songdeck::test::Fifo pipe(dir.file("pipe/Songdeck.lock"));
+    for (const char* lock :
+         {"file/Songdeck.lock", "folder/Songdeck.lock", "socket/Songdeck.lock", "pipe/Songdeck.lock"}) {
+        SingleInstance instance(dir.file(lock));
+        EXPECT_TRUE(instance.TryLock()) << lock;
+    }
+    EXPECT_TRUE(QFileInfo(pipe.path()).exists());
+    EXPECT_FALSE(pipe.Tripped());
 }

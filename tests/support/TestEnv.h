@@ -83,6 +83,9 @@ private:
     std::unique_ptr<Watch> watch_;
 };
 
+// A Unix socket bound at path, left there when its descriptor closes.
+void MakeSocket(const QString& path);
+
 // What of a window leaves the area (a screen's free area): its outer frame, or a button it
 // shows, named; "" when the whole window and every button lie on it.
 QString OutsideArea(const QWidget* window, const QRect& area);
