@@ -84,7 +84,8 @@ TrackTags ReadTrackTags(tagengine::Id3Module& engine, const QString& path)
     tagengine::Tag2Record& v2 = engine.Tag2Info;
     tagengine::Tag1Record& v1 = engine.Tag1Info;
     v2.CoverExtractFile.clear();
-    if (!engine.ReadTagV2(path))  // a file without a tag reads as the defaults
+    // A file without a tag reads as the defaults; one that cannot be read says so.
+    if (!engine.ReadTagV2(path))
         had.ReadFailure = engine.LastReadFailure;
 
     if (!had.HasV2 && had.HasV1) {
