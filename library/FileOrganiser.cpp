@@ -50,12 +50,6 @@ const QString CopySuffix = QStringLiteral(", please use 'Copy Track to...'");
 // each file.
 constexpr size_t NotedBlock = 64;
 
-void showMissing(const QString& what)
-{
-    MessageBox(QStringLiteral("The file to %1 could not be found.\r\nPlease refresh your library first!").arg(what),
-               MsgButtons::Ok, QStringLiteral("File error"), MsgIcon::Critical);
-}
-
 void showRenameFailure(const QString& path, const QString& why)
 {
     MessageBox(QStringLiteral("The following track couldn't be renamed:\n\r") + path + QStringLiteral("\n\r") + why,
@@ -108,6 +102,57 @@ QString outsideReport(const QStringList& outside)
     return ProblemList(QStringLiteral("These tracks were left where they are: their files lie outside the library "
                                       "folder (a folder link may lead there):"),
                        outside);
+}
+
+// One line for each folder that cannot be read, however many of its tracks a command met.
+QStringList folderLines(const QMap<QString, int>& folders)
+{
+    QStringList lines;
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it)
+        lines.append(UnreadableFolderLine(it.key(), FolderTracks::KeepFilesAndRows, it.value()));
+    return lines;
+}
+
+// What a rename or relocation left as it was because it could not read it, for its end report:
+// a folder that keeps tracks from view is named once, a file that cannot be read or is gone
+// each by its path under the heading of its cause.
+struct Unread {
+    QMap<QString, int> Folders;
+    QStringList Files;  // "path: the file cannot be read (cause)"
+    QStringList Gone;
+
+    void Take(const QString& path, const FileOrganiser::RowResult& r)
+    {
+        if (r.FolderUnreadable)
+            ++Folders[r.Unreadable];
+        else if (!r.Unreadable.isEmpty())
+            Files.append(path + QStringLiteral(": ") + r.Unreadable);
+        else if (r.Missing)
+            Gone.append(path);
+    }
+    bool Empty() const { return Folders.isEmpty() && Files.isEmpty() && Gone.isEmpty(); }
+    // The report's parts; `done` is what was not done ("renamed", "relocated").
+    QStringList Report(const QString& done) const
+    {
+        QStringList parts;
+        if (!Folders.isEmpty() || !Files.isEmpty())
+            parts.append(ProblemList(QStringLiteral("The following track(s) couldn't be %1:").arg(done),
+                                     folderLines(Folders) + Files));
+        if (!Gone.isEmpty())
+            parts.append(ProblemList(QStringLiteral("The files of these tracks could not be found. Please refresh "
+                                                    "your library first:"),
+                                     Gone));
+        return parts;
+    }
+};
+
+// The one box at the end of a rename or relocation; a report of what could not be done is a
+// warning, one of tracks only left as they are is not.
+void showReport(const QStringList& parts, bool failures, const QString& title)
+{
+    if (!parts.isEmpty())
+        MessageBox(parts.join(QStringLiteral("\r\n\r\n")), MsgButtons::Ok, title,
+                   failures ? MsgIcon::Exclamation : MsgIcon::Information);
 }
 
 // One box for the tracks a multi-row command could not handle.
@@ -287,16 +332,34 @@ QString FileOrganiser::RowError() const
     return library_.RowError();
 }
 
-bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag,
-                            bool* previewed)
+bool FileOrganiser::readRow(int index, LibraryRow& row, tagengine::Tag2Record& tag, bool* previewed, RowResult& result,
+                            const MoveRules& rules)
 {
     *previewed = false;
     if (index < 0 || index >= list_.Count())
         return false;
     row = list_.Row(index);
-    if (!FileExists(row.Path())) {
-        showMissing(what);
+    const QString path = row.Path();
+    const auto unread = [&] {
+        if (rules.Failures)
+            rules.Failures->append(
+                path + QStringLiteral(": ")
+                + (result.Missing ? QStringLiteral("the file could not be found.") : result.Unreadable));
         return false;
+    };
+    switch (LookAt(path, &result.Unreadable)) {
+    case Presence::Unknown:
+        result.FolderUnreadable = true;
+        return unread();
+    case Presence::Missing:
+        result.Missing = true;
+        return unread();
+    case Presence::There:
+        if (!FileExists(path)) {  // a link that leads nowhere
+            result.Missing = true;
+            return unread();
+        }
+        break;
     }
     const auto read = previewed_.constFind(row.ID);
     if (read != previewed_.constEnd() && read->Path == row.Path()) {
@@ -306,7 +369,11 @@ bool FileOrganiser::readRow(int index, const QString& what, LibraryRow& row, tag
         return true;
     }
     engine_.Tag2Info.CoverExtractFile.clear();  // no cover is extracted
-    engine_.ReadTagV2(row.Path());
+    if (!engine_.ReadTagV2(path)) {
+        // Its placeholders would give it the name and folder of an untagged track.
+        result.Unreadable = QStringLiteral("the file cannot be read (") + engine_.LastReadFailure + QLatin1Char(')');
+        return unread();
+    }
     tag = engine_.Tag2Info;
     return true;
 }
@@ -354,7 +421,8 @@ QString FileOrganiser::previewTarget(int at, bool relocate)
     if (!PathInsideFolder(path, g_.LibraryFolder) || !places_->Inside(path, &there) || !there)
         return QString();
     engine_.Tag2Info.CoverExtractFile.clear();
-    engine_.ReadTagV2(path);
+    if (!engine_.ReadTagV2(path))
+        return QString();  // the step finds it cannot be read
     const tagengine::Tag2Record& tag = engine_.Tag2Info;
     previewed_.insert(row.ID, {path, tag});
     return relocate ? AddBackslash(relocatedFolder(tag, false)) + row.FileName : renamedPath(row, tag);
@@ -420,7 +488,7 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
     LibraryRow row;
     tagengine::Tag2Record tag;
     bool previewed = false;
-    if (!readRow(index, QStringLiteral("rename"), row, tag, &previewed)) {
+    if (!readRow(index, row, tag, &previewed, result, rules)) {
         result.Stopped = true;
         return result;
     }
@@ -523,20 +591,22 @@ void FileOrganiser::renameRows(CommandScope rows, int key)
         return;
     const QString phase = rows == CommandScope::All ? QStringLiteral("Renaming all Files...") : QString();
     QStringList kept, outside;
+    Unread unread;
     walk(
         positions,
-        [this, &kept, &outside](int at) {
+        [this, &kept, &outside, &unread](int at) {
             const QString path = list_.Row(at).Path();
             const RowResult result = RenameLibraryTrack(at);
             if (result.KeptName)
                 kept.append(path);
             if (result.Outside)
                 outside.append(path);
+            unread.Take(path, result);
             return result;
         },
         QStringLiteral("Renaming"), phase, QStringLiteral("Renaming "),
         [this](int at) { return previewTarget(at, false); });
-    QStringList report;
+    QStringList report = unread.Report(QStringLiteral("renamed"));
     if (!kept.isEmpty())
         report.append(
             ProblemList(QStringLiteral("These tracks keep their names: their tags give the rename pattern nothing "
@@ -544,9 +614,7 @@ void FileOrganiser::renameRows(CommandScope rows, int key)
                         kept));
     if (!outside.isEmpty())
         report.append(outsideReport(outside));
-    if (!report.isEmpty())
-        MessageBox(report.join(QStringLiteral("\r\n\r\n")), MsgButtons::Ok, QStringLiteral("Rename report"),
-                   MsgIcon::Information);
+    showReport(report, !unread.Empty(), QStringLiteral("Rename report"));
     if (host_)
         host_->ShowSelectedTrack();
 }
@@ -605,7 +673,7 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
     LibraryRow row;
     tagengine::Tag2Record tag;
     bool previewed = false;
-    if (!readRow(index, QStringLiteral("relocate"), row, tag, &previewed)) {
+    if (!readRow(index, row, tag, &previewed, result, rules)) {
         result.Stopped = true;
         return result;
     }
@@ -737,11 +805,13 @@ void FileOrganiser::relocateRows(CommandScope rows, int key)
     if (!collect(rows, key, QString(), positions))
         return;
     QStringList outside;
-    const auto relocate = [this, &outside](int at) {
+    Unread unread;
+    const auto relocate = [this, &outside, &unread](int at) {
         const QString path = list_.Row(at).Path();
         const RowResult result = RelocateLibraryTrack(at);
         if (result.Outside)
             outside.append(path);
+        unread.Take(path, result);
         return result;
     };
     if (rows == CommandScope::Track) {
@@ -757,8 +827,10 @@ void FileOrganiser::relocateRows(CommandScope rows, int key)
     }
     library_.Sort_MP3_List();
     library_.MP3Find(name, 0, 1, true);
+    QStringList report = unread.Report(QStringLiteral("relocated"));
     if (!outside.isEmpty())
-        MessageBox(outsideReport(outside), MsgButtons::Ok, QStringLiteral("Relocate report"), MsgIcon::Information);
+        report.append(outsideReport(outside));
+    showReport(report, !unread.Empty(), QStringLiteral("Relocate report"));
 }
 
 // ---- removing and erasing ----
@@ -958,11 +1030,7 @@ void FileOrganiser::removeRowsAt(CommandScope rows, int key, bool erase)
                              .arg(erased)
                              .arg(positions.size()),
                    MsgButtons::Ok, QStringLiteral("Erase failure"), MsgIcon::Exclamation);
-    // One line for each folder that cannot be read, however many of its tracks were met.
-    QStringList lines;
-    for (auto it = unreadable.cbegin(); it != unreadable.cend(); ++it)
-        lines.append(UnreadableFolderLine(it.key(), FolderTracks::KeepFilesAndRows, it.value()));
-    showProblems(lines + problems, QStringLiteral("The following track(s) couldn't be erased:"),
+    showProblems(folderLines(unreadable) + problems, QStringLiteral("The following track(s) couldn't be erased:"),
                  QStringLiteral("Erase failure"));
 }
 

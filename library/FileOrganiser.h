@@ -114,6 +114,13 @@ public:
         bool Refused = false;
         bool KeptName = false;  // a rename left the name: the tag gave the pattern only placeholders
         bool Outside = false;   // left where it is: its file's real place is outside the library folder
+        // Left as it was, file and row, because its file is gone (Missing), or cannot be read:
+        // Unreadable says why, either the folder that keeps it from view (UnreadableFolder, and
+        // FolderUnreadable is set) or the file's own cause ("the file cannot be read (...)"). A
+        // tag that cannot be read is never taken for an empty one.
+        bool Missing = false;
+        QString Unreadable;
+        bool FolderUnreadable = false;
     };
     RowResult RenameLibraryTrack(int index, const MoveRules& rules = {});
     RowResult RelocateLibraryTrack(int index, const MoveRules& rules = {});
@@ -147,10 +154,11 @@ private:
     // The rows of a command; false (after the refusal box) when an Album key is refused.
     bool collect(CommandScope rows, int key, const QString& refusalSuffix, std::vector<int>& out) const;
     // The row at index and its file's tag as read now (a copy: a question on the way lets
-    // other readers use the engine); false when there is no such row or (after the "File
-    // error" box naming `what` is to be done) its file is missing. *previewed: the tag was read
-    // a moment ago for the note of its move, when the file was found to be ours.
-    bool readRow(int index, const QString& what, LibraryRow& row, tagengine::Tag2Record& tag, bool* previewed);
+    // other readers use the engine); false when there is no such row, or when its file is gone
+    // or cannot be read (result says which, and rules' Failures hear it). *previewed: the tag
+    // was read a moment ago for the note of its move, when the file was found to be ours.
+    bool readRow(int index, LibraryRow& row, tagengine::Tag2Record& tag, bool* previewed, RowResult& result,
+                 const MoveRules& rules);
     // The values of the row that will name newPath: the tag cut to the library's widths, the
     // file's date and length from where it is now.
     static LibraryRow rowValues(tagengine::Tag2Record tag, const QString& newPath, const QString& oldPath);

@@ -1,5 +1,6 @@
 #include "tagedit/FilenameTagger.h"
 
+#include "library/LibraryPlace.h"
 #include "library/LibraryRow.h"
 #include "library/LibraryText.h"
 #include "platform/FileListBox.h"
@@ -188,10 +189,22 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
 FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versions)
 {
     const QString path = AddBackslash(FtFolder) + FtFileName;
+    // A track that cannot be read showed an empty tag that is none of its own: the fields would
+    // go over a tag nobody saw.
+    QString folderWhy;
+    if (library::LookAt(path, &folderWhy) == library::Presence::Unknown) {
+        TellUnreadableTrack(path, folderWhy);
+        return FtWriteResult::Failed;
+    }
     // A track of the library list is written only where the library may write.
     if (FtLibraryMode && LibraryFolder && !WritableInLibrary(path, *LibraryFolder))
         return FtWriteResult::Failed;
-    if (versions != FtTagVersions::V1Only && engine_.HasUnreadableTagV2(path)) {
+    const bool unreadableTag = engine_.HasUnreadableTagV2(path);
+    if (!engine_.LastReadFailure.isEmpty() && FileExists(path)) {
+        TellUnreadableTrack(path, engine_.LastReadFailure);
+        return FtWriteResult::Failed;
+    }
+    if (versions != FtTagVersions::V1Only && unreadableTag) {
         TellUnreadableTag(path);
         return FtWriteResult::Failed;
     }

@@ -85,7 +85,9 @@ TrackTags ReadTrackTags(tagengine::Id3Module& engine, const QString& path)
     tagengine::Tag2Record& v2 = engine.Tag2Info;
     tagengine::Tag1Record& v1 = engine.Tag1Info;
     v2.CoverExtractFile.clear();
-    engine.ReadTagV2(path);  // a file without a tag reads as the defaults
+    // A file without a tag reads as the defaults; one that cannot be read says so.
+    if (!engine.ReadTagV2(path))
+        had.ReadFailure = engine.LastReadFailure;
 
     if (!had.HasV2 && had.HasV1) {
         if (!v1.Artist.isEmpty())
@@ -171,8 +173,19 @@ LibraryTagger::Track LibraryTagger::trackAt(int row) const
     return {r.Path(), r.FileName, r.ID, row};
 }
 
-bool LibraryTagger::writable(const QString& path, TagRun& run) const
+bool LibraryTagger::readForWrite(const QString& path, TagRun& run, TrackTags& had) const
 {
+    QString folderWhy;
+    switch (library::LookAt(path, &folderWhy)) {
+    case library::Presence::Missing:
+        run.Failed(path, TagFailure::Missing);
+        return false;
+    case library::Presence::Unknown:  // its folder keeps it from view: it may well be there
+        run.Failed(path, TagFailure::Unreadable, folderWhy);
+        return false;
+    case library::Presence::There:
+        break;
+    }
     if (!QFileInfo(path).isFile()) {
         run.Failed(path, TagFailure::Missing);
         return false;
@@ -184,14 +197,26 @@ bool LibraryTagger::writable(const QString& path, TagRun& run) const
         run.Failed(path, TagFailure::Outside);
         return false;
     }
+    // A track that cannot be read (mode 000, or 200: copied in by another account) gives no
+    // values to start from, and its tag would read as an empty one.
+    const bool unreadableTag = engine_.HasUnreadableTagV2(path);
+    if (!engine_.LastReadFailure.isEmpty()) {
+        run.Failed(path, TagFailure::Unreadable, engine_.LastReadFailure);
+        return false;
+    }
     // A write-protected track stays as it is, although its folder would let the swap replace it.
     if (::access(QFile::encodeName(path).constData(), W_OK) != 0) {
         run.Failed(path, TagFailure::ReadOnly);
         return false;
     }
     // A tag the engine cannot read would be lost to the new one: the track stays as it is.
-    if (engine_.HasUnreadableTagV2(path)) {
+    if (unreadableTag) {
         run.Failed(path, TagFailure::UnreadableTag);
+        return false;
+    }
+    had = ReadTrackTags(engine_, path);
+    if (!had.ReadFailure.isEmpty()) {  // it became unreadable since
+        run.Failed(path, TagFailure::Unreadable, had.ReadFailure);
         return false;
     }
     return true;
@@ -292,9 +317,9 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
     // The engine's own boxes would stop the run at every track: what failed is told at its end.
     platform::MessageCapture quiet;
     const QString& path = track.Path;
-    if (!writable(path, run))
+    TrackTags had;
+    if (!readForWrite(path, run, had))
         return false;
-    const TrackTags had = ReadTrackTags(engine_, path);
     tagengine::Tag1Record& v1 = engine_.Tag1Info;
     tagengine::Tag2Record& v2 = engine_.Tag2Info;
 
@@ -383,9 +408,9 @@ QStringList LibraryTagger::quickRetag(const std::vector<int>& rows, const QStrin
 bool LibraryTagger::quickRetagTrack(const Track& track, TagRun& run)
 {
     platform::MessageCapture quiet;
-    if (!writable(track.Path, run))
+    TrackTags had;
+    if (!readForWrite(track.Path, run, had))
         return false;
-    ReadTrackTags(engine_, track.Path);
     engine_.Tag2Info.NewCover = false;
     engine_.Tag2Info.NewCoverFile.clear();
     if (!engine_.RewriteTagV2KeepPicturesInPlace(track.Path)) {
@@ -502,11 +527,11 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
 {
     platform::MessageCapture quiet;
     const QString path = entry.Path();
-    if (!writable(path, run))
-        return false;
     // The track's own tags first: what the album does not set (its comment unless the user gave
     // one, the frames the writer keeps) stays the track's.
-    ReadTrackTags(engine_, path);
+    TrackTags had;
+    if (!readForWrite(path, run, had))
+        return false;
     tagengine::Tag1Record& v1 = engine_.Tag1Info;
     tagengine::Tag2Record& v2 = engine_.Tag2Info;
 

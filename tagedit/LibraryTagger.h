@@ -47,6 +47,9 @@ enum class TagField { Artist = 1, Album = 2, Year = 3, Genre = 4, VA = 5, Cover 
 struct TrackTags {
     bool HasV1 = false;  // the file ends in an ID3v1.1 trailer
     bool HasV2 = false;  // the file begins with an ID3v2.3 tag
+    // Why the file could not be read (the engine's LastReadFailure); "" when it was. A file that
+    // cannot be read holds no values a writer may start from: it is not an untagged one.
+    QString ReadFailure;
 };
 
 // Reads both tags of the track into the engine's Tag1Info and Tag2Info as a writer starts from
@@ -135,8 +138,11 @@ private:
         int Row = -1;
     };
     Track trackAt(int row) const;
-    // The track file can be written: it exists and may be changed (else reported to the run).
-    bool writable(const QString& path, TagRun& run) const;
+    // The track file can be read and written: it is there, inside the library, can be read and
+    // may be changed; then its tags are read into the engine (ReadTrackTags) and into had. Else
+    // the run hears why, a file whose folder cannot be read or that cannot be read itself as
+    // such, never as one that is gone, and false.
+    bool readForWrite(const QString& path, TagRun& run, TrackTags& had) const;
     bool tagLibraryTrack(const Track& track, TagField field, const QString& value, bool writeV1, TagRun& run);
     // The commands' work, on the job's stack: Tag Selection's question and run, its run once the
     // value is known, quick re-tagging, the album write.

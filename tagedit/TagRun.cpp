@@ -40,6 +40,10 @@ FailureTexts TextsOf(TagFailure why)
     switch (why) {
     case TagFailure::Missing:
         return {"File not found", "%1", "%1: File not found", "These tracks were not found"};
+    case TagFailure::Unreadable:
+        return {"Track cannot be read", "%1 cannot be read, so nothing was written to it.",
+                "%1: it cannot be read, nothing was written",
+                "These tracks cannot be read, nothing was written to them"};
     case TagFailure::Outside:
         return {"Outside the library", OutsideText, "%1: it lies outside the library folder, nothing was written",
                 "These tracks lie outside the library folder, nothing was written to them"};
@@ -79,11 +83,12 @@ QString Filled(const char* text, const QString& path)
 }
 
 // The box of a one-track run that failed as why says.
-void Tell(TagFailure why, const QString& path)
+void Tell(TagFailure why, const QString& path, const QString& cause = QString())
 {
     const FailureTexts t = TextsOf(why);
-    platform::MessageBox(Filled(t.Text, path), platform::MsgButtons::Ok, QString::fromLatin1(t.Title),
-                         platform::MsgIcon::Exclamation);
+    const QString text = Filled(t.Text, path);
+    platform::MessageBox(cause.isEmpty() ? text : text + QLatin1Char('\n') + cause, platform::MsgButtons::Ok,
+                         QString::fromLatin1(t.Title), platform::MsgIcon::Exclamation);
 }
 
 }  // namespace
@@ -91,6 +96,11 @@ void Tell(TagFailure why, const QString& path)
 void TellUnreadableTag(const QString& path)
 {
     Tell(TagFailure::UnreadableTag, path);
+}
+
+void TellUnreadableTrack(const QString& path, const QString& cause)
+{
+    Tell(TagFailure::Unreadable, path, cause);
 }
 
 void TellOutsideLibrary(const QString& path)

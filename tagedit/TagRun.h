@@ -22,6 +22,7 @@ namespace songdeck::tagedit {
 // Why a track of a run was not written as asked.
 enum class TagFailure {
     Missing,        // the track file is gone
+    Unreadable,     // the track file cannot be read (the cause names its folder when that keeps it from view)
     Outside,        // the track file lies outside the library folder (links resolved): nothing was written
     ReadOnly,       // the track file may not be changed: nothing was written to it
     TagV1,          // the ID3v1.1 trailer of a write of it alone could not be written
@@ -34,6 +35,9 @@ enum class TagFailure {
 // Tells the user that the ID3v2 tag of the track at path cannot be read (another major version
 // or a damaged header), so nothing was written to it: a write would have replaced that tag.
 void TellUnreadableTag(const QString& path);
+// Tells the user that the track at path cannot be read (cause: the system's words, or the folder
+// that keeps it from view), so nothing was written to it.
+void TellUnreadableTrack(const QString& path, const QString& cause);
 // Tells the user that the library track at path lies outside the open library's folder (where
 // it really is, links resolved: a row of another library, a file reached through a folder
 // link that leads out), so nothing was written to it.

@@ -11,8 +11,10 @@ namespace songdeck::tagengine {
 FileBytes::FileBytes(const QString& path)
 {
     fd_ = platform::OpenRegularFileToRead(path, &facts_);
-    if (fd_ < 0)
+    if (fd_ < 0) {
+        error_ = errno;
         return;
+    }
     open_ = true;
     size_ = std::max<qint64>(qint64(facts_.st_size), 0);
 }
@@ -44,6 +46,8 @@ std::span<const uchar> FileBytes::read(qint64 offset, qint64 length)
         const ssize_t n = ::pread(fd_, buffer_.data() + got, size_t(wanted - got), off_t(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && error_ == 0)
+            error_ = errno;
         if (n <= 0)
             break;
         got += n;

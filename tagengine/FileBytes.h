@@ -20,6 +20,11 @@ public:
     FileBytes& operator=(const FileBytes&) = delete;
 
     bool isOpen() const { return open_; }
+    // Why the file could not be read (errno): of the open that failed (ENODEV for what is no
+    // regular file), or of the first read that failed; 0 while every read went well. A reader
+    // that finds no tag in a file it could not read has read nothing: it tells the two apart by
+    // this.
+    int error() const { return error_; }
     qint64 size() const { return size_; }
     // What the open file was when it was opened (valid while isOpen()).
     const struct stat& facts() const { return facts_; }
@@ -43,6 +48,7 @@ public:
 private:
     int fd_ = -1;
     bool open_ = false;
+    int error_ = 0;
     qint64 size_ = 0;
     struct stat facts_ {};
     QByteArray buffer_;

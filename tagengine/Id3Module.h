@@ -54,7 +54,15 @@ public:
     QString CommDescription;
     QString CommText;
 
-    void ReadTagV2(const QString& FileName);
+    // False when the file could not be read (LastReadFailure says why): Tag2Info then holds the
+    // placeholders of an empty tag, which are no values of the file's.
+    bool ReadTagV2(const QString& FileName);
+    // Why the last reading of a file's tag (ReadTagV2, ReadTagValues, ReadTagRecord, FrontCover,
+    // HasUnreadableTagV2) could not read the file, in the system's words ("Permission denied");
+    // "" when it read the file, with or without a tag. A file that cannot be read reads as an
+    // empty tag, so a caller that decides from the tag (a new name, a new folder, a rewrite)
+    // looks here first.
+    QString LastReadFailure;
     // True for a readable tag of version 2, 3 or 4 (Id3v2Header holds its header either way).
     bool IsTagV2(const QString& FileName);
     // True when the file begins with an ID3v2 tag this engine cannot read: another major version
@@ -106,7 +114,7 @@ public:
     // it or takes its cover opens the file once.
     bool IsMpegAudio(FileBytes& File);
     bool IsMpeg1Layer3(FileBytes& File);
-    void ReadTagV2(FileBytes& File);
+    bool ReadTagV2(FileBytes& File);
     qint64 GetDurationSeconds(FileBytes& File);
     QByteArray FrontCover(FileBytes& File);
     static bool InRange(quint8 X, quint8 Lo, quint8 Hi) { return Lo <= X && X <= Hi; }
@@ -184,6 +192,8 @@ public:
     id3v2::TagFrames ReadTagFrames(FileBytes& File);
 
 private:
+    // LastReadFailure of a reading of File; true when it read the file.
+    bool NoteRead(const FileBytes& File);
     // The frames ReadTagFrames converted last, with the tag's bytes they were made from.
     struct ConvertedTag;
     std::shared_ptr<const ConvertedTag> convertedTag_;

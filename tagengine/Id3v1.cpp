@@ -16,9 +16,12 @@ constexpr qint64 TrailerSize = 128;
 constexpr qint64 RecordSize = 125;
 constexpr quint8 NoGenreByte = 255;
 
-void ShowError(const QString& description)
+// The box names the file: it may come up while a job walks many (the tag panel shows the
+// track a command left selected).
+void ShowError(const QString& fileName, const QString& description)
 {
-    platform::MessageBox(description, platform::MsgButtons::Ok, QStringLiteral(" Error"));
+    platform::MessageBox(fileName + QStringLiteral(": ") + description, platform::MsgButtons::Ok,
+                         QStringLiteral(" Error"));
 }
 
 // Opens an existing file (never creates one) that is long enough to hold a trailer and reads
@@ -85,7 +88,7 @@ bool WriteTrailer(const QString& fileName, const Id3v1RawRecord& record)
     QString error;
     const bool ok = WriteTrailerOnly(fileName, record, &error);
     if (!ok)
-        ShowError(error);
+        ShowError(fileName, error);
     return ok;
 }
 
@@ -98,13 +101,13 @@ void Id3Module::ReadTagV1(const QString& FileName)
     QByteArray marker;
     QString error;
     if (!OpenForTrailer(file, QIODevice::ReadOnly, &marker, &error)) {
-        ShowError(error);
+        ShowError(FileName, error);
         return;
     }
     if (marker == "TAG") {
         const QByteArray b = file.read(RecordSize);
         if (b.size() != RecordSize) {
-            ShowError(file.errorString());
+            ShowError(FileName, file.errorString());
             return;
         }
         Id3v1Record.Title = b.mid(0, 30);

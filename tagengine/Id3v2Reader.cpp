@@ -1,11 +1,14 @@
 // Reading the ID3v2.3 tag into Tag2Info, and the single-frame readers it is built from.
 #include "common/SharedTables.h"
+#include "platform/RegularFile.h"
+#include "platform/TemporaryFiles.h"
 #include "tagengine/FileBytes.h"
 #include "tagengine/Id3Module.h"
 #include "tagengine/Id3v2Text.h"
 #include "tagengine/ReaderCore.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace songdeck::tagengine {
 
@@ -94,7 +97,7 @@ bool Id3Module::HasUnreadableTagV2(const QString& FileName)
 {
     FileBytes file(FileName);
     const Id3v2HeaderRecord header = ParseTagHeader(file.read(0, HeaderRecordSize));
-    if (StateOf(header) != TagState::Readable)
+    if (!NoteRead(file) || StateOf(header) != TagState::Readable)
         return StateOf(header) == TagState::Unreadable;
     return StateOfTag(file.read(0, TagLength(header)), header) == TagState::Unreadable;
 }
@@ -116,7 +119,7 @@ TagFrames Id3Module::ReadTagFrames(FileBytes& File)
 {
     TagFrames tag;
     tag.TagBytes = ReadTagBytes(File, Id3v2Header);
-    if (!File.isOpen() || !IsReadableTag(Id3v2Header))
+    if (!NoteRead(File) || !IsReadableTag(Id3v2Header))
         return tag;
     if (convertedTag_ && convertedTag_->Describes(tag.TagBytes)) {
         tag.Readable = true;
@@ -212,10 +215,20 @@ QString Id3Module::FormatTime(qint64 Seconds)
     return minSec;
 }
 
-void Id3Module::ReadTagV2(const QString& FileName)
+bool Id3Module::ReadTagV2(const QString& FileName)
 {
     FileBytes file(FileName);
-    ReadTagV2(file);
+    return ReadTagV2(file);
+}
+
+bool Id3Module::NoteRead(const FileBytes& File)
+{
+    const int error = File.error();
+    if (error == 0)
+        LastReadFailure.clear();
+    else
+        LastReadFailure = error == ENODEV ? platform::NotAFileReason() : platform::SystemErrorText(error);
+    return error == 0;
 }
 
 Tag2Reading Id3Module::ReadTagValues(const QString& FileName, const QString& CoverFile)
@@ -316,15 +329,17 @@ void FillTagRecord(const Tag2Reading& t, FileBytes& file, Tag2Record& r)
 
 }  // namespace
 
-void Id3Module::ReadTagV2(FileBytes& file)
+bool Id3Module::ReadTagV2(FileBytes& file)
 {
     const Tag2Reading t = ReadTagValues(file, Tag2Info.CoverExtractFile);
+    const bool read = LastReadFailure.isEmpty();
     // Each reading starts from an empty comment: a write compares its comment with this one and
     // takes over its language and description.
     CommLanguage = t.CommentLanguage;
     CommDescription = t.CommentDescription;
     CommText = t.Comment;
     FillTagRecord(t, file, Tag2Info);
+    return read;
 }
 
 Tag2Record Id3Module::ReadTagRecord(const QString& FileName)

@@ -243,9 +243,9 @@ TEST_F(FileOrganiserTest, AMissingFileIsReportedAndTheSelectionGoesOn)
     files.Rename(CommandScope::Selection);
     ASSERT_EQ(MessageScript::Shown().size(), 1);
     EXPECT_EQ(MessageScript::Shown()[0].text,
-              "The file to rename could not be found.\r\nPlease refresh your library first!");
-    EXPECT_EQ(MessageScript::Shown()[0].title, "File error");
-    EXPECT_EQ(MessageScript::Shown()[0].icon, platform::MsgIcon::Critical);
+              "The files of these tracks could not be found. Please refresh your library first:\r\n" + gone);
+    EXPECT_EQ(MessageScript::Shown()[0].title, "Rename report");
+    EXPECT_EQ(MessageScript::Shown()[0].icon, platform::MsgIcon::Exclamation);
     EXPECT_EQ(pathOf(0), gone);
     EXPECT_EQ(pathOf(1), root + "/A - B - 02 - Here.mp3");
 }
@@ -450,22 +450,47 @@ TEST_F(FileOrganiserTest, EraseChangesNothingWhileTheLibraryFolderCannotBeRead)
         << MessageScript::Shown()[0].text.toStdString();
 }
 
-TEST_F(FileOrganiserTest, AnAlbumFolderThatCannotBeReadKeepsItsRowsThroughEveryErase)
+TEST_F(FileOrganiserTest, WhatCannotBeReadKeepsItsFileAndRowThroughEveryCommand)
 {
-    // The user may not read one album folder (its mode 000; a network share that dropped it):
-    // its files may well be there, so each keeps its row, and one line names the folder and why.
-    // The other album folder's tracks are erased. A folder that is really gone is no unreadable
-    // one: its files are missing, and their rows go without a word.
+    // The user may not read one album folder (its mode 000; a network share that dropped it), or
+    // one file of it (mode 000, or 200: copied in by another account). Such a file may well be
+    // there, and its tag is unknown, not empty: it keeps its file and its row, and the one
+    // report names the folder once, or the file, and why. The other tracks are handled. A folder that
+    // is really gone is no unreadable one: its files are missing, and their rows go without a word.
+    enum class Command { Erase, Rename, Relocate };
     const struct {
         const char* name;
+        Command command;
         CommandScope scope;
-        int kept;           // rows of the shut folder the command met
-        bool gone = false;  // the folder deleted with its files, not shut
+        mode_t folderMode, fileMode;  // of the folder "shut" and of its first track
+        const char* says;             // the one box; %1 the library folder
+        bool gone = false;            // the folder deleted with its files, not shut
     } cases[] = {
-        {"selection", CommandScope::Selection, 4},
-        {"album", CommandScope::Album, 4},
-        {"track", CommandScope::Track, 1},
-        {"gone", CommandScope::Selection, 0, true},
+        {"erase selection", Command::Erase, CommandScope::Selection, 0, 0644,
+         "Erase failure: The following track(s) couldn't be erased:\r\n%1/shut: the folder cannot be read "
+         "(Permission denied); its 4 track(s) keep their files and rows."},
+        {"erase album", Command::Erase, CommandScope::Album, 0, 0644,
+         "Erase failure: The following track(s) couldn't be erased:\r\n%1/shut: the folder cannot be read "
+         "(Permission denied); its 4 track(s) keep their files and rows."},
+        {"erase track", Command::Erase, CommandScope::Track, 0, 0644,
+         "Erase failure: The following track(s) couldn't be erased:\r\n%1/shut: the folder cannot be read "
+         "(Permission denied); its 1 track(s) keep their files and rows."},
+        {"rename album", Command::Rename, CommandScope::Album, 0, 0644,
+         "Rename report: The following track(s) couldn't be renamed:\r\n%1/shut: the folder cannot be read "
+         "(Permission denied); its 4 track(s) keep their files and rows."},
+        {"relocate album", Command::Relocate, CommandScope::Album, 0, 0644,
+         "Relocate report: The following track(s) couldn't be relocated:\r\n%1/shut: the folder cannot be read "
+         "(Permission denied); its 4 track(s) keep their files and rows."},
+        {"rename track of a shut file", Command::Rename, CommandScope::Track, 0755, 0,
+         "Rename report: The following track(s) couldn't be renamed:\r\n%1/shut/s1.mp3: the file cannot be read "
+         "(Permission denied)"},
+        {"relocate track of a write-only file", Command::Relocate, CommandScope::Track, 0755, 0200,
+         "Relocate report: The following track(s) couldn't be relocated:\r\n%1/shut/s1.mp3: the file cannot be "
+         "read (Permission denied)"},
+        {"relocate all with a shut file", Command::Relocate, CommandScope::All, 0755, 0,
+         "Relocate report: The following track(s) couldn't be relocated:\r\n%1/shut/s1.mp3: the file cannot be "
+         "read (Permission denied)"},
+        {"erase of a folder that is gone", Command::Erase, CommandScope::Selection, 0755, 0644, "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,11 +502,14 @@ TEST_F(FileOrganiserTest, AnAlbumFolderThatCannotBeReadKeepsItsRowsThroughEveryE
             shut << add(QString("shut/s%1.mp3").arg(i), Song("Artist", "Album", QString::number(i), "S"));
         for (int i = 5; i <= 6; ++i)
             open << add(QString("open/o%1.mp3").arg(i), Song("Artist", "Album", QString::number(i), "O"));
+        const QStringList unreadable = c.folderMode == 0 ? shut : shut.mid(0, 1);
         const int key = rowOf(shut[0]);
-        if (c.gone)
+        if (c.gone) {
             ASSERT_TRUE(QDir(root + "/shut").removeRecursively());
-        else
-            ::chmod(QFile::encodeName(root + "/shut").constData(), 0);
+        } else {
+            ::chmod(QFile::encodeName(shut[0]).constData(), c.fileMode);
+            ::chmod(QFile::encodeName(root + "/shut").constData(), c.folderMode);
+        }
         int code = -1;
         const QStringList boxes = AsLibraryUser(
             [&] {
@@ -489,26 +517,45 @@ TEST_F(FileOrganiserTest, AnAlbumFolderThatCannotBeReadKeepsItsRowsThroughEveryE
                 if (c.scope == CommandScope::Selection)
                     lib.Selection().select(QItemSelection(lib.List().index(0, 0), lib.List().index(5, 0)),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                files.Erase(c.scope);
+                if (c.command == Command::Erase)
+                    files.Erase(c.scope);
+                else if (c.command == Command::Rename)
+                    files.Rename(c.scope);
+                else
+                    files.Relocate(c.scope);
                 return 0;
             },
             code);
         ::chmod(QFile::encodeName(root + "/shut").constData(), 0755);
+        ::chmod(QFile::encodeName(shut[0]).constData(), 0644);
         ASSERT_EQ(code, 0);
 
         reopenLibrary();
-        const QStringList left = c.gone ? QStringList() : c.scope == CommandScope::Track ? open + shut : shut;
-        EXPECT_EQ(Mp3FilesBelow(root), left);
-        EXPECT_EQ(storedPaths(), left);
-        if (c.gone)
+        if (c.gone) {
             EXPECT_EQ(boxes, QStringList());
-        else
-            EXPECT_EQ(boxes,
-                      QStringList{QString("Erase failure: The following track(s) couldn't be erased:\r\n%1/shut: "
-                                          "the folder cannot be read (Permission denied); its %2 track(s) keep "
-                                          "their files and rows.")
-                                      .arg(root)
-                                      .arg(c.kept)});
+            EXPECT_EQ(Mp3FilesBelow(root), QStringList());
+            EXPECT_EQ(storedPaths(), QStringList());
+            continue;
+        }
+        EXPECT_EQ(boxes, QStringList{QString(c.says).arg(root)});
+        EXPECT_EQ(storedPaths(), Mp3FilesBelow(root));
+        // Each file that could not be read is where it was, its row's values its tag's own.
+        for (const QString& path : unreadable) {
+            SCOPED_TRACE(path.toStdString());
+            const int at = rowOf(path);
+            if (at < 0) {
+                ADD_FAILURE() << "its row names another file";
+                continue;
+            }
+            EXPECT_EQ(lib.List().Row(at).Artist, "Artist");
+            EXPECT_EQ(lib.List().Row(at).Title, "S");
+        }
+        if (c.command == Command::Erase) {
+            const QStringList left = c.scope == CommandScope::Track ? open + shut : shut;
+            EXPECT_EQ(Mp3FilesBelow(root), left);
+        } else if (c.scope != CommandScope::Track) {
+            EXPECT_FALSE(storedPaths().contains(open[0])) << "the run stopped at what it could not read";
+        }
     }
 }
 

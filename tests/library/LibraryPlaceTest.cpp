@@ -136,7 +136,9 @@ TEST_F(LibraryPlaceTest, ACopiedLibraryFolderChangesOnlyItsOwnFiles)
     EXPECT_TRUE(QFile::exists(copy + "/in/Artist - Blue - 01 - Rain.mp3"));
     EXPECT_TRUE(QFile::exists(copy + "/in/Artist - Blue - 02 - Snow.mp3"));
     EXPECT_EQ(MessageScript::Shown().size(), 1);
-    EXPECT_EQ(boxText("File error"), "The file to rename could not be found.\r\nPlease refresh your library first!");
+    EXPECT_EQ(
+        boxText("Rename report"),
+        "The files of these tracks could not be found. Please refresh your library first:\r\n" + copy + "/b/b1.mp3");
     restartBoxes();
     files.Relocate(CommandScope::All);
     EXPECT_TRUE(QFile::exists(copy + "/A/Artist/Blue/Artist - Blue - 01 - Rain.mp3"));

@@ -4,6 +4,8 @@
 #include "library/LibraryRow.h"
 #include "tagedit/FilenameWords.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFileInfo>
 #include <QStandardItemModel>
 
@@ -394,6 +396,28 @@ TEST_F(TaggerTest, AFailedWriteLeavesTheTrackAsItWasAndSaysSo)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadAll(track), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"t.mp3"});
+
+    // A track its user may write but not read (mode 200: copied in by another account): its tag
+    // was never seen, so nothing goes over it, and the box says why.
+    const QString shut = MakeTrack("w.mp3", Id3v2Tag({TextFrame("TPE1", "Old")}), folder);
+    const QByteArray shutBefore = ReadAll(shut);
+    ASSERT_EQ(::chown(QFile::encodeName(shut), 65534, 65534), 0);
+    ::chmod(QFile::encodeName(shut), 0200);
+    tagger.TakeTrack(FolderTrack(shut));
+    const int shutCode = AsOtherUser([&] {
+        MessageScript::Start();
+        if (tagger.Write(Fields("A", "B", "C"), FtTagVersions::V1Only) != FtWriteResult::Failed || reported)
+            return 1;
+        if (Titles(MessageScript::Shown()) != QStringList{"Track cannot be read"})
+            return 2;
+        return MessageScript::Shown()[0].text
+                       == shut + " cannot be read, so nothing was written to it.\nPermission denied"
+                   ? 0
+                   : 3;
+    });
+    ::chmod(QFile::encodeName(shut), 0644);
+    EXPECT_EQ(shutCode, 0);
+    EXPECT_EQ(ReadAll(shut), shutBefore);
 }
 
 // ---- walking ---------------------------------------------------------------------------------

@@ -275,44 +275,94 @@ TEST_F(TaggingFixture, CharactersTheTrailerCannotHoldAreAskedAbout)
     EXPECT_EQ(row(UntaggedName).Artist, greek);
 }
 
-TEST_F(TaggingFixture, AReadOnlyAndAVanishedTrackAreReportedAndTheRunGoesOn)
+TEST_F(TaggingFixture, EachTrackThatCannotBeTaggedIsReportedByItsCauseAndTheRunGoesOn)
 {
-    // Root ignores permissions: the run is made by an unprivileged user in a child process, on a
-    // library that user may change, except for one write-protected track.
+    // Root ignores permissions: each run is made by an unprivileged user in a child process, on a
+    // library that user may change, except for a write-protected track, one gone since it was
+    // listed, one that cannot be read (mode 200: copied in by another account) and an album
+    // folder that cannot be read. A track that cannot be read is neither gone nor untagged: it
+    // keeps its file and row, and its cause is said, a folder's once for all its tracks.
     makeLibrary();
+    addAlbum("Shut", 3);
+    const QStringList shut{"song01.mp3", "song02.mp3", "song03.mp3"};
     for (const QString& folder : {dir.path(), root, root + "/Artist One", root + "/Artist One/First", root + "/Loose"})
         ::chmod(QFile::encodeName(folder), 0777);
-    for (const QString& file : {path(TaggedName), path(ClosingName), path(V1OnlyName), root + "/Songdeck.mdb"})
+    for (const QString& file : {path(TaggedName), path(ClosingName), root + "/Songdeck.mdb"})
         ::chmod(QFile::encodeName(file), 0666);
     ::chmod(QFile::encodeName(path(UntaggedName)), 0444);
-    const QByteArray readOnly = ReadAll(path(UntaggedName));
-    const library::LibraryRow readOnlyRow = row(UntaggedName);
-    select({TaggedName, UntaggedName, ClosingName, V1OnlyName});
+    ::chmod(QFile::encodeName(path(V1OnlyName)), 0222);
+    const QStringList kept{UntaggedName, V1OnlyName, shut[0], shut[1], shut[2]};
+    QList<QByteArray> keptBytes;
+    QList<library::LibraryRow> keptRows;
+    for (const QString& name : kept) {
+        keptBytes << ReadAll(path(name));
+        keptRows << row(name);
+    }
+    select(QStringList{TaggedName, UntaggedName, ClosingName, V1OnlyName} + shut);
     const std::vector<int> selected = tagger.CollectSelectedTracks();
     QFile::remove(path(ClosingName));  // gone since it was listed
+    ::chmod(QFile::encodeName(root + "/Shut"), 0);
 
-    const int code = AsOtherUser([&] {
-        MessageScript::Start();
-        const QStringList written = tagger.TagSelectionValue(TagField::Album, "Run Album", selected);
-        if (written != QStringList{path(TaggedName), path(V1OnlyName)})
-            return 3;
-        const QList<platform::MessageRecord> boxes = MessageScript::Shown();
-        if (boxes.size() != 1 || boxes[0].title != "Tag update error")
-            return 4;
-        const QString text = boxes[0].text;
-        if (!text.startsWith("2 of 4 tracks") || !text.contains(path(UntaggedName) + ": The track is read-only")
-            || !text.contains(path(ClosingName) + ": File not found"))
-            return 5;
-        if (ui.unlocks != ui.locks)
-            return 6;
-        return row(UntaggedName) == readOnlyRow && row(V1OnlyName).Album == "Run Album" ? 0 : 7;
-    });
+    const QString shutGroup = "These tracks cannot be read, nothing was written to them (" + root
+                              + "/Shut: the folder cannot be read (Permission denied)):\n"
+                              + QStringList{path(shut[0]), path(shut[1]), path(shut[2])}.join('\n');
+    const struct {
+        const char* name;
+        std::function<QStringList()> run;
+        QStringList written;
+        QString title;
+        QStringList says;  // what the one box holds
+    } cases[] = {
+        {"tag selection",
+         [&] { return tagger.TagSelectionValue(TagField::Album, "Run Album", selected); },
+         {path(TaggedName)},
+         "Tag update error",
+         {"6 of 7 tracks could not be tagged as asked; the others were written.",
+          path(UntaggedName) + ": The track is read-only", path(ClosingName) + ": File not found",
+          path(V1OnlyName) + ": it cannot be read, nothing was written (Permission denied)", shutGroup}},
+        {"quick retag",
+         [&] { return tagger.QuickRetag(selected); },
+         {path(TaggedName)},
+         "Tag update error",
+         {"6 of 7 tracks could not be tagged as asked; the others were written.", shutGroup,
+          path(V1OnlyName) + ": it cannot be read, nothing was written (Permission denied)"}},
+        {"album write",
+         [&] { return tagger.WriteAlbumTags(oneTrackAlbum(V1OnlyName, "1999"), ui); },
+         {},
+         "Track cannot be read",
+         {path(V1OnlyName) + " cannot be read, so nothing was written to it.\nPermission denied"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int code = AsOtherUser([&] {
+            MessageScript::Start();
+            if (c.run() != c.written)
+                return 3;
+            const QList<platform::MessageRecord> boxes = MessageScript::Shown();
+            if (boxes.size() != 1 || boxes[0].title != c.title)
+                return 4;
+            for (const QString& part : c.says) {
+                if (!boxes[0].text.contains(part))
+                    return 5;
+            }
+            if (boxes[0].text.count("not found") > 1)  // only the track that is gone
+                return 6;
+            if (ui.unlocks != ui.locks)
+                return 7;
+            for (qsizetype k = 0; k < kept.size(); ++k) {
+                if (row(kept[k]) != keptRows[k])
+                    return 8;
+            }
+            return 0;
+        });
+        EXPECT_EQ(code, 0);
+    }
+    ::chmod(QFile::encodeName(root + "/Shut"), 0755);
     ::chmod(QFile::encodeName(path(UntaggedName)), 0644);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadAll(path(UntaggedName)), readOnly);
+    ::chmod(QFile::encodeName(path(V1OnlyName)), 0644);
+    for (qsizetype k = 0; k < kept.size(); ++k)
+        EXPECT_EQ(ReadAll(path(kept[k])), keptBytes[k]) << kept[k].toStdString();
     EXPECT_EQ(FrameText(MutagenFrames(path(TaggedName)), "TALB"), "Run Album");
-    EXPECT_EQ(FrameText(MutagenFrames(path(V1OnlyName)), "TALB"), "Run Album");
-    EXPECT_EQ(MutagenV1(path(V1OnlyName)).value("TALB"), "Run Album");
 }
 
 TEST_F(TaggingFixture, ARunNamesEachFailedTrackInTheWordsOfItsFailure)
@@ -329,6 +379,8 @@ TEST_F(TaggingFixture, ARunNamesEachFailedTrackInTheWordsOfItsFailure)
         QString head = "1 of 2 tracks could not be tagged as asked; the others were written.";
     } cases[] = {
         {TagFailure::Missing, "File not found", a, a + ": File not found"},
+        {TagFailure::Unreadable, "Track cannot be read", a + " cannot be read, so nothing was written to it.",
+         a + ": it cannot be read, nothing was written"},
         {TagFailure::ReadOnly, "Tag update error", "The track is read-only, so nothing was written to it:\n" + a,
          a + ": The track is read-only, so nothing was written to it."},
         {TagFailure::TagV1, "Tag Save Failure", "MP3 tag v1.1 could not been saved",

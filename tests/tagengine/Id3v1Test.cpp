@@ -145,7 +145,8 @@ TEST_F(Id3v1Test, FilesTooShortOrMissingShowTheErrorBox)
         for (const platform::MessageRecord& box : shown) {
             EXPECT_EQ(box.title, " Error");
             EXPECT_EQ(box.buttons, platform::MsgButtons::Ok);
-            EXPECT_FALSE(box.text.isEmpty());
+            EXPECT_TRUE(box.text.startsWith(c.path + ": ")) << box.text.toStdString();  // it names its file
+            EXPECT_GT(box.text.size(), c.path.size() + 2);
         }
         msg::Stop();
         msg::Start();

@@ -23,9 +23,10 @@ TEST_F(NotAFileTest, EveryReaderAndWriterRefusesAFifoWithoutWaiting)
 
     m.ReadTagV1(path);
     ASSERT_EQ(script::Shown().size(), 1);
-    EXPECT_EQ(script::Shown()[0].text, platform::NotAFileReason());
+    EXPECT_EQ(script::Shown()[0].text, path + ": " + platform::NotAFileReason());
     m.Tag2Info.Artist = "from the track before";
-    m.ReadTagV2(path);  // reads as a file without a tag
+    EXPECT_FALSE(m.ReadTagV2(path));  // reads as a file without a tag, and says it read none
+    EXPECT_EQ(m.LastReadFailure, platform::NotAFileReason());
     EXPECT_NE(m.Tag2Info.Artist, "from the track before");
     EXPECT_FALSE(m.IsTagV2(path));
     EXPECT_FALSE(m.IsMpegAudio(path));
