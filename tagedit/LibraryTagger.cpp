@@ -325,6 +325,7 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
         const int position = value.left(3).toInt();
         v2.GenreIndex = position;
         v1.Genre = quint8(position);
+        v1.AsRead.Genre.reset();  // picked: "Unknown" goes as no genre even over a byte that reads so
         v2.Genre = position < GenreUserDefined ? GenreList().at(position) : value.mid(3);
         break;
     }
@@ -471,9 +472,13 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     v2.Year = album.Year;
     v1.Year = album.Year;
     const int genre = album.GenreIndex >= 0 ? album.GenreIndex : GenreUnknown;
+    // The track's own genre given again leaves its trailer's genre byte as it was.
+    if (genre != v2.GenreIndex || (genre == GenreUserDefined && album.Genre != v2.Genre)) {
+        v1.Genre = quint8(genre);
+        v1.AsRead.Genre.reset();
+    }
     v2.Genre = album.Genre;
     v2.GenreIndex = genre;
-    v1.Genre = quint8(genre);
     if (album.Comment) {
         v2.Comment = *album.Comment;
         v1.Comment = *album.Comment;
