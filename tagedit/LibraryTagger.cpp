@@ -472,11 +472,12 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     v2.Year = album.Year;
     v1.Year = album.Year;
     const int genre = album.GenreIndex >= 0 ? album.GenreIndex : GenreUnknown;
-    // The track's own genre given again leaves its trailer's genre byte as it was.
-    if (genre != v2.GenreIndex || (genre == GenreUserDefined && album.Genre != v2.Genre)) {
-        v1.Genre = quint8(genre);
-        v1.AsRead.Genre.reset();
-    }
+    // The track's own genre given again keeps a trailer's genre the list cannot name (148
+    // "Abstract" of another program's longer list beside the ID3v2.3 genre "Abstract").
+    const bool ownGenre = genre == v2.GenreIndex && (genre != GenreUserDefined || album.Genre == v2.Genre);
+    const std::optional<quint8> byte = v1.AsRead.Genre;
+    v1.Genre = quint8(
+        ownGenre && byte && tagengine::TrailerGenre(*byte) >= GenreUnknown ? tagengine::TrailerGenre(*byte) : genre);
     v2.Genre = album.Genre;
     v2.GenreIndex = genre;
     if (album.Comment) {
