@@ -351,6 +351,8 @@ void Base::FillTag1Panel(const tagedit::Tag1Panel& panel)
     Tag1_Text_Year->setText(panel.Year);
     SetTextFromStart(Tag1_Text_Title, panel.Title);
     Tag1_Combo_Genre->setCurrentIndex(panel.Genre);
+    // An ID3v1.0 trailer's comment has 30 characters; one written anew, 28.
+    Tag1_Text_Comment->setMaxLength(panel.Comment.size() > 28 ? 30 : 28);
     SetTextFromStart(Tag1_Text_Comment, panel.Comment);
 }
 

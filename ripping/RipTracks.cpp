@@ -162,6 +162,7 @@ void FillRippedTags(tagengine::Tag2Record& tag2, tagengine::Tag1Record& tag1, co
     tag1.Title = tag2.Title;
     tag1.Comment.clear();  // the credit goes into the ID3v2.3 tag only
     tag1.Genre = quint8(std::clamp(disc.GenreIndex, 0, 255));
+    tag1.AsRead = {};  // a new file: no trailer to keep anything of
 }
 
 TagOutcome TagRippedFile(tagengine::Id3Module& engine, const DiscFields& disc, const TrackRowValues& row,

@@ -153,6 +153,9 @@ FtShownTags FilenameTagger::ReadFilenameTagTags(const QString& path)
     if (!t.Comment.isEmpty())
         shown.Comment = r.Comment = TrimBlanks(t.Comment).isEmpty() ? ProductTagComment : t.Comment;
     FtCommentShown = shown.Comment;
+    FtGenreShown = shown.Genre;
+    const std::optional<tagengine::Id3v1RawRecord> trailer = tagengine::Id3Module::ReadTrailer(path);
+    FtGenreRead = trailer ? std::optional<quint8>(trailer->Genre) : std::nullopt;
     shown.CoverRead = t.Cover;
     if (!t.Length.isEmpty()) {
         // A length of fewer than four digits is no play time; neither is a text that is no number.
@@ -230,20 +233,22 @@ FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versio
     bool failed = false;
     bool declined = false;
     if (versions != FtTagVersions::V2Only) {
+        tagengine::Tag1Record v1{r.Artist, r.Album, TagV1Track(r.Track), r.Title, r.Year, 0, r.Comment};
         const QString lost = TagV1Losses(
             r.Comment, 28,
             TagV1Losses(r.Year, 4, TagV1Losses(r.Album, 30, TagV1Losses(r.Artist, 30, TagV1Losses(r.Title, 30)))));
         declined = !ConfirmTagV1Losses(lost);
         if (!declined) {
-            tagengine::Id3v1RawRecord& v1 = engine_.Id3v1Record;
-            v1.Title = TagV1Field(r.Title, 30);
-            v1.Artist = TagV1Field(r.Artist, 30);
-            v1.Album = TagV1Field(r.Album, 30);
-            v1.Year = TagV1Field(r.Year, 4);
-            v1.Comment = TagV1Field(r.Comment, 28);
-            v1.Zero = 0;
-            v1.Track = TagV1Track(r.Track);
-            v1.Genre = quint8(fields.GenrePosition >= 0 ? fields.GenrePosition : GenreUnknown);
+            // The genre controls show the ID3v2.3 genre: left as they showed it, the trailer's
+            // own genre stays, whatever the ID3v2.3 genre is.
+            if (FtGenreRead && fields.GenrePosition == FtGenreShown.Position
+                && TrimBlanks(fields.Genre) == TrimBlanks(FtGenreShown.Text)) {
+                v1.Genre = quint8(tagengine::TrailerGenre(*FtGenreRead));
+                v1.AsRead.Genre = FtGenreRead;
+            } else {
+                v1.Genre = quint8(fields.GenrePosition >= 0 ? fields.GenrePosition : GenreUnknown);
+            }
+            engine_.Id3v1Record = tagengine::TrailerRecord(v1);
             // With the ID3v2 tag, the trailer goes into the same new copy of the track below.
             if (versions == FtTagVersions::V1Only && !engine_.WriteTagV1Raw(path)) {
                 ShowTagV1Failure();

@@ -111,6 +111,10 @@ public:
     // The text the Comment box was given for the track: Write keeps the tag's comment as it was
     // while the box still shows it.
     QString FtCommentShown;
+    // The genre controls as they showed the track, and its trailer's genre byte (none without a
+    // trailer): a Write whose genre is left as shown keeps the byte as it was.
+    GenreChoice FtGenreShown;
+    std::optional<quint8> FtGenreRead;
 
     // Called after every write that changed a track file, for its library list and database row
     // and its playlist row (TrackRows). The tagger knows no library ID; the values are set when

@@ -351,6 +351,7 @@ bool LibraryTagger::tagLibraryTrack(const Track& track, TagField field, const QS
         const int position = value.left(3).toInt();
         v2.GenreIndex = position;
         v1.Genre = quint8(position);
+        v1.AsRead.Genre.reset();  // picked: "Unknown" goes as no genre even over a byte that reads so
         v2.Genre = position < GenreUserDefined ? GenreList().at(position) : value.mid(3);
         break;
     }
@@ -543,9 +544,14 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     v2.Year = album.Year;
     v1.Year = album.Year;
     const int genre = album.GenreIndex >= 0 ? album.GenreIndex : GenreUnknown;
+    // The track's own genre given again keeps a trailer's genre the list cannot name (148
+    // "Abstract" of another program's longer list beside the ID3v2.3 genre "Abstract").
+    const bool ownGenre = genre == v2.GenreIndex && (genre != GenreUserDefined || album.Genre == v2.Genre);
+    const std::optional<quint8> byte = v1.AsRead.Genre;
+    v1.Genre = quint8(
+        ownGenre && byte && tagengine::TrailerGenre(*byte) >= GenreUnknown ? tagengine::TrailerGenre(*byte) : genre);
     v2.Genre = album.Genre;
     v2.GenreIndex = genre;
-    v1.Genre = quint8(genre);
     if (album.Comment) {
         v2.Comment = *album.Comment;
         v1.Comment = *album.Comment;

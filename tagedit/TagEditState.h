@@ -1,6 +1,8 @@
 #pragma once
 // The tag editors' state of one run, shared by the editor panels and the taggers, and the texts
 // they write.
+#include "tagengine/Id3Records.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -47,6 +49,9 @@ struct TagEditState {
     // library ID (which follows it through every re-sort), its folder without trailing "/" and
     // its file name ("" before the first display).
     Tag2SnapshotRecord Tag2Snapshot;
+    // What the ID3v1.1 Write keeps of its trailer while the panel shows it so: the genre byte,
+    // an ID3v1.0 comment.
+    tagengine::TrailerAsRead Tag1AsRead;
     int TagPanelIndex = 0;
     qint64 TagPanelID = 0;
     QString TagPanelFolder;

@@ -35,6 +35,7 @@ QString TagPanelEditor::ShownPath() const
 void TagPanelEditor::ForgetShownTrack()
 {
     state_.Tag2Snapshot = {};
+    state_.Tag1AsRead = {};
     state_.TagPanelIndex = 0;
     state_.TagPanelID = 0;
     state_.TagPanelFolder.clear();
@@ -47,6 +48,7 @@ ShownTrack TagPanelEditor::ShowTrack(const QString& path, int index, qint64 id)
     ShownTrack shown;
     engine_.ReadTagV1(path);
     shown.Tag1 = Tag1PanelFrom(engine_.Tag1Info);
+    state_.Tag1AsRead = engine_.Tag1Info.AsRead;
 
     tagengine::Tag2Record& tag = engine_.Tag2Info;
     tag.CoverExtractFile = settings_.DataFolder.isEmpty() ? QString() : settings_.DataFolder + ShownCoverScratchName;
@@ -132,6 +134,7 @@ TagPanelEditor::Outcome TagPanelEditor::writeTag1(const Tag1Panel& panel, const 
         return Outcome::Failed;
     tagengine::Tag1Record& tag = engine_.Tag1Info;
     TakeTag1Panel(panel, tag);
+    tag.AsRead = state_.Tag1AsRead;  // other readers may have used the record since
     const QString lost = TagV1Losses(
         tag.Comment, 28,
         TagV1Losses(tag.Year, 4, TagV1Losses(tag.Album, 30, TagV1Losses(tag.Artist, 30, TagV1Losses(tag.Title, 30)))));

@@ -22,11 +22,14 @@ int NumberUpTo(const QString& text, qint64 max)
     return ParseDecimal(text, &n) && n <= max ? int(n) : -1;
 }
 
-// The stored ID3v1.1 field as a text: Latin-1 up to its first zero byte, blanks trimmed.
-QString RecordText(const QByteArray& field)
+// A track copied into the record: an ID3v1.0 record without one keeps its comment's last two
+// characters where a track would stand.
+void PutTrack(tagengine::Id3v1RawRecord& record, quint8 track)
 {
-    const qsizetype end = field.indexOf('\0');
-    return TrimBlanks(QString::fromLatin1(end < 0 ? field : field.left(end)));
+    if (track == 0 && record.Zero != 0)
+        return;
+    record.Zero = 0;
+    record.Track = track;
 }
 
 // A track text as the record's byte: 0 for none and for a number a byte cannot hold.
@@ -183,15 +186,14 @@ Tag1Panel CopyToTag1(const Tag2Panel& from, const Tag1Panel& to, tagengine::Id3v
     const quint8 track = TrackByte(from.Track);
     p.Track = CopiedTrack(track);
     p.Genre = from.Genre.Position >= 0 ? from.Genre.Position : GenreUnknown;
-    p.Comment = RecordText(record.Comment);
+    p.Comment = tagengine::TrailerText(tagengine::TrailerComment(record));
 
     record.Artist = TagV1Field(p.Artist, 30);
     record.Album = TagV1Field(p.Album, 30);
     record.Title = TagV1Field(p.Title, 30);
     record.Year = TagV1Field(p.Year, 4);
-    record.Track = track;
+    PutTrack(record, track);
     record.Genre = quint8(p.Genre);
-    record.Zero = 0;
     return p;
 }
 
@@ -214,9 +216,8 @@ Tag2Panel CopyToTag2(const Tag1Panel& from, const Tag2Panel& to, tagengine::Id3v
     record.Album = TagV1Field(from.Album, 30);
     record.Title = TagV1Field(from.Title, 30);
     record.Year = TagV1Field(from.Year, 4);
-    record.Track = track;
+    PutTrack(record, track);
     record.Genre = quint8(genre);
-    record.Zero = 0;
     return p;
 }
 

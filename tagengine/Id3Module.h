@@ -16,6 +16,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stop_token>
 
@@ -42,6 +43,8 @@ public:
     void ReadTagV1(const QString& FileName);
     bool WriteTagV1(const QString& FileName);
     bool WriteTagV1Raw(const QString& FileName);
+    // The file's trailer, read without a word: none when it has none or cannot be read.
+    static std::optional<Id3v1RawRecord> ReadTrailer(const QString& FileName);
 
     // ---- ID3v2 reader --------------------------------------------------------------------------
     // Tags of major versions 2, 3 and 4 are read into the same records: a tag of version 2 or 4

@@ -9,11 +9,22 @@
 #include <QtGlobal>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace songdeck::tagengine {
 
 // The comment that an empty tag comment becomes on reading and in the taggers.
 inline const QString DefaultTagComment = QStringLiteral("Tagged with Songdeck by ZEL (https://songdeck.example.org)");
+
+// What a write keeps of the trailer ReadTagV1 read while the values still read so.
+struct TrailerAsRead {
+    // Its genre byte: kept while the genre is the one it reads as (TrailerGenreByte).
+    std::optional<quint8> Genre = std::nullopt;
+    // An ID3v1.0 trailer's comment, all 30 bytes: kept while there is no track and the comment
+    // is their text. A comment written anew has 28 characters at most: other readers (mutagen)
+    // take the 30th for a track unless it is a blank.
+    std::optional<QByteArray> Version10Comment = std::nullopt;
+};
 
 // ID3v1.1 values as the editors see them (no padding).
 struct Tag1Record {
@@ -22,11 +33,13 @@ struct Tag1Record {
     quint8 Track = 0;
     QString Title;
     QString Year;
-    quint8 Genre = 0;  // index into GenreList(); 148 = "Unknown", also for no genre (byte 255)
-    QString Comment;
+    quint8 Genre = 0;           // index into GenreList(); 148 = "Unknown", also for a byte beyond the list (255: none)
+    QString Comment;            // 30 characters in an ID3v1.0 trailer, else up to 28
+    TrailerAsRead AsRead = {};  // none without a trailer
 };
 
-// The stored 125 bytes after "TAG": fixed-width Latin-1 fields, written as one block.
+// The stored 125 bytes after "TAG": fixed-width Latin-1 fields, written as one block. An ID3v1.0
+// trailer's comment has 30 characters: its last two stand in Zero (never 0 then) and Track.
 struct Id3v1RawRecord {
     QByteArray Title = QByteArray(30, ' ');
     QByteArray Artist = QByteArray(30, ' ');
@@ -35,8 +48,31 @@ struct Id3v1RawRecord {
     QByteArray Comment = QByteArray(28, ' ');
     quint8 Zero = 0;
     quint8 Track = 0;
-    quint8 Genre = 0;  // written as 255 (no genre) for 148 "Unknown" and 149 "User Defined"
+    quint8 Genre = 0;
 };
+
+// The genre a trailer's genre byte reads as: its position in GenreList(), "Unknown" for a byte
+// beyond the list (other programs' longer lists, 255 for none).
+int TrailerGenre(quint8 byte);
+
+// The genre byte a trailer gets for genre (a GenreList() position), read: the byte the trailer
+// held. While genre is still the one read reads as, the byte stays as it was (another program's
+// 148 "Abstract", 191 or 255 alike). Otherwise the list's "Unknown" and "User Defined", which are
+// no genres, go as the byte of none (255; other programs read 148 and 149 as genres), any other
+// genre as its number.
+quint8 TrailerGenreByte(int genre, std::optional<quint8> read = std::nullopt);
+
+// The trailer's comment: 28 bytes, or 30 in an ID3v1.0 trailer (Zero not 0: no track follows).
+QByteArray TrailerComment(const Id3v1RawRecord& record);
+
+// A field's text: Latin-1 up to its first zero byte (other programs pad with zeros), without
+// blanks at its ends.
+QString TrailerText(const QByteArray& field);
+
+// The record a trailer of these values is written as: texts in Latin-1, cut to their widths and
+// padded with blanks, the genre by TrailerGenreByte, the comment cut to 28 characters and the
+// track after a zero (ID3v1.1), unless an ID3v1.0 comment read is kept (TrailerAsRead).
+Id3v1RawRecord TrailerRecord(const Tag1Record& values);
 
 // The process-wide ID3v2.3 record every editor fills and the library stores.
 struct Tag2Record {

@@ -46,14 +46,6 @@ QByteArray Field(const QString& text, int width)
     return text.toLatin1().left(width).leftJustified(width, ' ');
 }
 
-// The genre byte a trailer gets: the list's "Unknown" and "User Defined" are no genres, and
-// other programs read their numbers as two that are, so they go as the byte of no genre, which
-// this program reads back as "Unknown".
-quint8 GenreByte(quint8 genre)
-{
-    return genre == GenreUnknown || genre == GenreUserDefined ? NoGenreByte : genre;
-}
-
 QByteArray RecordBytes(const Id3v1RawRecord& r)
 {
     QByteArray out = r.Title.leftJustified(30, ' ', true) + r.Artist.leftJustified(30, ' ', true)
@@ -61,8 +53,36 @@ QByteArray RecordBytes(const Id3v1RawRecord& r)
                      + r.Comment.leftJustified(28, ' ', true);
     out += char(r.Zero);
     out += char(r.Track);
-    out += char(GenreByte(r.Genre));
+    out += char(r.Genre);
     return out;
+}
+
+// The 125 bytes after the marker of the file's trailer into *record, which stays as it is when
+// the file has none; false, with why into *error, when the file cannot be read.
+bool ReadTrailerRecord(const QString& fileName, Id3v1RawRecord* record, bool* found, QString* error)
+{
+    QFile file(fileName);
+    QByteArray marker;
+    *found = false;
+    if (!OpenForTrailer(file, QIODevice::ReadOnly, &marker, error))
+        return false;
+    if (marker != "TAG")
+        return true;
+    const QByteArray b = file.read(RecordSize);
+    if (b.size() != RecordSize) {
+        *error = file.errorString();
+        return false;
+    }
+    record->Title = b.mid(0, 30);
+    record->Artist = b.mid(30, 30);
+    record->Album = b.mid(60, 30);
+    record->Year = b.mid(90, 4);
+    record->Comment = b.mid(94, 28);
+    record->Zero = quint8(b[122]);
+    record->Track = quint8(b[123]);
+    record->Genre = quint8(b[124]);
+    *found = true;
+    return true;
 }
 
 // Writes "TAG" and the record over the file's trailer, or after its end when it has none; why it
@@ -94,44 +114,92 @@ bool WriteTrailer(const QString& fileName, const Id3v1RawRecord& record)
 
 }  // namespace
 
+int TrailerGenre(quint8 byte)
+{
+    return byte < GenreList().size() ? byte : GenreUnknown;
+}
+
+quint8 TrailerGenreByte(int genre, std::optional<quint8> read)
+{
+    if (read && TrailerGenre(*read) == genre)
+        return *read;
+    return genre == GenreUnknown || genre == GenreUserDefined ? NoGenreByte : quint8(genre);
+}
+
+QByteArray TrailerComment(const Id3v1RawRecord& record)
+{
+    QByteArray comment = record.Comment.leftJustified(28, ' ', true);
+    if (record.Zero != 0) {
+        comment += char(record.Zero);
+        comment += char(record.Track);
+    }
+    return comment;
+}
+
+QString TrailerText(const QByteArray& field)
+{
+    const qsizetype end = field.indexOf('\0');
+    return id3v2::TrimBlanks(QString::fromLatin1(end < 0 ? field : field.left(end)));
+}
+
+Id3v1RawRecord TrailerRecord(const Tag1Record& values)
+{
+    Id3v1RawRecord r;
+    r.Title = Field(values.Title, 30);
+    r.Artist = Field(values.Artist, 30);
+    r.Album = Field(values.Album, 30);
+    r.Year = Field(values.Year, 4);
+    const std::optional<QByteArray>& v10 = values.AsRead.Version10Comment;
+    if (values.Track == 0 && v10 && values.Comment == TrailerText(*v10)) {
+        r.Comment = v10->left(28);
+        r.Zero = quint8(v10->at(28));
+        r.Track = quint8(v10->at(29));
+    } else {
+        r.Comment = Field(values.Comment, 28);
+        r.Zero = 0;
+        r.Track = values.Track;
+    }
+    r.Genre = TrailerGenreByte(values.Genre, values.AsRead.Genre);
+    return r;
+}
+
 void Id3Module::ReadTagV1(const QString& FileName)
 {
     Id3v1Record = Id3v1RawRecord();
-    QFile file(FileName);
-    QByteArray marker;
+    Tag1Info.AsRead = {};  // it belongs to the trailer read, whatever the values keep
+    bool found = false;
     QString error;
-    if (!OpenForTrailer(file, QIODevice::ReadOnly, &marker, &error)) {
+    if (!ReadTrailerRecord(FileName, &Id3v1Record, &found, &error)) {
+        Id3v1Record = Id3v1RawRecord();
         ShowError(FileName, error);
         return;
     }
-    if (marker == "TAG") {
-        const QByteArray b = file.read(RecordSize);
-        if (b.size() != RecordSize) {
-            ShowError(FileName, file.errorString());
-            return;
-        }
-        Id3v1Record.Title = b.mid(0, 30);
-        Id3v1Record.Artist = b.mid(30, 30);
-        Id3v1Record.Album = b.mid(60, 30);
-        Id3v1Record.Year = b.mid(90, 4);
-        Id3v1Record.Comment = b.mid(94, 28);
-        Id3v1Record.Zero = quint8(b[122]);
-        Id3v1Record.Track = quint8(b[123]);
-        Id3v1Record.Genre = quint8(b[124]);
-    }
-    // A field ends at its first zero byte: other programs pad with zeros where this one pads
-    // with blanks, and the zeros are no part of the text.
-    auto text = [](const QByteArray& field) {
-        const qsizetype end = field.indexOf('\0');
-        return id3v2::TrimBlanks(QString::fromLatin1(end < 0 ? field : field.left(end)));
-    };
+    const auto text = TrailerText;
     Tag1Info.Artist = text(Id3v1Record.Artist);
     Tag1Info.Album = text(Id3v1Record.Album);
     Tag1Info.Year = text(Id3v1Record.Year);
     Tag1Info.Title = text(Id3v1Record.Title);
-    Tag1Info.Comment = text(Id3v1Record.Comment);
-    Tag1Info.Track = Id3v1Record.Track;
-    Tag1Info.Genre = Id3v1Record.Genre < GenreList().size() ? Id3v1Record.Genre : quint8(GenreUnknown);
+    // The byte before the track's is 0 only in an ID3v1.1 trailer; in an ID3v1.0 one (lame's
+    // --space-id3v1 pads the comment with blanks) both belong to the comment, and there is no
+    // track.
+    Tag1Info.Comment = text(TrailerComment(Id3v1Record));
+    Tag1Info.Track = Id3v1Record.Zero == 0 ? Id3v1Record.Track : quint8(0);
+    Tag1Info.Genre = quint8(TrailerGenre(Id3v1Record.Genre));
+    if (found) {
+        Tag1Info.AsRead.Genre = Id3v1Record.Genre;
+        if (Id3v1Record.Zero != 0)
+            Tag1Info.AsRead.Version10Comment = TrailerComment(Id3v1Record);
+    }
+}
+
+std::optional<Id3v1RawRecord> Id3Module::ReadTrailer(const QString& FileName)
+{
+    Id3v1RawRecord record;
+    bool found = false;
+    QString error;
+    if (!ReadTrailerRecord(FileName, &record, &found, &error) || !found)
+        return std::nullopt;
+    return record;
 }
 
 bool Id3Module::WriteTagV1(const QString& FileName)
@@ -142,14 +210,7 @@ bool Id3Module::WriteTagV1(const QString& FileName)
 
 void Id3Module::TakeTag1Info()
 {
-    Id3v1Record.Title = Field(Tag1Info.Title, 30);
-    Id3v1Record.Artist = Field(Tag1Info.Artist, 30);
-    Id3v1Record.Album = Field(Tag1Info.Album, 30);
-    Id3v1Record.Year = Field(Tag1Info.Year, 4);
-    Id3v1Record.Comment = Field(Tag1Info.Comment, 28);
-    Id3v1Record.Zero = 0;
-    Id3v1Record.Track = Tag1Info.Track;
-    Id3v1Record.Genre = Tag1Info.Genre;
+    Id3v1Record = TrailerRecord(Tag1Info);
 }
 
 bool Id3Module::WriteTagV1Raw(const QString& FileName)

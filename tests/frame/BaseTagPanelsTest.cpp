@@ -545,6 +545,18 @@ TEST_F(TagPanels, TheIdV1WriteAndTheCopiesBetweenThePanels)
     w.Command_Write_Tag1->click();
     EXPECT_EQ(test::MutagenV1(path(Untagged))["TPE1"], "New v1");
     EXPECT_TRUE(test::ReadAll(path(Untagged)).startsWith(Audio()));
+
+    // Another program's ID3v1.0 trailer: no track, its 30-character comment shown whole, and a
+    // Write of the title keeps both and the genre byte of its longer list (148 "Abstract").
+    const QByteArray comment = "123456789012345678901234567890";
+    test::WriteAll(path(Untagged), Audio() + test::Id3v1Trailer({"Song", "Band", "", "", comment, 0, 148}));
+    show(Untagged);
+    EXPECT_EQ(w.Tag1_Text_Track->text(), "0");
+    EXPECT_EQ(w.Tag1_Text_Comment->text(), comment);
+    w.Tag1_Text_Title->setText("Retitled");
+    w.Command_Write_Tag1->click();
+    EXPECT_EQ(test::ReadAll(path(Untagged)).right(128),
+              test::Id3v1Trailer({"Retitled", "Band", "", "", comment, 0, 148}));
 }
 
 TEST_F(TagPanels, KeysOfTheListAndTheFields)

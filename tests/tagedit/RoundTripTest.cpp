@@ -956,6 +956,20 @@ protected:
         return roads;
     }
 
+    // Roads that leave the genre: the artist by Tag Selection, the title in the ID3v1.1 panel.
+    static bool ArtistBySelection(RoundTrip& f, const Track& t)
+    {
+        return !f.tagger.TagSelectionValue(tagedit::TagField::Artist, "Selected Artist", {t.row}).isEmpty();
+    }
+
+    static bool V1PanelTitleWrite(RoundTrip& f, const Track& t)
+    {
+        tagedit::TagPanelEditor editor(f.engine, f.g, f.state, f.rows, f.lib.Jobs());
+        tagedit::Tag1Panel panel = editor.ShowTrack(t.path, t.row + 1, t.id).Tag1;
+        panel.Title = NewTitle;
+        return editor.WriteTag1(panel) == tagedit::TagPanelEditor::Outcome::Written;
+    }
+
     // The roads that set the various-artists mark.
     static bool MarkByPanel(RoundTrip& f, const Track& t)
     {
@@ -1147,27 +1161,83 @@ tags.add(COMM(encoding=0, lang='eng', desc='', text=''.join(chr(97 + i % 26) for
     });
 }
 
-// An ID3v1.1 trailer without a genre (the byte 255, as lame writes it) keeps none through every
-// road that writes the trailer (the various-artists mark's too, which sets no field of it): the
-// program reads it as "Unknown", other readers find no genre.
-TEST_F(RoundTrip, AnIdV1TrailerWithoutAGenreKeepsNone)
+// An ID3v1 trailer's genre byte stays through every road that writes the trailer and leaves the
+// genre (the various-artists mark's too, which sets no field of it): no genre (255, as lame
+// writes it, which the program reads as "Unknown") and the genres of another program's longer
+// list (148 "Abstract", 149 "Art Rock", 191 "Psybient", as mutagen writes them). An ID3v1.0
+// trailer whose comment lame pads with blanks up to its end has no track: a road that sets none
+// writes none, into either tag, and keeps the comment.
+TEST_F(RoundTrip, AnIdV1TrailerKeepsItsGenreByteAndATracklessComment)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen", "sox", "lame");
-    const FileRow lame{"lame: no genre", ByLame({"--ta", "Lame Artist", "--tt", "Song", "--tl", "Record"})};
+    const auto byMutagen = [](const char* genre) {
+        return ByMutagen(QString("tags.add(TPE1(encoding=0, text='Singer'))\n"
+                                 "tags.add(TCON(encoding=0, text='%1'))\n"
+                                 "save_args.update(v1=2)\n")
+                             .arg(genre));
+    };
+    const std::vector<FileRow> files{
+        {"lame: no genre", ByLame({"--ta", "Lame Artist", "--tt", "Song", "--tl", "Record"})},
+        {"mutagen: Abstract", byMutagen("Abstract")},
+        {"mutagen: Art Rock", byMutagen("Art Rock")},
+        {"mutagen: Psybient", byMutagen("Psybient")},
+        {"lame: ID3v1.0 only, its comment padded with blanks",
+         ByLame({"--id3v1-only", "--space-id3v1", "--ta", "Lame Artist", "--tt", "Song", "--tc", "lame comment"})},
+    };
     std::vector<Road> roads = Roads();
     roads.insert(roads.end(), {{"Tag Selection, VA On", MarkBySelection, {}},
-                               {"album dialog, VA", MarkByAlbumDialog, {}},
-                               {"file-name tagger, VA", MarkByFileNameTagger, {}}});
+                               {"album dialog, VA", MarkByAlbumDialog, [](Shown& s) { s.Track = "01"; }},
+                               {"file-name tagger, VA", MarkByFileNameTagger, {}},
+                               {"Tag Selection, artist", ArtistBySelection, {}},
+                               {"ID3v1.1 panel, the title only", V1PanelTitleWrite, {}}});
+    const auto setsTrack = [](const Road& road) {
+        Shown s;
+        if (road.edit)
+            road.edit(s);
+        return !s.Track.isEmpty();
+    };
     const auto genreByte = [](const Track& t) { return quint8(ReadAll(t.path).back()); };
+    const auto v2Track = [](const Track& t) {  // "" also without an ID3v2 tag
+        return ReadAll(t.path).startsWith("ID3") ? FrameText(MutagenFrames(t.path), "TRCK") : QString();
+    };
     int n = 0;
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.name);
-        const Track t = AddTrack(lame, QString("none%1").arg(++n));
-        ASSERT_EQ(genreByte(t), 255);
-        ASSERT_TRUE(road.write(*this, t));
+    for (const FileRow& file : files) {
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(file.name) + " / " + road.name);
+            const Track t = AddTrack(file, QString("v1trailer%1").arg(++n));
+            ASSERT_GE(t.row, 0);
+            const quint8 byte = genreByte(t);
+            engine.ReadTagV1(t.path);
+            const tagengine::Tag1Record before = engine.Tag1Info;
+            const QHash<QString, QString> v1Before = MutagenV1(t.path);
+            const QString trackBefore = v2Track(t);
+            ASSERT_TRUE(road.write(*this, t));
+
+            EXPECT_EQ(genreByte(t), byte);
+            engine.ReadTagV1(t.path);
+            EXPECT_EQ(engine.Tag1Info.Genre, before.Genre);
+            EXPECT_EQ(MutagenV1(t.path).value("TCON"), v1Before.value("TCON"));
+            if (setsTrack(road))
+                continue;
+            EXPECT_EQ(engine.Tag1Info.Track, before.Track);
+            EXPECT_EQ(MutagenV1(t.path).value("TRCK"), v1Before.value("TRCK"));
+            // None stays none ("0" as the writers write it), "32" of the blanks above all.
+            const QString trackAfter = v2Track(t);
+            EXPECT_TRUE(trackAfter == trackBefore || (trackBefore.isEmpty() && trackAfter == "0"))
+                << trackAfter.toStdString();
+            // The file-name tagger writes the trailer's comment from the ID3v2.3 tag's.
+            if (QString(road.name).startsWith("file-name tagger"))
+                continue;
+            EXPECT_EQ(engine.Tag1Info.Comment, before.Comment);
+            EXPECT_EQ(MutagenV1(t.path).value("COMM"), v1Before.value("COMM"));
+        }
+    }
+    // A genre picked goes as picked: "Unknown" as no genre, also over a byte read as "Unknown".
+    for (const char* genre : {"Abstract", "Psybient"}) {
+        SCOPED_TRACE(genre);
+        const Track t = AddTrack({"mutagen", byMutagen(genre)}, QString("v1trailer%1").arg(++n));
+        ASSERT_FALSE(tagger.TagSelectionValue(tagedit::TagField::Genre, "148Unknown", {t.row}).isEmpty());
         EXPECT_EQ(genreByte(t), 255);
-        engine.ReadTagV1(t.path);
-        EXPECT_EQ(engine.Tag1Info.Genre, GenreUnknown);
         EXPECT_FALSE(MutagenV1(t.path).contains("TCON"));
     }
 }

@@ -218,6 +218,20 @@ TEST(TagPanels, CopiesPassTheValuesThroughTheIdV1Record)
     two.Genre.Position = -1;
     EXPECT_EQ(CopyToTag1(two, one, record).Genre, GenreUnknown);
 
+    // An ID3v1.0 record's comment has 30 characters, the track's two bytes its last: it returns
+    // whole while no track is copied into their place.
+    tagengine::Id3v1RawRecord v10;
+    v10.Comment = "1234567890123456789012345678";
+    v10.Zero = '9';
+    v10.Track = '0';
+    two.Track = "";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(CopyToTag1(two, one, v10).Comment, "123456789012345678901234567890");
+    two.Track = "7";
+    EXPECT_EQ(CopyToTag1(two, one, v10).Comment, "123456789012345678901234567890");
+    EXPECT_EQ(CopyToTag1(two, one, v10).Comment, "1234567890123456789012345678");
+    EXPECT_EQ(v10.Track, 7);
+
     // Into the ID3v2.3 panel: VA and comment stay; "Other", "Unknown" and "User Defined" leave
     // its genre; characters beyond Latin-1 stay in the panel.
     two = Tag2PanelFrom(ReadTag());

@@ -22,24 +22,36 @@ TEST_F(Id3v1Test, ReadsTheTrailer)
         Tag1Record expect;
     };
     test::Id3v1Spec zeroPadded{"Title", "Artist", "", "", "", 3, 17, '\0'};
+    // An ID3v1.0 comment takes the track's two bytes: lame's --space-id3v1 pads a short one with
+    // blanks up to them.
+    const QByteArray lamePadded = QByteArray("lame comment").leftJustified(30, ' ');
     const Case cases[] = {
         {"blank padded",
          test::Id3v1Trailer({"  Waterloo", "Abba", "Gold", "1974", "Nice", 7, 13}),
-         {"Abba", "Gold", 7, "Waterloo", "1974", 13, "Nice"}},
-        {"zero padded", test::Id3v1Trailer(zeroPadded), {"Artist", "", 3, "Title", "", 17, ""}},
+         {"Abba", "Gold", 7, "Waterloo", "1974", 13, "Nice", {13}}},
+        {"zero padded", test::Id3v1Trailer(zeroPadded), {"Artist", "", 3, "Title", "", 17, "", {17}}},
         {"text ends at a zero",
          test::Id3v1Trailer({QByteArray("AB\0CD", 5), "", "", "", "", 0, 0}),
-         {"", "", 0, "AB", "", 0, ""}},
+         {"", "", 0, "AB", "", 0, "", {0}}},
         {"Latin-1",
          test::Id3v1Trailer({"Caf\xE9", "Mot\xF6rhead", "", "", "", 0, 0}),
-         {"Mot\u00f6rhead", "", 0, "Caf\u00e9", "", 0, ""}},
+         {"Mot\u00f6rhead", "", 0, "Caf\u00e9", "", 0, "", {0}}},
         {"genre 150 or more is Unknown",
          test::Id3v1Trailer({"", "", "", "", "", 0, 255}),
-         {"", "", 0, "", "", 148, ""}},
-        {"genre 149", test::Id3v1Trailer({"", "", "", "", "", 0, 149}), {"", "", 0, "", "", 149, ""}},
-        {"version 1.0 comment of 30 characters",
+         {"", "", 0, "", "", 148, "", {255}}},
+        {"genre 191 of a longer list",
+         test::Id3v1Trailer({"", "", "", "", "", 0, 191}),
+         {"", "", 0, "", "", 148, "", {191}}},
+        {"genre 149", test::Id3v1Trailer({"", "", "", "", "", 0, 149}), {"", "", 0, "", "", 149, "", {149}}},
+        {"version 1.0 comment of 30 characters: no track",
          test::Id3v1Trailer({"", "", "", "", "123456789012345678901234567890", 0, 1}),
-         {"", "", quint8('0'), "", "", 1, "1234567890123456789012345678"}},
+         {"", "", 0, "", "", 1, "123456789012345678901234567890", {1, "123456789012345678901234567890"}}},
+        {"version 1.0 comment of 29 characters and a blank: no track",
+         test::Id3v1Trailer({"", "", "", "", "12345678901234567890123456789 ", 0, 1}),
+         {"", "", 0, "", "", 1, "12345678901234567890123456789", {1, "12345678901234567890123456789 "}}},
+        {"version 1.0 comment padded with blanks: no track",
+         test::Id3v1Trailer({"Song", "Lame Artist", "", "", lamePadded, 0, 255}),
+         {"Lame Artist", "", 0, "Song", "", 148, "lame comment", {255, lamePadded}}},
         {"no trailer", SomeAudio(1), {"", "", 0, "", "", 0, ""}},
         {"lower-case marker",
          "tag" + test::Id3v1Trailer({"T", "A", "B", "", "", 1, 1}).mid(3),
@@ -56,6 +68,8 @@ TEST_F(Id3v1Test, ReadsTheTrailer)
         EXPECT_EQ(r.Year, c.expect.Year) << c.name;
         EXPECT_EQ(r.Genre, c.expect.Genre) << c.name;
         EXPECT_EQ(r.Comment, c.expect.Comment) << c.name;
+        EXPECT_EQ(r.AsRead.Genre, c.expect.AsRead.Genre) << c.name;
+        EXPECT_EQ(r.AsRead.Version10Comment, c.expect.AsRead.Version10Comment) << c.name;
     }
     EXPECT_TRUE(msg::Shown().isEmpty());
 }
@@ -91,19 +105,72 @@ TEST_F(Id3v1Test, WritesInPlaceOrAppends)
                       "19999",          17,      "Comment"};
     }
 
-    // The list's "Unknown" and "User Defined" are no genres: the trailer gets the byte of none,
-    // which reads as "Unknown"; a genre goes as its number, by either writer.
-    for (const auto& [genre, byte, read] :
-         {std::tuple{17, 17, 17}, {147, 147, 147}, {148, 255, 148}, {149, 255, 148}}) {
-        const QString file = Put("genre.mp3", audio);
-        m.Tag1Info.Genre = quint8(genre);
-        EXPECT_TRUE(m.WriteTagV1(file)) << genre;
-        EXPECT_EQ(quint8(test::ReadAll(file).back()), byte) << genre;
+    // A genre left as read keeps the trailer's byte, another program's 148 "Abstract" or 191
+    // alike; a genre set goes as its number, the list's "Unknown" and "User Defined" (no genres)
+    // as the byte of none, which reads as "Unknown".
+    struct GenreCase {
+        std::optional<quint8> before;  // the trailer's genre byte, none: no trailer
+        std::optional<int> genre;      // the genre set, none: left as read
+        quint8 written;
+    };
+    for (const GenreCase& c : {GenreCase{{}, 17, 17},
+                               {{}, 147, 147},
+                               {{}, 148, 255},
+                               {{}, 149, 255},
+                               {148, {}, 148},
+                               {149, {}, 149},
+                               {191, {}, 191},
+                               {255, {}, 255},
+                               {148, 17, 17},
+                               {191, 149, 255},
+                               {17, 148, 255},
+                               {17, {}, 17}}) {
+        const std::string name = std::to_string(c.before.value_or(-1)) + " -> " + std::to_string(c.genre.value_or(-1));
+        const QString file =
+            Put("genre.mp3", c.before ? audio + test::Id3v1Trailer({"", "", "", "", "", 0, *c.before}) : audio);
         m.ReadTagV1(file);
-        EXPECT_EQ(m.Tag1Info.Genre, read) << genre;
-        m.Id3v1Record.Genre = quint8(genre);
-        EXPECT_TRUE(m.WriteTagV1Raw(file)) << genre;
-        EXPECT_EQ(quint8(test::ReadAll(file).back()), byte) << genre;
+        if (c.genre)
+            m.Tag1Info.Genre = quint8(*c.genre);
+        EXPECT_TRUE(m.WriteTagV1(file)) << name;
+        EXPECT_EQ(quint8(test::ReadAll(file).back()), c.written) << name;
+        m.ReadTagV1(file);
+        EXPECT_EQ(m.Tag1Info.AsRead.Genre, c.written) << name;
+    }
+    // The raw writer writes the genre byte as the caller filled it.
+    m.Id3v1Record.Genre = 148;
+    EXPECT_TRUE(m.WriteTagV1Raw(Put("genre.mp3", audio)));
+    EXPECT_EQ(quint8(test::ReadAll(dir.file("genre.mp3")).back()), 148);
+
+    // An ID3v1.0 comment (no track, the track's two bytes its last) left as read is kept byte
+    // for byte; one written anew has 28 characters, as has one with a track.
+    const QByteArray v10 = test::Id3v1Trailer({"T", "A", "B", "2001", "123456789012345678901234567890", 0, 9});
+    const QByteArray v10Blank = test::Id3v1Trailer({"T", "A", "B", "2001", "12345678901234567890123456789 ", 0, 9});
+    const QByteArray v10Short =
+        test::Id3v1Trailer({"T", "A", "B", "2001", QByteArray("lame comment").leftJustified(30, ' '), 0, 9});
+    struct LayoutCase {
+        const char* name;
+        QByteArray before;
+        quint8 track;         // set before the write
+        const char* comment;  // set before the write unless none
+        QByteArray after;
+    };
+    const LayoutCase layouts[] = {
+        {"30 characters kept", v10, 0, nullptr, v10},
+        {"29 characters and a blank kept", v10Blank, 0, nullptr, v10Blank},
+        {"a short one padded with blanks kept", v10Short, 0, nullptr, v10Short},
+        {"a track set: the comment cut to 28", v10, 5, nullptr,
+         test::Id3v1Trailer({"T", "A", "B", "2001", "1234567890123456789012345678", 5, 9})},
+        {"another comment: cut to 28", v10, 0, "abcdefghijklmnopqrstuvwxyzABCD",
+         test::Id3v1Trailer({"T", "A", "B", "2001", "abcdefghijklmnopqrstuvwxyzAB", 0, 9})},
+    };
+    for (const LayoutCase& c : layouts) {
+        const QString file = Put("layout.mp3", audio + c.before);
+        m.ReadTagV1(file);
+        m.Tag1Info.Track = c.track;
+        if (c.comment)
+            m.Tag1Info.Comment = c.comment;
+        EXPECT_TRUE(m.WriteTagV1(file)) << c.name;
+        EXPECT_EQ(test::ReadAll(file).right(128), c.after) << c.name;
     }
 
     // The raw writer writes the record as the caller filled it.
