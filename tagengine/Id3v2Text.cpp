@@ -78,25 +78,10 @@ QString MarkedUtf16Values(Bytes bytes, QChar separator)
 // value, and the values that are not empty are joined by separator.
 QString Latin1Values(Bytes bytes, QChar separator)
 {
-    QString text = Latin1Text(bytes, Zeros::Keep);
+    const QString text = Latin1Text(bytes, Zeros::Keep);
     if (!text.contains(QChar(0)))
-        return text;
-    // In place: a separator takes the place of a zero byte already passed.
-    qsizetype to = 0;
-    bool separatorDue = false;  // a value ended and another is to follow
-    for (qsizetype from = 0; from < text.size(); ++from) {
-        const QChar c = text.at(from);
-        if (c.isNull()) {
-            separatorDue = to > 0;
-            continue;
-        }
-        if (separatorDue)
-            text[to++] = separator;
-        separatorDue = false;
-        text[to++] = c;
-    }
-    text.truncate(to);
-    return text;
+        return text;  // one value, as nearly every frame holds: nothing to split
+    return text.split(QChar(0), Qt::SkipEmptyParts).join(separator);
 }
 
 }  // namespace
