@@ -641,10 +641,24 @@ bool FileOrganiser::renameFolderLetterCase(const QString& from, const QString& t
 
 void FileOrganiser::moveFolderPictures(const QString& from, const QString& to)
 {
+    // Taggers and rippers write these names in any letter case ("folder.jpg"): a picture goes
+    // under the name it has, unless the new folder has it already in some letter case. The name
+    // as written first, should a folder hold it in two cases.
+    const auto named = [](const QString& folder, const QString& picture) {
+        if (QFileInfo::exists(AddBackslash(folder) + picture))
+            return picture;  // also where the folder may be entered but not listed
+        QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
+        while (entries.hasNext()) {
+            const QString name = entries.nextFileInfo().fileName();
+            if (name.compare(picture, Qt::CaseInsensitive) == 0)
+                return name;
+        }
+        return QString();
+    };
     for (const QString& picture : FolderPictures) {
-        const QString source = AddBackslash(from) + picture;
-        if (QFileInfo::exists(source))
-            platform::MoveTrackFile(source, AddBackslash(to) + picture, Overwrite::No);
+        const QString name = named(from, picture);
+        if (!name.isEmpty() && named(to, picture).isEmpty())
+            platform::MoveTrackFile(AddBackslash(from) + name, AddBackslash(to) + name, Overwrite::No);
     }
 }
 

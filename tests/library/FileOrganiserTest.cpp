@@ -276,38 +276,57 @@ TEST_F(FileOrganiserTest, UnsafeTagTextStaysInsideTheLibrary)
 
 TEST_F(FileOrganiserTest, RelocateCarriesTheFolderPicturesAndRemovesEmptiedFolders)
 {
-    const QString old = add("old/deep/album/x.mp3", Song("Artist", "Album", "1", "X"));
-    test::WriteAll(root + "/old/deep/album/Folder.jpg", "folder picture");
-    test::WriteAll(root + "/old/deep/album/AlbumArtSmall.jpg", "small picture");
-    test::WriteAll(root + "/old/deep/album/desktop.ini", "[.ShellClassInfo]");
-    test::WriteAll(root + "/old/keep.txt", "stays");
-    const QString second = add("old/two/y.mp3", Song("Band", "Disc", "1", "Y"));
-    QDir().mkpath(root + "/Band/Disc");
-    test::WriteAll(root + "/Band/Disc/Folder.jpg", "already there");  // pattern without initials below
-    test::WriteAll(root + "/old/two/Folder.jpg", "stays behind");
+    // Rippers and taggers write the pictures' names in any letter case: each goes under the name
+    // it has, and a new folder that has a picture in any letter case keeps its own.
+    const struct {
+        const char* name;
+        QString folderPicture, smallPicture;  // as the old album folder has them
+    } cases[] = {
+        {"as written", "Folder.jpg", "AlbumArtSmall.jpg"},
+        {"lower case", "folder.jpg", "albumartsmall.jpg"},
+        {"upper case", "FOLDER.JPG", "ALBUMARTSMALL.JPG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lib.List().Clear();
+        root = dir.path() + "/" + c.name;
+        openNewLibrary(root);
+        patterns.ArtistInitialFolder = true;
+        events.clear();
+        const QString old = add("old/deep/album/x.mp3", Song("Artist", "Album", "1", "X"));
+        test::WriteAll(root + "/old/deep/album/" + c.folderPicture, "folder picture");
+        test::WriteAll(root + "/old/deep/album/" + c.smallPicture, "small picture");
+        test::WriteAll(root + "/old/deep/album/desktop.ini", "[.ShellClassInfo]");
+        test::WriteAll(root + "/old/keep.txt", "stays");
+        const QString second = add("old/two/y.mp3", Song("Band", "Disc", "1", "Y"));
+        QDir().mkpath(root + "/Band/Disc");
+        test::WriteAll(root + "/Band/Disc/Folder.jpg", "already there");  // pattern without initials below
+        test::WriteAll(root + "/old/two/" + c.folderPicture, "stays behind");
 
-    lib.SelectRow(0);
-    files.Relocate(CommandScope::Track);
-    const QString moved = root + "/A/Artist/Album/x.mp3";
-    EXPECT_TRUE(QFile::exists(moved));
-    EXPECT_FALSE(QFile::exists(old));
-    EXPECT_EQ(ReadAll(root + "/A/Artist/Album/Folder.jpg"), "folder picture");
-    EXPECT_EQ(ReadAll(root + "/A/Artist/Album/AlbumArtSmall.jpg"), "small picture");
-    EXPECT_FALSE(QFile::exists(root + "/old/deep"));  // album and its empty parent removed
-    EXPECT_EQ(ReadAll(root + "/old/keep.txt"), "stays");
-    EXPECT_EQ(events, QStringList{"moved " + old + " > " + moved});
-    expectInStep();
-    EXPECT_EQ(lib.List().Row(lib.SelectedRow()).FileName, "x.mp3");  // sorted, then found again
+        lib.SelectRow(0);
+        files.Relocate(CommandScope::Track);
+        const QString moved = root + "/A/Artist/Album/x.mp3";
+        EXPECT_TRUE(QFile::exists(moved));
+        EXPECT_FALSE(QFile::exists(old));
+        EXPECT_EQ(ReadAll(root + "/A/Artist/Album/" + c.folderPicture), "folder picture");
+        EXPECT_EQ(ReadAll(root + "/A/Artist/Album/" + c.smallPicture), "small picture");
+        EXPECT_FALSE(QFile::exists(root + "/old/deep"));  // album and its empty parent removed
+        EXPECT_EQ(ReadAll(root + "/old/keep.txt"), "stays");
+        EXPECT_EQ(events, QStringList{"moved " + old + " > " + moved});
+        expectInStep();
+        EXPECT_EQ(lib.List().Row(lib.SelectedRow()).FileName, "x.mp3");  // sorted, then found again
 
-    // The new folder has its own picture: the old one stays, so the old folder stays too.
-    patterns.ArtistInitialFolder = false;
-    lib.MP3Find("y.mp3", 0, 1, false);
-    files.Relocate(CommandScope::Track);
-    EXPECT_TRUE(QFile::exists(root + "/Band/Disc/y.mp3"));
-    EXPECT_FALSE(QFile::exists(second));
-    EXPECT_EQ(ReadAll(root + "/Band/Disc/Folder.jpg"), "already there");
-    EXPECT_EQ(ReadAll(root + "/old/two/Folder.jpg"), "stays behind");
-    expectInStep();
+        // The new folder has its own picture: the old one stays, so the old folder stays too.
+        patterns.ArtistInitialFolder = false;
+        lib.MP3Find("y.mp3", 0, 1, false);
+        files.Relocate(CommandScope::Track);
+        EXPECT_TRUE(QFile::exists(root + "/Band/Disc/y.mp3"));
+        EXPECT_FALSE(QFile::exists(second));
+        EXPECT_EQ(FolderEntries(root + "/Band/Disc"), QStringList({"Folder.jpg", "y.mp3"}));
+        EXPECT_EQ(ReadAll(root + "/Band/Disc/Folder.jpg"), "already there");
+        EXPECT_EQ(ReadAll(root + "/old/two/" + c.folderPicture), "stays behind");
+        expectInStep();
+    }
 }
 
 TEST_F(FileOrganiserTest, ALetterCaseFolderChangeRenamesTheFolderWithAllItsTracks)
