@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
 #include <optional>
 
@@ -56,10 +57,10 @@ void showRenameFailure(const QString& path, const QString& why)
                MsgButtons::Ok, QStringLiteral("Rename failure"), MsgIcon::Exclamation);
 }
 
-void showRelocateFailure(const QString& path)
+void showRelocateFailure(const QString& path, const QString& why)
 {
-    MessageBox(QStringLiteral("The following track couldn't be relocated:\n\r") + path, MsgButtons::Ok,
-               QStringLiteral("Relocate failure"), MsgIcon::Exclamation);
+    MessageBox(QStringLiteral("The following track couldn't be relocated:\n\r") + path + QStringLiteral("\n\r") + why,
+               MsgButtons::Ok, QStringLiteral("Relocate failure"), MsgIcon::Exclamation);
 }
 
 void showRefusal(const LibraryRow& key, const QString& suffix)
@@ -113,13 +114,16 @@ QStringList folderLines(const QMap<QString, int>& folders)
     return lines;
 }
 
-// What a rename or relocation left as it was because it could not read it, for its end report:
-// a folder that keeps tracks from view is named once, a file that cannot be read or is gone
-// each by its path under the heading of its cause.
-struct Unread {
+// What a rename or relocation left as it was, for its end report: a folder that keeps tracks
+// from view is named once; a file that cannot be read or could not be moved each by its path
+// with its cause, in the order met; a file that is gone by its path under its own heading.
+// Named also keeps the paths of the tracks it could not read, which the tag panels are not to
+// show again afterwards: their boxes would only repeat the report.
+struct Unhandled {
     QMap<QString, int> Folders;
-    QStringList Files;  // "path: the file cannot be read (cause)"
+    QStringList Files;  // "path: the file cannot be read (cause)", "path: cause of the failed move"
     QStringList Gone;
+    QSet<QString> Unseen;
 
     void Take(const QString& path, const FileOrganiser::RowResult& r)
     {
@@ -129,6 +133,10 @@ struct Unread {
             Files.append(path + QStringLiteral(": ") + r.Unreadable);
         else if (r.Missing)
             Gone.append(path);
+        else if (!r.Failure.isEmpty())
+            Files.append(path + QStringLiteral(": ") + r.Failure);
+        if (r.Missing || !r.Unreadable.isEmpty())
+            Unseen.insert(path);
     }
     bool Empty() const { return Folders.isEmpty() && Files.isEmpty() && Gone.isEmpty(); }
     // The report's parts; `done` is what was not done ("renamed", "relocated").
@@ -390,11 +398,12 @@ QString FileOrganiser::renamedPath(const LibraryRow& row, const tagengine::Tag2R
            + BuildFileName(patterns_, pattern, track, tag.Artist, tag.Album, tag.Title, tag.Genre, tag.Year);
 }
 
-QString FileOrganiser::relocatedFolder(const tagengine::Tag2Record& tag, bool create) const
+QString FileOrganiser::relocatedFolder(const tagengine::Tag2Record& tag, bool create, QString* notMade) const
 {
     const int pattern = tag.VA == VariousYes ? 3 : 2;
     if (create || g_.LibraryFolder.isEmpty())
-        return BuildLibraryFolder(patterns_, g_.LibraryFolder, pattern, tag.Artist, tag.Album, tag.Genre, tag.Year);
+        return BuildLibraryFolder(patterns_, g_.LibraryFolder, pattern, tag.Artist, tag.Album, tag.Genre, tag.Year,
+                                  notMade);
     QString folder = g_.LibraryFolder;
     for (const QString& level : LibraryFolderLevels(patterns_, pattern, tag.Artist, tag.Album, tag.Genre, tag.Year))
         folder += QLatin1Char('/') + level;
@@ -508,8 +517,7 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
     const auto failed = [&](const QString& why) {
         if (rules.Failures)
             rules.Failures->append(oldPath + QStringLiteral(": ") + why);
-        else
-            showRenameFailure(oldPath, why);
+        result.Failure = why;
         result.Stopped = true;
         return result;
     };
@@ -591,17 +599,21 @@ void FileOrganiser::renameRows(CommandScope rows, int key)
         return;
     const QString phase = rows == CommandScope::All ? QStringLiteral("Renaming all Files...") : QString();
     QStringList kept, outside;
-    Unread unread;
+    Unhandled unread;
     walk(
         positions,
-        [this, &kept, &outside, &unread](int at) {
+        [this, rows, &kept, &outside, &unread](int at) {
             const QString path = list_.Row(at).Path();
             const RowResult result = RenameLibraryTrack(at);
             if (result.KeptName)
                 kept.append(path);
             if (result.Outside)
                 outside.append(path);
-            unread.Take(path, result);
+            // One track's failed move is its own box; a longer job's go into its one report.
+            if (rows == CommandScope::Track && !result.Failure.isEmpty())
+                showRenameFailure(path, result.Failure);
+            else
+                unread.Take(path, result);
             return result;
         },
         QStringLiteral("Renaming"), phase, QStringLiteral("Renaming "),
@@ -615,7 +627,13 @@ void FileOrganiser::renameRows(CommandScope rows, int key)
     if (!outside.isEmpty())
         report.append(outsideReport(outside));
     showReport(report, !unread.Empty(), QStringLiteral("Rename report"));
-    if (host_)
+    showSelectedTrackUnless(unread.Unseen);
+}
+
+void FileOrganiser::showSelectedTrackUnless(const QSet<QString>& named)
+{
+    const int selected = library_.SelectedRow();
+    if (host_ && (selected < 0 || selected >= list_.Count() || !named.contains(list_.Row(selected).Path())))
         host_->ShowSelectedTrack();
 }
 
@@ -641,10 +659,24 @@ bool FileOrganiser::renameFolderLetterCase(const QString& from, const QString& t
 
 void FileOrganiser::moveFolderPictures(const QString& from, const QString& to)
 {
+    // Taggers and rippers write these names in any letter case ("folder.jpg"): a picture goes
+    // under the name it has, unless the new folder has it already in some letter case. The name
+    // as written first, should a folder hold it in two cases.
+    const auto named = [](const QString& folder, const QString& picture) {
+        if (QFileInfo::exists(AddBackslash(folder) + picture))
+            return picture;  // also where the folder may be entered but not listed
+        QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
+        while (entries.hasNext()) {
+            const QString name = entries.nextFileInfo().fileName();
+            if (name.compare(picture, Qt::CaseInsensitive) == 0)
+                return name;
+        }
+        return QString();
+    };
     for (const QString& picture : FolderPictures) {
-        const QString source = AddBackslash(from) + picture;
-        if (QFileInfo::exists(source))
-            platform::MoveTrackFile(source, AddBackslash(to) + picture, Overwrite::No);
+        const QString name = named(from, picture);
+        if (!name.isEmpty() && named(to, picture).isEmpty())
+            platform::MoveTrackFile(AddBackslash(from) + name, AddBackslash(to) + name, Overwrite::No);
     }
 }
 
@@ -683,27 +715,23 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
         return result;
     }
     // A folder of the pattern may be a link that leads out of the library: nothing is made there.
-    const QString patternFolder = relocatedFolder(tag, false);
-    if (!leadsIntoLibrary(patternFolder)) {
-        const QString why = QStringLiteral("its new folder lies outside the library folder.");
-        if (rules.Failures)
-            rules.Failures->append(oldPath + QStringLiteral(": ") + why);
-        else
-            showRelocateFailure(oldPath + QStringLiteral("\n\r") + why);
-        result.Stopped = true;
-        return result;
-    }
-    const QString newFolder = relocatedFolder(tag, true);
-    if (newFolder == row.Folder)
-        return result;
     const auto failed = [&](const QString& why) {
         if (rules.Failures)
             rules.Failures->append(oldPath + QStringLiteral(": ") + why);
-        else
-            showRelocateFailure(oldPath);
+        result.Failure = why;
         result.Stopped = true;
         return result;
     };
+    const QString patternFolder = relocatedFolder(tag, false);
+    if (!leadsIntoLibrary(patternFolder))
+        return failed(QStringLiteral("its new folder lies outside the library folder."));
+    QString notMade;
+    const QString newFolder = relocatedFolder(tag, true, &notMade);
+    if (newFolder == row.Folder)
+        return result;
+    // The move would only say that the folder is not there.
+    if (!notMade.isEmpty())
+        return failed(notMade);
     const auto refused = [&] {
         result.Stopped = result.Refused = true;
         return result;
@@ -805,13 +833,17 @@ void FileOrganiser::relocateRows(CommandScope rows, int key)
     if (!collect(rows, key, QString(), positions))
         return;
     QStringList outside;
-    Unread unread;
-    const auto relocate = [this, &outside, &unread](int at) {
+    Unhandled unread;
+    const auto relocate = [this, rows, &outside, &unread](int at) {
         const QString path = list_.Row(at).Path();
         const RowResult result = RelocateLibraryTrack(at);
         if (result.Outside)
             outside.append(path);
-        unread.Take(path, result);
+        // One track's failed move is its own box; a longer job's go into its one report.
+        if (rows == CommandScope::Track && !result.Failure.isEmpty())
+            showRelocateFailure(path, result.Failure);
+        else
+            unread.Take(path, result);
         return result;
     };
     if (rows == CommandScope::Track) {
@@ -826,7 +858,8 @@ void FileOrganiser::relocateRows(CommandScope rows, int key)
              QStringLiteral("Relocating Track "), [this](int at) { return previewTarget(at, true); });
     }
     library_.Sort_MP3_List();
-    library_.MP3Find(name, 0, 1, true);
+    library_.MP3Find(name, 0, 1, false);
+    showSelectedTrackUnless(unread.Unseen);
     QStringList report = unread.Report(QStringLiteral("relocated"));
     if (!outside.isEmpty())
         report.append(outsideReport(outside));
@@ -1063,6 +1096,7 @@ void FileOrganiser::copyRows(CommandScope rows, int key)
     if (!collect(rows, key, CopySuffix, positions))
         return;
     QStringList problems;
+    QSet<QString> failed;  // the sources named in the report
     auto copyOne = [&](int at) {
         const LibraryRow& row = list_.Row(at);
         const QString source = row.Path();
@@ -1081,6 +1115,8 @@ void FileOrganiser::copyRows(CommandScope rows, int key)
             problems.append(source + QStringLiteral(": ") + copy + QStringLiteral(" exists."));
         else if (copied == FileMove::Failed)
             problems.append(source + QStringLiteral(": ") + error);
+        if (copied != FileMove::Done)
+            failed.insert(source);
         return RowResult{};
     };
     if (rows == CommandScope::Track)
@@ -1091,8 +1127,10 @@ void FileOrganiser::copyRows(CommandScope rows, int key)
     showProblems(problems,
                  QStringLiteral("The following track(s) couldn't be copied to ") + target + QStringLiteral(":"),
                  QStringLiteral("Copy failure"));
-    if (rows != CommandScope::Track && host_)
-        host_->ShowSelectedTrack();
+    // A track the report names may be one that cannot be read or is gone: the panels' boxes
+    // would only say so again.
+    if (rows != CommandScope::Track)
+        showSelectedTrackUnless(failed);
 }
 
 }  // namespace songdeck::library

@@ -21,6 +21,7 @@
 #include "tagengine/Id3Records.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -77,7 +78,7 @@ struct MoveRules {
     bool ReplaceUnlisted = false;
     // The old folder's pictures go along and the folders the track leaves empty are removed.
     bool TidyOldFolder = true;
-    // Failures are added here, "path: reason", instead of being shown one box each.
+    // Failures are added here as well, "path: reason" (RowResult::Failure says the reason).
     QStringList* Failures = nullptr;
 };
 
@@ -121,6 +122,9 @@ public:
         bool Missing = false;
         QString Unreadable;
         bool FolderUnreadable = false;
+        // Why the file could not be renamed or moved (the file or folder in the way, the folder
+        // that could not be made or written, ...): the command names it with its path.
+        QString Failure;
     };
     RowResult RenameLibraryTrack(int index, const MoveRules& rules = {});
     RowResult RelocateLibraryTrack(int index, const MoveRules& rules = {});
@@ -179,8 +183,9 @@ private:
     // Where RenameLibraryTrack moves the file of a row whose tag this is; "" when the track keeps
     // its name (the tag gives the pattern nothing but placeholders).
     QString renamedPath(const LibraryRow& row, const tagengine::Tag2Record& tag) const;
-    // The folder of the relocate pattern; with create, its missing levels are made.
-    QString relocatedFolder(const tagengine::Tag2Record& tag, bool create) const;
+    // The folder of the relocate pattern; with create, its missing levels are made (notMade:
+    // BuildLibraryFolder's).
+    QString relocatedFolder(const tagengine::Tag2Record& tag, bool create, QString* notMade = nullptr) const;
     // The same for the row at position at, its tag read now; "" when its file is missing or
     // lies outside the library folder.
     QString previewTarget(int at, bool relocate);
@@ -197,6 +202,9 @@ private:
     void copyRows(CommandScope rows, int key);
     // After rows went: the row at first (or the last) is selected and, with showTrack, shown.
     void afterRemoval(int first, bool showTrack);
+    // Shows the selected track in the tag panels unless its path is one of named, the tracks a
+    // command's report named as unreadable or gone.
+    void showSelectedTrackUnless(const QSet<QString>& named);
     // Before rows go: the stored track count becomes what is left should all of them go, so that
     // a run killed on the way leaves no count above the rows the next start finds.
     void storeCountWithout(qsizetype going);

@@ -195,12 +195,9 @@ LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path, con
 
 QString ProblemList(const QString& heading, const QStringList& problems)
 {
-    constexpr int shown = 10;
     QString text = heading;
-    for (const QString& p : problems.mid(0, shown))
+    for (const QString& p : problems)
         text += QStringLiteral("\r\n") + p;
-    if (problems.size() > shown)
-        text += QStringLiteral("\r\n... and %1 more.").arg(problems.size() - shown);
     return text;
 }
 

@@ -84,8 +84,8 @@ LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path);
 // The same with the file's texts from an earlier look.
 LibraryRow RowFromTag(const tagengine::Tag2Record& tag, const QString& path, const FileFacts& file);
 
-// A report's text: heading, then one line per problem, at most ten of them and a line saying
-// how many more there were. Lines are joined by CR LF.
+// A report's text: heading, then one line per problem, every one of them (the box moves a text
+// too tall for the screen into its details area, where it scrolls). Lines are joined by CR LF.
 QString ProblemList(const QString& heading, const QStringList& problems);
 
 }  // namespace songdeck::library

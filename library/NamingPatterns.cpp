@@ -6,6 +6,11 @@
 #include "platform/TemporaryFiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <cerrno>
 
 #include <algorithm>
 
@@ -388,14 +393,23 @@ QStringList LibraryFolderLevels(const NamingPatterns& patterns, int pattern, con
 }
 
 QString BuildLibraryFolder(const NamingPatterns& patterns, const QString& libraryFolder, int pattern,
-                           const QString& artist, const QString& album, const QString& genre, const QString& year)
+                           const QString& artist, const QString& album, const QString& genre, const QString& year,
+                           QString* notMade)
 {
+    if (notMade)
+        notMade->clear();
     if (libraryFolder.isEmpty())
         return QString();
     QString folder = libraryFolder;
     for (const QString& level : LibraryFolderLevels(patterns, pattern, artist, album, genre, year)) {
         folder += QLatin1Char('/') + level;
-        QDir().mkdir(folder);  // an existing folder or a refused one: the move will tell
+        // An existing folder or a refused one: the move will tell, unless the caller asks why.
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
+            continue;
+        const int code = errno;
+        if (notMade && notMade->isEmpty() && !QFileInfo(folder).isDir())
+            *notMade =
+                QStringLiteral("the folder %1 could not be made (%2)").arg(folder, platform::SystemErrorText(code));
     }
     return folder;
 }

@@ -117,10 +117,13 @@ QStringList LibraryFolderLevels(const NamingPatterns& patterns, int pattern, con
                                 const QString& album, const QString& genre, const QString& year);
 
 // The track's folder: the library folder and the levels above, without a trailing "/". Creates
-// every level that is missing, ignoring failures (the caller finds out when it moves the file).
-// An empty library folder gives "" and creates nothing.
+// every level that is missing, ignoring failures (the caller finds out when it moves the file);
+// with notMade, the first level that could not be made and is no folder is named there with
+// its cause ("the folder ... could not be made (Permission denied)"), and "" when the folder is
+// there. An empty library folder gives "" and creates nothing.
 QString BuildLibraryFolder(const NamingPatterns& patterns, const QString& libraryFolder, int pattern,
-                           const QString& artist, const QString& album, const QString& genre, const QString& year);
+                           const QString& artist, const QString& album, const QString& genre, const QString& year,
+                           QString* notMade = nullptr);
 
 // ---- previews: the builders applied to the detail names themselves ----
 // "Artist - Album - Tracknumber - Title.mp3" for the factory pattern A.

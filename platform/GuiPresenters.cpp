@@ -158,10 +158,17 @@ void fitScreen(QMessageBox& box)
     const QRect area = screenArea(box);
     const int room = area.height() / 2;
     const QString text = box.text();
-    if (textHeight(box, text, area) <= room)
-        return;
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\n\\r|\\n|\\r"));
     const QStringList lines = text.split(lineBreak);
+    // Every line takes a line's height at least: a report of thousands of lines is known to be
+    // too tall without laying it out in the label, which takes seconds (bench/ReportBoxBench).
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const int lineHeight = (label ? label->fontMetrics() : QFontMetrics(box.font())).lineSpacing();
+    const auto taller = [&](const QString& part, qsizetype partLines) {
+        return partLines * lineHeight > room || textHeight(box, part, area) > room;
+    };
+    if (!taller(text, lines.size()))
+        return;
     qsizetype headLines = lines.indexOf(QString());  // the first paragraph
     if (headLines <= 0)
         headLines = 1;
@@ -169,7 +176,7 @@ void fitScreen(QMessageBox& box)
     QStringList rest = lines.mid(headLines);
     while (!rest.isEmpty() && rest.first().trimmed().isEmpty())
         rest.removeFirst();
-    if (textHeight(box, head, area) > room) {
+    if (taller(head, headLines)) {
         // Even the first paragraph is too tall: its start stands for it, the whole text is below.
         head = QFontMetrics(box.font()).elidedText(lines.first(), Qt::ElideRight, area.width() / 2);
         rest = lines;

@@ -13,9 +13,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
 #include <QTreeView>
+
+#include <sys/stat.h>
 
 using namespace songdeck;
 using namespace songdeck::frame;
@@ -255,4 +258,66 @@ TEST_F(BaseFiles, RemovingTenThousandRowsLetsTheWindowPaintItsProgressWhileLocke
     EXPECT_TRUE(QFile::exists(opening));
     EXPECT_TRUE(base->LibShield->isHidden());
     EXPECT_TRUE(base->TopMenu("mnu_Tracks")->menuAction()->isEnabled());
+}
+
+// After a job the tag panels show the selected track. One the job's report named as unreadable
+// or gone would bring the panels' own boxes (" Error", "File not found") after the report: the
+// report is the only box. Root reads every file: the jobs run as another user, whose home it is.
+TEST_F(BaseFiles, AJobsReportIsTheOnlyBoxAboutATrackItCouldNotReadOrFind)
+{
+    openMusic();
+    const QString copies = home.path() + "/Copies";
+    ASSERT_TRUE(QDir().mkpath(copies));
+    const struct {
+        const char* name;
+        const char* command;
+        bool gone;        // the selected track's file deleted first, else made unreadable
+        const char* box;  // the one box shown
+    } cases[] = {
+        {"rename all", "mnu_Library_Rename_All", false, "Rename report"},
+        {"relocate all", "mnu_Library_Relocate_All", false, "Relocate report"},
+        {"copy selection", "mnu_Copy_Selection", false, "Copy failure"},
+        {"rename track of a gone file", "mnu_Library_Rename_Track", true, "Rename report"},
+        {"relocate album of a gone file", "mnu_Library_Relocate_Album", true, "Relocate report"},
+        {"copy album of a gone file", "mnu_Copy_Album", true, "Copy failure"},
+    };
+    ::chmod(QFile::encodeName(home.path()).constData(), 0755);
+    ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", home.path()}), 0);
+    ::chmod(QFile::encodeName(opening).constData(), 0);
+    ctx->Library.CloseLibraryConnection();
+    const QString record = home.path() + "/shown-boxes";
+    const int code = test::AsOtherUser([&] {
+        // The child has none of the painter's threads: a window it painted would wait on them.
+        base->hide();
+        if (!ctx->Library.OpenLibraryConnection())
+            return 10;
+        QStringList shown;
+        for (const auto& c : cases) {
+            MessageScript::Stop();
+            MessageScript::Start();
+            if (c.gone)
+                QFile::remove(opening);
+            ctx->Library.SelectRow(rowOf(opening));
+            DialogScript::QueueAnswer({copies});  // the Copy commands' folder
+            base->UpdateMenuStates();
+            trigger(c.command);
+            DialogScript::Stop();
+            DialogScript::Start();
+            // The titles of the boxes, each report marked when it does not name the track.
+            QStringList titles;
+            for (const platform::MessageRecord& box : MessageScript::Shown())
+                titles << box.title + (box.text.contains(opening) ? "" : " (not naming it)");
+            shown << titles.join(" + ");
+        }
+        test::WriteAll(record, shown.join('\n').toUtf8());
+        return 0;
+    });
+    ASSERT_EQ(code, 0);
+    const QStringList shown = QString::fromUtf8(test::ReadAll(record)).split('\n');
+    ASSERT_EQ(shown.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(shown[qsizetype(i)].toStdString(), cases[i].box);
+    }
+    EXPECT_TRUE(ctx->Library.OpenLibraryConnection());
 }

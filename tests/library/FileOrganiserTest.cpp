@@ -276,38 +276,57 @@ TEST_F(FileOrganiserTest, UnsafeTagTextStaysInsideTheLibrary)
 
 TEST_F(FileOrganiserTest, RelocateCarriesTheFolderPicturesAndRemovesEmptiedFolders)
 {
-    const QString old = add("old/deep/album/x.mp3", Song("Artist", "Album", "1", "X"));
-    test::WriteAll(root + "/old/deep/album/Folder.jpg", "folder picture");
-    test::WriteAll(root + "/old/deep/album/AlbumArtSmall.jpg", "small picture");
-    test::WriteAll(root + "/old/deep/album/desktop.ini", "[.ShellClassInfo]");
-    test::WriteAll(root + "/old/keep.txt", "stays");
-    const QString second = add("old/two/y.mp3", Song("Band", "Disc", "1", "Y"));
-    QDir().mkpath(root + "/Band/Disc");
-    test::WriteAll(root + "/Band/Disc/Folder.jpg", "already there");  // pattern without initials below
-    test::WriteAll(root + "/old/two/Folder.jpg", "stays behind");
+    // Rippers and taggers write the pictures' names in any letter case: each goes under the name
+    // it has, and a new folder that has a picture in any letter case keeps its own.
+    const struct {
+        const char* name;
+        QString folderPicture, smallPicture;  // as the old album folder has them
+    } cases[] = {
+        {"as written", "Folder.jpg", "AlbumArtSmall.jpg"},
+        {"lower case", "folder.jpg", "albumartsmall.jpg"},
+        {"upper case", "FOLDER.JPG", "ALBUMARTSMALL.JPG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lib.List().Clear();
+        root = dir.path() + "/" + c.name;
+        openNewLibrary(root);
+        patterns.ArtistInitialFolder = true;
+        events.clear();
+        const QString old = add("old/deep/album/x.mp3", Song("Artist", "Album", "1", "X"));
+        test::WriteAll(root + "/old/deep/album/" + c.folderPicture, "folder picture");
+        test::WriteAll(root + "/old/deep/album/" + c.smallPicture, "small picture");
+        test::WriteAll(root + "/old/deep/album/desktop.ini", "[.ShellClassInfo]");
+        test::WriteAll(root + "/old/keep.txt", "stays");
+        const QString second = add("old/two/y.mp3", Song("Band", "Disc", "1", "Y"));
+        QDir().mkpath(root + "/Band/Disc");
+        test::WriteAll(root + "/Band/Disc/Folder.jpg", "already there");  // pattern without initials below
+        test::WriteAll(root + "/old/two/" + c.folderPicture, "stays behind");
 
-    lib.SelectRow(0);
-    files.Relocate(CommandScope::Track);
-    const QString moved = root + "/A/Artist/Album/x.mp3";
-    EXPECT_TRUE(QFile::exists(moved));
-    EXPECT_FALSE(QFile::exists(old));
-    EXPECT_EQ(ReadAll(root + "/A/Artist/Album/Folder.jpg"), "folder picture");
-    EXPECT_EQ(ReadAll(root + "/A/Artist/Album/AlbumArtSmall.jpg"), "small picture");
-    EXPECT_FALSE(QFile::exists(root + "/old/deep"));  // album and its empty parent removed
-    EXPECT_EQ(ReadAll(root + "/old/keep.txt"), "stays");
-    EXPECT_EQ(events, QStringList{"moved " + old + " > " + moved});
-    expectInStep();
-    EXPECT_EQ(lib.List().Row(lib.SelectedRow()).FileName, "x.mp3");  // sorted, then found again
+        lib.SelectRow(0);
+        files.Relocate(CommandScope::Track);
+        const QString moved = root + "/A/Artist/Album/x.mp3";
+        EXPECT_TRUE(QFile::exists(moved));
+        EXPECT_FALSE(QFile::exists(old));
+        EXPECT_EQ(ReadAll(root + "/A/Artist/Album/" + c.folderPicture), "folder picture");
+        EXPECT_EQ(ReadAll(root + "/A/Artist/Album/" + c.smallPicture), "small picture");
+        EXPECT_FALSE(QFile::exists(root + "/old/deep"));  // album and its empty parent removed
+        EXPECT_EQ(ReadAll(root + "/old/keep.txt"), "stays");
+        EXPECT_EQ(events, QStringList{"moved " + old + " > " + moved});
+        expectInStep();
+        EXPECT_EQ(lib.List().Row(lib.SelectedRow()).FileName, "x.mp3");  // sorted, then found again
 
-    // The new folder has its own picture: the old one stays, so the old folder stays too.
-    patterns.ArtistInitialFolder = false;
-    lib.MP3Find("y.mp3", 0, 1, false);
-    files.Relocate(CommandScope::Track);
-    EXPECT_TRUE(QFile::exists(root + "/Band/Disc/y.mp3"));
-    EXPECT_FALSE(QFile::exists(second));
-    EXPECT_EQ(ReadAll(root + "/Band/Disc/Folder.jpg"), "already there");
-    EXPECT_EQ(ReadAll(root + "/old/two/Folder.jpg"), "stays behind");
-    expectInStep();
+        // The new folder has its own picture: the old one stays, so the old folder stays too.
+        patterns.ArtistInitialFolder = false;
+        lib.MP3Find("y.mp3", 0, 1, false);
+        files.Relocate(CommandScope::Track);
+        EXPECT_TRUE(QFile::exists(root + "/Band/Disc/y.mp3"));
+        EXPECT_FALSE(QFile::exists(second));
+        EXPECT_EQ(FolderEntries(root + "/Band/Disc"), QStringList({"Folder.jpg", "y.mp3"}));
+        EXPECT_EQ(ReadAll(root + "/Band/Disc/Folder.jpg"), "already there");
+        EXPECT_EQ(ReadAll(root + "/old/two/" + c.folderPicture), "stays behind");
+        expectInStep();
+    }
 }
 
 TEST_F(FileOrganiserTest, ALetterCaseFolderChangeRenamesTheFolderWithAllItsTracks)
@@ -354,13 +373,14 @@ TEST_F(FileOrganiserTest, RelocateAsksBeforeReplacingAndReportsAFailedMove)
     EXPECT_EQ(lib.List().Row(0).ID, 1);  // the relocated track's row
     expectInStep();
 
-    // A folder that cannot be made: the box names the track, which keeps its place and row.
+    // A folder that cannot be made: the box names the track and why; it keeps its place and row.
     const QString stuck = add("in/stuck.mp3", Song("Blocked", "Album", "1", "Stuck"));
     test::WriteAll(root + "/B", "a file where the initial folder would go");
     lib.SelectRow(rowOf(stuck));
     files.Relocate(CommandScope::Track);
     EXPECT_EQ(MessageScript::Shown().last().title, "Relocate failure");
-    EXPECT_EQ(MessageScript::Shown().last().text, "The following track couldn't be relocated:\n\r" + stuck);
+    EXPECT_EQ(MessageScript::Shown().last().text, "The following track couldn't be relocated:\n\r" + stuck + "\n\r"
+                                                      "the folder " + root + "/B could not be made (File exists)");
     EXPECT_TRUE(QFile::exists(stuck));
     EXPECT_GE(rowOf(stuck), 0);
 }
@@ -450,13 +470,15 @@ TEST_F(FileOrganiserTest, EraseChangesNothingWhileTheLibraryFolderCannotBeRead)
         << MessageScript::Shown()[0].text.toStdString();
 }
 
-TEST_F(FileOrganiserTest, WhatCannotBeReadKeepsItsFileAndRowThroughEveryCommand)
+TEST_F(FileOrganiserTest, WhatCannotBeReadOrWrittenKeepsItsFileAndRowAndIsNamedInTheOneBox)
 {
     // The user may not read one album folder (its mode 000; a network share that dropped it), or
     // one file of it (mode 000, or 200: copied in by another account). Such a file may well be
     // there, and its tag is unknown, not empty: it keeps its file and its row, and the one
     // report names the folder once, or the file, and why. The other tracks are handled. A folder that
     // is really gone is no unreadable one: its files are missing, and their rows go without a word.
+    // A folder that may be entered but not written (111), or a pattern folder that takes no new
+    // folder (555), keeps its tracks where they are: the one report names each with its cause.
     enum class Command { Erase, Rename, Relocate };
     const struct {
         const char* name;
@@ -465,6 +487,7 @@ TEST_F(FileOrganiserTest, WhatCannotBeReadKeepsItsFileAndRowThroughEveryCommand)
         mode_t folderMode, fileMode;  // of the folder "shut" and of its first track
         const char* says;             // the one box; %1 the library folder
         bool gone = false;            // the folder deleted with its files, not shut
+        mode_t patternMode = 0;       // of the pattern's initial folder "A", made beforehand (0: none)
     } cases[] = {
         {"erase selection", Command::Erase, CommandScope::Selection, 0, 0644,
          "Erase failure: The following track(s) couldn't be erased:\r\n%1/shut: the folder cannot be read "
@@ -491,6 +514,32 @@ TEST_F(FileOrganiserTest, WhatCannotBeReadKeepsItsFileAndRowThroughEveryCommand)
          "Relocate report: The following track(s) couldn't be relocated:\r\n%1/shut/s1.mp3: the file cannot be "
          "read (Permission denied)"},
         {"erase of a folder that is gone", Command::Erase, CommandScope::Selection, 0755, 0644, "", true},
+        {"rename all with a folder that may be entered but not written", Command::Rename, CommandScope::All, 0111, 0644,
+         "Rename report: The following track(s) couldn't be renamed:\r\n%1/shut/s1.mp3: Permission denied\r\n"
+         "%1/shut/s2.mp3: Permission denied\r\n%1/shut/s3.mp3: Permission denied\r\n"
+         "%1/shut/s4.mp3: Permission denied"},
+        {"relocate all with a folder that may be entered but not written", Command::Relocate, CommandScope::All, 0111,
+         0644,
+         "Relocate report: The following track(s) couldn't be relocated:\r\n%1/shut/s1.mp3: Permission denied\r\n"
+         "%1/shut/s2.mp3: Permission denied\r\n%1/shut/s3.mp3: Permission denied\r\n"
+         "%1/shut/s4.mp3: Permission denied"},
+        {"rename track in a folder that may be entered but not written", Command::Rename, CommandScope::Track, 0111,
+         0644, "Rename failure: The following track couldn't be renamed:\n\r%1/shut/s1.mp3\n\rPermission denied"},
+        {"relocate all into a pattern folder that takes no new folder", Command::Relocate, CommandScope::All, 0755,
+         0644,
+         "Relocate report: The following track(s) couldn't be relocated:\r\n"
+         "%1/shut/s1.mp3: the folder %1/A/Artist could not be made (Permission denied)\r\n"
+         "%1/shut/s2.mp3: the folder %1/A/Artist could not be made (Permission denied)\r\n"
+         "%1/shut/s3.mp3: the folder %1/A/Artist could not be made (Permission denied)\r\n"
+         "%1/shut/s4.mp3: the folder %1/A/Artist could not be made (Permission denied)\r\n"
+         "%1/open/o5.mp3: the folder %1/A/Artist could not be made (Permission denied)\r\n"
+         "%1/open/o6.mp3: the folder %1/A/Artist could not be made (Permission denied)",
+         false, 0555},
+        {"relocate track into a pattern folder that takes no new folder", Command::Relocate, CommandScope::Track, 0755,
+         0644,
+         "Relocate failure: The following track couldn't be relocated:\n\r%1/shut/s1.mp3\n\r"
+         "the folder %1/A/Artist could not be made (Permission denied)",
+         false, 0555},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -502,13 +551,18 @@ TEST_F(FileOrganiserTest, WhatCannotBeReadKeepsItsFileAndRowThroughEveryCommand)
             shut << add(QString("shut/s%1.mp3").arg(i), Song("Artist", "Album", QString::number(i), "S"));
         for (int i = 5; i <= 6; ++i)
             open << add(QString("open/o%1.mp3").arg(i), Song("Artist", "Album", QString::number(i), "O"));
-        const QStringList unreadable = c.folderMode == 0 ? shut : shut.mid(0, 1);
+        // The tracks that keep their files and rows.
+        const QStringList kept = c.patternMode != 0 ? shut + open : c.folderMode != 0755 ? shut : shut.mid(0, 1);
         const int key = rowOf(shut[0]);
         if (c.gone) {
             ASSERT_TRUE(QDir(root + "/shut").removeRecursively());
         } else {
             ::chmod(QFile::encodeName(shut[0]).constData(), c.fileMode);
             ::chmod(QFile::encodeName(root + "/shut").constData(), c.folderMode);
+        }
+        if (c.patternMode != 0) {
+            ASSERT_TRUE(QDir().mkpath(root + "/A"));
+            ::chmod(QFile::encodeName(root + "/A").constData(), c.patternMode);
         }
         int code = -1;
         const QStringList boxes = AsLibraryUser(
@@ -539,8 +593,8 @@ TEST_F(FileOrganiserTest, WhatCannotBeReadKeepsItsFileAndRowThroughEveryCommand)
         }
         EXPECT_EQ(boxes, QStringList{QString(c.says).arg(root)});
         EXPECT_EQ(storedPaths(), Mp3FilesBelow(root));
-        // Each file that could not be read is where it was, its row's values its tag's own.
-        for (const QString& path : unreadable) {
+        // Each file that could not be read or moved is where it was, its row's values its tag's own.
+        for (const QString& path : kept) {
             SCOPED_TRACE(path.toStdString());
             const int at = rowOf(path);
             if (at < 0) {
@@ -548,12 +602,12 @@ TEST_F(FileOrganiserTest, WhatCannotBeReadKeepsItsFileAndRowThroughEveryCommand)
                 continue;
             }
             EXPECT_EQ(lib.List().Row(at).Artist, "Artist");
-            EXPECT_EQ(lib.List().Row(at).Title, "S");
+            EXPECT_EQ(lib.List().Row(at).Title, shut.contains(path) ? "S" : "O");
         }
         if (c.command == Command::Erase) {
             const QStringList left = c.scope == CommandScope::Track ? open + shut : shut;
             EXPECT_EQ(Mp3FilesBelow(root), left);
-        } else if (c.scope != CommandScope::Track) {
+        } else if (c.scope != CommandScope::Track && !kept.contains(open[0])) {
             EXPECT_FALSE(storedPaths().contains(open[0])) << "the run stopped at what it could not read";
         }
     }
@@ -866,10 +920,11 @@ TEST_F(FileOrganiserTest, TheCleanUpDeletesNothingOutsideTheFoldersTheRunEmptied
 TEST_F(FileOrganiserTest, UntaggedTracksKeepTheirNamesAndAreListedAtTheEnd)
 {
     // Without a tag every one would be "Unknown Artist - Unknown Album - 00 - Unknown Title.mp3".
+    // However many they are, the report names every one.
     QStringList untagged;
     QDir().mkpath(root + "/in");
-    for (const char* name : {"in/one.mp3", "in/two.mp3", "in/three.mp3"}) {
-        const QString path = root + "/" + name;
+    for (int i = 0; i < 200; ++i) {
+        const QString path = root + QString("/in/%1.mp3").arg(i, 3, 10, QChar('0'));
         test::WriteAll(path, CbrStream(FrameSpec{}, 8));
         engine.ReadTagV2(path);
         ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
@@ -880,9 +935,11 @@ TEST_F(FileOrganiserTest, UntaggedTracksKeepTheirNamesAndAreListedAtTheEnd)
     files.Rename(CommandScope::All);
     EXPECT_EQ(listPaths(), QStringList(untagged) << root + "/in/Artist - Album - 01 - Song.mp3");
     ASSERT_EQ(boxTitles(), QStringList{"Rename report"});
+    const QString report = MessageScript::Shown()[0].text;
     for (const QString& path : untagged)
-        EXPECT_TRUE(MessageScript::Shown()[0].text.contains(path)) << path.toStdString();
-    EXPECT_FALSE(MessageScript::Shown()[0].text.contains("tagged.mp3"));
+        EXPECT_TRUE(report.contains(path + "\r\n") || report.endsWith(path)) << path.toStdString();
+    EXPECT_FALSE(report.contains("tagged.mp3"));
+    EXPECT_FALSE(report.contains(" more.")) << report.toStdString();
     expectInStep();
 }
 
