@@ -994,26 +994,24 @@ protected:
         });
     }
 
-    // Each file through each road, each time a track of its own (in a folder named by prefix and
+    // The file through each road, each time a track of its own (in a folder named by prefix and
     // a number): check writes it through the road and looks at it before and after.
-    void ThroughEachRoad(const std::vector<FileRow>& files, const QString& prefix,
+    void ThroughEachRoad(const FileRow& file, const QString& prefix,
                          const std::function<void(const FileRow&, const Road&, const Track&)>& check)
     {
         int n = 0;
-        for (const FileRow& file : files) {
-            for (const Road& road : Roads()) {
-                SCOPED_TRACE(std::string(file.name) + " / " + road.name);
-                const Track t = AddTrack(file, prefix + QString::number(++n));
-                ASSERT_GE(t.row, 0);
-                check(file, road, t);
-            }
+        for (const Road& road : Roads()) {
+            SCOPED_TRACE(std::string(file.name) + " / " + road.name);
+            const Track t = AddTrack(file, prefix + QString::number(++n));
+            ASSERT_GE(t.row, 0);
+            check(file, road, t);
         }
     }
 
-    // Each file of the table through each road.
-    void RunTable(const std::vector<FileRow>& files)
+    // A file of the table through each road.
+    void RunRow(const FileRow& row)
     {
-        ThroughEachRoad(files, "rt", [this](const FileRow& file, const Road& road, const Track& t) {
+        ThroughEachRoad(row, "rt", [this](const FileRow& file, const Road& road, const Track& t) {
             const QByteArray source = ReadAll(t.path);
             const QJsonArray sourceFrames = MutagenTagAsVersion3(t.path);
             Expected expected{ShownByMutagen(sourceFrames), CarriedFrames(sourceFrames)};
@@ -1066,13 +1064,41 @@ protected:
     QByteArray audio = CbrStream(FrameSpec{}, 40);
 };
 
+// A table of files, each row a test of its own (so that the rows run side by side), named by
+// the row's name in letters, digits and underscores.
+class RoundTripRows : public RoundTrip, public ::testing::WithParamInterface<FileRow> {};
+
+void PrintTo(const FileRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+std::string RowTestName(const ::testing::TestParamInfo<FileRow>& info)
+{
+    std::string name;
+    for (const char c : std::string(info.param.name)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (plain)
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+class EveryRoadKeepsWhatOtherTaggersWrote : public RoundTripRows {};
+
 }  // namespace
 
-TEST_F(RoundTrip, EveryRoadKeepsWhatOtherTaggersWrote)
+TEST_P(EveryRoadKeepsWhatOtherTaggersWrote, AsTheyWroteIt)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen", "ffmpeg", "sox", "lame");
-    RunTable(Files());
+    RunRow(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(RoundTrip, EveryRoadKeepsWhatOtherTaggersWrote, ::testing::ValuesIn(Files()), RowTestName);
 
 namespace {
 
@@ -1120,17 +1146,14 @@ std::string Brief(const std::string& text)
            + hash.toHex().toStdString() + ")";
 }
 
-}  // namespace
-
 // A write that leaves the comment, the artist and the album as the boxes show them keeps their
 // frames as they were, byte for byte, through every road: also when the comment shown is another
 // program's data under a description (iTunes' normalisation and gapless data, a blank before its
 // figures) or a comment that begins with a blank, which the boxes show as they were given it, and
 // when a frame holds two values, each ending in a zero, as kid3 and mutagen write them.
-TEST_F(RoundTrip, ValuesLeftAsShownKeepTheirFramesByteForByte)
+const std::vector<FileRow>& KeptFiles()
 {
-    SONGDECK_REQUIRE_TOOLS("mutagen");
-    const std::vector<FileRow> files = {
+    static const std::vector<FileRow> files = {
         {"iTunes' normalisation and gapless data alone", ByMutagen(R"(
 tags.add(TPE1(encoding=0, text='Singer'))
 tags.add(TIT2(encoding=0, text='Song'))
@@ -1151,7 +1174,17 @@ tags.add(COMM(encoding=0, lang='eng', desc='', text=''.join(chr(97 + i % 26) for
         {"two artists and two albums in Latin-1", TwoValuesByMutagen(0)},
         {"two artists and two albums in UTF-16", TwoValuesByMutagen(1)},
     };
-    ThroughEachRoad(files, "kept", [this](const FileRow&, const Road& road, const Track& t) {
+    return files;
+}
+
+class ValuesLeftAsShownKeepTheirFramesByteForByte : public RoundTripRows {};
+
+}  // namespace
+
+TEST_P(ValuesLeftAsShownKeepTheirFramesByteForByte, ThroughEveryRoad)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    ThroughEachRoad(GetParam(), "kept", [this](const FileRow&, const Road& road, const Track& t) {
         const QByteArray frames = FrameBytes(ReadAll(t.path));
         const std::string byMutagen = MutagenKeptFrames(MutagenTagAsVersion3(t.path));
         ASSERT_FALSE(frames.isEmpty());
@@ -1160,6 +1193,9 @@ tags.add(COMM(encoding=0, lang='eng', desc='', text=''.join(chr(97 + i % 26) for
         EXPECT_EQ(Brief(MutagenKeptFrames(MutagenTagAsVersion3(t.path))), Brief(byMutagen));
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(RoundTrip, ValuesLeftAsShownKeepTheirFramesByteForByte, ::testing::ValuesIn(KeptFiles()),
+                         RowTestName);
 
 // An ID3v1 trailer's genre byte stays through every road that writes the trailer and leaves the
 // genre (the various-artists mark's too, which sets no field of it): no genre (255, as lame

@@ -365,8 +365,11 @@ TEST_F(TagVersions, Version2TagIsReadAndWrittenAsVersion3)
         EXPECT_EQ(apic[0].value("mime").toString(), "image/jpeg");
         EXPECT_EQ(apic[0].value("desc").toString(), "cover");
         EXPECT_EQ(Data(apic[0]), picture);
-        EXPECT_EQ(MutagenFrames(*m, "SYLT").value(0).value("entries").toArray(),
-                  QJsonArray({QJsonArray{"\nLine", 2000}}));
+        // The list of one entry is built by append: braces around a single array are, to some
+        // compilers, a copy of that array.
+        QJsonArray oneLine;
+        oneLine.append(QJsonArray{"\nLine", 2000});
+        EXPECT_EQ(MutagenFrames(*m, "SYLT").value(0).value("entries").toArray(), oneLine);
         const auto comm = MutagenFrames(*m, "COMM");
         ASSERT_EQ(comm.size(), 1);
         EXPECT_EQ(comm[0].value("desc").toString(), "d");
