@@ -114,7 +114,8 @@ tags.add(RVA2(desc='track', channel=1, gain=-3.0, peak=1.0))
         };
         for (const auto& [id, text] : texts)
             EXPECT_EQ(Text(*m, id), text) << id;
-        EXPECT_EQ(Text(*m, "TPE2"), v == Variant::Ft ? "Various Artists" : "Yes");
+        // The mark left as it was read stays as the other tagger wrote it.
+        EXPECT_EQ(Text(*m, "TPE2"), "Various Artists");
         const auto comm = MutagenFrames(*m, "COMM");
         ASSERT_EQ(comm.size(), 1);
         EXPECT_EQ(comm[0].value("text").toString(), comment);
