@@ -218,7 +218,9 @@ FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versio
     r.Track = TrackToWrite(fields.Track, ShownFtTrack(FtTrackRead), FtTrackRead, FtTrackForm);
     r.Year = TrimBlanks(fields.Year);
     r.VA = fields.VariousArtists ? VariousArtists : QString();
-    r.Genre = TrimBlanks(fields.Genre);
+    // The genre left as shown stays as the tag held it, blanks at its ends included.
+    const bool genreAsShown = fields.GenrePosition == FtGenreShown.Position && fields.Genre == FtGenreShown.Text;
+    r.Genre = genreAsShown ? fields.Genre : TrimBlanks(fields.Genre);
     if (r.Frames.isEmpty()) {
         const qint64 n = engine_.CountFrames(path);
         if (n > 0)

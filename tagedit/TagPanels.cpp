@@ -64,6 +64,14 @@ QString PanelCommentToWrite(const QString& box, const Tag2SnapshotRecord& shown)
     return CommentToWrite(box, PanelComment(shown.Comment), shown.Comment);
 }
 
+// The genre a Write puts in the tag: the genre as it was read while the chooser still shows it as
+// it showed it (blanks at the text's ends included, so that its frame stays as it was), else the
+// text trimmed.
+QString PanelGenreToWrite(const GenreChoice& chooser, const Tag2SnapshotRecord& shown)
+{
+    return chooser == ShownGenre(shown.Genre, shown.GenreIndex) ? shown.Genre : TrimBlanks(chooser.Text);
+}
+
 }  // namespace
 
 QString PanelNumber(const QString& text, const QString& fallback)
@@ -138,8 +146,9 @@ bool Tag2PanelChanged(const Tag2Panel& panel, const Tag2SnapshotRecord& snapshot
     const bool vaDiffers = panel.VA ? snapshot.VA != QLatin1String("Yes") : snapshot.VA != QLatin1String("No");
     return TrimBlanks(panel.Artist) != snapshot.Artist || TrimBlanks(panel.Album) != snapshot.Album
            || TrimBlanks(panel.Title) != snapshot.Title || differs(panel.Track, snapshot.Track, options[3])
-           || differs(panel.Year, snapshot.Year, options[4]) || TrimBlanks(panel.Genre.Text) != snapshot.Genre
-           || panel.Genre.Position != snapshot.GenreIndex || vaDiffers || (!snapshot.VA.isEmpty() && options[6])
+           || differs(panel.Year, snapshot.Year, options[4])
+           || PanelGenreToWrite(panel.Genre, snapshot) != snapshot.Genre || panel.Genre.Position != snapshot.GenreIndex
+           || vaDiffers || (!snapshot.VA.isEmpty() && options[6])
            || PanelCommentToWrite(panel.Comment, snapshot) != snapshot.Comment
            || (options[7] && !snapshot.Comment.isEmpty());
 }
@@ -150,7 +159,7 @@ void TakeTag2Panel(const Tag2Panel& panel, const Tag2SnapshotRecord& shown, tage
     tag.Album = TrimBlanks(panel.Album);
     tag.Title = TrimBlanks(panel.Title);
     tag.Year = TrimBlanks(panel.Year);
-    tag.Genre = TrimBlanks(panel.Genre.Text);
+    tag.Genre = PanelGenreToWrite(panel.Genre, shown);
     tag.Comment = PanelCommentToWrite(panel.Comment, shown);
     tag.Track = TrackToWrite(panel.Track, shown.Track, shown.TrackRead, PanelTrackForm);
     tag.GenreIndex = panel.Genre.Position;

@@ -57,15 +57,16 @@ void SnapshotTag2Record(const tagengine::Tag2Record& tag, const QString& path, i
                         TagEditState& state);
 
 // Whether the ID3v2.3 Write has something to write: a new cover, or a panel value that differs
-// from the snapshot (texts trimmed, compared exactly; the comment as TakeTag2Panel takes it), or
-// a value the tag options always write.
+// from the snapshot (texts trimmed, compared exactly; the comment and the genre as TakeTag2Panel
+// takes them), or a value the tag options always write.
 bool Tag2PanelChanged(const Tag2Panel& panel, const Tag2SnapshotRecord& snapshot, bool newCover,
                       const TagOptionArray& options);
 
 // The ID3v2.3 panel into the record for a Write: trimmed texts; the track as the tag held it when
 // the box still shows what it showed (shown: the snapshot of the track shown), else a number
 // typed without a leading zero and followed by the track total the tag held, "" for none, any
-// other text as typed; the genre text and position, "Yes"/"No"; the comment as the tag held it
+// other text as typed; the genre text as the tag held it while the chooser still shows what it
+// showed, else trimmed, and its position; "Yes"/"No"; the comment as the tag held it
 // while the box still shows what it showed (blanks at its ends included), else trimmed, an empty
 // one as ProductTagComment (CommentToWrite). The record's other fields are left as they are.
 void TakeTag2Panel(const Tag2Panel& panel, const Tag2SnapshotRecord& shown, tagengine::Tag2Record& tag);

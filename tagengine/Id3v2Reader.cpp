@@ -282,8 +282,7 @@ Tag2Reading Id3Module::ReadTagValues(FileBytes& file, const QString& coverFile)
         const qsizetype i = GenreList().indexOf(t.Genre);
         t.GenreIndex = i >= 0 && i <= GenreUnknown ? int(i) : GenreUserDefined;
     }
-    t.VariousArtists =
-        t.AlbumArtistMark == QLatin1String("Various Artists") || t.AlbumArtistMark == QLatin1String("Yes");
+    t.VariousArtists = MarksVariousArtists(t.AlbumArtistMark);
     return t;
 }
 

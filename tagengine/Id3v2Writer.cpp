@@ -288,14 +288,6 @@ QByteArray TextFrameOfWrite(const std::vector<Frame3>& oldFrames, QByteArrayView
     return TextFrame(id, value);
 }
 
-// The album artist another tagger put into the old tag's TPE2; "" when the tag holds none or one
-// of the various-artists marks.
-QString ForeignAlbumArtist(const std::vector<Frame3>& frames)
-{
-    const QString text = LastText(frames, "TPE2");
-    return IsVariousArtistsMark(text) ? QString() : text;
-}
-
 // The frames that complete the year with a day, a time of day or other dates: they belong to the
 // year of the old tag.
 bool IsDateFrameId(QByteArrayView id)
@@ -557,16 +549,20 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
         if (plan.CommentChanged && old.Ok && old.Description.isEmpty())
             plan.Language = old.Language;
     }
-    // Another tagger's album artist reads as VA "No" (the file-name tagger's box unticked): it
-    // stays as long as the write leaves the mark so, or does not write the mark at all.
-    if (const QString albumArtist = ForeignAlbumArtist(walk.Frames); !albumArtist.isEmpty()) {
-        for (WriterPlan::Text& frame : plan.Frames) {
-            const bool variousArtists =
-                frame.Value == QLatin1String("Yes") || frame.Value == QLatin1String("Various Artists");
-            if (QByteArrayView(frame.Id) == "TPE2" && (!frame.On || !variousArtists)) {
-                frame.Value = albumArtist;
-                frame.On = true;
-            }
+    // Other players take TPE2 for the album artist: a write that leaves the various-artists mark
+    // as it reads leaves TPE2 as it was ("Various Artists" stays so, none stays none), and
+    // another tagger's album artist (read as VA "No") stays also where the mark is not written.
+    // Only a mark that changes is written as this program writes it.
+    const Frame3* oldMark = LastFrame(walk.Frames, "TPE2");
+    const QString markRead = oldMark ? OwnTextReading("TPE2", ValueOf(*oldMark)) : QString();
+    for (WriterPlan::Text& frame : plan.Frames) {
+        if (QByteArrayView(frame.Id) != "TPE2")
+            continue;
+        const bool keep = frame.On ? MarksVariousArtists(frame.Value) == MarksVariousArtists(markRead)
+                                   : !IsVariousArtistsMark(markRead);
+        if (keep) {
+            frame.Value = markRead;
+            frame.On = true;
         }
     }
 

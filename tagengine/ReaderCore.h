@@ -89,6 +89,12 @@ inline bool IsVariousArtistsMark(const QString& tpe2)
            || tpe2 == QLatin1String("Various Artists");
 }
 
+// Whether a TPE2 text, as the readers read it, reads as VA "Yes".
+inline bool MarksVariousArtists(const QString& tpe2)
+{
+    return tpe2 == QLatin1String("Various Artists") || tpe2 == QLatin1String("Yes");
+}
+
 }  // namespace id3v2
 
 // Writes the front cover of an APIC body into target (replacing its content): only a JPEG

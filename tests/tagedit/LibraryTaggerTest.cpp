@@ -636,7 +636,7 @@ TEST_F(TaggingFixture, WritingAnAlbumKeepsEachTracksOwnCommentUnlessOneIsGiven)
         EXPECT_EQ(FrameText(frames, "TIT2"), "Title of " + name);
         EXPECT_EQ(FrameText(frames, "TRCK"), QString("0%1").arg(n));
         EXPECT_EQ(FrameText(frames, "TCON"), "Rock");
-        EXPECT_EQ(FrameText(frames, "TPE2"), "No");
+        EXPECT_TRUE(FrameText(frames, "TPE2").isEmpty()) << "no mark was read and none is set";
         EXPECT_EQ(Picture(frames), CoverJpeg(40, 5));
         const auto v1 = MutagenV1(path(name));
         EXPECT_EQ(v1.value("TRCK"), QString::number(n));

@@ -994,26 +994,51 @@ protected:
         });
     }
 
-    // Each file through each road, each time a track of its own (in a folder named by prefix and
+    // The roads that take the mark off, and one that writes the comment alone.
+    static bool UnmarkByPanel(RoundTrip& f, const Track& t)
+    {
+        return ThroughPanel(f, t, [](tagedit::Tag2Panel& panel) {
+            EXPECT_TRUE(panel.VA);
+            panel.VA = false;
+        });
+    }
+
+    static bool UnmarkBySelection(RoundTrip& f, const Track& t)
+    {
+        return !f.tagger.TagSelectionValue(tagedit::TagField::VA, "Off", {t.row}).isEmpty();
+    }
+
+    static bool UnmarkByFileNameTagger(RoundTrip& f, const Track& t)
+    {
+        return ThroughFileNameTagger(f, t, [](tagedit::FilenameTag& window) {
+            EXPECT_TRUE(window.FT_Tag2_VA->isChecked());
+            window.FT_Tag2_VA->setChecked(false);
+        });
+    }
+
+    static bool CommentByPanel(RoundTrip& f, const Track& t)
+    {
+        return ThroughPanel(f, t, [](tagedit::Tag2Panel& panel) { panel.Comment = "Another note"; });
+    }
+
+    // The file through each road, each time a track of its own (in a folder named by prefix and
     // a number): check writes it through the road and looks at it before and after.
-    void ThroughEachRoad(const std::vector<FileRow>& files, const QString& prefix,
+    void ThroughEachRoad(const FileRow& file, const QString& prefix,
                          const std::function<void(const FileRow&, const Road&, const Track&)>& check)
     {
         int n = 0;
-        for (const FileRow& file : files) {
-            for (const Road& road : Roads()) {
-                SCOPED_TRACE(std::string(file.name) + " / " + road.name);
-                const Track t = AddTrack(file, prefix + QString::number(++n));
-                ASSERT_GE(t.row, 0);
-                check(file, road, t);
-            }
+        for (const Road& road : Roads()) {
+            SCOPED_TRACE(std::string(file.name) + " / " + road.name);
+            const Track t = AddTrack(file, prefix + QString::number(++n));
+            ASSERT_GE(t.row, 0);
+            check(file, road, t);
         }
     }
 
-    // Each file of the table through each road.
-    void RunTable(const std::vector<FileRow>& files)
+    // A file of the table through each road.
+    void RunRow(const FileRow& row)
     {
-        ThroughEachRoad(files, "rt", [this](const FileRow& file, const Road& road, const Track& t) {
+        ThroughEachRoad(row, "rt", [this](const FileRow& file, const Road& road, const Track& t) {
             const QByteArray source = ReadAll(t.path);
             const QJsonArray sourceFrames = MutagenTagAsVersion3(t.path);
             Expected expected{ShownByMutagen(sourceFrames), CarriedFrames(sourceFrames)};
@@ -1066,47 +1091,92 @@ protected:
     QByteArray audio = CbrStream(FrameSpec{}, 40);
 };
 
+// A table of files, each row a test of its own (so that the rows run side by side), named by
+// the row's name in letters, digits and underscores.
+class RoundTripRows : public RoundTrip, public ::testing::WithParamInterface<FileRow> {};
+
+void PrintTo(const FileRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+std::string RowTestName(const ::testing::TestParamInfo<FileRow>& info)
+{
+    std::string name;
+    for (const char c : std::string(info.param.name)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (plain)
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+class EveryRoadKeepsWhatOtherTaggersWrote : public RoundTripRows {};
+
 }  // namespace
 
-TEST_F(RoundTrip, EveryRoadKeepsWhatOtherTaggersWrote)
+TEST_P(EveryRoadKeepsWhatOtherTaggersWrote, AsTheyWroteIt)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen", "ffmpeg", "sox", "lame");
-    RunTable(Files());
+    RunRow(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(RoundTrip, EveryRoadKeepsWhatOtherTaggersWrote, ::testing::ValuesIn(Files()), RowTestName);
 
 namespace {
 
-// The frames of the values the roads below leave as the boxes show them: the artist and the
-// comments.
-const QStringList KeptIds = {"TPE1", "COMM"};
-
-// The bytes of those frames of a file's version 2.3 tag (headers and bodies), in tag order.
-QByteArray FrameBytes(const QByteArray& file)
+// The bytes of the frames with these IDs of a file's version 2.3 tag (headers and bodies), in the
+// order of their IDs, frames of one ID in tag order.
+QByteArray FrameBytes(const QByteArray& file, const QStringList& ids)
 {
     if (!file.startsWith("ID3") || file.size() < 10)
         return {};
     const qint64 end = 10
                        + ((qint64(file[6] & 0x7F) << 21) | (qint64(file[7] & 0x7F) << 14)
                           | (qint64(file[8] & 0x7F) << 7) | qint64(file[9] & 0x7F));
-    QByteArray kept;
+    QList<QByteArray> kept;
     for (qint64 at = 10; at + 10 <= std::min(end, qint64(file.size())) && file[at] != 0;) {
         const qint64 size = (qint64(uchar(file[at + 4])) << 24) | (qint64(uchar(file[at + 5])) << 16)
                             | (qint64(uchar(file[at + 6])) << 8) | qint64(uchar(file[at + 7]));
-        if (KeptIds.contains(QString::fromLatin1(file.mid(at, 4))))
-            kept += file.mid(at, 10 + size);
+        if (ids.contains(QString::fromLatin1(file.mid(at, 4))))
+            kept.append(file.mid(at, 10 + size));
         at += 10 + size;
     }
-    return kept;
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const QByteArray& a, const QByteArray& b) { return a.left(4) < b.left(4); });
+    return kept.join();
 }
 
-// Those frames as mutagen reads them, every field (the text's encoding included).
-std::string MutagenKeptFrames(const QJsonArray& frames)
+// The frames of the values the roads below leave as the boxes show them: the artist, the
+// comments and the various-artists mark (none stays none), and the genre where the file has one
+// (without one the file-name tagger shows a text of its own).
+QStringList KeptIds(const QByteArray& file)
 {
-    QStringList kept;
+    QStringList ids = {"TPE1", "COMM", "TPE2"};
+    if (!FrameBytes(file, {"TCON"}).isEmpty())
+        ids.append("TCON");
+    return ids;
+}
+
+// Those frames as mutagen reads them, every field (the text's encoding included), in the same
+// order.
+std::string MutagenKeptFrames(const QJsonArray& frames, const QStringList& ids)
+{
+    QList<QJsonObject> kept;
     for (const QJsonValue& f : frames)
-        if (KeptIds.contains(f.toObject().value("id").toString()))
-            kept.append(QString::fromUtf8(QJsonDocument(f.toObject()).toJson(QJsonDocument::Compact)));
-    return kept.join('\n').toStdString();
+        if (ids.contains(f.toObject().value("id").toString()))
+            kept.append(f.toObject());
+    std::stable_sort(kept.begin(), kept.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value("id").toString() < b.value("id").toString();
+    });
+    QStringList texts;
+    for (const QJsonObject& f : kept)
+        texts.append(QString::fromUtf8(QJsonDocument(f).toJson(QJsonDocument::Compact)));
+    return texts.join('\n').toStdString();
 }
 
 // A text to compare and show: a long one by its start, its length and its hash, so that a failure
@@ -1120,17 +1190,16 @@ std::string Brief(const std::string& text)
            + hash.toHex().toStdString() + ")";
 }
 
-}  // namespace
-
-// A write that leaves the comment, the artist and the album as the boxes show them keeps their
-// frames as they were, byte for byte, through every road: also when the comment shown is another
-// program's data under a description (iTunes' normalisation and gapless data, a blank before its
-// figures) or a comment that begins with a blank, which the boxes show as they were given it, and
-// when a frame holds two values, each ending in a zero, as kid3 and mutagen write them.
-TEST_F(RoundTrip, ValuesLeftAsShownKeepTheirFramesByteForByte)
+// A write that leaves the comment, the artist, the album, the genre and the various-artists mark
+// as the boxes show them keeps their frames as they were, byte for byte, through every road: also
+// when the comment shown is another program's data under a description (iTunes' normalisation and
+// gapless data, a blank before its figures) or a comment that begins with a blank, which the boxes
+// show as they were given it, when a frame holds two values, each ending in a zero, as kid3 and
+// mutagen write them, and when the genre ends in blanks. The mark stays as other taggers write it
+// ("Various Artists", which players take for the album artist), and a track without it gets none.
+const std::vector<FileRow>& KeptFiles()
 {
-    SONGDECK_REQUIRE_TOOLS("mutagen");
-    const std::vector<FileRow> files = {
+    static const std::vector<FileRow> files = {
         {"iTunes' normalisation and gapless data alone", ByMutagen(R"(
 tags.add(TPE1(encoding=0, text='Singer'))
 tags.add(TIT2(encoding=0, text='Song'))
@@ -1143,6 +1212,17 @@ tags.add(COMM(encoding=0, lang='eng', desc='iTunNORM',
 tags.add(TPE1(encoding=0, text='Singer'))
 tags.add(COMM(encoding=1, lang='deu', desc='', text=' leading blank'))
 )")},
+        {"the various-artists mark in UTF-16 and a genre ending in blanks", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Singer'))
+tags.add(TPE2(encoding=1, text='Various Artists'))
+tags.add(TCON(encoding=0, text='Rock  '))
+tags.add(COMM(encoding=0, lang='eng', desc='', text='Sampler track'))
+)")},
+        {"the various-artists mark as this program writes it", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='Singer'))
+tags.add(TPE2(encoding=0, text='Yes'))
+tags.add(COMM(encoding=0, lang='eng', desc='', text='Sampler track'))
+)")},
         // Longer than a text box holds unless told otherwise.
         {"a comment of 40,000 characters", ByMutagen(R"(
 tags.add(TPE1(encoding=0, text='Singer'))
@@ -1151,15 +1231,30 @@ tags.add(COMM(encoding=0, lang='eng', desc='', text=''.join(chr(97 + i % 26) for
         {"two artists and two albums in Latin-1", TwoValuesByMutagen(0)},
         {"two artists and two albums in UTF-16", TwoValuesByMutagen(1)},
     };
-    ThroughEachRoad(files, "kept", [this](const FileRow&, const Road& road, const Track& t) {
-        const QByteArray frames = FrameBytes(ReadAll(t.path));
-        const std::string byMutagen = MutagenKeptFrames(MutagenTagAsVersion3(t.path));
+    return files;
+}
+
+class ValuesLeftAsShownKeepTheirFramesByteForByte : public RoundTripRows {};
+
+}  // namespace
+
+TEST_P(ValuesLeftAsShownKeepTheirFramesByteForByte, ThroughEveryRoad)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    ThroughEachRoad(GetParam(), "kept", [this](const FileRow&, const Road& road, const Track& t) {
+        const QStringList ids = KeptIds(ReadAll(t.path));
+        const QByteArray frames = FrameBytes(ReadAll(t.path), ids);
+        const std::string byMutagen = MutagenKeptFrames(MutagenTagAsVersion3(t.path), ids);
         ASSERT_FALSE(frames.isEmpty());
         ASSERT_TRUE(road.write(*this, t));
-        EXPECT_EQ(Brief(FrameBytes(ReadAll(t.path)).toHex(' ').toStdString()), Brief(frames.toHex(' ').toStdString()));
-        EXPECT_EQ(Brief(MutagenKeptFrames(MutagenTagAsVersion3(t.path))), Brief(byMutagen));
+        EXPECT_EQ(Brief(FrameBytes(ReadAll(t.path), ids).toHex(' ').toStdString()),
+                  Brief(frames.toHex(' ').toStdString()));
+        EXPECT_EQ(Brief(MutagenKeptFrames(MutagenTagAsVersion3(t.path), ids)), Brief(byMutagen));
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(RoundTrip, ValuesLeftAsShownKeepTheirFramesByteForByte, ::testing::ValuesIn(KeptFiles()),
+                         RowTestName);
 
 // An ID3v1 trailer's genre byte stays through every road that writes the trailer and leaves the
 // genre (the various-artists mark's too, which sets no field of it): no genre (255, as lame
@@ -1262,35 +1357,47 @@ tags.add(COMM(encoding=0, lang='deu', desc='Notiz', text='Live'))
 }
 
 // Another tagger's album artist reads as VA "No" and stays through every write that leaves the
-// mark so (above); a road that sets the mark replaces it, and with the mark's switch off no road
-// touches it.
+// mark so (above), as the mark "Various Artists" and no mark at all stay through a write of the
+// comment alone: a road that changes the mark writes it as that road writes it, and with the
+// mark's switch off no road writes a mark and only an album artist stays.
 TEST_F(RoundTrip, AnAlbumArtistGivesWayOnlyToTheVariousArtistsMark)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
-    const FileRow bandX{"album artist", ByMutagen(R"(
-tags.add(TPE1(encoding=0, text='Singer'))
-tags.add(TALB(encoding=0, text='Songs'))
-tags.add(TPE2(encoding=1, text='Band X'))
-)")};
+    const auto tagged = [](const QString& tpe2) {
+        return FileRow{
+            "album artist",
+            ByMutagen(QString("tags.add(TPE1(encoding=0, text='Singer'))\n"
+                              "tags.add(TALB(encoding=0, text='Songs'))\n"
+                              "tags.add(COMM(encoding=0, lang='eng', desc='', text='Note'))\n")
+                      + (tpe2.isEmpty() ? QString() : QString("tags.add(TPE2(encoding=1, text='%1'))\n").arg(tpe2)))};
+    };
     const struct {
+        const char* read;  // the file's TPE2, "" for none
         const char* name;
-        bool (*setMark)(RoundTrip&, const Track&);
-        std::string written;  // the TPE2 the mark becomes
+        bool (*write)(RoundTrip&, const Track&);
+        std::string written;  // the TPE2 after the write ("" for none)
+        std::string writtenWithoutSwitch;
     } roads[] = {
-        {"ID3v2.3 panel", MarkByPanel, "Yes"},
-        {"Tag Selection", MarkBySelection, "Yes"},
-        {"album dialog", MarkByAlbumDialog, "Yes"},
-        {"file-name tagger", MarkByFileNameTagger, "Various Artists"},
+        {"Band X", "ID3v2.3 panel", MarkByPanel, "Yes", "Band X"},
+        {"Band X", "Tag Selection", MarkBySelection, "Yes", "Band X"},
+        {"Band X", "album dialog", MarkByAlbumDialog, "Yes", "Band X"},
+        {"Band X", "file-name tagger", MarkByFileNameTagger, "Various Artists", "Band X"},
+        {"Various Artists", "ID3v2.3 panel, the comment only", CommentByPanel, "Various Artists", ""},
+        {"", "ID3v2.3 panel, the comment only", CommentByPanel, "", ""},
+        {"Various Artists", "ID3v2.3 panel, the mark off", UnmarkByPanel, "No", ""},
+        {"Various Artists", "Tag Selection, VA Off", UnmarkBySelection, "No", ""},
+        {"Various Artists", "file-name tagger, the mark off", UnmarkByFileNameTagger, "", ""},
     };
     int n = 0;
     for (const bool markSwitch : {true, false}) {
         g.TagOption[6] = markSwitch;
         for (const auto& road : roads) {
-            SCOPED_TRACE(std::string(road.name) + (markSwitch ? "" : ", the mark's switch off"));
-            const Track t = AddTrack(bandX, QString("va%1").arg(++n));
-            ASSERT_TRUE(road.setMark(*this, t));
+            SCOPED_TRACE(std::string(road.read) + " / " + road.name + (markSwitch ? "" : ", the mark's switch off"));
+            const Track t = AddTrack(tagged(road.read), QString("va%1").arg(++n));
+            ASSERT_TRUE(road.write(*this, t));
             const QJsonArray written = MutagenTagAsVersion3(t.path);
-            EXPECT_EQ(Text(LastFrame(written, "TPE2")).toStdString(), markSwitch ? road.written : "Band X");
+            EXPECT_EQ(Text(LastFrame(written, "TPE2")).toStdString(),
+                      markSwitch ? road.written : road.writtenWithoutSwitch);
             EXPECT_EQ(Text(LastFrame(written, "TPE1")).toStdString(), "Singer");
         }
     }

@@ -150,6 +150,13 @@ TEST(TagPanels, TheChangeTestComparesTrimmedTextsExactlyAndCountsValuesTheOption
         c.edit(p);
         EXPECT_EQ(Tag2PanelChanged(p, snap, false, off), c.changed) << c.what;
     }
+
+    // A genre of the tag that ends in blanks, shown as it was read, is no change either.
+    tagengine::Tag2Record blankEnded = ReadTag();
+    blankEnded.Genre = "Rock  ";
+    blankEnded.GenreIndex = GenreUserDefined;
+    SnapshotTag2Record(blankEnded, "/m/t.mp3", 1, 1, state);
+    EXPECT_FALSE(Tag2PanelChanged(Tag2PanelFrom(blankEnded), state.Tag2Snapshot, false, off));
 }
 
 TEST(TagPanels, AWriteTakesThePanelIntoTheRecord)

@@ -48,6 +48,7 @@ protected:
     void FillValues()
     {
         FillTag2Info();
+        module.Tag2Info.VA = "Yes";  // a mark none of the files has, so that it is written
         module.Tag2Info.Artist = QString::fromUtf8("Ελληνικά Κύματα");
         module.Tag2Info.Title = QString::fromUtf8("Café");
     }
@@ -80,7 +81,7 @@ TEST_F(RealReaders, MutagenAndFfprobeReadWhatTheWriterWrote)
         {"TRCK", "text", "07"},
         {"TYER", "text", "1999"},
         {"TIT2", "text", QString::fromUtf8("Café")},
-        {"TPE2", "text", "No"},
+        {"TPE2", "text", "Yes"},
         {"TLEN", "text", "215000"},
         {"TCON", "text", "Rock"},
         {"TFRM", "text", "8230"},

@@ -114,7 +114,8 @@ tags.add(RVA2(desc='track', channel=1, gain=-3.0, peak=1.0))
         };
         for (const auto& [id, text] : texts)
             EXPECT_EQ(Text(*m, id), text) << id;
-        EXPECT_EQ(Text(*m, "TPE2"), v == Variant::Ft ? "Various Artists" : "Yes");
+        // The mark left as it was read stays as the other tagger wrote it.
+        EXPECT_EQ(Text(*m, "TPE2"), "Various Artists");
         const auto comm = MutagenFrames(*m, "COMM");
         ASSERT_EQ(comm.size(), 1);
         EXPECT_EQ(comm[0].value("text").toString(), comment);
@@ -365,8 +366,11 @@ TEST_F(TagVersions, Version2TagIsReadAndWrittenAsVersion3)
         EXPECT_EQ(apic[0].value("mime").toString(), "image/jpeg");
         EXPECT_EQ(apic[0].value("desc").toString(), "cover");
         EXPECT_EQ(Data(apic[0]), picture);
-        EXPECT_EQ(MutagenFrames(*m, "SYLT").value(0).value("entries").toArray(),
-                  QJsonArray({QJsonArray{"\nLine", 2000}}));
+        // The list of one entry is built by append: braces around a single array are, to some
+        // compilers, a copy of that array.
+        QJsonArray oneLine;
+        oneLine.append(QJsonArray{"\nLine", 2000});
+        EXPECT_EQ(MutagenFrames(*m, "SYLT").value(0).value("entries").toArray(), oneLine);
         const auto comm = MutagenFrames(*m, "COMM");
         ASSERT_EQ(comm.size(), 1);
         EXPECT_EQ(comm[0].value("desc").toString(), "d");

@@ -36,6 +36,7 @@ TEST_F(UnsyncReadBack, EveryReaderReadsTheUnsynchronisedTag)
                             RawFrame("PRIV", "owner" + QByteArray(1, '\0') + privData)}));
         options[14] = true;
         FillTag2Info();
+        module.Tag2Info.VA = "Yes";  // a mark the file lacks, so that it is written
         module.Tag2Info.Artist = c.artist;
         module.Tag2Info.Title = title;
         module.Tag2Info.Comment = comment;
@@ -53,7 +54,7 @@ TEST_F(UnsyncReadBack, EveryReaderReadsTheUnsynchronisedTag)
             QString text;
         } texts[] = {
             {"TPE1", c.artist}, {"TALB", "Album"},  {"TRCK", "07"},   {"TYER", "1999"}, {"TIT2", title},
-            {"TPE2", "No"},     {"TLEN", "215000"}, {"TCON", "Rock"}, {"TFRM", "8230"},
+            {"TPE2", "Yes"},    {"TLEN", "215000"}, {"TCON", "Rock"}, {"TFRM", "8230"},
         };
 
         QString error;

@@ -68,10 +68,12 @@ protected:
         f.Comment = "Comment";
     }
 
-    // Every value set for the variant, and a cover where the variant can write one.
+    // Every value set for the variant, and a cover where the variant can write one. The
+    // various-artists mark is set: a tag without one gets one only where it changes.
     void FillAll(Variant v, const QString& picture)
     {
         FillTag2Info();
+        module.Tag2Info.VA = "Yes";
         FillFt();
         module.Tag2Info.NewCover = true;
         module.Tag2Info.NewCoverFile = picture;
