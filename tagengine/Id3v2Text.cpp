@@ -75,13 +75,28 @@ QString MarkedUtf16Values(Bytes bytes, QChar separator)
 }
 
 // The values of a Latin-1 text frame joined as MarkedUtf16Values joins them: a zero byte ends a
-// value, and the values that are not empty are joined by separator.
+// value, and the values that are not empty are joined by separator, in place and in one pass, so
+// that a frame of countless short values costs no more than its text.
 QString Latin1Values(Bytes bytes, QChar separator)
 {
-    const QString text = Latin1Text(bytes, Zeros::Keep);
+    QString text = Latin1Text(bytes, Zeros::Keep);
     if (!text.contains(QChar(0)))
-        return text;  // one value, as nearly every frame holds: nothing to split
-    return text.split(QChar(0), Qt::SkipEmptyParts).join(separator);
+        return text;  // one value, as nearly every frame holds: nothing to join
+    QChar* const begin = text.data();
+    QChar* to = begin;
+    bool separatorDue = false;  // a value ended and another is to follow
+    for (const QChar* from = begin; from != begin + text.size(); ++from) {
+        if (from->isNull()) {
+            separatorDue = to != begin;
+            continue;
+        }
+        if (separatorDue)
+            *to++ = separator;  // takes the place of a zero already passed
+        separatorDue = false;
+        *to++ = *from;
+    }
+    text.truncate(to - begin);
+    return text;
 }
 
 }  // namespace
