@@ -4,8 +4,8 @@
 //   ShowTrack     a fresh engine does what showing the track does: the tag, the cover, the
 //                 lyrics and the file-name tagger's reading
 //   ReadManyValues a fresh engine reads a version 2.3 title of one-letter values, compressed up to
-//                 what a tag may inflate to, in Latin-1 (0) and UTF-16 (1): each encoding's values
-//                 are joined in one pass, so the two run near one another
+//                 what a tag may inflate to, in Latin-1 (0), UTF-16 (1) and UTF-8 (3): each
+//                 encoding's values are joined in one pass, so the three run near one another
 // The tag is converted and inflated once per file, so ShowTrack should run near ReadTagOnce.
 #include "support/ForeignTags.h"
 #include "tagengine/Id3Module.h"
@@ -129,7 +129,7 @@ void BM_ReadManyValues(benchmark::State& state)
 
 BENCHMARK(BM_ReadTagOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShowTrack)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadManyValues)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadManyValues)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
