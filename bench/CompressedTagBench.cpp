@@ -3,14 +3,21 @@
 //   ReadTagOnce   a fresh engine reads the tag (ReadTagV2)
 //   ShowTrack     a fresh engine does what showing the track does: the tag, the cover, the
 //                 lyrics and the file-name tagger's reading
+//   ReadManyValues a fresh engine reads a version 2.3 title of one-letter values, compressed up to
+//                 what a tag may inflate to, in Latin-1 (0), UTF-16 (1) and UTF-8 (3): each
+//                 encoding's values are joined in one pass, so the three run near one another
 // The tag is converted and inflated once per file, so ShowTrack should run near ReadTagOnce.
 #include "support/ForeignTags.h"
 #include "tagengine/Id3Module.h"
+#include "tagengine/Id3v2Versions.h"
 
 #include <benchmark/benchmark.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -82,8 +89,47 @@ void BM_ShowTrack(benchmark::State& state)
     }
 }
 
+// A file whose version 2.3 title holds one-letter values in this encoding, up to the inflate limit.
+struct ManyValues {
+    QTemporaryDir dir;
+    QString path = dir.filePath("values.mp3");
+
+    explicit ManyValues(int encoding)
+    {
+        const QByteArray value = encoding == 1 ? QByteArray(
+                                     "\xFF\xFE"
+                                     "a\0\0\0",
+                                     6)
+                                 : encoding == 3 ? QByteArray("\xC3\xA9\0", 3)
+                                                 : QByteArray("a\0", 2);
+        const qint64 size = songdeck::tagengine::id3v2::TagInflateLimit - 64;
+        const QByteArray body = char(encoding) + value.repeated(size / value.size());
+        QFile out(path);
+        const QByteArray data =
+            test::Id3v2Tag({test::Compressed3Frame("TIT2", body)}) + test::CbrStream(test::FrameSpec{}, 20);
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+            qFatal("cannot write the benchmark file");
+    }
+};
+
+void BM_ReadManyValues(benchmark::State& state)
+{
+    static std::map<int, std::unique_ptr<ManyValues>> files;
+    auto& file = files[int(state.range(0))];
+    if (!file)
+        file = std::make_unique<ManyValues>(int(state.range(0)));
+    const TagOptionArray options{};
+    for (auto _ : state) {
+        Id3Module m(QDir::tempPath() + "/", options);
+        m.ReadTagV2(file->path);
+        if (m.Tag2Info.Title.size() < 1000)
+            state.SkipWithError("the title was not read");
+    }
+}
+
 BENCHMARK(BM_ReadTagOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShowTrack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadManyValues)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

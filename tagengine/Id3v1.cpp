@@ -7,6 +7,7 @@
 #include "tagengine/ReaderCore.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace songdeck::tagengine {
 
@@ -41,9 +42,15 @@ bool OpenForTrailer(QFile& file, QIODevice::OpenMode mode, QByteArray* marker, Q
     return true;
 }
 
+// A text as a field of width bytes: Latin-1, cut, padded with blanks. A trailer holds one line of
+// printable text: a control character (a zero ends the field for other readers; the line breaks
+// of a comment) goes as a blank.
 QByteArray Field(const QString& text, int width)
 {
-    return text.toLatin1().left(width).leftJustified(width, ' ');
+    QByteArray field = text.toLatin1().left(width);
+    std::replace_if(
+        field.begin(), field.end(), [](char c) { return QChar(uchar(c)).category() == QChar::Other_Control; }, ' ');
+    return field.leftJustified(width, ' ');
 }
 
 QByteArray RecordBytes(const Id3v1RawRecord& r)

@@ -122,7 +122,7 @@ ApicHead ReadApicHead(Bytes body)
     head.PictureType = body[used++];
     head.HasType = true;
     // The description ends at its terminator; only its length matters here.
-    if ((head.Encoding == 0 || head.Encoding == 1) && !ReadTerminated(body, used, head.Encoding, &text, &used))
+    if (IsKnownEncoding(head.Encoding) && !ReadTerminated(body, used, head.Encoding, &text, &used))
         return head;
     head.HasPicture = true;
     head.PictureOffset = qint64(used);

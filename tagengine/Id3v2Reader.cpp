@@ -187,7 +187,7 @@ QString Id3Module::ReadCommentFrame(const QString& FileName, qint64 Pos)
         CommDescription.clear();
         return {};
     }
-    return StoreComment(DecodeCommentFrame(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size), Zeros::Keep), CommLanguage,
+    return StoreComment(DecodeCommentFrame(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size)), CommLanguage,
                         CommDescription, CommText);
 }
 
@@ -198,8 +198,8 @@ QString Id3Module::ReadCommentFrameFt(const QString& FileName, qint64 Pos)
         FtTagInfo.CommDescription.clear();
         return {};
     }
-    return StoreComment(DecodeCommentFrame(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size), Zeros::Keep),
-                        FtTagInfo.CommLanguage, FtTagInfo.CommDescription, FtTagInfo.CommOld);
+    return StoreComment(DecodeCommentFrame(FrameBodyAt(file, Pos, Id3v2FrameHeader.Size)), FtTagInfo.CommLanguage,
+                        FtTagInfo.CommDescription, FtTagInfo.CommOld);
 }
 
 QString Id3Module::FormatTime(qint64 Seconds)
@@ -262,7 +262,7 @@ Tag2Reading Id3Module::ReadTagValues(FileBytes& file, const QString& coverFile)
             *text = OwnTextReading(id, body);
             hasGenre = hasGenre || id == "TCON";
         } else if (id == "COMM") {
-            const CommentBody comment = DecodeCommentFrame(body, Zeros::Keep);
+            const CommentBody comment = DecodeCommentFrame(body);
             if (shownComment.Take(comment)) {
                 t.CommentLanguage = comment.HasLanguage ? comment.Language : QString();
                 t.CommentDescription = comment.Ok ? comment.Description : QString();

@@ -4,25 +4,18 @@
 
 namespace songdeck::tagengine::id3v2 {
 
-QString Latin1Text(Bytes bytes, Zeros zeros)
+QString Latin1Text(Bytes bytes)
 {
-    QString s = QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    if (zeros == Zeros::Drop)
-        s.remove(QChar(0));
-    return s;
+    return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
-QString Utf16Text(Bytes bytes, bool littleEndian, Zeros zeros)
+QString Utf16Text(Bytes bytes, bool littleEndian)
 {
     QString s(qsizetype(bytes.size() / 2), Qt::Uninitialized);
     QChar* to = s.data();
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit =
-            littleEndian ? char16_t(bytes[i] | (bytes[i + 1] << 8)) : char16_t((bytes[i] << 8) | bytes[i + 1]);
-        if (unit != 0 || zeros == Zeros::Keep)
-            *to++ = QChar(unit);
-    }
-    s.truncate(to - s.constData());
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        *to++ =
+            QChar(littleEndian ? char16_t(bytes[i] | (bytes[i + 1] << 8)) : char16_t((bytes[i] << 8) | bytes[i + 1]));
     return s;
 }
 
@@ -34,27 +27,29 @@ std::size_t ByteOrderMark(Bytes text, bool* littleEndian)
     return marked ? 2 : 0;
 }
 
-QString MarkedUtf16Text(Bytes text, Zeros zeros)
+QString MarkedUtf16Text(Bytes text)
 {
     bool littleEndian = true;
     const std::size_t mark = ByteOrderMark(text, &littleEndian);
-    return Utf16Text(text.subspan(mark), littleEndian, zeros);
+    return Utf16Text(text.subspan(mark), littleEndian);
 }
 
 namespace {
 
-// The values of a 16-bit text frame, units to the end of bytes: a zero unit ends a value, and
-// each value is read in the order of its own byte-order mark (as TagLib writes the several values
-// of a version 3 frame), little-endian without one. The values that are not empty are joined by
-// separator, each unit going straight into the one text.
-QString MarkedUtf16Values(Bytes bytes, QChar separator)
+// The values of a 16-bit text, units to the end of bytes: a zero unit ends a value. Marked
+// (encoding 1): each value is read in the order of its own byte-order mark (as TagLib writes the
+// several values of a version 3 frame), little-endian without one; else (encoding 2) big-endian,
+// without marks. The values that are not empty are joined by separator, each unit going straight
+// into the one text.
+QString Utf16Values(Bytes bytes, bool marked, QChar separator)
 {
     QString text;
     text.reserve(qsizetype(bytes.size() / 2));
     bool separatorDue = false;  // a value ended and another is to follow
     for (std::size_t i = 0; i + 1 < bytes.size();) {
-        bool littleEndian = true;
-        i += ByteOrderMark(bytes.subspan(i), &littleEndian);
+        bool littleEndian = false;
+        if (marked)
+            i += ByteOrderMark(bytes.subspan(i), &littleEndian);
         bool valueEmpty = true;  // nothing of this value yet
         for (; i + 1 < bytes.size(); i += 2) {
             const char16_t unit =
@@ -74,92 +69,130 @@ QString MarkedUtf16Values(Bytes bytes, QChar separator)
     return text;
 }
 
-// The values of a Latin-1 text frame joined as MarkedUtf16Values joins them: a zero byte ends a
-// value, and the values that are not empty are joined by separator.
-QString Latin1Values(Bytes bytes, QChar separator)
+// The values of an 8-bit text (Latin-1 or UTF-8, in which no character holds a zero byte), decoded
+// with the zero characters that end them, joined as Utf16Values joins them: in place, in one pass,
+// so that a frame of countless short values costs no more than its text.
+QString JoinedAtZeros(QString text, QChar separator)
 {
-    const QString text = Latin1Text(bytes, Zeros::Keep);
     if (!text.contains(QChar(0)))
-        return text;  // one value, as nearly every frame holds: nothing to split
-    return text.split(QChar(0), Qt::SkipEmptyParts).join(separator);
+        return text;  // one value, as nearly every frame holds: nothing to join
+    QChar* const begin = text.data();
+    QChar* to = begin;
+    bool separatorDue = false;  // a value ended and another is to follow
+    for (const QChar* from = begin; from != begin + text.size(); ++from) {
+        if (from->isNull()) {
+            separatorDue = to != begin;
+            continue;
+        }
+        if (separatorDue)
+            *to++ = separator;  // takes the place of a zero already passed
+        separatorDue = false;
+        *to++ = *from;
+    }
+    text.truncate(to - begin);
+    return text;
+}
+
+QString Utf8Text(Bytes bytes)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// The values of a text in one of the four encodings, to the end of bytes, joined by separator.
+QString JoinedValues(Bytes text, int encoding, QChar separator)
+{
+    switch (encoding) {
+    case 0:
+        return JoinedAtZeros(Latin1Text(text), separator);
+    case 1:
+        return Utf16Values(text, true, separator);
+    case 2:
+        return Utf16Values(text, false, separator);
+    case 3:
+        return JoinedAtZeros(Utf8Text(text), separator);
+    default:
+        return {};
+    }
 }
 
 }  // namespace
 
 QString DecodeTextFrame(Bytes body)
 {
-    QString text;
-    if (!body.empty()) {
-        if (body[0] == 0)
-            text = Latin1Values(body.subspan(1), QLatin1Char('/'));
-        else if (body[0] == 1)
-            text = MarkedUtf16Values(body.subspan(1), QLatin1Char('/'));  // as version 4 joins them
-    }
-    return text.isEmpty() ? QStringLiteral("0") : text;
+    const QString text = body.empty() ? QString() : JoinedValues(body.subspan(1), body[0], QLatin1Char('/'));
+    return text.isEmpty() ? QStringLiteral("0") : text;  // as version 4 joins them
 }
 
 QString DecodeTextValues(Bytes body)
 {
-    if (body.empty())
-        return {};
-    if (body[0] == 0)
-        return Latin1Text(body.subspan(1), Zeros::Keep);
-    if (body[0] == 1)
-        return MarkedUtf16Values(body.subspan(1), QChar(0));
-    return {};
-}
-
-bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, QString* text, std::size_t* end)
-{
-    if (encoding == 0) {
-        for (std::size_t i = pos; i < bytes.size(); ++i)
-            if (bytes[i] == 0) {
-                *text = Latin1Text(bytes.subspan(pos, i - pos), Zeros::Keep);
-                *end = i + 1;
-                return true;
-            }
-        return false;
-    }
-    for (std::size_t i = pos; i + 1 < bytes.size(); i += 2)
-        if (bytes[i] == 0 && bytes[i + 1] == 0) {
-            *text = MarkedUtf16Text(bytes.subspan(pos, i - pos), Zeros::Keep);
-            *end = i + 2;
-            return true;
-        }
-    return false;
+    return body.empty() ? QString() : JoinedValues(body.subspan(1), body[0], QChar(0));
 }
 
 namespace {
 
-// The comment text runs to the end of the body. It ends at the terminator of its last value:
-// zero units after that (the terminator itself and any padding a writer left behind it) are no
-// part of it, as other readers take it; zero characters between its values are.
-Bytes WithoutTerminator(Bytes text, int encoding)
+bool IsWide(int encoding)
 {
-    const std::size_t unit = encoding == 1 ? 2 : 1;
-    if (encoding == 1 && text.size() % 2 == 1)
-        text = text.first(text.size() - 1);
-    while (text.size() >= unit && std::all_of(text.end() - unit, text.end(), [](uchar b) { return b == 0; }))
-        text = text.first(text.size() - unit);
-    return text;
+    return encoding == 1 || encoding == 2;
+}
+
+// Where the string at bytes[pos] ends: at its terminator (one zero byte, or a zero unit at an
+// even distance for the 16-bit encodings), or at the end of bytes without one.
+std::size_t TerminatorAt(Bytes bytes, std::size_t pos, int encoding)
+{
+    std::size_t end = std::min(pos, bytes.size());
+    if (IsWide(encoding)) {
+        while (end + 1 < bytes.size() && !(bytes[end] == 0 && bytes[end + 1] == 0))
+            end += 2;
+        return end + 1 < bytes.size() ? end : bytes.size();
+    }
+    while (end < bytes.size() && bytes[end] != 0)
+        ++end;
+    return end;
+}
+
+// One string of the encoding, without its terminator; zero characters in it are kept.
+QString StringText(Bytes text, int encoding)
+{
+    switch (encoding) {
+    case 0:
+        return Latin1Text(text);
+    case 1:
+        return MarkedUtf16Text(text);
+    case 2:
+        return Utf16Text(text, false);
+    case 3:
+        return Utf8Text(text);
+    default:
+        return {};
+    }
 }
 
 }  // namespace
 
-CommentBody DecodeCommentFrame(Bytes body, Zeros textZeros)
+bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, QString* text, std::size_t* end)
+{
+    const std::size_t terminator = TerminatorAt(bytes, pos, encoding);
+    if (!IsKnownEncoding(encoding) || terminator >= bytes.size())
+        return false;
+    *text = StringText(bytes.subspan(pos, terminator - pos), encoding);
+    *end = terminator + (IsWide(encoding) ? 2 : 1);
+    return true;
+}
+
+CommentBody DecodeCommentFrame(Bytes body)
 {
     CommentBody c;
     if (body.size() < 4)
         return c;
     c.HasLanguage = true;
-    c.Language = Latin1Text(body.subspan(1, 3), Zeros::Keep);
+    c.Language = Latin1Text(body.subspan(1, 3));
     const int encoding = body[0];
     std::size_t pos = 4;
-    if (encoding == 0 || encoding == 1) {
+    if (IsKnownEncoding(encoding)) {
         if (!ReadTerminated(body, pos, encoding, &c.Description, &pos))
             return c;
-        const Bytes text = WithoutTerminator(body.subspan(pos), encoding);
-        c.Text = encoding == 0 ? Latin1Text(text, textZeros) : MarkedUtf16Text(text, textZeros);
+        // The text runs to the end of the body; its values are read as a text frame's are.
+        c.Text = JoinedValues(body.subspan(pos), encoding, QLatin1Char('/'));
     }
     c.Ok = true;
     return c;
@@ -168,31 +201,9 @@ CommentBody DecodeCommentFrame(Bytes body, Zeros textZeros)
 QString NextString(Bytes bytes, std::size_t& pos, int encoding)
 {
     const std::size_t start = std::min(pos, bytes.size());
-    const bool wide = encoding == 1 || encoding == 2;
-    std::size_t end = start;
-    if (wide) {
-        while (end + 1 < bytes.size() && !(bytes[end] == 0 && bytes[end + 1] == 0))
-            end += 2;
-        if (end + 1 >= bytes.size())
-            end = bytes.size();
-    } else {
-        while (end < bytes.size() && bytes[end] != 0)
-            ++end;
-    }
-    pos = std::min(bytes.size(), end + (wide ? 2 : 1));
-    const Bytes text = bytes.subspan(start, end - start);
-    switch (encoding) {
-    case 0:
-        return Latin1Text(text, Zeros::Keep);
-    case 1:
-        return MarkedUtf16Text(text, Zeros::Keep);
-    case 2:
-        return Utf16Text(text, false, Zeros::Keep);
-    case 3:
-        return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), qsizetype(text.size()));
-    default:
-        return {};
-    }
+    const std::size_t end = TerminatorAt(bytes, start, encoding);
+    pos = std::min(bytes.size(), end + (IsWide(encoding) ? 2 : 1));
+    return StringText(bytes.subspan(start, end - start), encoding);
 }
 
 bool IsLatin1(const QString& text)

@@ -1,7 +1,8 @@
 #pragma once
-// Text in ID3v2.3 frame bodies as the readers decode it. Encoding 0 is Latin-1; encoding 1 is
-// UTF-16, each string behind its own byte-order mark; other encodings hold no text. Nothing here
-// reads outside the span it is given.
+// Text in ID3v2 frame bodies as the readers decode it, in the four encodings of version 4 in every
+// version (other taggers write UTF-8 and big-endian UTF-16 into version 3 tags too): 0 Latin-1,
+// 1 UTF-16 with each string behind its own byte-order mark, 2 UTF-16 big-endian without one,
+// 3 UTF-8; other encodings hold no text. Nothing here reads outside the span it is given.
 #include "tagengine/Id3v2Format.h"
 
 #include <QString>
@@ -9,11 +10,10 @@
 
 namespace songdeck::tagengine::id3v2 {
 
-enum class Zeros { Drop, Keep };
-
-QString Latin1Text(Bytes bytes, Zeros zeros);
+// The characters of bytes, zero characters included.
+QString Latin1Text(Bytes bytes);
 // Whole 16-bit units of bytes (an odd last byte is ignored); surrogate pairs stay pairs.
-QString Utf16Text(Bytes bytes, bool littleEndian, Zeros zeros);
+QString Utf16Text(Bytes bytes, bool littleEndian);
 
 // The byte order of a 16-bit string of encoding 1: FF FE little-endian, FE FF big-endian. A string
 // without a mark (some writers leave it out; lame writes an empty one as its terminator alone) is
@@ -21,14 +21,15 @@ QString Utf16Text(Bytes bytes, bool littleEndian, Zeros zeros);
 // without one); *littleEndian is set either way.
 std::size_t ByteOrderMark(Bytes text, bool* littleEndian);
 // A whole 16-bit string of encoding 1 (without its terminator), in the order its mark gives.
-QString MarkedUtf16Text(Bytes text, Zeros zeros);
+QString MarkedUtf16Text(Bytes text);
 
-// The text of a text frame's body; "0" when it is empty. A zero byte (Latin-1) or unit (UTF-16)
-// ends a value, and several values are joined by "/" in either encoding ("A1", zero, "A2" reads
-// "A1/A2"), as version 4's values are; empty values and a last value's terminator add nothing.
+// The text of a text frame's body; "0" when it is empty. A zero byte (Latin-1, UTF-8) or unit
+// (UTF-16) ends a value, and several values are joined by "/" in every encoding ("A1", zero, "A2"
+// reads "A1/A2"), as version 4's values are; empty values and a last value's terminator add
+// nothing.
 QString DecodeTextFrame(Bytes body);
-// The values of a text frame's body as they are stored, separated by zero characters as a zero
-// byte or unit ends each (empty values may stand among them); nothing for another encoding.
+// The values of a text frame's body as DecodeTextFrame finds them, separated by zero characters
+// rather than joined by "/"; nothing for an unknown encoding.
 QString DecodeTextValues(Bytes body);
 
 // A COMM body: language, short description and text.
@@ -39,8 +40,12 @@ struct CommentBody {
     QString Description;
     QString Text;
 };
-// textZeros: whether zero bytes and units of the text are kept as characters or dropped.
-CommentBody DecodeCommentFrame(Bytes body, Zeros textZeros);
+// The text runs to the end of the body and holds values as a text frame does (mutagen and kid3
+// write a comment of two lines as two): they are joined by "/" as DecodeTextFrame joins them, so
+// that neither a zero nor a second value's byte-order mark is shown, and a terminator or padding
+// after the last value is no part of the text. A body without its language, or whose description
+// does not end, is not Ok.
+CommentBody DecodeCommentFrame(Bytes body);
 
 // Of the COMM frames of a tag, the one shown and edited as the track's comment: the last one
 // with an empty description, or the last one when none has an empty description. The others
@@ -62,14 +67,16 @@ private:
     bool plainSeen_ = false;
 };
 
-// A zero-terminated string at bytes[pos]: in Latin-1 (encoding 0) or as a 16-bit string of
-// encoding 1 (its own byte-order mark, if any, first; a zero unit at an even distance ends it).
-// Sets *end past the terminator; false when it does not end in bytes.
+// A zero-terminated string at bytes[pos] in one of the four encodings (a 16-bit string of
+// encoding 1 behind its own byte-order mark, if any; a zero unit at an even distance ends a 16-bit
+// string). Sets *end past the terminator; false when it does not end in bytes or the encoding is
+// none of the four.
 bool ReadTerminated(Bytes bytes, std::size_t pos, int encoding, QString* text, std::size_t* end);
 
 // ---- The four encodings of version 4 ------------------------------------------------------
 // 0 Latin-1, 1 UTF-16 behind a byte-order mark (little-endian when it is missing), 2 UTF-16
-// big-endian without one, 3 UTF-8. Version 2 knows the first two.
+// big-endian without one, 3 UTF-8. Versions 2 and 3 define the first two; the readers take all
+// four in every version, as mutagen and TagLib do.
 inline bool IsKnownEncoding(int encoding)
 {
     return encoding >= 0 && encoding <= 3;

@@ -724,7 +724,7 @@ std::vector<Frame3> Version2Frames(Bytes tagBytes, const Id3v2HeaderRecord& head
         if (!id3)
             continue;
         QByteArray body3 = id == QByteArrayView("PIC", 3) ? PictureBodyAsVersion3(body) : Copy(body);
-        if (id == QByteArrayView("TCO", 3) && !body.empty() && body[0] <= 1)
+        if (id == QByteArrayView("TCO", 3) && !body.empty() && IsKnownEncoding(body[0]))
             body3 = TextBody(GenreNames(JoinedValues(body, 1, body[0], QChar(0)), QChar(0)));
         out.push_back({QByteArray(id3, 4), {0, 0}, body3});
     }

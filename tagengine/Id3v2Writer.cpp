@@ -252,8 +252,7 @@ const Frame3* ShownComment(const std::vector<Frame3>& frames)
     const Frame3* shown = nullptr;
     ShownCommentPick pick;
     for (const Frame3& frame : frames)
-        if (frame.Id == "COMM" && !IsStoredForm(frame.Flags)
-            && pick.Take(DecodeCommentFrame(ValueOf(frame), Zeros::Keep)))
+        if (frame.Id == "COMM" && !IsStoredForm(frame.Flags) && pick.Take(DecodeCommentFrame(ValueOf(frame))))
             shown = &frame;
     return shown;
 }
@@ -539,7 +538,7 @@ bool Id3Module::WriteTagV2Core(const QString& FileName, const QString& NewFileNa
     const Frame3* shownComment = ShownComment(walk.Frames);
     bool keepShownComment = false;
     if (shownComment) {
-        const CommentBody old = DecodeCommentFrame(ValueOf(*shownComment), Zeros::Keep);
+        const CommentBody old = DecodeCommentFrame(ValueOf(*shownComment));
         // The comment to write is the one the track holds: its frame stays as it stood (its
         // encoding, its language, another program's data under its description), whatever
         // comment the engine read last.

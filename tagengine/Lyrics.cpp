@@ -31,7 +31,7 @@ bool ParseSylt(Bytes body, Lyrics* out)
     if (body.size() < 6 || body[4] != 2 || body[5] != 1)  // milliseconds, lyrics
         return false;
     const int encoding = body[0];
-    const bool hasText = encoding == 0 || encoding == 1;
+    const bool hasText = IsKnownEncoding(encoding);
     std::size_t pos = 6;
     QString text;
     if (hasText && !ReadTerminated(body, pos, encoding, &text, &pos))  // the content descriptor

@@ -355,6 +355,27 @@ TEST_F(TaggerTest, WordsBeyondLatin1AreWrittenWholeAndTheV1TagAsksFirst)
     EXPECT_EQ(MutagenFrames(path)["TIT2"]["text"].toString(), QStringLiteral("Ζορμπάς"));
 }
 
+// A comment of two values (mutagen and kid3 write two lines so, each 16-bit one behind its own
+// byte-order mark) shows as one text without a zero or a mark. Left as shown it is kept byte for
+// byte, and goes into the ID3v1.1 trailer as one line: no question about a character the trailer
+// cannot hold, no zero inside the field.
+TEST_F(TaggerTest, ACommentOfTwoValuesShowsAsOneLineAndIsKept)
+{
+    const Id3Frame comment =
+        RawFrame("COMM", QByteArray("\1eng\xFF\xFE\0\0", 8) + EncodeText("First", TextEnc::Utf16Le, true)
+                             + EncodeText("Second", TextEnc::Utf16Le, true));
+    const QString path = MakeTrack("two.mp3", Id3v2Tag({TextFrame("TPE1", "Singer"), comment}));
+    const FtShownTags shown = tagger.TakeTrack(FolderTrack(path));
+    EXPECT_EQ(shown.Comment, "First/Second");
+    FtFields f = Fields("Singer", "Album", "Title");
+    f.Comment = shown.Comment;
+    ASSERT_EQ(tagger.Write(f, FtTagVersions::Both), FtWriteResult::Written);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty()) << Titles(MessageScript::Shown()).join(", ").toStdString();
+    EXPECT_TRUE(ReadAll(path).contains(FrameBytes(comment)));
+    const QByteArray trailer = ReadAll(path).right(128);
+    EXPECT_EQ(trailer.mid(97, 28), QByteArray("First/Second").leftJustified(28, ' '));
+}
+
 TEST_F(TaggerTest, AFailedWriteLeavesTheTrackAsItWasAndSaysSo)
 {
     // A track without audio frames: the ID3v2.3 writer refuses it.

@@ -75,13 +75,22 @@ QString Text(const QJsonValue& frame)
     return frame.toObject().value("text").toString();
 }
 
-// A comment's text as it is stored: mutagen parts it at its zero characters.
-QString CommentText(const QJsonValue& frame)
+// A comment's values as mutagen parts its text at their zero characters.
+QStringList CommentValues(const QJsonValue& frame)
 {
     QStringList values;
     for (const QJsonValue& v : frame.toObject().value("values").toArray())
         values.append(v.toString());
-    return values.join(QChar(0));
+    return values;
+}
+
+// A comment's text as the program shows it: its values joined as a text frame's are, empty ones
+// adding nothing.
+QString CommentText(const QJsonValue& frame)
+{
+    QStringList values = CommentValues(frame);
+    values.removeAll(QString());
+    return values.join('/');
 }
 
 // The last frame with this ID (the reader takes a later one over an earlier one).
@@ -297,8 +306,7 @@ QStringList MutagenReading(const QJsonArray& tag)
         } else if (IsPlainText(id))
             frames.append({id, Text(f)});
         else if (id == "COMM")  // TagLib ends a comment at its first zero character
-            frames.append(
-                {id, f.value("lang").toString(), f.value("desc").toString(), CommentText(f).section(QChar(0), 0, 0)});
+            frames.append({id, f.value("lang").toString(), f.value("desc").toString(), CommentValues(f).value(0)});
         else if (id == "USLT")
             frames.append({id, f.value("lang").toString(), QString(), Text(f)});
         else if (id == "APIC")
@@ -433,6 +441,43 @@ Maker TwoValuesByMutagen(int encoding)
                              "tags.add(COMM(encoding=%1, lang='eng', desc='', text='Two of them'))\n"
                              "save_args.update(v23_sep=None)\n")
                          .arg(encoding));
+}
+
+// A file tagged by mutagen with a comment of two values in this text encoding, each ending in a
+// zero, as mutagen and kid3 write a comment of two lines into version 3.
+Maker TwoLineCommentByMutagen(int encoding)
+{
+    return ByMutagen(QString("tags.add(TPE1(encoding=%1, text='Singer'))\n"
+                             "tags.add(TIT2(encoding=%1, text='Song'))\n"
+                             "tags.add(COMM(encoding=%1, lang='eng', desc='', text=['First line', 'Second line']))\n"
+                             "save_args.update(v23_sep=None)\n")
+                         .arg(encoding));
+}
+
+// A tag of this version (2 or 3) whose texts and comment are in one of the encodings version 4
+// added, as some taggers write them into the older versions too: 3 (UTF-8) or 2 (big-endian UTF-16
+// without a byte-order mark).
+Maker Version4EncodingIn(int version, int encoding)
+{
+    const auto encoded = [encoding](const QString& text, bool terminate) {
+        if (encoding == 3)
+            return text.toUtf8() + QByteArray(terminate ? 1 : 0, '\0');
+        QByteArray out;
+        for (const QChar c : text)
+            out += char(c.unicode() >> 8), out += char(c.unicode() & 0xFF);
+        return out + QByteArray(terminate ? 2 : 0, '\0');
+    };
+    const auto text = [=](const char* id, const QString& value) {
+        return RawFrame(id, char(encoding) + encoded(value, false));
+    };
+    return HandBuilt([=](const QByteArray&) {
+        const QByteArray comment = char(encoding) + QByteArray("eng") + encoded("", true) + encoded("Ísland", false);
+        if (version == 2)
+            return Id3v22Tag({text("TP1", "Björk"), text("TT2", "Jóga"), text("TAL", "Homogenic"), text("TYE", "1997"),
+                              RawFrame("COM", comment)});
+        return Id3v2Tag({text("TPE1", "Björk"), text("TIT2", "Jóga"), text("TALB", "Homogenic"), text("TYER", "1997"),
+                         RawFrame("COMM", comment)});
+    });
 }
 
 // A frame with the grouping flag: its body begins with the group's byte.
@@ -575,6 +620,11 @@ tags.add(COMM(encoding=3, lang='eng', desc='', text='Show notes'))
          })},
         {"mutagen: two artists and two albums in Latin-1, each ending in zero", TwoValuesByMutagen(0)},
         {"mutagen: two artists and two albums in UTF-16, each ending in zero", TwoValuesByMutagen(1)},
+        {"mutagen: a comment of two lines in Latin-1", TwoLineCommentByMutagen(0)},
+        {"mutagen: a comment of two lines in UTF-16", TwoLineCommentByMutagen(1)},
+        {"hand-built: UTF-8 texts in a version 3 tag", Version4EncodingIn(3, 3)},
+        {"hand-built: big-endian UTF-16 texts in a version 3 tag", Version4EncodingIn(3, 2)},
+        {"hand-built 2.2: UTF-8 texts", Version4EncodingIn(2, 3)},
         {"mutagen 2.4: involved people and musicians", ByMutagen(R"(
 tags.add(TPE1(encoding=3, text='Band'))
 tags.add(TIT2(encoding=3, text='Session'))
@@ -1195,8 +1245,10 @@ std::string Brief(const std::string& text)
 // when the comment shown is another program's data under a description (iTunes' normalisation and
 // gapless data, a blank before its figures) or a comment that begins with a blank, which the boxes
 // show as they were given it, when a frame holds two values, each ending in a zero, as kid3 and
-// mutagen write them, and when the genre ends in blanks. The mark stays as other taggers write it
-// ("Various Artists", which players take for the album artist), and a track without it gets none.
+// mutagen write them (a comment of two lines too), when the texts are in UTF-8 or big-endian
+// UTF-16 in a version 3 tag, and when the genre ends in blanks. The mark stays as other taggers
+// write it ("Various Artists", which players take for the album artist), and a track without it
+// gets none.
 const std::vector<FileRow>& KeptFiles()
 {
     static const std::vector<FileRow> files = {
@@ -1230,6 +1282,10 @@ tags.add(COMM(encoding=0, lang='eng', desc='', text=''.join(chr(97 + i % 26) for
 )")},
         {"two artists and two albums in Latin-1", TwoValuesByMutagen(0)},
         {"two artists and two albums in UTF-16", TwoValuesByMutagen(1)},
+        {"a comment of two lines in Latin-1", TwoLineCommentByMutagen(0)},
+        {"a comment of two lines in UTF-16", TwoLineCommentByMutagen(1)},
+        {"UTF-8 texts in a version 3 tag", Version4EncodingIn(3, 3)},
+        {"big-endian UTF-16 texts in a version 3 tag", Version4EncodingIn(3, 2)},
     };
     return files;
 }

@@ -154,6 +154,10 @@ TEST_F(EngineTest, HostileTagsAreReadSoonAndWithinASmallMultipleOfTheTag)
          test::Id3v24TagOf({test::Compressed4Frame("TIT2", QByteArray(1, '\0') + Repeated("x", big))})},
         {"2.4: a title of one-letter values",
          test::Id3v24TagOf({test::Compressed4Frame("TIT2", "\x03" + Repeated(QByteArray("a\0", 2), big))})},
+        {"a Latin-1 title of one-letter values",
+         test::Id3v2Tag({test::Compressed3Frame("TIT2", QByteArray(1, '\0') + Repeated(QByteArray("a\0", 2), big))})},
+        {"a UTF-8 title of one-letter values",
+         test::Id3v2Tag({test::Compressed3Frame("TIT2", "\x03" + Repeated(QByteArray("\xC3\xA9\0", 3), big))})},
         {"a UTF-16 title of one-letter values",
          test::Id3v2Tag({test::Compressed3Frame("TIT2", "\x01\xFF\xFE" + Repeated(QByteArray("a\0\0\0", 4), big))})},
     };

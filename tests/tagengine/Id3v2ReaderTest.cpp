@@ -120,14 +120,21 @@ TEST_F(EngineTest, ReadsFramesIntoTheTagRecordWithItsRules)
          {Raw("COMM", QByteArray("\1eng\xFF\xFE\0\0\xFF\xFEH\0i\0\0\0", 16))},
          {{"Comment", "Hi"}}},
         {"comment of a terminator only", {Raw("COMM", QByteArray("\0eng\0\0", 6))}, {{"Comment", DefaultTagComment}}},
-        {"zero inside a comment stays",
-         {Raw("COMM", QByteArray("\0eng\0H\0i", 8))},
-         {{"Comment", QString("H") + QChar(0) + "i"}}},
+        // Two values (mutagen and kid3 write a comment of two lines so) are joined as a text
+        // frame's are: no zero, no second byte-order mark is shown.
+        {"two comment values", {Raw("COMM", QByteArray("\0eng\0H\0i", 8))}, {{"Comment", "H/i"}}},
         // A text ends at its terminator: zero units after it are padding, as mutagen reads them.
         {"comment padded after its terminator", {Raw("COMM", QByteArray("\0eng\0x\0\0\0", 9))}, {{"Comment", "x"}}},
-        {"zero inside a padded comment stays",
-         {Raw("COMM", QByteArray("\0eng\0H\0i\0\0", 10))},
-         {{"Comment", QString("H") + QChar(0) + "i"}}},
+        {"two padded comment values", {Raw("COMM", QByteArray("\0eng\0H\0i\0\0", 10))}, {{"Comment", "H/i"}}},
+        {"two UTF-16 comment values, each behind its mark",
+         {Raw("COMM", QByteArray("\1eng\xFF\xFE\0\0\xFF\xFE"
+                                 "F\0\0\0\xFF\xFE"
+                                 "S\0\0\0",
+                                 20))},
+         {{"Comment", "F/S"}}},
+        {"empty comment values add nothing",
+         {Raw("COMM", QByteArray("\0eng\0\0One\0\0Two\0", 15))},
+         {{"Comment", "One/Two"}}},
         {"UTF-16 comment padded after its terminator",
          {Raw("COMM", QByteArray("\1eng\xFF\xFE\0\0\xFF\xFEx\0\0\0\0\0\0\0", 18))},
          {{"Comment", "x"}}},
@@ -178,8 +185,37 @@ TEST_F(EngineTest, ReadsFramesIntoTheTagRecordWithItsRules)
         {"UTF-16 terminator dropped", {Raw("TPE1", Utf16Le(u"Ab\0"))}, {{"Artist", "Ab"}}},
         {"odd trailing byte ignored", {Raw("TPE1", Utf16Le(u"Ab") + 'x')}, {{"Artist", "Ab"}}},
         {"no byte-order mark", {Raw("TPE1", QByteArray("\x01", 1))}, {{"Artist", "Unknown Artist"}}},
+        // Version 4's UTF-8 and big-endian UTF-16, which other taggers write into version 3 too.
+        {"UTF-8",
+         {Raw("TPE1",
+              "\x03"
+              "Bj\xC3\xB6rk")},
+         {{"Artist", "Bj\u00f6rk"}}},
+        {"UTF-16 big-endian without a mark",
+         {Raw("TPE1", QByteArray("\x02\0B\0j\0\xF6\0r\0k", 11))},
+         {{"Artist", "Bj\u00f6rk"}}},
+        {"two UTF-8 values",
+         {Raw("TALB", QByteArray("\x03"
+                                 "A1\0\0\xC3\xA9\0",
+                                 8))},
+         {{"Album", "A1/\u00e9"}}},
+        {"two big-endian UTF-16 values",
+         {Raw("TIT2", QByteArray("\x02\0A\0\x31\0\0\0A\0\x32\0\0", 13))},
+         {{"Title", "A1/A2"}}},
+        {"UTF-8 genre reference", {Raw("TCON", "\x03(17)")}, {{"Genre", "Rock"}, {"GenreIndex", "17"}}},
+        {"UTF-8 comment with description",
+         {Raw("COMM", QByteArray("\x03"
+                                 "eng\xC3\xA9\0Gr\xC3\xBC\xC3\x9F"
+                                 "e\0",
+                                 15))},
+         {{"Comment", "Gr\u00fc\u00dfe"}}},
+        {"big-endian UTF-16 comment of two values",
+         {Raw("COMM", QByteArray("\x02"
+                                 "eng\0\0\0x\0\0\0y",
+                                 12))},
+         {{"Comment", "x/y"}}},
         {"unknown encoding",
-         {Raw("TPE1", QByteArray("\x03"
+         {Raw("TPE1", QByteArray("\x04"
                                  "Abc",
                                  4))},
          {{"Artist", "Unknown Artist"}}},
@@ -325,12 +361,12 @@ TEST_F(EngineTest, CommentReadersKeepLanguageDescriptionAndText)
     ASSERT_TRUE(m.ReadFrameHeader(file, first));
     const qint64 second = first + 10 + m.Id3v2FrameHeader.Size;
 
-    EXPECT_EQ(m.ReadCommentFrame(file, first), QString("Hi") + QChar(0) + "there");
+    EXPECT_EQ(m.ReadCommentFrame(file, first), "Hi/there");
     EXPECT_EQ(m.CommLanguage, "deu");
     EXPECT_EQ(m.CommDescription, "d");
-    EXPECT_EQ(m.ReadCommentFrameFt(file, first), QString("Hi") + QChar(0) + "there");  // the same reading
+    EXPECT_EQ(m.ReadCommentFrameFt(file, first), "Hi/there");  // the same reading
     EXPECT_EQ(m.FtTagInfo.CommLanguage, "deu");
-    EXPECT_EQ(m.FtTagInfo.CommOld, QString("Hi") + QChar(0) + "there");
+    EXPECT_EQ(m.FtTagInfo.CommOld, "Hi/there");
 
     ASSERT_TRUE(m.ReadFrameHeader(file, second));
     EXPECT_EQ(m.ReadCommentFrame(file, second), "Καλό");

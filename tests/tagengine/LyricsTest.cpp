@@ -71,6 +71,25 @@ TEST_F(EngineTest, SyncedLyricsAreReadIntoLinesAndTimes)
          {"Привет"},
          {10},
          1},
+        // Version 4's encodings, which some taggers write into version 3 too.
+        {"UTF-8",
+         {test::RawFrame("SYLT", QByteArray("\x03"
+                                            "eng\x02\x01"
+                                            "d\0\nGr\xC3\xBC\xC3\x9F"
+                                            "e\0\0\0\0\x0A",
+                                            21))},
+         true,
+         {"Gr\u00fc\u00dfe"},
+         {10},
+         1},
+        {"UTF-16 big-endian without byte-order marks",
+         {test::RawFrame("SYLT", QByteArray("\x02"
+                                            "eng\x02\x01\0\0\0\n\x04\x04\0\0\0\0\0\x14",
+                                            18))},
+         true,
+         {"\u0404"},
+         {20},
+         1},
         {"descriptor is skipped",
          {SyltFrame(song, TextEnc::Latin1, 2, 1, "Lyrics")},
          true,

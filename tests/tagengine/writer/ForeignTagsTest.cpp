@@ -410,6 +410,8 @@ TEST_F(ForeignTags, GenreReferencesReadAsTheGenresTheyName)
         {"2.4 free text", Id3v24TagOf({RawFrame("TCON", "\x03Shoegaze")}), "Shoegaze", 149},
         {"2.2 bracketed", Id3v22Tag({TextFrame("TCO", "(17)")}), "Rock", 17},
         {"2.2 remix", Id3v22Tag({TextFrame("TCO", "(RX)")}), "Remix", 149},
+        {"2.2 UTF-8 bracketed", Id3v22Tag({RawFrame("TCO", "\x03(17)")}), "Rock", 17},
+        {"2.3 UTF-8 bracketed", Id3v2Tag({RawFrame("TCON", "\x03(17)")}), "Rock", 17},
         {"2.3 bracketed", Id3v2Tag({TextFrame("TCON", "(17)")}), "Rock", 17},
         {"2.3 name", Id3v2Tag({TextFrame("TCON", "Rock")}), "Rock", 17},
     };
