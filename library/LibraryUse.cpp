@@ -9,20 +9,29 @@
 #include <QMap>
 #include <QMutex>
 #include <cerrno>
+#include <tuple>
 
 namespace songdeck::library {
 
 namespace {
 
-// The library folders whose use lock this process holds, by device and inode: how many hold each,
-// the descriptor that holds the lock, and the lock file's name.
-struct Used {
+// The locks of library folders this process holds, by kind and the folder's device and inode: how
+// many of its own hold each, the descriptor that holds it, and the locked file's name (the use
+// lock's, which its last holder removes).
+enum class Kind { Turn, Use };
+struct Held {
     int holders = 0;
     int fd = -1;
     QByteArray name;
 };
-QMutex usedMutex;
-QMap<std::pair<quint64, quint64>, Used> used;
+using HeldKey = std::tuple<Kind, quint64, quint64>;
+QMutex heldMutex;
+QMap<HeldKey, Held> held;
+
+HeldKey heldKey(Kind kind, const std::pair<quint64, quint64>& folder)
+{
+    return {kind, folder.first, folder.second};
+}
 
 // flock that waits, again when a signal broke the wait.
 bool lockWaiting(int fd, int operation)
@@ -44,13 +53,58 @@ bool marked(int fd)
 // The file at name is the one open as fd (not one the last holder removed, nor one put there since).
 bool isNamed(int fd, const QByteArray& name)
 {
-    struct stat held {};
+    struct stat locked {};
     struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev
-           && held.st_ino == named.st_ino;
+    return ::fstat(fd, &locked) == 0 && ::lstat(name.constData(), &named) == 0 && locked.st_dev == named.st_dev
+           && locked.st_ino == named.st_ino;
 }
 
 }  // namespace
+
+PlaceLock::PlaceLock(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    key_ = {quint64(st.st_dev), quint64(st.st_ino)};
+    {
+        const QMutexLocker locker(&heldMutex);
+        if (const auto it = held.find(heldKey(Kind::Turn, key_)); it != held.end()) {  // held here already
+            ++it->holders;
+            holds_ = true;
+            ::close(fd);
+            return;
+        }
+    }
+    if (!lockWaiting(fd, LOCK_EX)) {  // waits for the other program's turn to end; none without locks
+        ::close(fd);
+        return;
+    }
+    const QMutexLocker locker(&heldMutex);
+    Held& h = held[heldKey(Kind::Turn, key_)];
+    ++h.holders;
+    if (h.fd < 0)
+        h.fd = fd;
+    else
+        ::close(fd);  // another thread of this process took it meanwhile
+    holds_ = true;
+}
+
+PlaceLock::~PlaceLock()
+{
+    if (!holds_)
+        return;
+    const QMutexLocker locker(&heldMutex);
+    const auto it = held.find(heldKey(Kind::Turn, key_));
+    if (--it->holders > 0)
+        return;
+    ::close(it->fd);  // lets go of the lock
+    held.erase(it);
+}
 
 void UseLock::Take(const QString& folder)
 {
@@ -62,9 +116,9 @@ void UseLock::Take(const QString& folder)
         return;
     key_ = {quint64(st.st_dev), quint64(st.st_ino)};
     const QByteArray name = QFile::encodeName(QDir(folder).filePath(UseLockName));
-    const QMutexLocker locker(&usedMutex);
+    const QMutexLocker locker(&heldMutex);
     int fd = -1;
-    if (const auto it = used.find(key_); it != used.end()) {
+    if (const auto it = held.find(heldKey(Kind::Use, key_)); it != held.end()) {
         // Held in this process already: by an open that may be writing as any other program's.
         ++it->holders;
         holds_ = true;
@@ -95,7 +149,7 @@ void UseLock::Take(const QString& folder)
         alone_ = true;
         return;
     }
-    used[key_] = Used{1, fd, name};
+    held[heldKey(Kind::Use, key_)] = Held{1, fd, name};
     holds_ = true;
     owed_ = marked(fd);
     if (!alone_ && !owed_)
@@ -106,8 +160,8 @@ void UseLock::Swept()
 {
     if (!holds_ || !alone_ || !owed_)
         return;
-    const QMutexLocker locker(&usedMutex);
-    if (const auto it = used.find(key_); it != used.end() && ::ftruncate(it->fd, 0) == 0)
+    const QMutexLocker locker(&heldMutex);
+    if (const auto it = held.find(heldKey(Kind::Use, key_)); it != held.end() && ::ftruncate(it->fd, 0) == 0)
         owed_ = false;
 }
 
@@ -116,16 +170,16 @@ void UseLock::Release()
     if (!holds_)
         return;
     holds_ = false;
-    const QMutexLocker locker(&usedMutex);
-    const auto it = used.find(key_);
-    if (it == used.end() || --it->holders > 0)
+    const QMutexLocker locker(&heldMutex);
+    const auto it = held.find(heldKey(Kind::Use, key_));
+    if (it == held.end() || --it->holders > 0)
         return;
     // The last holder of all removes the file, unless it is marked; one that opens the library
     // meanwhile finds the file it locked gone, and takes the lock again.
     const int fd = it->fd;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && !marked(fd) && isNamed(fd, it->name))
         ::unlink(it->name.constData());
-    used.erase(it);
+    held.erase(it);
     ::close(fd);
 }
 

@@ -2,10 +2,10 @@
 #include "library/TrackLibrary.h"
 
 #include "common/Global.h"
-#include "library/DatabasePlace.h"
 #include "library/Leftovers.h"
 #include "library/LibraryPlace.h"
 #include "library/LibraryText.h"
+#include "library/LibraryUse.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/HugePages.h"
