@@ -485,7 +485,7 @@ void LibraryDatabase::takeUse(const QString& folder)
 {
     // Held while the library is open; taken in the turn, which tells whether another program has
     // it open: then what lies beside the file is that program's, not a killed run's.
-    use_.Take(folder);
+    use_.Take(folder, file_);
     // A run killed while it gave the database a file of its own left its partial copies beside it.
     leftoversKept_.clear();
     if (use_.Alone())

@@ -108,6 +108,9 @@ public:
     bool FoundUnclosed() const { return foundUnclosed_; }
     // The leftovers of a killed run that FoundUnclosed tells of were looked for.
     void LeftoversSwept() { use_.Swept(); }
+    // Why the last Open could not tell whether another program has the library open, for the
+    // load report (UseLock::Untold): it then removed nothing and settled no note. "" when it could.
+    QString UseUntold() const { return use_.Untold(); }
     // The last Open found the database file (or its -wal) shared with another name through a hard
     // link and gave this library a file of its own.
     bool SeparatedFromLinks() const { return separated_; }

@@ -38,9 +38,13 @@ private:
 // marks the file (a sweep is owed: it, or the program already there, may yet be killed), and the
 // mark keeps the file after the last program closes; the next open alone then looks for a killed
 // run's leftovers, and clears it. Every program takes it within its turn, so a lock taken alone
-// (exclusive) is made shared without another taking it meanwhile. Where no such file can be made
-// or locked (a read-only folder, a file system without locks), nothing can be told: the open is
-// taken for alone, as before there was such a lock.
+// (exclusive) is made shared without another taking it meanwhile. The file takes the database's
+// mode, as SQLite's -wal and -shm do. Only a file the program made (a regular file of one name
+// that holds nothing but the mark) is marked, emptied or removed: where anything else stands at
+// the name, or the file cannot be opened or made, the lock is not taken and the open is not
+// alone (Untold says why). Where no such file can be made in the folder (a read-only folder or
+// disk) or the file system takes no locks, nothing can be told: the open is taken for alone, as
+// before there was such a lock.
 class UseLock {
 public:
     UseLock() = default;
@@ -48,9 +52,10 @@ public:
     UseLock(const UseLock&) = delete;
     UseLock& operator=(const UseLock&) = delete;
 
-    // Takes it for the library folder; the caller holds the folder's PlaceLock. An open of this
-    // process that holds it already counts as another program's (it may be writing as one).
-    void Take(const QString& folder);
+    // Takes it for the library folder whose database file is database; the caller holds the
+    // folder's PlaceLock. An open of this process that holds it already counts as another
+    // program's (it may be writing as one).
+    void Take(const QString& folder, const QString& database);
     void Release();
     // No other program (nor another open of this one) had the library open when it was taken.
     bool Alone() const { return alone_; }
@@ -58,10 +63,14 @@ public:
     bool SweepOwed() const { return owed_; }
     // The open alone swept what a killed run left: the mark goes.
     void Swept();
+    // Why the lock could not be taken, for the user, when that keeps the open from being alone;
+    // "" when it was taken, or nothing could be told.
+    const QString& Untold() const { return untold_; }
 
 private:
     bool holds_ = false, alone_ = true, owed_ = false;
     std::pair<quint64, quint64> key_;  // the folder's device and inode
+    QString untold_;
 };
 
 }  // namespace songdeck::library
