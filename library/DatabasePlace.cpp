@@ -7,16 +7,12 @@
 #include "platform/RegularFile.h"
 #include "platform/TemporaryFiles.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <optional>
@@ -342,68 +338,6 @@ LinkedCopy::Put LinkedCopy::PutInPlace(QString* error)
     QFile::remove(copy_ + QLatin1String("-shm"));
     copy_.clear();
     return Put::Done;
-}
-
-namespace {
-
-// The folders whose place lock this process holds, by device and inode: how many hold each, and
-// the descriptor that holds the lock.
-struct Held {
-    int holders = 0;
-    int fd = -1;
-};
-QMutex heldMutex;
-QMap<std::pair<quint64, quint64>, Held> held;
-
-}  // namespace
-
-PlaceLock::PlaceLock(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return;
-    }
-    key_ = {quint64(st.st_dev), quint64(st.st_ino)};
-    {
-        const QMutexLocker locker(&heldMutex);
-        if (const auto it = held.find(key_); it != held.end()) {  // this process holds it already
-            ++it->holders;
-            holds_ = true;
-            ::close(fd);
-            return;
-        }
-    }
-    int locked = 0;
-    do
-        locked = ::flock(fd, LOCK_EX);  // waits for the other program's turn to end
-    while (locked != 0 && errno == EINTR);
-    if (locked != 0) {  // a file system without such locks
-        ::close(fd);
-        return;
-    }
-    const QMutexLocker locker(&heldMutex);
-    Held& h = held[key_];
-    ++h.holders;
-    if (h.fd < 0)
-        h.fd = fd;
-    else
-        ::close(fd);  // another thread of this process took it meanwhile
-    holds_ = true;
-}
-
-PlaceLock::~PlaceLock()
-{
-    if (!holds_)
-        return;
-    const QMutexLocker locker(&heldMutex);
-    const auto it = held.find(key_);
-    if (--it->holders > 0)
-        return;
-    ::close(it->fd);  // lets go of the lock
-    held.erase(it);
 }
 
 bool GiveOwnFiles(const QString& path, bool* shared, QString* error)

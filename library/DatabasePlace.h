@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <utility>
 
 namespace songdeck::library {
 
@@ -101,25 +100,6 @@ private:
     QString link_;
     QString linked_;
     quint64 device_ = 0, inode_ = 0;
-};
-
-// Held while an open looks at a library's database name and gives the library a file of its own:
-// two programs opening one library at once take turns there, so that the second decides on what
-// the first put in place, and never puts a copy over the file the first one goes on writing, nor
-// takes the first one's copies being made for partial files a killed run left. A lock of the
-// folder (flock), which a program that ends lets go of whatever way it ends; taken once per
-// process and folder (the copy is checked by an open of its own in the same folder). Where the
-// file system takes no such lock, the open goes on without it.
-class PlaceLock {
-public:
-    explicit PlaceLock(const QString& folder);
-    ~PlaceLock();
-    PlaceLock(const PlaceLock&) = delete;
-    PlaceLock& operator=(const PlaceLock&) = delete;
-
-private:
-    bool holds_ = false;
-    std::pair<quint64, quint64> key_;  // the folder's device and inode
 };
 
 // The database file at path and the files SQLite keeps beside it become files of its own where

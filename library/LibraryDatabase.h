@@ -20,6 +20,8 @@ struct sqlite3;
 
 namespace songdeck::library {
 
+struct DatabasePlace;
+
 // The library database's file name in the library's folder.
 inline const QString LibraryDatabaseName = QStringLiteral("Songdeck.mdb");
 
@@ -106,6 +108,9 @@ public:
     bool FoundUnclosed() const { return foundUnclosed_; }
     // The leftovers of a killed run that FoundUnclosed tells of were looked for.
     void LeftoversSwept() { use_.Swept(); }
+    // Why the last Open could not tell whether another program has the library open, for the
+    // load report (UseLock::Untold): it then removed nothing and settled no note. "" when it could.
+    QString UseUntold() const { return use_.Untold(); }
     // The last Open found the database file (or its -wal) shared with another name through a hard
     // link and gave this library a file of its own.
     bool SeparatedFromLinks() const { return separated_; }
@@ -261,9 +266,24 @@ private:
     bool recordRowsFolder(const QString& folder, QSqlError* error = nullptr);
     bool exec(QSqlQuery& q, const char* what);
     void noteFailure(const QSqlError& error, const char* what);  // what: null for none
-    // Open; again counts the times it began again since the call because what it looked at
-    // changed under it (the name put in place by hand, a -wal that another program writes).
-    bool open(const QString& opened, QString* error, int again);
+    // The open's phases, each in the turn (PlaceLock) Open holds, in this order: whose the file at
+    // the name is (PlaceDatabase); the use lock, and the partial copies a killed run left beside
+    // the file; a linked database of another's copied into the link's place; a file of its own for
+    // one shared through hard links; the connection, with a -wal found beside the file judged
+    // against the file alone. A phase ends the open (Failed, the cause noted), lets the next one
+    // go on (Done), or has it begin again on what is there now (Again: the name was put in place
+    // by hand, or another program wrote the -wal meanwhile); again counts those times.
+    enum class Phase { Done, Failed, Again };
+    Phase openInTurn(const QString& opened, int again);
+    void beginOpen(const QString& file);  // the state of an open begun on file, nothing yet done
+    void lookBeside();                    // which of the -wal and -shm are there (foundBeside_)
+    Phase refuse(const QString& why, Failure failure);
+    void takeUse(const QString& folder);
+    Phase copyLinked(const DatabasePlace& place, int again);
+    Phase separateFromLinks();
+    Phase connectJudged(int again);
+    // Connects to file_ and finds the library table there; false with why and failure when not.
+    bool connectLibrary(QString* why, Failure* failure);
     // The connection's own SQLite handle (null, with the cause noted, when there is none), and
     // the failure of a statement run on it, judged as a failed statement of Qt's would be.
     sqlite3* sqliteHandle();

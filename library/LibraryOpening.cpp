@@ -173,6 +173,8 @@ QString TrackLibrary::loadReport(bool allFound) const
                     "\r\nIts database file %1 was one file with another library's (a copy made with hard "
                     "links): this library now has a file of its own, and the other is unchanged.")
                     .arg(g_.LibraryDatabasePath);
+    if (!useUntold_.isEmpty())
+        text += QStringLiteral("\r\n") + useUntold_;
     if (outsideRows_ > 0)
         text += QStringLiteral(
                     "\r\n%1 of its tracks name files outside the library folder %2 and could not be "

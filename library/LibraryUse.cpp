@@ -1,28 +1,42 @@
 #include "library/LibraryUse.h"
 
+#include "platform/RegularFile.h"
+#include "platform/TemporaryFiles.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QMutex>
 #include <cerrno>
+#include <cstring>
+#include <tuple>
 
 namespace songdeck::library {
 
 namespace {
 
-// The library folders whose use lock this process holds, by device and inode: how many hold each,
-// the descriptor that holds the lock, and the lock file's name.
-struct Used {
+// The locks of library folders this process holds, by kind and the folder's device and inode: how
+// many of its own hold each, the descriptor that holds it, and the locked file's name (the use
+// lock's, which its last holder removes).
+enum class Kind { Turn, Use };
+struct Held {
     int holders = 0;
     int fd = -1;
     QByteArray name;
 };
-QMutex usedMutex;
-QMap<std::pair<quint64, quint64>, Used> used;
+using HeldKey = std::tuple<Kind, quint64, quint64>;
+QMutex heldMutex;
+QMap<HeldKey, Held> held;
+
+HeldKey heldKey(Kind kind, const std::pair<quint64, quint64>& folder)
+{
+    return {kind, folder.first, folder.second};
+}
 
 // flock that waits, again when a signal broke the wait.
 bool lockWaiting(int fd, int operation)
@@ -34,6 +48,10 @@ bool lockWaiting(int fd, int operation)
     return locked == 0;
 }
 
+// What an open that is not alone writes into the use lock's file: a sweep is owed.
+constexpr char Mark[] = "sweep owed\n";
+constexpr qint64 MarkBytes = sizeof(Mark) - 1;
+
 // The use lock's file is marked: a sweep is owed.
 bool marked(int fd)
 {
@@ -44,40 +62,165 @@ bool marked(int fd)
 // The file at name is the one open as fd (not one the last holder removed, nor one put there since).
 bool isNamed(int fd, const QByteArray& name)
 {
-    struct stat held {};
+    struct stat locked {};
     struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev
-           && held.st_ino == named.st_ino;
+    return ::fstat(fd, &locked) == 0 && ::lstat(name.constData(), &named) == 0 && locked.st_dev == named.st_dev
+           && locked.st_ino == named.st_ino;
+}
+
+// Why what stands at the use lock's name is no file the lock may be taken on, for the user: a
+// symbolic link (which would lead the lock elsewhere) or anything but a regular file, which is
+// never opened. "" for a regular file or nothing there.
+QString inTheWay(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    const QString why = platform::WhyNotAFileAt(path);
+    return why.isEmpty() ? QStringLiteral("It is a symbolic link to %1.").arg(QFileInfo(path).symLinkTarget()) : why;
+}
+
+// Why the file open as fd is not a use lock's file the program made, for the user ("" when it is
+// one: a regular file of one name that holds nothing but the mark). Only such a file is marked,
+// emptied or removed; anything else at the name (the user's own file, a hard link that shares its
+// bytes with a document elsewhere) is left byte for byte.
+QString notMadeHere(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return QStringLiteral("It is not a file.");
+    if (st.st_nlink != 1)
+        return QStringLiteral("It is one file with another name (a hard link), which a lock file never is.");
+    char bytes[MarkBytes] = {};
+    if (st.st_size == 0
+        || (st.st_size == MarkBytes && ::pread(fd, bytes, MarkBytes, 0) == MarkBytes
+            && std::memcmp(bytes, Mark, MarkBytes) == 0))
+        return {};
+    return QStringLiteral("It holds %1 bytes that are not a lock file's.").arg(qint64(st.st_size));
+}
+
+// What an open that cannot take the use lock says of it, once, with why.
+QString untoldBecause(const QString& why)
+{
+    return QStringLiteral(
+               "Whether another program has this library open could not be told, so nothing an interrupted run "
+               "may have left was removed or put right: %1")
+        .arg(why);
 }
 
 }  // namespace
 
-void UseLock::Take(const QString& folder)
+PlaceLock::PlaceLock(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    key_ = {quint64(st.st_dev), quint64(st.st_ino)};
+    {
+        const QMutexLocker locker(&heldMutex);
+        if (const auto it = held.find(heldKey(Kind::Turn, key_)); it != held.end()) {  // held here already
+            ++it->holders;
+            holds_ = true;
+            ::close(fd);
+            return;
+        }
+    }
+    if (!lockWaiting(fd, LOCK_EX)) {  // waits for the other program's turn to end; none without locks
+        ::close(fd);
+        return;
+    }
+    const QMutexLocker locker(&heldMutex);
+    Held& h = held[heldKey(Kind::Turn, key_)];
+    ++h.holders;
+    if (h.fd < 0)
+        h.fd = fd;
+    else
+        ::close(fd);  // another thread of this process took it meanwhile
+    holds_ = true;
+}
+
+PlaceLock::~PlaceLock()
+{
+    if (!holds_)
+        return;
+    const QMutexLocker locker(&heldMutex);
+    const auto it = held.find(heldKey(Kind::Turn, key_));
+    if (--it->holders > 0)
+        return;
+    ::close(it->fd);  // lets go of the lock
+    held.erase(it);
+}
+
+void UseLock::Take(const QString& folder, const QString& database)
 {
     Release();
     alone_ = true;
     owed_ = false;
+    untold_.clear();
     struct stat st {};
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
         return;
     key_ = {quint64(st.st_dev), quint64(st.st_ino)};
-    const QByteArray name = QFile::encodeName(QDir(folder).filePath(UseLockName));
-    const QMutexLocker locker(&usedMutex);
-    int fd = -1;
-    if (const auto it = used.find(key_); it != used.end()) {
+    const QString path = QDir(folder).filePath(UseLockName);
+    const QByteArray name = QFile::encodeName(path);
+    // The file takes the database's mode, as SQLite's -wal and -shm do: under a umask that keeps
+    // others out, another account that opens the library could not even read it.
+    struct stat db {};
+    const bool databaseMode = ::stat(QFile::encodeName(database).constData(), &db) == 0;
+    const mode_t mode = databaseMode ? (db.st_mode & 0777) : 0666;
+    const QMutexLocker locker(&heldMutex);
+    if (const auto it = held.find(heldKey(Kind::Use, key_)); it != held.end()) {
         // Held in this process already: by an open that may be writing as any other program's.
         ++it->holders;
         holds_ = true;
         alone_ = false;
         return;
     }
+    // Where the lock cannot be taken, another program may well have the library open: the open
+    // is not alone. Only a folder or disk that takes no lock file, or a file system without
+    // locks, leaves nothing to tell: the open is taken for alone, as before there was such a lock.
+    const auto untold = [&](const QString& why) {
+        alone_ = false;
+        untold_ = untoldBecause(why);
+    };
+    const auto standsThere = [&](const QString& why) {
+        untold(QStringLiteral("something other than its lock file stands at %1. %2").arg(path, why));
+    };
+    const auto cannot = [&](const char* what) {
+        untold(QStringLiteral("its lock file %1 cannot be %2: %3.")
+                   .arg(path, QLatin1String(what), platform::SystemErrorText(errno)));
+    };
+    int fd = -1;
     for (int tries = 0; fd < 0 && tries < 8; ++tries) {
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-        // Another account's file, or a read-only disk: a lock is taken on a file read too.
-        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-            fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return;
+        if (const QString why = inTheWay(path); !why.isEmpty())
+            return standsThere(why);
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            if (databaseMode)
+                ::fchmod(fd, mode);  // the umask narrowed it
+        } else if (errno == EEXIST) {
+            fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            // Another account's file, or a read-only disk: a lock is taken on a file read too.
+            if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+                fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            // Gone, or something else put there, since it was looked at: looked at again.
+            if (fd < 0 && errno != ENOENT && errno != ELOOP && errno != ENXIO && errno != EISDIR)
+                return cannot("opened");
+            if (fd < 0)
+                continue;
+        } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
+            return;  // a read-only folder or disk
+        } else {
+            return cannot("made");
+        }
+        if (const QString why = notMadeHere(fd); !why.isEmpty()) {
+            ::close(fd);
+            return standsThere(why);
+        }
         alone_ = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (!alone_ && errno != EWOULDBLOCK) {  // a file system without such locks
             alone_ = true;
@@ -91,23 +234,22 @@ void UseLock::Take(const QString& folder)
             fd = -1;
         }
     }
-    if (fd < 0) {
-        alone_ = true;
-        return;
-    }
-    used[key_] = Used{1, fd, name};
+    if (fd < 0)
+        return untold(QStringLiteral("its lock file %1 changed all the while it was taken.").arg(path));
+    held[heldKey(Kind::Use, key_)] = Held{1, fd, name};
     holds_ = true;
     owed_ = marked(fd);
-    if (!alone_ && !owed_)
-        owed_ = ::pwrite(fd, "sweep owed\n", 11, 0) == 11;  // a file another account made may stay unmarked
+    if (!alone_ && !owed_)  // a file another account made may stay unmarked
+        owed_ = ::pwrite(fd, Mark, MarkBytes, 0) == MarkBytes;
 }
 
 void UseLock::Swept()
 {
     if (!holds_ || !alone_ || !owed_)
         return;
-    const QMutexLocker locker(&usedMutex);
-    if (const auto it = used.find(key_); it != used.end() && ::ftruncate(it->fd, 0) == 0)
+    const QMutexLocker locker(&heldMutex);
+    if (const auto it = held.find(heldKey(Kind::Use, key_));
+        it != held.end() && notMadeHere(it->fd).isEmpty() && ::ftruncate(it->fd, 0) == 0)
         owed_ = false;
 }
 
@@ -116,16 +258,16 @@ void UseLock::Release()
     if (!holds_)
         return;
     holds_ = false;
-    const QMutexLocker locker(&usedMutex);
-    const auto it = used.find(key_);
-    if (it == used.end() || --it->holders > 0)
+    const QMutexLocker locker(&heldMutex);
+    const auto it = held.find(heldKey(Kind::Use, key_));
+    if (it == held.end() || --it->holders > 0)
         return;
     // The last holder of all removes the file, unless it is marked; one that opens the library
     // meanwhile finds the file it locked gone, and takes the lock again.
     const int fd = it->fd;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && !marked(fd) && isNamed(fd, it->name))
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && !marked(fd) && isNamed(fd, it->name) && notMadeHere(fd).isEmpty())
         ::unlink(it->name.constData());
-    used.erase(it);
+    held.erase(it);
     ::close(fd);
 }
 

@@ -2,10 +2,10 @@
 #include "library/TrackLibrary.h"
 
 #include "common/Global.h"
-#include "library/DatabasePlace.h"
 #include "library/Leftovers.h"
 #include "library/LibraryPlace.h"
 #include "library/LibraryText.h"
+#include "library/LibraryUse.h"
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/HugePages.h"
@@ -68,6 +68,7 @@ bool TrackLibrary::OpenLibraryConnection(QString* error)
     gapsFrom_ = 1;
     leftoversKept_.clear();
     placedNote_.clear();
+    useUntold_.clear();
     databaseFile_ = {};
     // What the open takes for a killed run's (noted moves, partial files) it takes only when no
     // other program has the library open; the turn is held until it is settled, so that none
@@ -78,6 +79,7 @@ bool TrackLibrary::OpenLibraryConnection(QString* error)
     databaseFile_ = StatFile(g_.LibraryDatabasePath);
     separated_ = db_.SeparatedFromLinks();
     separatedFrom_ = db_.SeparatedFromLink();
+    useUntold_ = db_.UseUntold();
     placedNote_ = placeInFolder();
     db_.SettlePendingMoves();
     // A run killed while it wrote leaves its partial files behind; the walk of the whole library

@@ -397,6 +397,7 @@ private:
     QString placedNote_;      // what the last open placed, for the load report
     bool separated_ = false;  // the last open gave the database a file of its own (a hard link)
     QString separatedFrom_;   // what the load report says of a link to a database not this library's
+    QString useUntold_;       // why the last open could not tell whether the library is open elsewhere
     int outsideRows_ = 0;     // the rows the last loadRows found outside the library folder
     QString folderToRecord_;  // the rows' folder to record after the load (placeInFolder)
     QStringList leftoversKept_;

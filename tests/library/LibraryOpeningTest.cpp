@@ -921,6 +921,58 @@ TEST_F(LibraryOpeningTest, AnOpenWhileAnotherProgramWritesTracksTakesNothingOfIt
     }
 }
 
+TEST_F(LibraryOpeningTest, AnOpenThatCannotTakeTheUseLockSweepsNothingAndSaysSoOnce)
+{
+    // A killed run left its -wal and a partial file beside a track; something the program did not
+    // make stands at the use lock's name.
+    const QString mine = dir.path() + "/Mine", database = mine + "/Songdeck.mdb";
+    const QString lock = mine + "/" + library::UseLockName;
+    makeClosedLibrary(mine);
+    killWithATitleInTheLog(database);
+    const QString partial = mine + "/.a.mp3.songdeck-Ab12Cd", partialCopy = mine + "/.Songdeck.mdb.songdeck-Ab12Cd";
+    WriteAll(partial, "half a track");
+    MakeSocket(lock);
+    MessageScript::Stop();
+    MessageScript::Start();
+    lib.OpenLibraryFolder(mine);
+    ASSERT_EQ(g.LibraryFolder, mine);
+    const QString report = MessageScript::Shown().value(0).text;
+    EXPECT_EQ(report.count("could not be told"), 1) << report.toStdString();
+    EXPECT_TRUE(report.contains(lock + ". It is a socket")) << report.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(partial));
+    lib.ClearLibrary();
+    EXPECT_EQ(TreeWithLinks(mine).value(library::UseLockName), "not a file");
+    ASSERT_TRUE(QFile::remove(lock));
+
+    // Under a umask that keeps others out the lock still takes the database's mode, as the -wal
+    // and -shm beside it do; another account's lock file it cannot open keeps that account's open
+    // from taking itself for alone.
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", mine}), 0);
+    {
+        const mode_t umask = ::umask(077);
+        LibraryDatabase first;
+        const bool opened = first.Open(database);
+        ::umask(umask);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(QFileInfo(lock).permissions(), QFileInfo(database).permissions());
+    }
+    ASSERT_FALSE(QFileInfo::exists(lock));
+    WriteAll(lock, "");
+    ASSERT_TRUE(QFile::setPermissions(lock, QFile::ReadOwner | QFile::WriteOwner));
+    WriteAll(partialCopy, "half a copy");
+    const int code = AsOtherUser([&] {
+        LibraryDatabase second;
+        if (!second.Open(database))
+            return 1;
+        if (second.FoundUnclosed() || !second.UseUntold().contains(lock + " cannot be opened: Permission denied."))
+            return 2;
+        second.Close();
+        return QFileInfo::exists(partialCopy) && QFileInfo(lock).size() == 0 ? 0 : 3;
+    });
+    EXPECT_EQ(code, 0);
+}
+
 namespace {
 
 // Every entry below folder by its full path, links not followed (TreeWithLinks).
@@ -1005,6 +1057,16 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
             makeLink(root + QLatin1String(target), file + QLatin1String(suffix));
         };
     };
+    // The library in mine with a partial copy of its database beside it, as a killed run leaves it
+    // (only an open alone removes it), and what put makes at the use lock's name.
+    const auto atUseLock = [&](const std::function<void(const QString& root, const QString& lock)>& put) {
+        return [&, put](const QString& root, const QString& mine) {
+            libraryIn(mine, true);
+            WriteAll(mine + "/.Songdeck.mdb.songdeck-Ab12Cd", "half a copy");
+            put(root, mine + "/" + library::UseLockName);
+        };
+    };
+    const QByteArray document(40000, 'd');
     const struct Shape {
         const char* name;
         std::function<void(const QString& root, const QString& mine)> make;  // mine: the library opened
@@ -1012,6 +1074,7 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         Whose owner;
         const char* refusal;  // words of the refusal's cause
         bool withoutTemporaryFolder = false;
+        const char* untold = nullptr;  // words of why the use lock could not be taken
     } shapes[] = {
         {"own", [&](const QString&, const QString& mine) { libraryIn(mine, true); }, Outcome::Own, Whose::None, ""},
         {"kept elsewhere", [&](const QString& root, const QString& mine) { keptElsewhere(root, mine); },
@@ -1109,6 +1172,27 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
              ASSERT_TRUE(QFile::setPermissions(libraryIn(mine, true), QFile::ReadOwner | QFile::ReadGroup));
          },
          Outcome::Own, Whose::None, ""},
+        // What the program did not make at the use lock's name is left as it is, and the lock is
+        // not taken there: the open cannot be sure it is alone, and removes nothing.
+        {"a hard link to a document at the use lock's name", atUseLock([&](const QString& root, const QString& lock) {
+             WriteAll(root + "/Document", document);
+             ASSERT_EQ(::link(QFile::encodeName(root + "/Document").constData(), QFile::encodeName(lock).constData()),
+                       0);
+         }),
+         Outcome::Own, Whose::None, "", false, "one file with another name (a hard link)"},
+        {"a file of the user's at the use lock's name",
+         atUseLock([&](const QString&, const QString& lock) { WriteAll(lock, document); }), Outcome::Own, Whose::None,
+         "", false, "It holds 40000 bytes that are not a lock file's"},
+        {"a named pipe at the use lock's name", atUseLock([&](const QString&, const QString& lock) { pipeAt(lock); }),
+         Outcome::Own, Whose::None, "", false, "a named pipe, not a file."},
+        {"a socket at the use lock's name", atUseLock([](const QString&, const QString& lock) { MakeSocket(lock); }),
+         Outcome::Own, Whose::None, "", false, "a socket, not a file."},
+        {"a folder at the use lock's name",
+         atUseLock([](const QString&, const QString& lock) { ASSERT_TRUE(QDir().mkpath(lock)); }), Outcome::Own,
+         Whose::None, "", false, "a folder, not a file."},
+        {"a dangling link at the use lock's name",
+         atUseLock([](const QString& root, const QString& lock) { makeLink(root + "/Gone", lock); }), Outcome::Own,
+         Whose::None, "", false, "/Gone, which does not exist"},
     };
     int n = 0;
     for (const Shape& shape : shapes) {
@@ -1139,6 +1223,15 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         }
         EXPECT_EQ(db.SeparatedFromLink().isEmpty(), shape.outcome != Outcome::CopyOfOther);
         if (opened) {
+            // The open says once why it could not tell whether it is alone.
+            EXPECT_EQ(db.UseUntold().isEmpty(), shape.untold == nullptr) << db.UseUntold().toStdString();
+            if (shape.untold) {
+                EXPECT_TRUE(db.UseUntold().contains(mine + "/" + library::UseLockName + ". It ")
+                            && db.UseUntold().contains(QLatin1String(shape.untold)))
+                    << db.UseUntold().toStdString();
+            }
+            if (db.FoundUnclosed())
+                db.LeftoversSwept();  // as the library's open does once it swept
             EXPECT_EQ(db.RowCount(), 3);
             EXPECT_TRUE(db.ReadAll([](LibraryRow&) {}));  // the open may write from here on
             db.Close();
@@ -1159,8 +1252,11 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         }
         EXPECT_EQ(QFileInfo(database).isSymLink(),
                   before.value(database).startsWith("link ") && shape.outcome != Outcome::CopyOfOther);
-        for (const QString& name : after.keys())
-            EXPECT_FALSE(platform::IsTemporaryNameBeside(QFileInfo(name).fileName())) << name.toStdString();
+        for (const QString& name : after.keys()) {
+            if (!before.contains(name)) {
+                EXPECT_FALSE(platform::IsTemporaryNameBeside(QFileInfo(name).fileName())) << name.toStdString();
+            }
+        }
     }
 }
 

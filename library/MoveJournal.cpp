@@ -1,0 +1,458 @@
+// The journal of moves: each move of a track file or folder, and each erasure, is noted in the
+// database (table PendingMoves) before it happens and the note goes once it is done, so that the
+// next open settles from the disk what a killed run left halfway.
+#include "library/DatabaseStatements.h"
+#include "library/LibraryPlace.h"
+#include "library/LibraryText.h"
+#include "platform/FileMoves.h"
+#include "platform/Helpers.h"
+#include "platform/ProgramLog.h"
+#include "platform/RealPlace.h"
+#include "platform/RegularFile.h"
+
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QVariant>
+#include <cstdlib>
+#include <utility>
+
+namespace songdeck::library {
+
+QStringList NoteCounting(bool replace)
+{
+    QStringList statements;
+    for (const char* when : {"INSERT", "DELETE"}) {
+        if (replace)
+            statements.append(QStringLiteral("DROP TRIGGER IF EXISTS PendingMoves_%1").arg(QLatin1String(when)));
+        statements.append(QStringLiteral("CREATE TRIGGER IF NOT EXISTS PendingMoves_%1 AFTER %1 ON PendingMoves "
+                                         "BEGIN UPDATE LibraryState SET Commits = Commits + 1; END")
+                              .arg(QLatin1String(when)));
+    }
+    return statements;
+}
+
+namespace {
+
+// Why a pending move's note cannot be followed ("" when it can): each path must be clean and
+// absolute, lie inside the library folder where it really is (links resolved), and be of the
+// note's kind where it exists. A file's note without a new path is an erase's.
+QString noteProblem(const LibraryDatabase::PendingMove& m, RealPlaceCheck& library)
+{
+    const bool folderNote = m.Row == 0;
+    const struct {
+        const QString& path;
+        const char* what;
+        bool optional;
+    } parts[] = {{m.From, "old path", false}, {m.To, "new path", !folderNote}, {m.Via, "scratch path", true}};
+    for (const auto& part : parts) {
+        const QString what = QLatin1String(part.what);
+        if (part.path.isEmpty()) {
+            if (part.optional)
+                continue;
+            return QStringLiteral("its %1 is empty").arg(what);
+        }
+        if (!QDir::isAbsolutePath(part.path) || part.path != QDir::cleanPath(part.path))
+            return QStringLiteral("its %1 %2 is not a clean absolute path").arg(what, part.path);
+        if (!library.Inside(part.path))
+            return QStringLiteral("its %1 %2 lies outside the library folder").arg(what, part.path);
+        const QFileInfo info(part.path);
+        if (info.exists() && info.isDir() != folderNote)
+            return QStringLiteral("its %1 %2 is %3")
+                .arg(what, part.path, folderNote ? QStringLiteral("not a folder") : QStringLiteral("a folder"));
+    }
+    return {};
+}
+
+// Both files hold the same bytes.
+bool sameBytes(const QString& a, const QString& b)
+{
+    QFile fa, fb;
+    fa.setFileName(a);
+    fb.setFileName(b);
+    if (!platform::OpenRegularFile(fa, QIODevice::ReadOnly) || !platform::OpenRegularFile(fb, QIODevice::ReadOnly)
+        || fa.size() != fb.size())
+        return false;
+    constexpr qint64 Chunk = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(Chunk);
+        if (x.isEmpty() || x != fb.read(Chunk))
+            return false;
+    }
+    return fb.atEnd();
+}
+
+// The first path of a note that cannot be looked at (LookAt), with why: "" when every one can.
+// Until then such a note cannot be settled: it waits for a later open.
+QString unseenPathOf(const LibraryDatabase::PendingMove& m)
+{
+    for (const QString* path : {&m.From, &m.To, &m.Via}) {
+        QString why;
+        if (!path->isEmpty() && LookAt(*path, &why) == Presence::Unknown)
+            return why;
+    }
+    return {};
+}
+
+// A file system keeps a copy's modification time to its own grain (two seconds on FAT drives).
+constexpr qint64 TimeGrainNs = 2'000'000'000;
+
+}  // namespace
+
+bool LibraryDatabase::prepareMoves()
+{
+    if (movesReady_)
+        return true;
+    // Libraries made before moves were noted lack the table: it comes with the first move. One
+    // made before notes kept a file's length and time gets those columns.
+    if (!execText(QStringLiteral("CREATE TABLE IF NOT EXISTS PendingMoves (Note INTEGER PRIMARY KEY, "
+                                 "RowID INTEGER NOT NULL, FromPath TEXT NOT NULL, ToPath TEXT NOT NULL, "
+                                 "ViaPath TEXT NOT NULL, Device INTEGER NOT NULL, Inode INTEGER NOT NULL, "
+                                 "Size INTEGER NOT NULL DEFAULT -1, Modified INTEGER NOT NULL DEFAULT 0)"),
+                  "note table"))
+        return false;
+    // A commit of notes alone writes the state row too, and so the library's identity (see
+    // completeState).
+    if (counted_) {
+        for (const QString& statement : NoteCounting(false)) {
+            if (!execText(statement, "note table"))
+                return false;
+        }
+    }
+    if (!notesKeepFileState()
+        && !(execText(QStringLiteral("ALTER TABLE PendingMoves ADD COLUMN Size INTEGER NOT NULL DEFAULT -1"),
+                      "note table")
+             && execText(QStringLiteral("ALTER TABLE PendingMoves ADD COLUMN Modified INTEGER NOT NULL DEFAULT 0"),
+                         "note table")))
+        return false;
+    movesReady_ = st_->noteInsert.prepare(
+                      QStringLiteral("INSERT INTO PendingMoves (RowID, FromPath, ToPath, ViaPath, Device, Inode, Size, "
+                                     "Modified) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))
+                  && st_->noteDelete.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note = ?"));
+    if (!movesReady_)
+        noteFailure(st_->noteInsert.lastError(), "note table");
+    return movesReady_;
+}
+
+bool LibraryDatabase::notesKeepFileState()
+{
+    return HasColumn(QSqlDatabase::database(connection_, false), QStringLiteral("PendingMoves"),
+                     QStringLiteral("Modified"));
+}
+
+bool LibraryDatabase::deleteDoneNotes()
+{
+    if (doneNotes_.isEmpty())
+        return true;
+    if (!prepareMoves())
+        return false;
+    for (const qint64 note : doneNotes_) {
+        st_->noteDelete.addBindValue(note);
+        if (!exec(st_->noteDelete, "note of a move"))
+            return false;
+    }
+    return true;
+}
+
+bool LibraryDatabase::insertNote(const PendingMove& move, qint64* note)
+{
+    QSqlQuery& q = st_->noteInsert;
+    q.addBindValue(move.Row);
+    q.addBindValue(move.From);
+    q.addBindValue(move.To.isNull() ? QString(QLatin1String("")) : move.To);  // "" for an erase
+    q.addBindValue(move.Via.isNull() ? QString(QLatin1String("")) : move.Via);
+    q.addBindValue(qint64(move.Device));
+    q.addBindValue(qint64(move.Inode));
+    q.addBindValue(move.Size);
+    q.addBindValue(move.ModifiedNs);
+    if (!exec(q, "note of a move"))
+        return false;
+    if (note)
+        *note = q.lastInsertId().toLongLong();
+    return true;
+}
+
+bool LibraryDatabase::noteAndWrite(const QVector<PendingMove>& moves, const QVector<LibraryRow>& rows,
+                                   QVector<qint64>* notes)
+{
+    QVector<qint64> numbers;
+    const bool ok = committedAlone([&] {
+        if (!prepareMoves() || !deleteDoneNotes())
+            return false;
+        for (const PendingMove& move : moves) {
+            qint64 number = 0;
+            if (!insertNote(move, &number))
+                return false;
+            numbers.append(number);
+        }
+        return updateRows(rows);
+    });
+    if (ok) {
+        doneNotes_.clear();
+        doneCommitted_ = 0;
+    } else {
+        movesReady_ = false;  // a table made in the taken-back transaction is gone again
+    }
+    if (notes)
+        *notes = ok ? numbers : QVector<qint64>();
+    return ok;
+}
+
+bool LibraryDatabase::BeginMove(const PendingMove& move, const QVector<LibraryRow>& rows, qint64* note)
+{
+    QVector<qint64> numbers;
+    if (!noteAndWrite({move}, rows, &numbers))
+        return false;
+    if (note)
+        *note = numbers.front();
+    return true;
+}
+
+bool LibraryDatabase::NoteMoves(const QVector<PendingMove>& moves, QVector<qint64>* notes)
+{
+    return noteAndWrite(moves, {}, notes);
+}
+
+void LibraryDatabase::EndMove(qint64 note)
+{
+    doneNotes_.append(note);
+    if (batchDepth_ == 0 && StartWriting()) {  // outside a batch every statement commits by itself
+        deleteDoneNotes();
+        doneNotes_.clear();
+        doneCommitted_ = 0;
+        checkpointWhenLong();
+    }
+}
+
+bool LibraryDatabase::UndoMove(qint64 note, const QVector<LibraryRow>& rows)
+{
+    return committedAlone([&] {
+        if (!updateRows(rows) || !prepareMoves())
+            return false;
+        st_->noteDelete.addBindValue(note);
+        return exec(st_->noteDelete, "note of a move");
+    });
+}
+
+namespace {
+
+// The file at path has the length and modification time the note kept of its file.
+bool keptState(const LibraryDatabase::PendingMove& m, const QString& path, struct stat& st)
+{
+    if (m.Size < 0 || path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_size != m.Size)
+        return false;
+    const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return std::abs(modified - m.ModifiedNs) <= TimeGrainNs;
+}
+
+// The file at m.To is the copy that a move of m.From onto another file system made: the
+// length and modification time From had, another file than From; and while From is still
+// there, the same bytes.
+bool arrivedAsCopy(const LibraryDatabase::PendingMove& m, bool fromThere)
+{
+    struct stat st {};
+    if (!keptState(m, m.To, st) || (quint64(st.st_dev) == m.Device && quint64(st.st_ino) == m.Inode))
+        return false;
+    return !fromThere || sameBytes(m.From, m.To);
+}
+
+}  // namespace
+
+int LibraryDatabase::SettlePendingMoves()
+{
+    // The notes of another program that has the library open are of moves it is making now.
+    if (!open_ || batchDepth_ > 0 || !use_.Alone())
+        return 0;
+    struct Note {
+        qint64 Number = 0;
+        PendingMove Move;
+    };
+    QVector<Note> notes;
+    {
+        // A note of a program that kept no file length and time reads as one without them.
+        const QString state = notesKeepFileState() ? QStringLiteral("Size, Modified") : QStringLiteral("-1, 0");
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT Note, RowID, FromPath, ToPath, ViaPath, Device, Inode, %1 FROM PendingMoves "
+                                   "ORDER BY Note")
+                        .arg(state)))
+            return 0;  // no table: this library never noted a move
+        while (q.next()) {
+            Note n;
+            n.Number = q.value(0).toLongLong();
+            n.Move.Row = q.value(1).toLongLong();
+            n.Move.From = q.value(2).toString();
+            n.Move.To = q.value(3).toString();
+            n.Move.Via = q.value(4).toString();
+            n.Move.Device = quint64(q.value(5).toLongLong());
+            n.Move.Inode = quint64(q.value(6).toLongLong());
+            n.Move.Size = q.value(7).toLongLong();
+            n.Move.ModifiedNs = q.value(8).toLongLong();
+            notes.append(n);
+        }
+    }
+    // Nothing is settled, on the disk or in the table, before the table was read to its end: a
+    // library whose rows cannot be read is refused as its files stand. A library that cannot be
+    // written settles nothing either: its files stay where its rows and notes say.
+    if (notes.isEmpty() || !ReadAllTexts([](const RowTexts&) {}) || !StartWriting())
+        return 0;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);  // StartWriting may have connected anew
+    if (!db.transaction())
+        return 0;
+
+    int settled = 0;
+    bool ok = true;
+    QSqlQuery q(db);
+    const QString library = QFileInfo(path_).absolutePath();
+    RealPlaceCheck places(library);
+    QStringList dropped;
+    QStringList waiting;      // why each note that waits does
+    QVector<qint64> handled;  // the notes settled or dropped, while some wait
+    // The row with that ID names path `to` in place of `from`; false when the table refused.
+    const auto renameRow = [&](qint64 id, const QString& from, const QString& to) {
+        if (!q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
+                                      "WHERE ID = ? AND strFolder = ? AND strFilename = ?")))
+            return false;
+        q.addBindValue(GetFolderPart(to));
+        q.addBindValue(GetFileNamePart(to));
+        q.addBindValue(id);
+        q.addBindValue(GetFolderPart(from));
+        q.addBindValue(GetFileNamePart(from));
+        if (!q.exec())
+            return false;
+        settled += q.numRowsAffected();
+        return true;
+    };
+    for (const Note& n : notes) {
+        const PendingMove& m = n.Move;
+        const QString problem = noteProblem(m, places);
+        if (!problem.isEmpty()) {
+            dropped.append(QStringLiteral("note %1: %2").arg(QString::number(n.Number), problem));
+            handled.append(n.Number);
+            continue;  // its rows stay as the table has them
+        }
+        // A file that cannot be looked at (its folder cannot be read) may be at any of the
+        // note's places: its rows stay as they are and the note waits.
+        if (const QString why = unseenPathOf(m); !why.isEmpty()) {
+            waiting.append(QStringLiteral("note %1: %2").arg(QString::number(n.Number), why));
+            continue;
+        }
+        handled.append(n.Number);
+        if (m.Row != 0 && m.To.isEmpty()) {
+            // An erase: the file was deleted before its row went. Gone, its row goes now; still
+            // there, the row keeps naming it.
+            if (LookAt(m.From) == Presence::Missing) {
+                ok = q.prepare(
+                    QStringLiteral("DELETE FROM MP3_Library WHERE ID = ? AND strFolder = ? AND strFilename = ?"));
+                q.addBindValue(m.Row);
+                q.addBindValue(GetFolderPart(m.From));
+                q.addBindValue(GetFileNamePart(m.From));
+                ok = ok && q.exec();
+                settled += ok ? q.numRowsAffected() : 0;
+            }
+            if (!ok)
+                break;
+            continue;
+        }
+        // The file or folder that moved is known by what it is, whatever name it has now. A
+        // note placed in a copy of the library names the original's files (PlaceRows left it
+        // no device and inode): its file is known by its length and time, and is taken to
+        // have arrived only as a copy is (arrivedAsCopy); its folder by being one.
+        const bool identified = m.Device != 0 || m.Inode != 0;
+        const auto holds = [&m, identified](const QString& path) {
+            if (path.isEmpty())
+                return false;
+            if (!identified) {
+                struct stat st {};
+                return m.Row == 0 ? QFileInfo(path).isDir() : keptState(m, path, st);
+            }
+            const FileFacts f = StatFile(path);
+            return f.Exists && f.Device == m.Device && f.Inode == m.Inode;
+        };
+        bool atFrom = holds(m.From);
+        bool atTo = (identified || m.Row == 0) && holds(m.To);
+        if (!atFrom && !atTo && holds(m.Via) && !ExistsOrLink(m.From)) {
+            // Killed halfway through a scratch name: it goes back to its old name, and an
+            // emptied scratch folder goes too.
+            atFrom = platform::RenameNoReplace(m.Via, m.From) == platform::FileMove::Done;
+            if (atFrom && places.Inside(GetFolderPart(m.Via)))
+                QDir().rmdir(GetFolderPart(m.Via));
+        }
+        if (m.Row != 0 && !atTo && arrivedAsCopy(m, atFrom)) {
+            // Moved onto another file system: the copy is whole at the new name (it gets that
+            // name only once it is), and the old file goes, as the move would have removed it.
+            // Should it stay, its row names it.
+            if (!atFrom || (places.Inside(m.From) && ::unlink(QFile::encodeName(m.From).constData()) == 0)) {
+                atFrom = false;
+                atTo = true;
+            }
+        }
+        if (atFrom && !atTo && m.Row != 0) {
+            // It never arrived: its row names it where it still is.
+            ok = renameRow(m.Row, m.To, m.From);
+        } else if (atFrom && !atTo) {
+            // A folder that never arrived: every row in it and below it names it where it is.
+            ok = q.exec(QStringLiteral("SELECT ID, strFolder FROM MP3_Library"));
+            QVector<std::pair<qint64, QString>> inside;
+            const QString below = m.To + QLatin1Char('/');
+            while (ok && q.next()) {
+                const QString folder = q.value(1).toString();
+                if (folder == m.To || folder.startsWith(below))
+                    inside.append({q.value(0).toLongLong(), m.From + folder.mid(m.To.size())});
+            }
+            for (const auto& [id, folder] : inside) {
+                ok = ok && q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ? WHERE ID = ?"));
+                q.addBindValue(folder);
+                q.addBindValue(id);
+                ok = ok && q.exec();
+                settled += ok ? 1 : 0;
+            }
+        } else if (atTo && m.Row != 0) {
+            // It arrived: its row names it there (the row may have been left for a later commit),
+            // and a row of the file it replaced no longer describes its own file.
+            ok = renameRow(m.Row, m.From, m.To)
+                 && q.prepare(
+                     QStringLiteral("DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ?"));
+            q.addBindValue(GetFolderPart(m.To));
+            q.addBindValue(GetFileNamePart(m.To));
+            q.addBindValue(m.Row);
+            ok = ok && q.exec();
+            settled += ok ? q.numRowsAffected() : 0;
+        }
+        if (!ok)
+            break;
+    }
+    const auto logNotes = [this](const QStringList& lines, const char* what) {
+        if (!lines.isEmpty())
+            platform::AppendToProgramLog(
+                QStringLiteral("Library %1: %2 note(s) of unfinished file moves %3 (%4)")
+                    .arg(path_, QString::number(lines.size()), QLatin1String(what),
+                         lines.size() > 3 ? lines.mid(0, 3).join(QStringLiteral("; ")) + QStringLiteral("; ...")
+                                          : lines.join(QStringLiteral("; "))));
+    };
+    logNotes(dropped, "were dropped unfollowed");
+    logNotes(waiting, "wait until their files can be looked at");
+    if (ok && waiting.isEmpty()) {
+        ok = q.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note <= ?"));
+        q.addBindValue(notes.back().Number);
+        ok = ok && q.exec();
+    }
+    if (ok && !waiting.isEmpty()) {  // the notes that wait stay, each other one goes
+        ok = q.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note = ?"));
+        for (qsizetype k = 0; ok && k < handled.size(); ++k) {
+            q.addBindValue(handled[k]);
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        noteFailure(q.lastError(), "settling moves");
+    else if (commitTransaction(true))
+        return settled;
+    db.rollback();
+    return 0;
+}
+
+}  // namespace songdeck::library
