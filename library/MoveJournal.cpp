@@ -261,39 +261,53 @@ bool arrivedAsCopy(const LibraryDatabase::PendingMove& m, bool fromThere)
 
 }  // namespace
 
+bool LibraryDatabase::readNotes(QVector<NumberedMove>& notes)
+{
+    // A note of a program that kept no file length and time reads as one without them.
+    const QString state = notesKeepFileState() ? QStringLiteral("Size, Modified") : QStringLiteral("-1, 0");
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT Note, RowID, FromPath, ToPath, ViaPath, Device, Inode, %1 FROM PendingMoves "
+                               "ORDER BY Note")
+                    .arg(state)))
+        return false;  // no table: this library never noted a move
+    while (q.next()) {
+        NumberedMove n;
+        n.Number = q.value(0).toLongLong();
+        n.Move.Row = q.value(1).toLongLong();
+        n.Move.From = q.value(2).toString();
+        n.Move.To = q.value(3).toString();
+        n.Move.Via = q.value(4).toString();
+        n.Move.Device = quint64(q.value(5).toLongLong());
+        n.Move.Inode = quint64(q.value(6).toLongLong());
+        n.Move.Size = q.value(7).toLongLong();
+        n.Move.ModifiedNs = q.value(8).toLongLong();
+        notes.append(n);
+    }
+    return true;
+}
+
+QVector<LibraryDatabase::PendingMove> LibraryDatabase::NotedFileMoves()
+{
+    QVector<NumberedMove> notes;
+    QVector<PendingMove> moves;
+    if (!open_ || !readNotes(notes))
+        return moves;
+    for (const NumberedMove& n : notes) {
+        if (n.Move.Row != 0 && !n.Move.To.isEmpty())
+            moves.append(n.Move);
+    }
+    return moves;
+}
+
 int LibraryDatabase::SettlePendingMoves()
 {
     // The notes of another program that has the library open are of moves it is making now.
     if (!open_ || batchDepth_ > 0 || !use_.Alone())
         return 0;
-    struct Note {
-        qint64 Number = 0;
-        PendingMove Move;
-    };
-    QVector<Note> notes;
-    {
-        // A note of a program that kept no file length and time reads as one without them.
-        const QString state = notesKeepFileState() ? QStringLiteral("Size, Modified") : QStringLiteral("-1, 0");
-        QSqlQuery q(QSqlDatabase::database(connection_, false));
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT Note, RowID, FromPath, ToPath, ViaPath, Device, Inode, %1 FROM PendingMoves "
-                                   "ORDER BY Note")
-                        .arg(state)))
-            return 0;  // no table: this library never noted a move
-        while (q.next()) {
-            Note n;
-            n.Number = q.value(0).toLongLong();
-            n.Move.Row = q.value(1).toLongLong();
-            n.Move.From = q.value(2).toString();
-            n.Move.To = q.value(3).toString();
-            n.Move.Via = q.value(4).toString();
-            n.Move.Device = quint64(q.value(5).toLongLong());
-            n.Move.Inode = quint64(q.value(6).toLongLong());
-            n.Move.Size = q.value(7).toLongLong();
-            n.Move.ModifiedNs = q.value(8).toLongLong();
-            notes.append(n);
-        }
-    }
+    QVector<NumberedMove> notes;
+    if (!readNotes(notes))
+        return 0;
     // Nothing is settled, on the disk or in the table, before the table was read to its end: a
     // library whose rows cannot be read is refused as its files stand. A library that cannot be
     // written settles nothing either: its files stay where its rows and notes say.
@@ -326,7 +340,7 @@ int LibraryDatabase::SettlePendingMoves()
         settled += q.numRowsAffected();
         return true;
     };
-    for (const Note& n : notes) {
+    for (const NumberedMove& n : notes) {
         const PendingMove& m = n.Move;
         const QString problem = noteProblem(m, places);
         if (!problem.isEmpty()) {
@@ -412,13 +426,20 @@ int LibraryDatabase::SettlePendingMoves()
             }
         } else if (atTo && m.Row != 0) {
             // It arrived: its row names it there (the row may have been left for a later commit),
-            // and a row of the file it replaced no longer describes its own file.
+            // and a row of the file it replaced no longer describes its own file. With its row
+            // gone (another program's Refresh took it for a missing file's, and entered the file
+            // again under an ID of its own, or kept the row of the file it replaced), the row
+            // that names the file there is its one row.
             ok = renameRow(m.Row, m.From, m.To)
-                 && q.prepare(
-                     QStringLiteral("DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ?"));
+                 && q.prepare(QStringLiteral(
+                     "DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ? AND EXISTS "
+                     "(SELECT 1 FROM MP3_Library WHERE ID = ? AND strFolder = ? AND strFilename = ?)"));
             q.addBindValue(GetFolderPart(m.To));
             q.addBindValue(GetFileNamePart(m.To));
             q.addBindValue(m.Row);
+            q.addBindValue(m.Row);
+            q.addBindValue(GetFolderPart(m.To));
+            q.addBindValue(GetFileNamePart(m.To));
             ok = ok && q.exec();
             settled += ok ? q.numRowsAffected() : 0;
         }
