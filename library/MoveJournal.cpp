@@ -340,6 +340,23 @@ int LibraryDatabase::SettlePendingMoves()
         settled += q.numRowsAffected();
         return true;
     };
+    // Of the rows that name path, the one with that ID stays, when there is one; false when the
+    // table refused.
+    const auto oneRowAt = [&](qint64 id, const QString& path) {
+        if (!q.prepare(
+                QStringLiteral("DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ? AND EXISTS "
+                               "(SELECT 1 FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID = ?)")))
+            return false;
+        for (int k = 0; k < 2; ++k) {
+            q.addBindValue(GetFolderPart(path));
+            q.addBindValue(GetFileNamePart(path));
+            q.addBindValue(id);
+        }
+        if (!q.exec())
+            return false;
+        settled += q.numRowsAffected();
+        return true;
+    };
     for (const NumberedMove& n : notes) {
         const PendingMove& m = n.Move;
         const QString problem = noteProblem(m, places);
@@ -388,10 +405,11 @@ int LibraryDatabase::SettlePendingMoves()
         };
         bool atFrom = holds(m.From);
         bool atTo = (identified || m.Row == 0) && holds(m.To);
+        bool backFromVia = false;
         if (!atFrom && !atTo && holds(m.Via) && !ExistsOrLink(m.From)) {
             // Killed halfway through a scratch name: it goes back to its old name, and an
             // emptied scratch folder goes too.
-            atFrom = platform::RenameNoReplace(m.Via, m.From) == platform::FileMove::Done;
+            atFrom = backFromVia = platform::RenameNoReplace(m.Via, m.From) == platform::FileMove::Done;
             if (atFrom && places.Inside(GetFolderPart(m.Via)))
                 QDir().rmdir(GetFolderPart(m.Via));
         }
@@ -405,8 +423,22 @@ int LibraryDatabase::SettlePendingMoves()
             }
         }
         if (atFrom && !atTo && m.Row != 0) {
-            // It never arrived: its row names it where it still is.
+            // It never arrived: its row names it where it still is. So does a row made for it at
+            // the scratch name (another program's Refresh met it there, and took the noted row
+            // for a missing file's), and the file keeps one row.
             ok = renameRow(m.Row, m.To, m.From);
+            if (ok && backFromVia) {
+                ok =
+                    q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
+                                             "WHERE strFolder = ? AND strFilename = ?"));
+                q.addBindValue(GetFolderPart(m.From));
+                q.addBindValue(GetFileNamePart(m.From));
+                q.addBindValue(GetFolderPart(m.Via));
+                q.addBindValue(GetFileNamePart(m.Via));
+                ok = ok && q.exec();
+                settled += ok ? q.numRowsAffected() : 0;
+                ok = ok && oneRowAt(m.Row, m.From);
+            }
         } else if (atFrom && !atTo) {
             // A folder that never arrived: every row in it and below it names it where it is.
             ok = q.exec(QStringLiteral("SELECT ID, strFolder FROM MP3_Library"));
@@ -430,18 +462,7 @@ int LibraryDatabase::SettlePendingMoves()
             // gone (another program's Refresh took it for a missing file's, and entered the file
             // again under an ID of its own, or kept the row of the file it replaced), the row
             // that names the file there is its one row.
-            ok = renameRow(m.Row, m.From, m.To)
-                 && q.prepare(QStringLiteral(
-                     "DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ? AND EXISTS "
-                     "(SELECT 1 FROM MP3_Library WHERE ID = ? AND strFolder = ? AND strFilename = ?)"));
-            q.addBindValue(GetFolderPart(m.To));
-            q.addBindValue(GetFileNamePart(m.To));
-            q.addBindValue(m.Row);
-            q.addBindValue(m.Row);
-            q.addBindValue(GetFolderPart(m.To));
-            q.addBindValue(GetFileNamePart(m.To));
-            ok = ok && q.exec();
-            settled += ok ? q.numRowsAffected() : 0;
+            ok = renameRow(m.Row, m.From, m.To) && oneRowAt(m.Row, m.To);
         }
         if (!ok)
             break;

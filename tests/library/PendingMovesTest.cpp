@@ -115,8 +115,8 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
                             // later commit (a move noted ahead of a job's block)
         bool rowAtNewPath;  // else at the old one
         // Another program's Refresh met the moved file before the note: the row went as that
-        // of a missing file, and the file came in again under a new ID (or kept the row of the
-        // file it replaced).
+        // of a missing file, and the file came in again under a new ID where it was met (or
+        // kept the row of the file it replaced).
         bool refreshedBetween = false;
     };
     const Case cases[] = {
@@ -128,6 +128,7 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
         {"ahead before", Killed::BeforeTheMove, false, false},
         {"ahead after", Killed::AfterTheMove, false, true},
         {"ahead replaced", Killed::AfterReplacingAnother, false, true},
+        {"scratch refreshed", Killed::OnTheScratchName, true, false, true},
         {"ahead after refreshed", Killed::AfterTheMove, false, true, true},
         {"ahead replaced refreshed", Killed::AfterReplacingAnother, false, true, true},
     };
@@ -158,8 +159,9 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
         if (c.refreshedBetween) {  // (added first, so that it has an ID of its own)
             entered = other;
             if (!replacing) {
-                engine.ReadTagV2(to);
-                const int at = lib.AddTrack(library::RowFromTag(engine.Tag2Info, to), false);
+                const QString met = via.isEmpty() ? to : via;
+                engine.ReadTagV2(met);
+                const int at = lib.AddTrack(library::RowFromTag(engine.Tag2Info, met), false);
                 ASSERT_GE(at, 0);
                 entered = lib.List().Row(at).ID;
             }
@@ -169,7 +171,7 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
 
         if (c.refreshedBetween) {  // that row is the file's one row
             EXPECT_EQ(pathOf(id), QString());
-            EXPECT_EQ(pathOf(entered), to);
+            EXPECT_EQ(pathOf(entered), c.rowAtNewPath ? to : from);
         } else {
             EXPECT_EQ(pathOf(id), c.rowAtNewPath ? to : from);
             EXPECT_TRUE(QFile::exists(pathOf(id)));
