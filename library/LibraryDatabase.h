@@ -234,7 +234,9 @@ public:
     bool UndoMove(qint64 note, const QVector<LibraryRow>& rows);
     // Settles the moves a killed run left noted: a row whose file or folder is still at its
     // old name names it there (a file left at the scratch name goes back there first); one
-    // whose file arrived names the new name, and that path is named by its row alone. A copy
+    // whose file arrived names the new name, and that path is named by its row alone (with the
+    // row gone, another program's Refresh having taken it for a missing file's, the row that
+    // names the file there is its one row, and no second one is made). A copy
     // made for a move onto another file system that is whole at the new name counts as
     // arrived (the old file goes, as the move would have removed it). An erased file's row goes
     // when nothing is at the file's name any more, and stays, naming it, when it is there. The
@@ -245,6 +247,10 @@ public:
     // A table that cannot be read to its end settles nothing (its open is refused as the files
     // stand), nor does a database that cannot be written. Returns the rows put right.
     int SettlePendingMoves();
+    // The files' moves noted and not settled yet (neither erasures nor folders' moves), in the
+    // order they were noted: another program's that it is making now, or a killed run's that
+    // waits. Empty when there are none, or they cannot be read.
+    QVector<PendingMove> NotedFileMoves();
 
     // ---- where the rows lie ----
     // The folder the rows' paths were written for (LibraryState.Folder): where the library was
@@ -297,6 +303,11 @@ private:
     bool prepareMoves();
     bool notesKeepFileState();  // the note table has the columns of a file's length and time
     bool insertNote(const PendingMove& move, qint64* note);
+    struct NumberedMove {
+        qint64 Number = 0;  // the note's
+        PendingMove Move;
+    };
+    bool readNotes(QVector<NumberedMove>& notes);  // false when there is no note table
     // The notes and the rows' values in one transaction of their own (committedAlone).
     bool noteAndWrite(const QVector<PendingMove>& moves, const QVector<LibraryRow>& rows, QVector<qint64>* notes);
     bool deleteDoneNotes();

@@ -132,6 +132,40 @@ RefreshReport TrackLibrary::rebuildLibrary()
     return report;
 }
 
+void TrackLibrary::followNotedMoves(const QString& libraryFolder, QStringList& problems)
+{
+    // The file of a move noted and not yet settled (another program's that is being made, a
+    // killed run's whose note waits until its old folder can be read) may be at its new name
+    // while its row still names the old one. Found there (the same device and inode), it is
+    // that row's file, which names it there now: it would otherwise go as a missing file's (or
+    // stay as one that cannot be looked at) while the file comes in again as a new track.
+    QHash<qint64, LibraryDatabase::PendingMove> arrived;  // by the row's ID
+    for (const LibraryDatabase::PendingMove& m : db_.NotedFileMoves()) {
+        if (m.Device == 0 && m.Inode == 0)
+            continue;  // a note placed in a copy: its file is known by no inode
+        const FileFacts at = StatFile(m.To);
+        if (!at.Exists || at.Device != m.Device || at.Inode != m.Inode)
+            continue;
+        const FileFacts from = StatFile(m.From);
+        if (from.Exists && from.Device == m.Device && from.Inode == m.Inode)
+            continue;  // at both names for a moment (a link made, the old one not yet gone)
+        arrived.insert(m.Row, m);
+    }
+    for (int i = 0; i < list_.Count() && !arrived.isEmpty(); ++i) {
+        const auto it = arrived.constFind(list_.Row(i).ID);
+        if (it == arrived.cend() || list_.Row(i).Path() != it->From)
+            continue;
+        LibraryRow row = list_.Row(i);
+        row.Folder = GetFolderPart(it->To);
+        row.FileName = GetFileNamePart(it->To);
+        if (!RowInsideFolder(row, libraryFolder) || !TrackInsideLibrary(it->To, libraryFolder))
+            continue;
+        if (!UpdateTrack(i, row))
+            problems.append(it->To + QStringLiteral(": the library database did not take its new place (") + rowError_
+                            + QLatin1Char(')'));
+    }
+}
+
 RefreshReport TrackLibrary::refreshInPlace()
 {
     RefreshReport report;
@@ -156,6 +190,9 @@ RefreshReport TrackLibrary::refreshInPlace()
     u.ShowProgress(true);
     u.ProcessEvents();
 
+    const QString libraryFolder = QDir::cleanPath(g_.LibraryFolder);
+    followNotedMoves(libraryFolder, report.Problems);
+
     // ---- analysis: one look at each row's file, none at its contents ----
     QStringList paths;
     paths.reserve(n);
@@ -171,7 +208,6 @@ RefreshReport TrackLibrary::refreshInPlace()
     QSet<FileId> listedFiles;          // the files those rows name
     listedFiles.reserve(n);
     std::vector<FileFacts> facts;
-    const QString libraryFolder = QDir::cleanPath(g_.LibraryFolder);
     // A folder that goes away while the refresh runs (renamed, its disk gone) makes every file
     // after it fail or look missing: asked when something failed, it is said once, in place of
     // a line for each file, and nothing more is read or removed.

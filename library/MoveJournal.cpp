@@ -261,39 +261,53 @@ bool arrivedAsCopy(const LibraryDatabase::PendingMove& m, bool fromThere)
 
 }  // namespace
 
+bool LibraryDatabase::readNotes(QVector<NumberedMove>& notes)
+{
+    // A note of a program that kept no file length and time reads as one without them.
+    const QString state = notesKeepFileState() ? QStringLiteral("Size, Modified") : QStringLiteral("-1, 0");
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT Note, RowID, FromPath, ToPath, ViaPath, Device, Inode, %1 FROM PendingMoves "
+                               "ORDER BY Note")
+                    .arg(state)))
+        return false;  // no table: this library never noted a move
+    while (q.next()) {
+        NumberedMove n;
+        n.Number = q.value(0).toLongLong();
+        n.Move.Row = q.value(1).toLongLong();
+        n.Move.From = q.value(2).toString();
+        n.Move.To = q.value(3).toString();
+        n.Move.Via = q.value(4).toString();
+        n.Move.Device = quint64(q.value(5).toLongLong());
+        n.Move.Inode = quint64(q.value(6).toLongLong());
+        n.Move.Size = q.value(7).toLongLong();
+        n.Move.ModifiedNs = q.value(8).toLongLong();
+        notes.append(n);
+    }
+    return true;
+}
+
+QVector<LibraryDatabase::PendingMove> LibraryDatabase::NotedFileMoves()
+{
+    QVector<NumberedMove> notes;
+    QVector<PendingMove> moves;
+    if (!open_ || !readNotes(notes))
+        return moves;
+    for (const NumberedMove& n : notes) {
+        if (n.Move.Row != 0 && !n.Move.To.isEmpty())
+            moves.append(n.Move);
+    }
+    return moves;
+}
+
 int LibraryDatabase::SettlePendingMoves()
 {
     // The notes of another program that has the library open are of moves it is making now.
     if (!open_ || batchDepth_ > 0 || !use_.Alone())
         return 0;
-    struct Note {
-        qint64 Number = 0;
-        PendingMove Move;
-    };
-    QVector<Note> notes;
-    {
-        // A note of a program that kept no file length and time reads as one without them.
-        const QString state = notesKeepFileState() ? QStringLiteral("Size, Modified") : QStringLiteral("-1, 0");
-        QSqlQuery q(QSqlDatabase::database(connection_, false));
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT Note, RowID, FromPath, ToPath, ViaPath, Device, Inode, %1 FROM PendingMoves "
-                                   "ORDER BY Note")
-                        .arg(state)))
-            return 0;  // no table: this library never noted a move
-        while (q.next()) {
-            Note n;
-            n.Number = q.value(0).toLongLong();
-            n.Move.Row = q.value(1).toLongLong();
-            n.Move.From = q.value(2).toString();
-            n.Move.To = q.value(3).toString();
-            n.Move.Via = q.value(4).toString();
-            n.Move.Device = quint64(q.value(5).toLongLong());
-            n.Move.Inode = quint64(q.value(6).toLongLong());
-            n.Move.Size = q.value(7).toLongLong();
-            n.Move.ModifiedNs = q.value(8).toLongLong();
-            notes.append(n);
-        }
-    }
+    QVector<NumberedMove> notes;
+    if (!readNotes(notes))
+        return 0;
     // Nothing is settled, on the disk or in the table, before the table was read to its end: a
     // library whose rows cannot be read is refused as its files stand. A library that cannot be
     // written settles nothing either: its files stay where its rows and notes say.
@@ -326,7 +340,24 @@ int LibraryDatabase::SettlePendingMoves()
         settled += q.numRowsAffected();
         return true;
     };
-    for (const Note& n : notes) {
+    // Of the rows that name path, the one with that ID stays, when there is one; false when the
+    // table refused.
+    const auto oneRowAt = [&](qint64 id, const QString& path) {
+        if (!q.prepare(
+                QStringLiteral("DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ? AND EXISTS "
+                               "(SELECT 1 FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID = ?)")))
+            return false;
+        for (int k = 0; k < 2; ++k) {
+            q.addBindValue(GetFolderPart(path));
+            q.addBindValue(GetFileNamePart(path));
+            q.addBindValue(id);
+        }
+        if (!q.exec())
+            return false;
+        settled += q.numRowsAffected();
+        return true;
+    };
+    for (const NumberedMove& n : notes) {
         const PendingMove& m = n.Move;
         const QString problem = noteProblem(m, places);
         if (!problem.isEmpty()) {
@@ -374,10 +405,11 @@ int LibraryDatabase::SettlePendingMoves()
         };
         bool atFrom = holds(m.From);
         bool atTo = (identified || m.Row == 0) && holds(m.To);
+        bool backFromVia = false;
         if (!atFrom && !atTo && holds(m.Via) && !ExistsOrLink(m.From)) {
             // Killed halfway through a scratch name: it goes back to its old name, and an
             // emptied scratch folder goes too.
-            atFrom = platform::RenameNoReplace(m.Via, m.From) == platform::FileMove::Done;
+            atFrom = backFromVia = platform::RenameNoReplace(m.Via, m.From) == platform::FileMove::Done;
             if (atFrom && places.Inside(GetFolderPart(m.Via)))
                 QDir().rmdir(GetFolderPart(m.Via));
         }
@@ -391,8 +423,22 @@ int LibraryDatabase::SettlePendingMoves()
             }
         }
         if (atFrom && !atTo && m.Row != 0) {
-            // It never arrived: its row names it where it still is.
+            // It never arrived: its row names it where it still is. So does a row made for it at
+            // the scratch name (another program's Refresh met it there, and took the noted row
+            // for a missing file's), and the file keeps one row.
             ok = renameRow(m.Row, m.To, m.From);
+            if (ok && backFromVia) {
+                ok =
+                    q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
+                                             "WHERE strFolder = ? AND strFilename = ?"));
+                q.addBindValue(GetFolderPart(m.From));
+                q.addBindValue(GetFileNamePart(m.From));
+                q.addBindValue(GetFolderPart(m.Via));
+                q.addBindValue(GetFileNamePart(m.Via));
+                ok = ok && q.exec();
+                settled += ok ? q.numRowsAffected() : 0;
+                ok = ok && oneRowAt(m.Row, m.From);
+            }
         } else if (atFrom && !atTo) {
             // A folder that never arrived: every row in it and below it names it where it is.
             ok = q.exec(QStringLiteral("SELECT ID, strFolder FROM MP3_Library"));
@@ -412,15 +458,11 @@ int LibraryDatabase::SettlePendingMoves()
             }
         } else if (atTo && m.Row != 0) {
             // It arrived: its row names it there (the row may have been left for a later commit),
-            // and a row of the file it replaced no longer describes its own file.
-            ok = renameRow(m.Row, m.From, m.To)
-                 && q.prepare(
-                     QStringLiteral("DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ?"));
-            q.addBindValue(GetFolderPart(m.To));
-            q.addBindValue(GetFileNamePart(m.To));
-            q.addBindValue(m.Row);
-            ok = ok && q.exec();
-            settled += ok ? q.numRowsAffected() : 0;
+            // and a row of the file it replaced no longer describes its own file. With its row
+            // gone (another program's Refresh took it for a missing file's, and entered the file
+            // again under an ID of its own, or kept the row of the file it replaced), the row
+            // that names the file there is its one row.
+            ok = renameRow(m.Row, m.From, m.To) && oneRowAt(m.Row, m.To);
         }
         if (!ok)
             break;

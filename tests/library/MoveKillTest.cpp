@@ -11,9 +11,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 
@@ -93,6 +96,24 @@ void expectEveryRowNamesItsFile(library::TrackLibrary& lib, const QString& root,
     EXPECT_EQ(rows, Mp3FilesBelow(root)) << "killed after " << items << " rows";
 }
 
+// The folders of the old paths of the moves noted in the library at database.
+QStringList notedSourceFolders(const QString& database)
+{
+    QStringList folders;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "notes");
+        db.setDatabaseName(database);
+        QSqlQuery q(db);
+        if (db.open() && q.exec("SELECT FromPath FROM PendingMoves")) {
+            while (q.next())
+                folders << QFileInfo(q.value(0).toString()).path();
+        }
+    }
+    QSqlDatabase::removeDatabase("notes");
+    folders.removeDuplicates();
+    return folders;
+}
+
 TEST_F(MoveKillTest, AKilledRenameOrRelocateIsPutRightAtTheNextOpen)
 {
     const QString root = dir.path() + "/lib";
@@ -101,13 +122,72 @@ TEST_F(MoveKillTest, AKilledRenameOrRelocateIsPutRightAtTheNextOpen)
     addTracks(lib, engine, root, Tracks);
     lib.CloseLibraryConnection();
 
+    // What comes between the kill and the next open alone.
+    enum class Then {
+        Nothing,
+        // This program had the library open beside the killed run, and refreshes it.
+        RefreshBeside,
+        // An open that cannot read the folders the noted files left, and its refresh: every row
+        // names its file once those folders can be read again, before the notes are settled.
+        RefreshSourcesShut,
+    };
+    const struct {
+        const char* command;
+        Then then;
+    } runs[] = {
+        {"rename", Then::Nothing},
+        {"rename", Then::Nothing},
+        {"relocate", Then::Nothing},
+        {"relocate", Then::Nothing},
+        {"rename", Then::Nothing},
+        {"rename", Then::Nothing},
+        {"relocate", Then::Nothing},
+        {"relocate", Then::Nothing},
+        {"rename", Then::RefreshBeside},
+        {"relocate", Then::RefreshBeside},
+        {"rename", Then::RefreshBeside},
+        {"relocate", Then::RefreshSourcesShut},
+        {"relocate", Then::RefreshSourcesShut},
+    };
     const quint32 seed = QRandomGenerator::global()->generate();
     SCOPED_TRACE(QString("seed %1").arg(seed).toStdString());
     QRandomGenerator random(seed);
-    for (int run = 0; run < 8; ++run) {
-        const bool relocate = run / 2 % 2 == 1;  // two of each, by turns
-        SCOPED_TRACE(QString("run %1").arg(run).toStdString());
-        const int items = runKilled(root, relocate ? "relocate" : "rename", run, random, Tracks);
+    QMap<QString, int> turns;  // each command's patterns change by turns, so every file moves
+    int run = 0;
+    for (const auto& r : runs) {
+        SCOPED_TRACE(QString("run %1, %2").arg(++run).arg(r.command).toStdString());
+        if (r.then == Then::RefreshBeside) {
+            reopenLibrary();
+        }
+        const int items = runKilled(root, r.command, turns[r.command]++, random, Tracks);
+        if (r.then == Then::RefreshBeside) {
+            lib.RefreshLibrary();
+            lib.CloseLibraryConnection();
+        } else if (r.then == Then::RefreshSourcesShut) {
+            const QStringList shut = notedSourceFolders(g.LibraryDatabasePath);
+            for (const QString& folder : shut)
+                ::chmod(QFile::encodeName(folder).constData(), 0);
+            int code = -1;
+            AsLibraryUser(
+                [&] {
+                    lib.List().Clear();
+                    if (!lib.LoadLibraryRows())
+                        return 1;
+                    lib.RefreshLibrary();
+                    return 0;
+                },
+                code);
+            for (const QString& folder : shut)
+                ::chmod(QFile::encodeName(folder).constData(), 0755);
+            EXPECT_EQ(code, 0);
+            library::LibraryDatabase db;  // read as it stands: no open settles the notes yet
+            ASSERT_TRUE(db.Open(g.LibraryDatabasePath));
+            QStringList rows;
+            ASSERT_TRUE(db.ReadAll([&](library::LibraryRow& row) { rows << row.Path(); }));
+            db.Close();
+            rows.sort();
+            EXPECT_EQ(rows, Mp3FilesBelow(root)) << "killed after " << items << " rows";
+        }
 
         expectEveryRowNamesItsFile(lib, root, Tracks, items);
     }

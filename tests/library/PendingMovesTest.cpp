@@ -114,6 +114,10 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
         bool rowWritten;    // the row's new values went with the note; else they were left for a
                             // later commit (a move noted ahead of a job's block)
         bool rowAtNewPath;  // else at the old one
+        // Another program's Refresh met the moved file before the note: the row went as that
+        // of a missing file, and the file came in again under a new ID where it was met (or
+        // kept the row of the file it replaced).
+        bool refreshedBetween = false;
     };
     const Case cases[] = {
         {"before", Killed::BeforeTheMove, true, false},
@@ -124,6 +128,9 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
         {"ahead before", Killed::BeforeTheMove, false, false},
         {"ahead after", Killed::AfterTheMove, false, true},
         {"ahead replaced", Killed::AfterReplacingAnother, false, true},
+        {"scratch refreshed", Killed::OnTheScratchName, true, false, true},
+        {"ahead after refreshed", Killed::AfterTheMove, false, true, true},
+        {"ahead replaced refreshed", Killed::AfterReplacingAnother, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,13 +155,31 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
             ASSERT_TRUE(renamed(from, via));
             break;
         }
+        qint64 entered = 0;        // the row the refresh gave the moved file
+        if (c.refreshedBetween) {  // (added first, so that it has an ID of its own)
+            entered = other;
+            if (!replacing) {
+                const QString met = via.isEmpty() ? to : via;
+                engine.ReadTagV2(met);
+                const int at = lib.AddTrack(library::RowFromTag(engine.Tag2Info, met), false);
+                ASSERT_GE(at, 0);
+                entered = lib.List().Row(at).ID;
+            }
+            ASSERT_TRUE(lib.RemoveTrack(lib.List().FindID(id)));
+        }
         reopen();
 
-        EXPECT_EQ(pathOf(id), c.rowAtNewPath ? to : from);
-        EXPECT_TRUE(QFile::exists(pathOf(id)));
-        if (replacing) {  // the row of a replaced file leaves; one that was not replaced stays
+        if (c.refreshedBetween) {  // that row is the file's one row
+            EXPECT_EQ(pathOf(id), QString());
+            EXPECT_EQ(pathOf(entered), c.rowAtNewPath ? to : from);
+        } else {
+            EXPECT_EQ(pathOf(id), c.rowAtNewPath ? to : from);
+            EXPECT_TRUE(QFile::exists(pathOf(id)));
+        }
+        if (replacing && !c.refreshedBetween) {  // the row of a replaced file leaves; one that was not replaced stays
             EXPECT_EQ(pathOf(other), c.when == Killed::AfterReplacingAnother ? QString() : to);
         }
+        EXPECT_EQ(storedPaths(), Mp3FilesBelow(root));
         EXPECT_FALSE(QFileInfo::exists(root + "/in/zelwk"));
         EXPECT_EQ(lib.List().Count(), lib.Database().RowCount());
         EXPECT_EQ(notesLeft(), 0);
