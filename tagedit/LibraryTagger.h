@@ -72,6 +72,10 @@ struct AlbumWrite {
     QString Year;                 // as typed
     QString Genre;                // the genre text
     int GenreIndex = -1;          // the position of the genre list (-1: "Unknown")
+    // The genre left as the dialog showed it: a track whose own genre it is keeps its trailer's
+    // genre byte as read (17 "Rock" beside the ID3v2.3 genre "Indie Rock", another program's 191).
+    // A genre picked goes into every trailer as picked, "Unknown" as no genre (255).
+    bool GenreLeft = false;
     bool VariousArtists = false;  // each entry's own artist, and the VA flag "Yes"
     // The comment the user gave every track; nothing keeps each track's own comments.
     std::optional<QString> Comment;

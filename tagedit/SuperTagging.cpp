@@ -416,6 +416,7 @@ void SuperTagging::ResetAlbumTagForm()
     AlbumArtist.clear();
     AlbumName.clear();
     AlbumGenreText.clear();
+    AlbumGenrePicked = false;
     AlbumYear.clear();
     AlbumCurrentRow = 0;
     ProgressBar1->hide();
@@ -501,6 +502,8 @@ void SuperTagging::CheckVA_Click()
 
 void SuperTagging::Combo_Genre_Click()
 {
+    if (!AlbumLoading)
+        AlbumGenrePicked = true;
     const int position = Combo_Genre->currentIndex();
     const GenreChoice genre = ApplyGenreRule(position, {position, TextGenre->text(), TextGenre->isEnabled()});
     TextGenre->setText(genre.Text);
@@ -665,8 +668,12 @@ void SuperTagging::TextAlbum_Change()
 
 void SuperTagging::TextGenre_Change()
 {
-    if (!AlbumLoading)
-        AlbumGenreText = TextGenre->text();
+    if (AlbumLoading)
+        return;
+    // Called again when the box loses the focus: only a text changed counts as the user's genre.
+    if (TextGenre->text() != AlbumGenreText)
+        AlbumGenrePicked = true;
+    AlbumGenreText = TextGenre->text();
 }
 
 void SuperTagging::TextYear_Change()
@@ -774,6 +781,7 @@ void SuperTagging::WriteAlbumTags()
     album.Year = AlbumYear;
     album.Genre = AlbumGenreText;
     album.GenreIndex = Combo_Genre->currentIndex();
+    album.GenreLeft = !AlbumGenrePicked;
     album.VariousArtists = CheckVA->isChecked();
     if (!TextComment->text().trimmed().isEmpty())
         album.Comment = TextComment->text();

@@ -98,6 +98,9 @@ public:
     QString AlbumArtist;
     QString AlbumName;
     QString AlbumGenreText;
+    // The user chose a genre in the list or typed one since the opening; until then the genre is
+    // left as shown, and a track whose own genre it is keeps its trailer's genre byte.
+    bool AlbumGenrePicked = false;
     QString AlbumYear;
     bool AlbumLoading = false;
     int AlbumCurrentRow = 0;  // the visible row with the highlight, 0 .. 24

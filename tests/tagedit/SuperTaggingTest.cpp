@@ -403,3 +403,70 @@ TEST_F(AlbumDialog, AnOkThatChangesNothingWritesTheFilesTextsWhole)
     EXPECT_EQ(row(names[1]).Artist, s.artist.left(100));
     EXPECT_EQ(tableRow(names[1]).Genre, s.genre.left(50));
 }
+
+// The genre of the ID3v1 trailer. Left as the dialog shows it, a track whose own genre it is
+// keeps its trailer's byte as read, whatever it is (17 "Rock" beside TCON "Indie Rock", another
+// program's 148 or 191); a genre picked goes as picked, "Unknown" and one typed as none (255).
+TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    enum class Pick { Left, Unknown, Pop, Typed };
+    const struct {
+        const char* tcon;  // nullptr: none
+        quint8 byte;
+        Pick pick;
+        quint8 written;
+    } cases[] = {
+        {"Indie Rock", 17, Pick::Left, 17},   {"Indie Rock", 148, Pick::Left, 148},
+        {"Indie Rock", 191, Pick::Left, 191}, {"Rock", 17, Pick::Left, 17},
+        {nullptr, 191, Pick::Left, 191},      {"Indie Rock", 191, Pick::Unknown, 255},
+        {"Rock", 17, Pick::Unknown, 255},     {nullptr, 148, Pick::Unknown, 255},
+        {"Indie Rock", 17, Pick::Pop, 13},    {"Indie Rock", 17, Pick::Typed, 255},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString name = QString("genre%1.mp3").arg(++n);
+        SCOPED_TRACE(name.toStdString());
+        TrackSpec s;
+        s.album = QString("Genres %1").arg(n);
+        s.frames = 4;
+        const QString file = WriteTrack(root + "/Genres/" + name, s);
+        ASSERT_TRUE(WriteTagWithMutagen(
+            file, QString("tags.add(TPE1(encoding=0, text='Artist'))\n"
+                          "tags.add(TALB(encoding=0, text='%1'))\n"
+                          "tags.add(TIT2(encoding=0, text='Title'))\n")
+                          .arg(s.album)
+                      + (c.tcon ? QString("tags.add(TCON(encoding=0, text='%1'))\n").arg(c.tcon) : QString())));
+        Id3v1Spec v1;
+        v1.title = "Title";
+        v1.artist = "Artist";
+        v1.album = s.album.toLatin1();
+        v1.year = "2001";
+        v1.track = 1;
+        v1.genre = c.byte;
+        WriteAll(file, ReadAll(file) + Id3v1Trailer(v1));
+        lib.DirectoryScan(root + "/Genres");
+
+        open(QString(), {rowOf(name)});
+        window.TextYear->setText("1999");
+        switch (c.pick) {
+        case Pick::Left:
+            window.TextGenre_Change();  // as the box losing the focus calls it
+            break;
+        case Pick::Unknown:
+        case Pick::Pop:
+            window.Combo_Genre->setCurrentIndex(c.pick == Pick::Pop ? 13 : GenreUnknown);
+            window.Combo_Genre_Click();
+            break;
+        case Pick::Typed:
+            window.TextGenre->setText("Shoegaze");
+            break;
+        }
+        window.CommandOK->click();
+        ASSERT_EQ(window.Written.size(), 1);
+        EXPECT_EQ(quint8(ReadAll(file).back()), c.written);
+        if (c.pick == Pick::Left && c.tcon) {
+            EXPECT_EQ(FrameText(MutagenFrames(file), "TCON"), c.tcon);
+        }
+    }
+}
