@@ -16,6 +16,7 @@
 #include "tagedit/TrackNumber.h"
 #include "tagedit/TrackRows.h"
 #include "tagedit/frmGenre.h"
+#include "tagengine/DiscNumber.h"
 #include "tagengine/Id3Module.h"
 
 #include <unistd.h>
@@ -439,6 +440,7 @@ AlbumEntry LibraryTagger::AlbumEntryOf(int at)
     e.VA = row.VA;
     e.Folder = row.Folder;
     e.FileName = row.FileName;
+    e.Disc = tagengine::ReadDiscNumber(engine_, row.Path());
     // The row holds the file's texts cut to the list's widths; what the dialog shows and OK
     // writes over the file's whole texts must be those whole. A row the file no longer matches
     // (changed since it was scanned) stays as the list shows it.
@@ -561,8 +563,10 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     }
     v2.NewCover = !album.CoverFile.isEmpty();
     v2.NewCoverFile = album.CoverFile;
-    // The album's order gives the number; the total another tagger wrote after it stays.
-    v2.Track = WithTotal(entry.Track, SplitTrack(v2.Track).Total);
+    // The album's order gives the number (on its disc, for a box set); a track that has it keeps
+    // its text as read ("2/10"), another takes it with the total another tagger wrote after it.
+    if (library::WholeTrackNumber(v2.Track) != entry.Track.toInt())
+        v2.Track = WithTotal(entry.Track, SplitTrack(v2.Track).Total);
     v1.Track = quint8(entry.Track.toInt());
     v2.Title = entry.Title.trimmed();
     v1.Title = v2.Title;

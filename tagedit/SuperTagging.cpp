@@ -434,8 +434,18 @@ void SuperTagging::clearRows()
     }
 }
 
+void SuperTagging::numberRows()
+{
+    const int v = scroll();
+    for (int r = 0; r < Rows; ++r) {
+        const int p = v + r + 1;
+        LabelNumber[size_t(r)]->setText(p <= AlbumEntryCount() ? AlbumEntries.At(p).Track : PositionNumber(p));
+    }
+}
+
 void SuperTagging::fillRows()
 {
+    numberRows();
     for (int k = 1; k <= std::min(AlbumEntryCount(), Rows); ++k) {
         const AlbumEntry& e = AlbumEntries.At(k);
         TextVA[size_t(k - 1)]->setEnabled(CheckVA->isChecked());
@@ -475,10 +485,9 @@ void SuperTagging::VScroll1_Change()
     if (AlbumLoading)
         return;
     const int v = scroll();
-    for (int r = 0; r < Rows; ++r) {
+    for (int r = 0; r < Rows; ++r)
         renderRow(r);
-        LabelNumber[size_t(r)]->setText(PositionNumber(v + r + 1));
-    }
+    numberRows();
     ShowRowFileName(AlbumCurrentRow);
     CommandUp->setEnabled(true);
     CommandDown->setEnabled(true);
@@ -568,6 +577,7 @@ void SuperTagging::CommandDown_Click()
     AlbumEntries.ExchangeEntries(p, p + 1);
     if (c != Rows - 1) {
         AlbumLoading = true;
+        numberRows();
         setHighlight(c, false);
         renderRow(c);
         AlbumCurrentRow = c + 1;
@@ -593,6 +603,7 @@ void SuperTagging::CommandUp_Click()
     AlbumEntries.ExchangeEntries(p, p - 1);
     if (c != 0) {
         AlbumLoading = true;
+        numberRows();
         setHighlight(c, false);
         renderRow(c);
         AlbumCurrentRow = c - 1;

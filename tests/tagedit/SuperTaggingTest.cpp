@@ -404,6 +404,78 @@ TEST_F(AlbumDialog, AnOkThatChangesNothingWritesTheFilesTextsWhole)
     EXPECT_EQ(tableRow(names[1]).Genre, s.genre.left(50));
 }
 
+// A box set, each disc numbered from 1 as mutagen writes it ("2/3", TPOS "2/2"): Tag Album on a
+// track of the second disc lists the discs one after the other, each numbered from 1, and an OK
+// that changes only the year keeps every track and disc number as read. The discs are told apart
+// by TPOS, by their folders where the files have none, and by TPOS within one folder.
+TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    const struct {
+        const char* name;
+        bool tpos;
+        const char* folders[2];
+    } layouts[] = {
+        {"TPOS, a folder a disc", true, {"Disc 1", "Disc 2"}},
+        {"folders alone", false, {"Disc 1", "Disc 2"}},
+        {"TPOS, one folder", true, {"All", "All"}},
+    };
+    int n = 0;
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.name);
+        const QString album = QString("Box Set %1").arg(++n);
+        QStringList names, titles;
+        for (int d = 1; d <= 2; ++d) {
+            for (int t = 1; t <= 3; ++t) {
+                TrackSpec s;
+                s.frames = 4;
+                const QString file = WriteTrack(
+                    QString("%1/%2/%3/box%4-%5-%6.mp3").arg(root, album, l.folders[d - 1]).arg(n).arg(d).arg(t), s);
+                const QString title = QString("Disc %1 Track %2").arg(d).arg(t);
+                QString statements = QString(
+                                         "tags.add(TPE1(encoding=0, text='Band'))\n"
+                                         "tags.add(TALB(encoding=0, text='%1'))\n"
+                                         "tags.add(TIT2(encoding=0, text='%2'))\n"
+                                         "tags.add(TRCK(encoding=0, text='%3/3'))\n"
+                                         "tags.add(TYER(encoding=0, text='2001'))\n")
+                                         .arg(album, title)
+                                         .arg(t);
+                if (l.tpos)
+                    statements += QString("tags.add(TPOS(encoding=0, text='%1/2'))\n").arg(d);
+                ASSERT_TRUE(WriteTagWithMutagen(file, statements));
+                names.append(QFileInfo(file).fileName());
+                titles.append(title);
+            }
+        }
+        lib.DirectoryScan(root + "/" + album);
+        const auto numbers = [&](const QString& name) {
+            const auto frames = MutagenFrames(path(name));
+            return FrameText(frames, "TRCK") + " " + FrameText(frames, "TPOS");
+        };
+        QStringList before;
+        for (const QString& name : names)
+            before.append(numbers(name));
+
+        ASSERT_TRUE(tagger.SelectAlbum(rowOf(names[4])));
+        window.Form_Activate();
+        EXPECT_EQ(entryTitles(), titles);
+        QStringList labels;
+        for (int r = 0; r < 7; ++r)
+            labels.append(window.LabelNumber[size_t(r)]->text());
+        EXPECT_EQ(labels.join(','), "01,02,03,01,02,03,07");
+        window.TextYear->setText("1999");
+        window.CommandOK->click();
+
+        ASSERT_EQ(window.Written.size(), 6);
+        for (int i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            EXPECT_EQ(numbers(names[i]), before[i]);
+            EXPECT_EQ(FrameText(MutagenFrames(path(names[i])), "TYER"), "1999");
+            EXPECT_EQ(MutagenV1(path(names[i])).value("TRCK"), QString::number(i % 3 + 1));
+        }
+    }
+}
+
 // The genre of the ID3v1 trailer. Left as the dialog shows it, a track whose own genre it is
 // keeps its trailer's byte as read, whatever it is (17 "Rock" beside TCON "Indie Rock", another
 // program's 148 or 191); a genre picked goes as picked, "Unknown" and one typed as none (255).
