@@ -47,10 +47,12 @@ bool AlbumModel::sameDisc(qsizetype i, qsizetype j) const
 
 void AlbumModel::renumber()
 {
+    // The track whose disc a position counts on: the last track so far (the first before any).
     const auto first = std::find_if(entries_.cbegin(), entries_.cend(), [](const AlbumEntry& e) { return e.Included; });
-    qsizetype on = first == entries_.cend() ? -1 : first - entries_.cbegin();  // the track whose disc counts
-    QVector<qsizetype> discs;                                                  // a track of each disc met so far
-    QVector<int> counts;  // the positions of that disc numbered so far
+    qsizetype on = first == entries_.cend() ? -1 : first - entries_.cbegin();
+    // A track of each disc met so far, and the positions of that disc numbered so far.
+    QVector<qsizetype> discs;
+    QVector<int> counts;
     for (qsizetype p = 0; p < entries_.size(); ++p) {
         if (entries_[p].Included)
             on = p;

@@ -147,8 +147,8 @@ TEST_F(LibraryToPlaylistTest, AlbumTakesItsRowsInTrackOrderAndVariousArtistsAlbu
 
 // An album plays in the order of its tracks, whatever the titles and the list's order: a record's
 // sides side by side (a number before the sides, as "0" stands before letters); a box set's discs
-// one after the other, each numbered from 1, by the discs the files give (TPOS, written by
-// mutagen) or by their folders where they give none.
+// one after the other, each numbered from 1, by the discs the files give (TPOS of an ID3v2.4 tag
+// mutagen wrote) or by their folders where they give none.
 TEST_F(LibraryToPlaylistTest, AlbumPlaysInTheOrderOfItsDiscsAndTracks)
 {
     SONGDECK_REQUIRE_TOOLS("sox", "lame", "mutagen");
@@ -190,7 +190,7 @@ TEST_F(LibraryToPlaylistTest, AlbumPlaysInTheOrderOfItsDiscsAndTracks)
             const QString path = track(dir.file(t.folder), QString(t.title) + ".mp3");
             if (*t.disc) {
                 ASSERT_TRUE(
-                    test::WriteTagWithMutagen(path, QString("tags.add(TPOS(encoding=0, text='%1'))").arg(t.disc)));
+                    test::WriteTagWithMutagen(path, QString("tags.add(TPOS(encoding=3, text='%1'))").arg(t.disc), 4));
             }
             paths.insert(t.title, path);
             row(path, "Band", a.album, t.track, t.title);
