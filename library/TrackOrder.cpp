@@ -3,6 +3,7 @@
 #include "library/LibraryListModel.h"
 #include "library/LibraryText.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace songdeck::library {
@@ -120,6 +121,51 @@ int CompareTrackKeys(TrackKey ka, QStringView a, TrackKey kb, QStringView b)
     if (ka & kb & 1)
         return 0;
     return CompareTracks(a, b);
+}
+
+QStringList AlbumDiscs(QStringList own, const QStringList& folders, const QStringList& tracks, bool foldersTell)
+{
+    // A key is "" (no disc), "f" and a folder, or "n" and a disc number.
+    QHash<QString, QString> folderDisc;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        if (!own[i].isEmpty() && !folderDisc.contains(folders.value(i)))
+            folderDisc.insert(folders.value(i), own[i]);
+    }
+    QHash<int, QString> folderOfNumber;
+    bool byFolder = false;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        if (own[i].isEmpty())
+            own[i] = folderDisc.value(folders.value(i));
+        if (!own[i].isEmpty()) {
+            own[i].prepend(QLatin1Char('n'));
+            continue;
+        }
+        const int number = WholeTrackNumber(tracks.value(i));
+        if (number <= 0)
+            continue;
+        const auto seen = folderOfNumber.constFind(number);
+        if (seen == folderOfNumber.cend())
+            folderOfNumber.insert(number, folders.value(i));
+        else if (*seen != folders.value(i))
+            byFolder = foldersTell;
+    }
+    if (byFolder) {
+        for (qsizetype i = 0; i < own.size(); ++i) {
+            if (own[i].isEmpty())
+                own[i] = QLatin1Char('f') + folders.value(i);
+        }
+    }
+    return own;
+}
+
+int CompareDiscs(QStringView a, QStringView b)
+{
+    const auto rank = [](QStringView key) { return key.isEmpty() ? 0 : key.front() == QLatin1Char('f') ? 1 : 2; };
+    if (rank(a) != rank(b))
+        return rank(a) < rank(b) ? -1 : 1;
+    if (a.isEmpty())
+        return 0;
+    return rank(a) == 1 ? NaturalCompare(a.mid(1), b.mid(1)) : CompareTracks(a.mid(1), b.mid(1));
 }
 
 }  // namespace songdeck::library

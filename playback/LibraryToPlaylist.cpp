@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "playback/ListSelection.h"
 #include "playback/Player.h"
+#include "tagengine/DiscNumber.h"
 #include "tagengine/Id3Module.h"
 
 #include <QAbstractItemView>
@@ -31,6 +32,8 @@ QString text(const QAbstractItemModel& m, int row, int column)
 void SortAlbumCandidates(QVector<AlbumCandidate>& c)
 {
     const auto before = [](const AlbumCandidate& a, const AlbumCandidate& b) {
+        if (const int disc = library::CompareDiscs(a.Disc, b.Disc); disc != 0)
+            return disc < 0;
         const int track = library::CompareTracks(a.Track, b.Track);
         return track != 0 ? track < 0 : a.Title < b.Title;
     };
@@ -144,9 +147,19 @@ void LibraryToPlaylist::AddAlbum()
                    QStringLiteral("Unknown Artist/Album"));
         return;
     }
+    // The rows do not keep the disc number: the album's files tell it.
     QVector<AlbumCandidate> candidates;
-    for (int r : RowsOfAlbum(*list_->model(), row))
-        candidates.append({r, rowText(r, library::ColTrack), rowText(r, library::ColTitle), rowPath(r)});
+    QStringList discs, folders, tracks;
+    for (int r : RowsOfAlbum(*list_->model(), row)) {
+        const QString path = rowPath(r);
+        candidates.append({r, rowText(r, library::ColTrack), rowText(r, library::ColTitle), path, {}});
+        discs.append(tagengine::ReadDiscNumber(engine_, path));
+        folders.append(rowText(r, library::ColFolder));
+        tracks.append(candidates.last().Track);
+    }
+    discs = library::AlbumDiscs(discs, folders, tracks);
+    for (qsizetype i = 0; i < candidates.size(); ++i)
+        candidates[i].Disc = discs[i];
     SortAlbumCandidates(candidates);
     for (const AlbumCandidate& c : candidates)
         take(c.Row, c.Path);

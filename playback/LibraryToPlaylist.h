@@ -25,11 +25,13 @@ struct AlbumCandidate {
     QString Track;
     QString Title;
     QString Path;
+    QString Disc;  // the key of its disc (library::AlbumDiscs)
 };
-// Sorts an album's rows by track in the order of library/TrackOrder.h (as the Track column sorts
-// them: numbers, then texts such as record sides "A1", "B1"), equal tracks by title in order of
-// character codes, with the exchange sort the album command has always used: equal rows may
-// change places (2 A, 2 A, 1 C gives C, then the second A, then the first).
+// Sorts an album's rows disc by disc (library::CompareDiscs: a box set's discs never
+// interleave), each disc's rows by track in the order of library/TrackOrder.h (as the Track
+// column sorts them: numbers, then texts such as record sides "A1", "B1"), equal tracks by title
+// in order of character codes, with the exchange sort the album command has always used: equal
+// rows may change places (2 A, 2 A, 1 C gives C, then the second A, then the first).
 void SortAlbumCandidates(QVector<AlbumCandidate>& candidates);
 
 // The rows (1-based, list order) of the model whose artist equals artist exactly.

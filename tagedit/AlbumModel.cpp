@@ -16,17 +16,55 @@ void AlbumModel::Load(QVector<AlbumEntry> tracks)
 {
     entries_ = std::move(tracks);
     selected_ = int(entries_.size());
+    QStringList discs, folders, numbers;
+    bool oneAlbum = true;
+    for (const AlbumEntry& e : std::as_const(entries_)) {
+        discs.append(e.Disc);
+        folders.append(e.Folder);
+        numbers.append(e.Track);
+        oneAlbum = oneAlbum && e.Album == entries_.front().Album;
+    }
+    // Tracks gathered from several albums are no box set: their folders tell no discs apart.
+    discs = library::AlbumDiscs(discs, folders, numbers, oneAlbum);
+    for (qsizetype i = 0; i < entries_.size(); ++i)
+        entries_[i].Disc = discs[i];
     // Equal tracks keep the order of the list.
     std::stable_sort(entries_.begin(), entries_.end(), [](const AlbumEntry& a, const AlbumEntry& b) {
-        return library::CompareTracks(a.Track, b.Track) < 0;
+        const int disc = library::CompareDiscs(a.Disc, b.Disc);
+        return disc != 0 ? disc < 0 : library::CompareTracks(a.Track, b.Track) < 0;
     });
     renumber();
 }
 
+bool AlbumModel::sameDisc(qsizetype i, qsizetype j) const
+{
+    if (i == j)
+        return true;
+    if (i < 0 || j < 0)
+        return false;
+    return library::CompareDiscs(entries_[i].Disc, entries_[j].Disc) == 0;
+}
+
 void AlbumModel::renumber()
 {
-    for (int p = 1; p <= Count(); ++p)
-        entries_[p - 1].Track = PositionNumber(p);
+    // The track whose disc a position counts on: the last track so far (the first before any).
+    const auto first = std::find_if(entries_.cbegin(), entries_.cend(), [](const AlbumEntry& e) { return e.Included; });
+    qsizetype on = first == entries_.cend() ? -1 : first - entries_.cbegin();
+    // A track of each disc met so far, and the positions of that disc numbered so far.
+    QVector<qsizetype> discs;
+    QVector<int> counts;
+    for (qsizetype p = 0; p < entries_.size(); ++p) {
+        if (entries_[p].Included)
+            on = p;
+        qsizetype d = 0;
+        while (d < discs.size() && !sameDisc(discs[d], on))
+            ++d;
+        if (d == discs.size()) {
+            discs.append(on);
+            counts.append(0);
+        }
+        entries_[p].Track = PositionNumber(++counts[d]);
+    }
 }
 
 void AlbumModel::SwapTrackEntries(int i, int j)
@@ -37,7 +75,7 @@ void AlbumModel::SwapTrackEntries(int i, int j)
 void AlbumModel::ExchangeEntries(int i, int j)
 {
     SwapTrackEntries(i, j);
-    std::swap(entries_[i - 1].Track, entries_[j - 1].Track);
+    renumber();
 }
 
 void AlbumModel::AddPlaceholder()
@@ -53,7 +91,7 @@ void AlbumModel::AddPlaceholder()
     e.FileName = QStringLiteral("FileName");
     e.Included = false;
     entries_.append(e);
-    entries_.last().Track = PositionNumber(Count());
+    renumber();
 }
 
 bool AlbumModel::RemovePlaceholder()

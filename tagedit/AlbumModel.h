@@ -1,7 +1,8 @@
 #pragma once
 // The album-tagging dialog's model apart from its controls: the album's entries in track order
-// (tracks taken from the library list and placeholder entries the user adds), their position
-// numbers, the order changes and the values the dialog starts from.
+// (tracks taken from the library list and placeholder entries the user adds), their numbers, the
+// order changes and the values the dialog starts from. An album of several discs (a box set) is
+// ordered disc by disc, and each disc's positions are numbered from 1.
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -15,12 +16,16 @@ struct AlbumEntry {
     qint64 ID = 0;     // its library ID; 0 for a placeholder
     QString Artist;
     QString Album;
-    QString Track;  // the position number once the album is loaded
+    QString Track;  // the number of its position on its disc once the album is loaded
     QString Title;
     QString Year;
     QString Genre;
     QString VA;
     QString Folder;  // without trailing "/"
+    // Its file's disc number (TPOS, "2/3"; "" for none); once loaded the key of the disc the
+    // album's order puts it on (library::AlbumDiscs; folders tell discs apart only among the
+    // tracks of one album name).
+    QString Disc;
     QString FileName;
     bool Included = true;  // false for a placeholder: nothing is written for it
 
@@ -33,9 +38,9 @@ QString PositionNumber(int position);
 
 class AlbumModel {
 public:
-    // The tracks taken from the library list, in list order. They are sorted by track in the
-    // order of library/TrackOrder.h, as the Track column sorts them (equal tracks keep their list
-    // order), then each entry's track becomes its position number.
+    // The tracks taken from the library list, in list order. They are sorted disc by disc
+    // (library::CompareDiscs), each disc's tracks in the order of library/TrackOrder.h, as the
+    // Track column sorts them (equal tracks keep their list order); then each entry is numbered.
     void Load(QVector<AlbumEntry> tracks);
 
     int Count() const { return int(entries_.size()); }
@@ -51,14 +56,15 @@ public:
 
     // Exchanges every field of the entries at two positions.
     void SwapTrackEntries(int i, int j);
-    // The entries at positions i and j change places; each position keeps its number.
+    // The entries at positions i and j change places and are numbered again (on an album of one
+    // disc each position keeps its number).
     void ExchangeEntries(int i, int j);
 
     // Appends a placeholder entry: artist "Artist", title "Title" and the other texts their
-    // field names, its track the number of its position.
+    // field names, numbered on the disc of the track before it.
     void AddPlaceholder();
     // Removes the placeholder at the highest position; the entries after it move up one place,
-    // keeping their order, and take the numbers of their new positions. False when there is none.
+    // keeping their order, and are numbered again. False when there is none.
     bool RemovePlaceholder();
 
     // The first entry text that is not "" (in position order), as the dialog's header starts
@@ -70,7 +76,11 @@ public:
 
 private:
     std::optional<QString> firstOf(QString AlbumEntry::*field) const;
+    // Each entry's track becomes the position number of its place on its disc: the positions of
+    // each disc are counted from 1 in position order, a placeholder on the disc of the track
+    // before it (of the first track, before any). On an album of one disc that is its position.
     void renumber();
+    bool sameDisc(qsizetype i, qsizetype j) const;
 
     QVector<AlbumEntry> entries_;
     int selected_ = 0;

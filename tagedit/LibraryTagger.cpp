@@ -16,6 +16,7 @@
 #include "tagedit/TrackNumber.h"
 #include "tagedit/TrackRows.h"
 #include "tagedit/frmGenre.h"
+#include "tagengine/DiscNumber.h"
 #include "tagengine/Id3Module.h"
 
 #include <unistd.h>
@@ -439,6 +440,7 @@ AlbumEntry LibraryTagger::AlbumEntryOf(int at)
     e.VA = row.VA;
     e.Folder = row.Folder;
     e.FileName = row.FileName;
+    e.Disc = tagengine::ReadDiscNumber(engine_, row.Path());
     // The row holds the file's texts cut to the list's widths; what the dialog shows and OK
     // writes over the file's whole texts must be those whole. A row the file no longer matches
     // (changed since it was scanned) stays as the list shows it.
@@ -544,12 +546,15 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     v2.Year = album.Year;
     v1.Year = album.Year;
     const int genre = album.GenreIndex >= 0 ? album.GenreIndex : GenreUnknown;
-    // The track's own genre given again keeps a trailer's genre the list cannot name (148
-    // "Abstract" of another program's longer list beside the ID3v2.3 genre "Abstract").
-    const bool ownGenre = genre == v2.GenreIndex && (genre != GenreUserDefined || album.Genre == v2.Genre);
-    const std::optional<quint8> byte = v1.AsRead.Genre;
-    v1.Genre = quint8(
-        ownGenre && byte && tagengine::TrailerGenre(*byte) >= GenreUnknown ? tagengine::TrailerGenre(*byte) : genre);
+    // The track's own genre left as shown keeps the trailer's genre as read, whatever byte it is
+    // (17 "Rock" beside the ID3v2.3 genre "Indie Rock", another program's 148 "Abstract" or 191),
+    // as the writes that leave the genre keep it. A genre picked goes as picked: "Unknown" as no
+    // genre even over a byte that reads so.
+    if (!album.GenreLeft || album.Genre != v2.Genre) {
+        v1.Genre = quint8(genre);
+        if (!album.GenreLeft)
+            v1.AsRead.Genre.reset();
+    }
     v2.Genre = album.Genre;
     v2.GenreIndex = genre;
     if (album.Comment) {
@@ -558,8 +563,10 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     }
     v2.NewCover = !album.CoverFile.isEmpty();
     v2.NewCoverFile = album.CoverFile;
-    // The album's order gives the number; the total another tagger wrote after it stays.
-    v2.Track = WithTotal(entry.Track, SplitTrack(v2.Track).Total);
+    // The album's order gives the number (on its disc, for a box set); a track that has it keeps
+    // its text as read ("2/10"), another takes it with the total another tagger wrote after it.
+    if (library::WholeTrackNumber(v2.Track) != entry.Track.toInt())
+        v2.Track = WithTotal(entry.Track, SplitTrack(v2.Track).Total);
     v1.Track = quint8(entry.Track.toInt());
     v2.Title = entry.Title.trimmed();
     v1.Title = v2.Title;

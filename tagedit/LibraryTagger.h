@@ -69,9 +69,13 @@ struct AlbumWrite {
     QVector<AlbumEntry> Entries;  // in track order; placeholders are skipped
     QString Artist;               // the album artist, written when VariousArtists is off
     QString Album;
-    QString Year;                 // as typed
-    QString Genre;                // the genre text
-    int GenreIndex = -1;          // the position of the genre list (-1: "Unknown")
+    QString Year;         // as typed
+    QString Genre;        // the genre text
+    int GenreIndex = -1;  // the position of the genre list (-1: "Unknown")
+    // The genre left as the dialog showed it: a track whose own genre it is keeps its trailer's
+    // genre byte as read (17 "Rock" beside the ID3v2.3 genre "Indie Rock", another program's 191).
+    // A genre picked goes into every trailer as picked, "Unknown" as no genre (255).
+    bool GenreLeft = false;
     bool VariousArtists = false;  // each entry's own artist, and the VA flag "Yes"
     // The comment the user gave every track; nothing keeps each track's own comments.
     std::optional<QString> Comment;
@@ -110,7 +114,9 @@ public:
     // The album dialog's entry of the library list's row at a position (0-based): the row's
     // values, except that an artist, album, title or genre the row holds cut to the library's
     // width is the file's whole text, so that a value left as shown is written as the file holds
-    // it. The rows keep what a scan stores; the engine's records are left as they are.
+    // it; and the file's disc number, which the rows do not keep (read from the file, so that the
+    // dialog keeps a box set's discs apart). The rows keep what a scan stores; the engine's
+    // records are left as they are.
     AlbumEntry AlbumEntryOf(int row);
     // "Tag Album...": selects every row of the album of list row row (the first of them current),
     // or tells the user why the row names no album (false). Where the row's texts may be cut to

@@ -416,6 +416,7 @@ void SuperTagging::ResetAlbumTagForm()
     AlbumArtist.clear();
     AlbumName.clear();
     AlbumGenreText.clear();
+    AlbumGenrePicked = false;
     AlbumYear.clear();
     AlbumCurrentRow = 0;
     ProgressBar1->hide();
@@ -433,8 +434,18 @@ void SuperTagging::clearRows()
     }
 }
 
+void SuperTagging::numberRows()
+{
+    const int v = scroll();
+    for (int r = 0; r < Rows; ++r) {
+        const int p = v + r + 1;
+        LabelNumber[size_t(r)]->setText(p <= AlbumEntryCount() ? AlbumEntries.At(p).Track : PositionNumber(p));
+    }
+}
+
 void SuperTagging::fillRows()
 {
+    numberRows();
     for (int k = 1; k <= std::min(AlbumEntryCount(), Rows); ++k) {
         const AlbumEntry& e = AlbumEntries.At(k);
         TextVA[size_t(k - 1)]->setEnabled(CheckVA->isChecked());
@@ -474,10 +485,9 @@ void SuperTagging::VScroll1_Change()
     if (AlbumLoading)
         return;
     const int v = scroll();
-    for (int r = 0; r < Rows; ++r) {
+    for (int r = 0; r < Rows; ++r)
         renderRow(r);
-        LabelNumber[size_t(r)]->setText(PositionNumber(v + r + 1));
-    }
+    numberRows();
     ShowRowFileName(AlbumCurrentRow);
     CommandUp->setEnabled(true);
     CommandDown->setEnabled(true);
@@ -501,6 +511,8 @@ void SuperTagging::CheckVA_Click()
 
 void SuperTagging::Combo_Genre_Click()
 {
+    if (!AlbumLoading)
+        AlbumGenrePicked = true;
     const int position = Combo_Genre->currentIndex();
     const GenreChoice genre = ApplyGenreRule(position, {position, TextGenre->text(), TextGenre->isEnabled()});
     TextGenre->setText(genre.Text);
@@ -565,6 +577,7 @@ void SuperTagging::CommandDown_Click()
     AlbumEntries.ExchangeEntries(p, p + 1);
     if (c != Rows - 1) {
         AlbumLoading = true;
+        numberRows();
         setHighlight(c, false);
         renderRow(c);
         AlbumCurrentRow = c + 1;
@@ -590,6 +603,7 @@ void SuperTagging::CommandUp_Click()
     AlbumEntries.ExchangeEntries(p, p - 1);
     if (c != 0) {
         AlbumLoading = true;
+        numberRows();
         setHighlight(c, false);
         renderRow(c);
         AlbumCurrentRow = c - 1;
@@ -665,8 +679,12 @@ void SuperTagging::TextAlbum_Change()
 
 void SuperTagging::TextGenre_Change()
 {
-    if (!AlbumLoading)
-        AlbumGenreText = TextGenre->text();
+    if (AlbumLoading)
+        return;
+    // Called again when the box loses the focus: only a text changed counts as the user's genre.
+    if (TextGenre->text() != AlbumGenreText)
+        AlbumGenrePicked = true;
+    AlbumGenreText = TextGenre->text();
 }
 
 void SuperTagging::TextYear_Change()
@@ -774,6 +792,7 @@ void SuperTagging::WriteAlbumTags()
     album.Year = AlbumYear;
     album.Genre = AlbumGenreText;
     album.GenreIndex = Combo_Genre->currentIndex();
+    album.GenreLeft = !AlbumGenrePicked;
     album.VariousArtists = CheckVA->isChecked();
     if (!TextComment->text().trimmed().isEmpty())
         album.Comment = TextComment->text();

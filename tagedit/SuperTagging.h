@@ -7,7 +7,8 @@
 // While another job runs, OK says so and the window stays open.
 //
 // The track list shows 25 rows at a time over the album's entries (AlbumModel); row r shows the
-// entry at position r + VScroll1's value + 1. The window's own loading flag (AlbumLoading) keeps
+// entry at position r + VScroll1's value + 1, its label the entry's number (a box set's discs are
+// listed one after the other, each numbered from 1). The window's own loading flag (AlbumLoading) keeps
 // the handlers of the boxes from taking back what the window itself puts into them.
 #include "library/JobUi.h"
 #include "tagedit/AlbumModel.h"
@@ -98,6 +99,9 @@ public:
     QString AlbumArtist;
     QString AlbumName;
     QString AlbumGenreText;
+    // The user chose a genre in the list or typed one since the opening; until then the genre is
+    // left as shown, and a track whose own genre it is keeps its trailer's genre byte.
+    bool AlbumGenrePicked = false;
     QString AlbumYear;
     bool AlbumLoading = false;
     int AlbumCurrentRow = 0;  // the visible row with the highlight, 0 .. 24
@@ -167,6 +171,8 @@ private:
     void clearRows();
     // The rows show positions 1 to 25, enabled as the entries and the VA switch allow.
     void fillRows();
+    // The number labels show the numbers of the positions the rows show.
+    void numberRows();
     void setScrollBar();
     // The window's size at an opening.
     void sizeForOpening();

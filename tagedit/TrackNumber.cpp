@@ -22,7 +22,11 @@ TrackText SplitTrack(const QString& track)
 
 QString WithTotal(const QString& number, const QString& total)
 {
-    return number.isEmpty() ? number : number + total;
+    // A total the number goes beyond counts the album's tracks no longer.
+    qint64 n = 0, of = 0;
+    if (number.isEmpty() || (ParseDecimal(number, &n) && ParseDecimal(total.mid(1), &of) && n > of))
+        return number;
+    return number + total;
 }
 
 QString TrackToWrite(const QString& box, const QString& shown, const QString& read, QString (*numberForm)(qint64))

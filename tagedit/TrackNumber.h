@@ -14,7 +14,8 @@ struct TrackText {
 TrackText SplitTrack(const QString& track);
 
 // A number as the editors write it, followed by the total the tag held ("" for no number: no
-// track frame, and the total goes with it).
+// track frame, and the total goes with it). A number beyond the total goes without it: no write
+// puts a track 12 of 10 into a tag.
 QString WithTotal(const QString& number, const QString& total);
 
 // The track a write of an editor's Track box puts in the tag. box: the box's text (blanks around

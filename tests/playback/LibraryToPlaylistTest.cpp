@@ -3,6 +3,7 @@
 #include "PlaylistFixture.h"
 
 #include "library/LibraryRow.h"
+#include "library/TrackOrder.h"
 #include "playback/LibraryToPlaylist.h"
 
 #include <QItemSelectionModel>
@@ -14,11 +15,12 @@ namespace MessageScript = platform::MessageScript;
 
 namespace {
 
-TEST(AlbumOrder, TracksAsTheTrackColumnSortsThemThenTitlesByTheExchangeSort)
+TEST(AlbumOrder, DiscByDiscTracksAsTheTrackColumnSortsThemThenTitlesByTheExchangeSort)
 {
     const struct {
         QStringList tracks, titles;
-        QVector<int> order;  // rows after sorting
+        QVector<int> order;                    // rows after sorting
+        QStringList discs = {}, folders = {};  // the files' TPOS and folders ("" for every row)
     } cases[] = {
         {{"10", "2", "1"}, {"Song", "Song", "Song"}, {3, 2, 1}},
         // equal keys may change places: the later of two equal rows comes first
@@ -31,11 +33,36 @@ TEST(AlbumOrder, TracksAsTheTrackColumnSortsThemThenTitlesByTheExchangeSort)
         {{"99999999999999", "999999999"}, {"T", "T"}, {2, 1}},
         // record sides by their text, letter case aside, whatever their titles
         {{"B1", "a2", "A1", "Side C", "b2"}, {"Q", "R", "S", "T", "U"}, {3, 2, 1, 5, 4}},
+        // a box set's discs one after the other, each numbered from 1: by TPOS ("2/3" as 2, before
+        // 10), or by folder where the files have none ("Disc 2" before "Disc 10")
+        {{"1/10", "1/10", "2/10", "2/10", "1/10"},
+         {"A", "B", "C", "D", "E"},
+         {2, 4, 1, 3, 5},
+         {"2/3", "1/3", "2/3", "1/3", "10"}},
+        {{"1", "1", "2", "2"},
+         {"A", "B", "C", "D"},
+         {2, 4, 1, 3},
+         {},
+         {"/m/Disc 10", "/m/Disc 2", "/m/Disc 10", "/m/Disc 2"}},
+        // a file without TPOS is on the disc of its folder's files; a track on no disc before the
+        // numbered discs
+        {{"2", "1", "1", "2", "5"},
+         {"A", "B", "C", "D", "E"},
+         {5, 2, 1, 3, 4},
+         {"", "1/2", "2/2", "", ""},
+         {"/m/1", "/m/1", "/m/2", "/m/2", "/m/extra"}},
+        // one disc: as the tracks are, whether one file has a TPOS or not, and in two folders
+        // that repeat no number
+        {{"3", "1", "2"}, {"A", "B", "C"}, {2, 3, 1}, {"", "1/1", ""}, {"/m", "/m", "/m"}},
+        {{"3", "1", "4", "2"}, {"A", "B", "C", "D"}, {2, 4, 1, 3}, {}, {"/m/a", "/m/b", "/m/a", "/m/b"}},
     };
     for (const auto& c : cases) {
         QVector<AlbumCandidate> candidates;
+        const QStringList discs =
+            library::AlbumDiscs(c.discs.isEmpty() ? QStringList(c.tracks.size(), "") : c.discs,
+                                c.folders.isEmpty() ? QStringList(c.tracks.size(), "") : c.folders, c.tracks);
         for (int i = 0; i < c.tracks.size(); ++i)
-            candidates.append({i + 1, c.tracks[i], c.titles[i], ""});
+            candidates.append({i + 1, c.tracks[i], c.titles[i], "", discs[i]});
         SortAlbumCandidates(candidates);
         QVector<int> rowsAfter;
         for (const auto& a : candidates)
@@ -118,26 +145,63 @@ TEST_F(LibraryToPlaylistTest, AlbumTakesItsRowsInTrackOrderAndVariousArtistsAlbu
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
 }
 
-// An album of record sides plays side by side, as the Track column sorts it, whatever the titles
-// and the list's order: a number before the sides (as "0" stands before letters).
-TEST_F(LibraryToPlaylistTest, AlbumOfRecordSidesPlaysInTheOrderOfItsTracks)
+// An album plays in the order of its tracks, whatever the titles and the list's order: a record's
+// sides side by side (a number before the sides, as "0" stands before letters); a box set's discs
+// one after the other, each numbered from 1, by the discs the files give (TPOS of an ID3v2.4 tag
+// mutagen wrote) or by their folders where they give none.
+TEST_F(LibraryToPlaylistTest, AlbumPlaysInTheOrderOfItsDiscsAndTracks)
 {
-    SONGDECK_REQUIRE_TOOLS("sox", "lame");
-    const QString m = dir.file("m");
-    row(track(m, "b2.mp3"), "Band", "Vinyl", "B2", "Apple");
-    row(track(m, "c.mp3"), "Band", "Vinyl", "Side C", "Banana");
-    row(track(m, "a2.mp3"), "Band", "Vinyl", "A2", "Cherry");
-    row(track(m, "3.mp3"), "Band", "Vinyl", "3", "Date");
-    row(track(m, "b1.mp3"), "Band", "Vinyl", "B1", "Elder");
-    row(track(m, "a1.mp3"), "Band", "Vinyl", "A1", "Fig");
-    const QStringList inTrackOrder{"Date", "Fig", "Cherry", "Elder", "Apple", "Banana"};
-
-    select({2});
-    commands->PlayAlbum();
-    EXPECT_EQ(titles(), inTrackOrder);
-    EXPECT_EQ(state.PlayingPath, m + "/3.mp3");
-    commands->AddAlbum();
-    EXPECT_EQ(titles(), inTrackOrder + inTrackOrder);
+    SONGDECK_REQUIRE_TOOLS("sox", "lame", "mutagen");
+    struct Track {
+        const char *folder, *track, *title, *disc;
+    };
+    const struct {
+        const char* album;
+        std::vector<Track> rows;  // in list order
+        QStringList inOrder;
+    } albums[] = {
+        {"Vinyl",
+         {{"m", "B2", "Apple", ""},
+          {"m", "Side C", "Banana", ""},
+          {"m", "A2", "Cherry", ""},
+          {"m", "3", "Date", ""},
+          {"m", "B1", "Elder", ""},
+          {"m", "A1", "Fig", ""}},
+         {"Date", "Fig", "Cherry", "Elder", "Apple", "Banana"}},
+        {"Box",
+         {{"Box/Disc 1", "1/2", "One One", "1/2"},
+          {"Box/Disc 2", "1/2", "Two One", "2/2"},
+          {"Box/Disc 1", "2/2", "One Two", "1/2"},
+          {"Box/Disc 2", "2/2", "Two Two", "2/2"}},
+         {"One One", "One Two", "Two One", "Two Two"}},
+        {"Folders",
+         {{"Folders/CD 2", "1", "Two One", ""},
+          {"Folders/CD 10", "1", "Ten One", ""},
+          {"Folders/CD 2", "2", "Two Two", ""},
+          {"Folders/CD 1", "2", "One Two", ""},
+          {"Folders/CD 1", "1", "One One", ""}},
+         {"One One", "One Two", "Two One", "Two Two", "Ten One"}},
+    };
+    for (const auto& a : albums) {
+        SCOPED_TRACE(a.album);
+        library.removeRows(0, library.rowCount());
+        QHash<QString, QString> paths;
+        for (const Track& t : a.rows) {
+            const QString path = track(dir.file(t.folder), QString(t.title) + ".mp3");
+            if (*t.disc) {
+                ASSERT_TRUE(
+                    test::WriteTagWithMutagen(path, QString("tags.add(TPOS(encoding=3, text='%1'))").arg(t.disc), 4));
+            }
+            paths.insert(t.title, path);
+            row(path, "Band", a.album, t.track, t.title);
+        }
+        select({2});
+        commands->PlayAlbum();
+        EXPECT_EQ(titles(), a.inOrder);
+        EXPECT_EQ(state.PlayingPath, paths.value(a.inOrder.first()));
+        commands->AddAlbum();
+        EXPECT_EQ(titles(), a.inOrder + a.inOrder);
+    }
 }
 
 TEST_F(LibraryToPlaylistTest, SingleTrackChecksAndRefusals)

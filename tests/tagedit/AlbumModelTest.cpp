@@ -128,3 +128,87 @@ TEST(AlbumModel, TheHeaderStartsFromTheFirstTextGiven)
     EXPECT_EQ(m.FirstGenre().value_or("-"), "Rock");
     EXPECT_FALSE(m.FirstYear());
 }
+
+// A box set's discs stay apart: the tracks are ordered disc by disc (TPOS, or the folder where
+// files have none and their numbers repeat in two folders) and each disc's positions are numbered
+// from 1; a track moved among another disc's tracks keeps counting on its own disc, a
+// placeholder on the disc of the track before it. Tracks of several albums are one disc.
+TEST(AlbumModel, ABoxSetIsOrderedAndNumberedDiscByDisc)
+{
+    struct Track {
+        const char *title, *track, *disc, *folder, *album = "";
+    };
+    const struct {
+        const char* name;
+        std::vector<Track> tracks;  // in list order
+        QStringList titles, numbers;
+    } cases[] = {
+        {"TPOS",
+         {{"2-1", "1/3", "2/2", "/b"},
+          {"1-1", "1/3", "1/2", "/b"},
+          {"1-3", "3/3", "1/2", "/b"},
+          {"2-2", "2/3", "2/2", "/b"},
+          {"1-2", "2/3", "1/2", "/b"}},
+         {"1-1", "1-2", "1-3", "2-1", "2-2"},
+         {"01", "02", "03", "01", "02"}},
+        {"folders",
+         {{"2-1", "1", "", "/b/Disc 2"},
+          {"10-1", "1", "", "/b/Disc 10"},
+          {"1-2", "2", "", "/b/Disc 1"},
+          {"1-1", "1", "", "/b/Disc 1"}},
+         {"1-1", "1-2", "2-1", "10-1"},
+         {"01", "02", "01", "01"}},
+        {"a file without TPOS beside files with one",
+         {{"1-2", "2", "", "/b/1"}, {"2-1", "1", "2", "/b/2"}, {"1-1", "1", "1", "/b/1"}},
+         {"1-1", "1-2", "2-1"},
+         {"01", "02", "01"}},
+        {"one disc, one file with a TPOS",
+         {{"3", "3", "", "/a"}, {"1", "1", "1/1", "/a"}, {"2", "2", "", "/a"}},
+         {"1", "2", "3"},
+         {"01", "02", "03"}},
+        {"one disc in two folders",
+         {{"3", "3", "", "/a"}, {"1", "1", "", "/b"}, {"2", "2", "", "/a"}},
+         {"1", "2", "3"},
+         {"01", "02", "03"}},
+        {"singles of several albums",
+         {{"x", "1", "", "/x", "X"}, {"y", "1", "", "/y", "Y"}, {"w", "1/1", "", "/w", "W"}},
+         {"x", "y", "w"},
+         {"01", "02", "03"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<AlbumEntry> tracks;
+        for (const Track& t : c.tracks) {
+            AlbumEntry e = Entry(t.title, t.track);
+            e.Disc = t.disc;
+            e.Folder = t.folder;
+            e.Album = t.album;
+            tracks.append(e);
+        }
+        AlbumModel m;
+        m.Load(tracks);
+        EXPECT_EQ(Titles(m), c.titles);
+        EXPECT_EQ(Tracks(m), c.numbers);
+    }
+
+    AlbumModel m;
+    QVector<AlbumEntry> tracks;
+    for (int d = 1; d <= 2; ++d) {
+        for (int t = 1; t <= 3; ++t) {
+            AlbumEntry e = Entry(QString("%1-%2").arg(d).arg(t), QString("%1/3").arg(t));
+            e.Disc = QString::number(d);
+            tracks.append(e);
+        }
+    }
+    m.Load(tracks);
+    m.ExchangeEntries(3, 4);  // the last of disc 1 after the first of disc 2
+    EXPECT_EQ(Titles(m), (QStringList{"1-1", "1-2", "2-1", "1-3", "2-2", "2-3"}));
+    EXPECT_EQ(Tracks(m).join(','), "01,02,01,03,02,03");
+    m.AddPlaceholder();  // a missing fourth track of disc 2
+    EXPECT_EQ(m.At(7).Track, "04");
+    for (int p = 7; p > 3; --p)
+        m.ExchangeEntries(p, p - 1);  // moved up after 1-2: counting on disc 1
+    EXPECT_EQ(Tracks(m).join(','), "01,02,03,01,04,02,03");
+    ASSERT_TRUE(m.RemovePlaceholder());
+    EXPECT_EQ(Tracks(m).join(','), "01,02,01,03,02,03");
+}

@@ -15,6 +15,7 @@
 
 #include "common/SharedTables.h"
 #include "library/FolderScan.h"
+#include "library/LibraryText.h"
 #include "library/Thumbnails.h"
 #include "tagedit/FilenameTag.h"
 #include "tagedit/SuperTagging.h"
@@ -988,10 +989,12 @@ protected:
             {"ID3v2.3 panel, the title only", PanelTitleWrite, [](Shown& s) { s.Title = NewTitle; }},
             {"Quick Retag", QuickRetag, [](Shown&) {}},
             {"Tag Selection", SelectionWrite, [](Shown& s) { s.Year = NewYear; }},
+            // The track's place is 1: a track numbered 1 already keeps its text as read.
             {"album dialog", AlbumDialogWrite,
              [](Shown& s) {
                  s.Year = NewYear;
-                 s.Track = "01" + TotalOf(s.Track);
+                 if (library::WholeTrackNumber(s.Track) != 1)
+                     s.Track = "01" + TotalOf(s.Track);
              }},
             {"file-name tagger", FileNameTaggerWrite,
              [](Shown& s) {

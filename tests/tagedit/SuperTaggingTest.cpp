@@ -403,3 +403,142 @@ TEST_F(AlbumDialog, AnOkThatChangesNothingWritesTheFilesTextsWhole)
     EXPECT_EQ(row(names[1]).Artist, s.artist.left(100));
     EXPECT_EQ(tableRow(names[1]).Genre, s.genre.left(50));
 }
+
+// A box set, each disc numbered from 1 as mutagen writes it ("2/3", TPOS "2/2"): Tag Album on a
+// track of the second disc lists the discs one after the other, each numbered from 1, and an OK
+// that changes only the year keeps every track and disc number as read. The discs are told apart
+// by TPOS, by their folders where the files have none, and by TPOS within one folder.
+TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    const struct {
+        const char* name;
+        bool tpos;
+        const char* folders[2];
+    } layouts[] = {
+        {"TPOS, a folder a disc", true, {"Disc 1", "Disc 2"}},
+        {"folders alone", false, {"Disc 1", "Disc 2"}},
+        {"TPOS, one folder", true, {"All", "All"}},
+    };
+    int n = 0;
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.name);
+        const QString album = QString("Box Set %1").arg(++n);
+        QStringList names, titles;
+        for (int d = 1; d <= 2; ++d) {
+            for (int t = 1; t <= 3; ++t) {
+                TrackSpec s;
+                s.frames = 4;
+                const QString file = WriteTrack(
+                    QString("%1/%2/%3/box%4-%5-%6.mp3").arg(root, album, l.folders[d - 1]).arg(n).arg(d).arg(t), s);
+                const QString title = QString("Disc %1 Track %2").arg(d).arg(t);
+                QString statements = QString(
+                                         "tags.add(TPE1(encoding=0, text='Band'))\n"
+                                         "tags.add(TALB(encoding=0, text='%1'))\n"
+                                         "tags.add(TIT2(encoding=0, text='%2'))\n"
+                                         "tags.add(TRCK(encoding=0, text='%3/3'))\n"
+                                         "tags.add(TYER(encoding=0, text='2001'))\n")
+                                         .arg(album, title)
+                                         .arg(t);
+                if (l.tpos)
+                    statements += QString("tags.add(TPOS(encoding=0, text='%1/2'))\n").arg(d);
+                ASSERT_TRUE(WriteTagWithMutagen(file, statements));
+                names.append(QFileInfo(file).fileName());
+                titles.append(title);
+            }
+        }
+        lib.DirectoryScan(root + "/" + album);
+        const auto numbers = [&](const QString& name) {
+            const auto frames = MutagenFrames(path(name));
+            return FrameText(frames, "TRCK") + " " + FrameText(frames, "TPOS");
+        };
+        QStringList before;
+        for (const QString& name : names)
+            before.append(numbers(name));
+
+        ASSERT_TRUE(tagger.SelectAlbum(rowOf(names[4])));
+        window.Form_Activate();
+        EXPECT_EQ(entryTitles(), titles);
+        QStringList labels;
+        for (int r = 0; r < 7; ++r)
+            labels.append(window.LabelNumber[size_t(r)]->text());
+        EXPECT_EQ(labels.join(','), "01,02,03,01,02,03,07");
+        window.TextYear->setText("1999");
+        window.CommandOK->click();
+
+        ASSERT_EQ(window.Written.size(), 6);
+        for (int i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            EXPECT_EQ(numbers(names[i]), before[i]);
+            EXPECT_EQ(FrameText(MutagenFrames(path(names[i])), "TYER"), "1999");
+            EXPECT_EQ(MutagenV1(path(names[i])).value("TRCK"), QString::number(i % 3 + 1));
+        }
+    }
+}
+
+// The genre of the ID3v1 trailer. Left as the dialog shows it, a track whose own genre it is
+// keeps its trailer's byte as read, whatever it is (17 "Rock" beside TCON "Indie Rock", another
+// program's 148 or 191); a genre picked goes as picked, "Unknown" and one typed as none (255).
+TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    enum class Pick { Left, Unknown, Pop, Typed };
+    const struct {
+        const char* tcon;  // nullptr: none
+        quint8 byte;
+        Pick pick;
+        quint8 written;
+    } cases[] = {
+        {"Indie Rock", 17, Pick::Left, 17},   {"Indie Rock", 148, Pick::Left, 148},
+        {"Indie Rock", 191, Pick::Left, 191}, {"Rock", 17, Pick::Left, 17},
+        {nullptr, 191, Pick::Left, 191},      {"Indie Rock", 191, Pick::Unknown, 255},
+        {"Rock", 17, Pick::Unknown, 255},     {nullptr, 148, Pick::Unknown, 255},
+        {"Indie Rock", 17, Pick::Pop, 13},    {"Indie Rock", 17, Pick::Typed, 255},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString name = QString("genre%1.mp3").arg(++n);
+        SCOPED_TRACE(name.toStdString());
+        TrackSpec s;
+        s.album = QString("Genres %1").arg(n);
+        s.frames = 4;
+        const QString file = WriteTrack(root + "/Genres/" + name, s);
+        ASSERT_TRUE(WriteTagWithMutagen(
+            file, QString("tags.add(TPE1(encoding=0, text='Artist'))\n"
+                          "tags.add(TALB(encoding=0, text='%1'))\n"
+                          "tags.add(TIT2(encoding=0, text='Title'))\n")
+                          .arg(s.album)
+                      + (c.tcon ? QString("tags.add(TCON(encoding=0, text='%1'))\n").arg(c.tcon) : QString())));
+        Id3v1Spec v1;
+        v1.title = "Title";
+        v1.artist = "Artist";
+        v1.album = s.album.toLatin1();
+        v1.year = "2001";
+        v1.track = 1;
+        v1.genre = c.byte;
+        WriteAll(file, ReadAll(file) + Id3v1Trailer(v1));
+        lib.DirectoryScan(root + "/Genres");
+
+        open(QString(), {rowOf(name)});
+        window.TextYear->setText("1999");
+        switch (c.pick) {
+        case Pick::Left:
+            window.TextGenre_Change();  // as the box losing the focus calls it
+            break;
+        case Pick::Unknown:
+        case Pick::Pop:
+            window.Combo_Genre->setCurrentIndex(c.pick == Pick::Pop ? 13 : GenreUnknown);
+            window.Combo_Genre_Click();
+            break;
+        case Pick::Typed:
+            window.TextGenre->setText("Shoegaze");
+            break;
+        }
+        window.CommandOK->click();
+        ASSERT_EQ(window.Written.size(), 1);
+        EXPECT_EQ(quint8(ReadAll(file).back()), c.written);
+        if (c.pick == Pick::Left && c.tcon) {
+            EXPECT_EQ(FrameText(MutagenFrames(file), "TCON"), c.tcon);
+        }
+    }
+}

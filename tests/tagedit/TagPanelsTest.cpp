@@ -80,7 +80,8 @@ TEST(TagPanels, TheIdV23PanelShowsTheRecordAndTheSnapshotAgreesWithIt)
 }
 
 // Another tagger's track total ("3/12"): the panel shows and edits the number, a Write keeps the
-// total; an emptied box writes no track, total and all. A box left as shown keeps the track as
+// total, unless the number goes beyond it (no track 13 of 12); an emptied box writes no track,
+// total and all. A box left as shown keeps the track as
 // the tag held it, also one the panel cannot show ("A1"); any other text is written as typed.
 TEST(TagPanels, ATrackTotalStaysBehindTheNumberThePanelEdits)
 {
@@ -90,14 +91,12 @@ TEST(TagPanels, ATrackTotalStaysBehindTheNumberThePanelEdits)
         const char* typed;
         const char* written;
     } cases[] = {
-        {"3/12", "3", "3", "3/12"},   {"03/12", "3", "5", "5/12"},
-        {"3/12", "3", "", ""},        {" 3 /12", "3", " 3", " 3 /12"},
-        {"A/B", "0", "2", "2"},       {"7", "7", "7", "7"},
-        {"07", "7", "7", "07"},       {"07", "7", "07", "7"},
-        {"A1", "0", "0", "A1"},       {"3 of 12", "0", "0", "3 of 12"},
-        {"/12", "0", "0", "/12"},     {"/12", "0", "4", "4/12"},
-        {"99999", "0", "0", "99999"}, {"3/12", "3", "99999", "99999/12"},
-        {"A1", "0", "B2", "B2"},
+        {"3/12", "3", "3", "3/12"},       {"03/12", "3", "5", "5/12"},     {"3/12", "3", "", ""},
+        {" 3 /12", "3", " 3", " 3 /12"},  {"A/B", "0", "2", "2"},          {"7", "7", "7", "7"},
+        {"07", "7", "7", "07"},           {"07", "7", "07", "7"},          {"A1", "0", "0", "A1"},
+        {"3 of 12", "0", "0", "3 of 12"}, {"/12", "0", "0", "/12"},        {"/12", "0", "4", "4/12"},
+        {"99999", "0", "0", "99999"},     {"3/12", "3", "99999", "99999"}, {"A1", "0", "B2", "B2"},
+        {"03/12", "3", "12", "12/12"},    {"03/12", "3", "13", "13"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
