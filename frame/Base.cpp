@@ -471,6 +471,7 @@ bool Base::Form_Load()
     player_->StartUp();
 
     CenterForm(this);
+    KeepOnScreen(this);  // a screen smaller than the window: its top left corner, until it is maximised below
     show();
     QCoreApplication::processEvents();
     log_.Write(QStringLiteral("Main form is now being build"));
@@ -526,7 +527,9 @@ bool Base::Form_Load()
     if (!g_.General.MpegViewOn)
         mnu_view_mpeg_Click();
 
-    if (g_.General.StartMaximized)
+    // A screen smaller than the smallest normal window takes the window maximised, as the layout
+    // lays out such a screen: in the normal state its side and close box would lie off the screen.
+    if (g_.General.StartMaximized || !screenHoldsNormalWindow())
         setWindowState(windowState() | Qt::WindowMaximized);
 
     if (g_.General.StartupMode == 1)
@@ -746,6 +749,16 @@ void Base::PlaylistFrame_DblClick()
     PlaylistFrame->hide();
     LibraryFrame->show();
     MP3_List->setFocus();
+}
+
+bool Base::screenHoldsNormalWindow() const
+{
+    const QScreen* s = screen();
+    if (!s)
+        return true;
+    const QRect area = s->availableGeometry();
+    return HoldsNormalWindow(
+        QSizeF(PixelsToTwips(area.width(), logicalDpiX()), PixelsToTwips(area.height(), logicalDpiY())));
 }
 
 QSize Base::minimumWindowSize() const

@@ -497,7 +497,8 @@ private:
     void buildMenus();
     void buildPanels();
     void toggleView(const QString& item, QWidget* panel);
-    QSize minimumWindowSize() const;  // the smallest normal window, menu bar included
+    QSize minimumWindowSize() const;       // the smallest normal window, menu bar included
+    bool screenHoldsNormalWindow() const;  // the screen's free area holds the smallest normal window
     // The lock: the top menus, the main panels, the file-name tagging window and the search panel.
     void setMainWindowEnabled(bool enabled);
     void setupLibrary();                                    // the library's model, signals and menu commands

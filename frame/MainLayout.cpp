@@ -61,6 +61,11 @@ QSizeF MinimumClientSize()
     return QSizeF(MinimumWindowWidth - FrameExtraWidth, MinimumWindowHeight - FrameExtraHeight);
 }
 
+bool HoldsNormalWindow(const QSizeF& area)
+{
+    return area.width() >= MinimumWindowWidth && area.height() >= MinimumWindowHeight;
+}
+
 QSizeF OuterSize(const QSizeF& client)
 {
     return QSizeF(client.width() + FrameExtraWidth, client.height() + FrameExtraHeight);

@@ -29,6 +29,8 @@ inline constexpr double FrameExtraHeight = 840;
 inline constexpr double MinimumWindowWidth = 16200;
 inline constexpr double MinimumWindowHeight = 11655;
 QSizeF MinimumClientSize();
+// Whether a screen's free area (in twips) holds the smallest normal window, frame and all.
+bool HoldsNormalWindow(const QSizeF& area);
 // The outer size (the search panel's drag limits are given in it) of a client area.
 QSizeF OuterSize(const QSizeF& client);
 

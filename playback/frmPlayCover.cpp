@@ -14,12 +14,14 @@
 #include "tagedit/TagEditState.h"
 #include "tagengine/Id3Module.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 namespace songdeck::playback {
@@ -355,6 +357,40 @@ void frmPlayCover::closeEvent(QCloseEvent* event)
 {
     Form_Unload();
     event->accept();
+}
+
+namespace {
+
+// The open modal window that belongs to window (shown from it, or from a window of its own).
+QWidget* ModalOf(const QWidget* window)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    const QWindow* own = window->windowHandle();
+    for (const QWindow* w = modal ? modal->windowHandle() : nullptr; w && own; w = w->transientParent()) {
+        if (w->transientParent() == own)
+            return modal;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void frmPlayCover::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The window manager's menu iconifies the window even while a dialog of its own is open (its
+    // close box and its double click wait for the dialog): the dialog would go with it, and the
+    // main window stay blocked by a window no one can see. The window comes back with the dialog.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && ModalOf(this)) {
+        QTimer::singleShot(0, this, [this] {
+            QWidget* modal = ModalOf(this);
+            if (!isMinimized() || !modal)
+                return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            modal->raise();
+            modal->activateWindow();
+        });
+    }
 }
 
 void frmPlayCover::Form_Resize()

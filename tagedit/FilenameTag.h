@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QAbstractItemModel;
 class QAbstractItemView;
@@ -84,8 +85,12 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The time stamp of the Escape key that folded an open drop-down list.
+    std::optional<quint64> listFoldedBy_;
+
     void buildControls();
     void showTags(const FtShownTags& shown);
     void setGenre(const GenreChoice& genre);

@@ -207,6 +207,10 @@ FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versio
         TellUnreadableTrack(path, engine_.LastReadFailure);
         return FtWriteResult::Failed;
     }
+    if (WriteProtected(path)) {
+        TellReadOnlyTrack(path);
+        return FtWriteResult::Failed;
+    }
     if (versions != FtTagVersions::V1Only && unreadableTag) {
         TellUnreadableTag(path);
         return FtWriteResult::Failed;

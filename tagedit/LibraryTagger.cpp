@@ -19,7 +19,6 @@
 #include "tagengine/DiscNumber.h"
 #include "tagengine/Id3Module.h"
 
-#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -206,7 +205,7 @@ bool LibraryTagger::readForWrite(const QString& path, TagRun& run, TrackTags& ha
         return false;
     }
     // A write-protected track stays as it is, although its folder would let the swap replace it.
-    if (::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+    if (WriteProtected(path)) {
         run.Failed(path, TagFailure::ReadOnly);
         return false;
     }

@@ -87,6 +87,10 @@ TagPanelEditor::Tag2Result TagPanelEditor::writeTag2(const Tag2Panel& panel, con
     };
     if (!WritableInLibrary(path, settings_.LibraryFolder))
         return failed();
+    if (WriteProtected(path)) {
+        TellReadOnlyTrack(path);
+        return failed();
+    }
     if (engine_.HasUnreadableTagV2(path)) {
         TellUnreadableTag(path);
         return failed();
@@ -132,6 +136,10 @@ TagPanelEditor::Outcome TagPanelEditor::writeTag1(const Tag1Panel& panel, const 
 {
     if (!WritableInLibrary(path, settings_.LibraryFolder))
         return Outcome::Failed;
+    if (WriteProtected(path)) {
+        TellReadOnlyTrack(path);
+        return Outcome::Failed;
+    }
     tagengine::Tag1Record& tag = engine_.Tag1Info;
     TakeTag1Panel(panel, tag);
     tag.AsRead = state_.Tag1AsRead;  // other readers may have used the record since

@@ -3,9 +3,12 @@
 #include "library/LibraryPlace.h"
 #include "platform/MessageBox.h"
 
+#include <unistd.h>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace songdeck::tagedit {
@@ -114,6 +117,18 @@ bool WritableInLibrary(const QString& path, const QString& folder)
         return true;
     TellOutsideLibrary(path);
     return false;
+}
+
+bool WriteProtected(const QString& path)
+{
+    if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+        return false;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+void TellReadOnlyTrack(const QString& path)
+{
+    Tell(TagFailure::ReadOnly, path);
 }
 
 TagRun::TagRun(library::JobUi& ui, TrackRows& rows, const QString& phase, qint64 total, bool showPanel)

@@ -45,6 +45,12 @@ void TellOutsideLibrary(const QString& path);
 // Whether the track at path may be written by the library whose folder is given (any track when
 // no library is open); if not, the user is told that it lies outside the library.
 bool WritableInLibrary(const QString& path, const QString& folder);
+// Whether the track at path is write-protected for this user (its mode, another account's file,
+// a read-only mount): every writer then leaves it as it is, although its folder would let the
+// swap put a new file in its place. A path that names nothing is not: the writer says so itself.
+bool WriteProtected(const QString& path);
+// Tells the user that the track at path is read-only, so nothing was written to it.
+void TellReadOnlyTrack(const QString& path);
 
 class TagRun {
 public:

@@ -403,7 +403,7 @@ TEST_F(TagPanels, ARowBeyondPosition32767IsShownAndWritten)
 TEST_F(TagPanels, AFailedWriteLeavesTheFileAsItWasAndThePanelsShowingIt)
 {
     // Root ignores permissions: the write runs as an unprivileged user in a child process, on a
-    // library in a folder that user can reach but not change.
+    // library in a folder that user can reach but not change, of a track that is the user's.
     QTemporaryDir base(QDir::tempPath() + "/songdeck-ro-XXXXXX");
     ASSERT_TRUE(base.isValid());
     ::chmod(QFile::encodeName(base.path()), 0755);
@@ -413,6 +413,7 @@ TEST_F(TagPanels, AFailedWriteLeavesTheFileAsItWasAndThePanelsShowingIt)
     const QString folder = QFileInfo(track).path();
     for (const QString& f : {base.path() + "/music", root + "/Artist One"})
         ::chmod(QFile::encodeName(f), 0755);
+    ASSERT_EQ(::chown(QFile::encodeName(track), 65534, 65534), 0);
     ::chmod(QFile::encodeName(folder), 0555);
     const QByteArray before = test::ReadAll(track);
     const library::LibraryRow rowBefore = row(Tagged);

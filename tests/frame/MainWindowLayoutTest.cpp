@@ -152,8 +152,15 @@ TEST_F(MainWindow, FollowsTheLayoutInBothArrangements)
 {
     Base& w = start();
     settle();
+    // On a screen smaller than the smallest normal window (the test screen) the window starts
+    // maximised (a larger screen starts it at the smallest normal size: WindowsOnScreen).
     const QSize minimum = minimumClientPixels(w);
-    EXPECT_EQ(w.centralWidget()->size(), minimum);  // it starts at the smallest normal size
+    if (w.isMaximized()) {
+        w.showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isMaximized(); }, 2000));
+        resizeClient(w, minimum);
+    }
+    EXPECT_EQ(w.centralWidget()->size(), minimum);
     expectFollowsLayout(w);
 
     struct Case {

@@ -137,6 +137,30 @@ protected:
 
 }  // namespace
 
+// The first start places the main window wholly on its screen, its close box in reach: at the
+// smallest normal size (1063 x 721 client pixels at 96 dpi) on a screen that holds it, maximised
+// on a smaller one (1024 x 768).
+TEST_F(WindowsOnScreen, TheFirstStartPlacesTheMainWindowOnItsScreen)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        SCOPED_TRACE(screen->name().toStdString());
+        const QRect area = screen->availableGeometry();
+        const bool small = area.width() < 1080;  // the smallest normal window, frame and all
+        Base& w = make();
+        w.setScreen(screen);
+        ASSERT_TRUE(w.Form_Load());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isMaximized() == small; }, 2000)) << "maximised expected: " << small;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(w.frameGeometry()); }, 2000))
+            << "leaves the screen at x = " << w.frameGeometry().x() << ", " << w.frameGeometry().width() << " wide";
+        EXPECT_EQ(w.screen(), screen);
+        if (!small) {  // at the smallest normal size
+            EXPECT_EQ(w.centralWidget()->size(), QSize(1063, 721));
+        }
+        base.reset();
+        ctx.reset();
+    }
+}
+
 TEST_F(WindowsOnScreen, TheAlbumDialogFitsEachScreenAndItsRowsShowWholeTitles)
 {
     Base& w = start();

@@ -147,11 +147,14 @@ protected:
     // mode) over the scratch folder, made that user's. The library's connection is closed here
     // first and opened again in the child (code 10 when it cannot be), with the list's rows as
     // they were. The boxes the child showed come back as "title: text", and code gets work's
-    // result (-1: the child did not come to its end).
-    QStringList AsLibraryUser(const std::function<int()>& work, int& code)
+    // result (-1: the child did not come to its end). others, when given, runs once the folder is
+    // that user's: it gives files back to other accounts.
+    QStringList AsLibraryUser(const std::function<int()>& work, int& code, const std::function<void()>& others = {})
     {
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
         EXPECT_EQ(QProcess::execute("chown", {"-R", "65534:65534", dir.path()}), 0);
+        if (others)
+            others();
         lib.CloseLibraryConnection();
         const QString shown = dir.file("shown-boxes");
         code = AsOtherUser([&] {

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
@@ -275,6 +276,49 @@ TEST_F(CoverWindow, SavesTheCoverUnderTheChosenNameAndRemembersTheFolder)
     cover->mnu_image_save_Click();
     EXPECT_EQ(g.General.CoversFolder, g.DataFolder.chopped(1));
     EXPECT_TRUE(platform::MessageScript::Shown().isEmpty());
+}
+
+// The window manager's menu iconifies the cover window whatever is open; a modal dialog of its own
+// (Open Playlist, Save As, any window shown while it has the focus) would go with it and leave the
+// main window blocked by a dialog no one can see. The window stays up while such a dialog is open,
+// as its close box and its double click do; otherwise it is iconified as asked.
+TEST_F(CoverWindow, IsNotIconifiedAwayFromADialogOfItsOwn)
+{
+    window.show();
+    const struct {
+        const char* name;
+        QWidget* dialogOwner;  // none: no dialog open
+        bool staysUp;
+    } cases[] = {
+        {"no dialog", nullptr, false},
+        {"a dialog of the cover window", cover.get(), true},
+        {"a dialog of the main window shown while the cover window has the focus", &window, true},
+        {"a dialog of the main window shown while it has the focus", &window, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cover->ShowCentredOver(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(cover.get()));
+        std::unique_ptr<QDialog> dialog;
+        QWidget* focused = c.staysUp ? static_cast<QWidget*>(cover.get()) : &window;
+        focused->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(focused));
+        if (c.dialogOwner) {
+            dialog = std::make_unique<QDialog>(c.dialogOwner);
+            dialog->setModal(true);
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        }
+        cover->setWindowState(cover->windowState() | Qt::WindowMinimized);  // as the window manager does
+        QTest::qWait(50);
+        EXPECT_EQ(QTest::qWaitFor([&] { return !cover->isMinimized(); }, 500), c.staysUp);
+        if (dialog) {
+            EXPECT_TRUE(dialog->isVisible());
+        }
+        dialog.reset();
+        cover->close();
+        cover->setWindowState(Qt::WindowNoState);
+    }
 }
 
 TEST_F(CoverWindow, ResizingShowsThePictureSizeForASecond)

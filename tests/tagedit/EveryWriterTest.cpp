@@ -1,6 +1,6 @@
 // What holds for every tag writer of the editors alike (the ID3v2.3 panel's Write, Tag Selection,
-// Quick Retag, the album write and the file-name tagger): one play time for one file, and a tag
-// the engine cannot read is never replaced.
+// Quick Retag, the album write and the file-name tagger): one play time for one file, a tag the
+// engine cannot read is never replaced, and a write-protected track is left as it is.
 #include "TaggingFixture.h"
 #include "support/ForeignTags.h"
 
@@ -8,6 +8,7 @@
 #include "tagedit/TagPanelEditor.h"
 #include "tagengine/Id3v2Versions.h"
 
+#include <sys/stat.h>
 #include <functional>
 
 using namespace songdeck;
@@ -48,7 +49,8 @@ protected:
         return !f.tagger.WriteAlbumTags(f.oneTrackAlbum(TaggedName, year), f.ui).isEmpty();
     }
 
-    static bool FileNameWrite(EveryWriter& f, const QString& year)
+    // The file-name tagger's Write of the tags versions names.
+    static bool FileNameWriteOf(EveryWriter& f, const QString& year, tagedit::FtTagVersions versions)
     {
         tagedit::FilenameTagger tagger(f.engine, f.g.DataFolder);
         const QString file = f.path(TaggedName);
@@ -60,7 +62,27 @@ protected:
         fields.Year = year;
         fields.Genre = "Rock";
         fields.GenrePosition = 17;
-        return tagger.Write(fields, tagedit::FtTagVersions::Both) == tagedit::FtWriteResult::Written;
+        return tagger.Write(fields, versions) == tagedit::FtWriteResult::Written;
+    }
+
+    static bool FileNameWrite(EveryWriter& f, const QString& year)
+    {
+        return FileNameWriteOf(f, year, tagedit::FtTagVersions::Both);
+    }
+
+    // The writers of the ID3v1.1 trailer alone.
+    static bool Tag1PanelWrite(EveryWriter& f, const QString& year)
+    {
+        tagedit::TagPanelEditor editor(f.engine, f.g, f.state, f.rows, f.lib.Jobs());
+        tagedit::Tag1Panel panel =
+            editor.ShowTrack(f.path(TaggedName), f.rowOf(TaggedName) + 1, f.row(TaggedName).ID).Tag1;
+        panel.Year = year;
+        return editor.WriteTag1(panel) == tagedit::TagPanelEditor::Outcome::Written;
+    }
+
+    static bool FileNameV1Write(EveryWriter& f, const QString& year)
+    {
+        return FileNameWriteOf(f, year, tagedit::FtTagVersions::V1Only);
     }
 
     static const std::vector<Writer>& Writers()
@@ -172,4 +194,54 @@ TEST_F(EveryWriter, LeavesATagItCannotReadAsItIs)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].text.contains(path(TaggedName) + ": its ID3v2 tag cannot be read, nothing was written"))
         << shown[0].text.toStdString();
+}
+
+// A write-protected track (one of the user's own made 0444, or another account's at 0444 in the
+// user's own library folder) is refused by every writer alike, the ID3v2.3 writers too, whose
+// swap the folder would let through: one box in the same words, and the file keeps its bytes,
+// owner and mode.
+TEST_F(EveryWriter, LeavesAWriteProtectedTrackAsItIs)
+{
+    makeLibrary();
+    std::vector<Writer> writers = Writers();
+    writers.push_back({"ID3v1.1 panel", Tag1PanelWrite});
+    writers.push_back({"file-name tagger, ID3v1.1 alone", FileNameV1Write});
+
+    const QString track = path(TaggedName);
+    const struct {
+        const char* name;
+        uid_t owner;
+    } cases[] = {
+        {"the user's own", 65534},
+        {"another account's", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray before;
+        struct stat kept {};
+        int code = -1;
+        const QStringList boxes = AsLibraryUser(
+            [&] {
+                for (std::size_t i = 0; i < writers.size(); ++i) {
+                    struct stat now {};
+                    if (writers[i].write(*this, "1999") || ReadAll(track) != before
+                        || ::stat(QFile::encodeName(track).constData(), &now) != 0 || now.st_uid != kept.st_uid
+                        || now.st_mode != kept.st_mode)
+                        return int(i) + 1;  // the writer that wrote
+                }
+                return 0;
+            },
+            code,
+            [&] {
+                ASSERT_EQ(::chown(QFile::encodeName(track).constData(), c.owner, c.owner), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(track).constData(), 0444), 0);
+                ASSERT_EQ(::stat(QFile::encodeName(track).constData(), &kept), 0);
+                before = ReadAll(track);
+            });
+        EXPECT_EQ(code, 0) << (code > 0 ? writers[std::size_t(code) - 1].name : "");
+        const QString refusal = "Tag update error: The track is read-only, so nothing was written to it:\n" + track;
+        EXPECT_EQ(boxes.join("\n\n").toStdString(),
+                  QStringList(qsizetype(writers.size()), refusal).join("\n\n").toStdString());
+        EXPECT_EQ(ReadAll(track), before);
+    }
 }

@@ -391,14 +391,16 @@ TEST_F(TaggerTest, AFailedWriteLeavesTheTrackAsItWasAndSaysSo)
     EXPECT_TRUE(ReadAll(empty).isEmpty());
     EXPECT_FALSE(reported);
 
-    // A read-only folder: neither tag can be written; the track and the folder stay as they were.
+    // A read-only folder, the track itself the user's to write: neither tag can be written; the
+    // track and the folder stay as they were.
     QTemporaryDir base(QDir::tempPath() + "/songdeck-ro-XXXXXX");
     const QString folder = base.path() + "/music";
     QDir().mkpath(folder);
     const QString track = MakeTrack("t.mp3", Id3v2Tag({TextFrame("TPE1", "Old")}), folder);
     const QByteArray before = ReadAll(track);
     ::chmod(QFile::encodeName(base.path()), 0755);
-    ::chmod(QFile::encodeName(track), 0444);
+    ASSERT_EQ(::chown(QFile::encodeName(track), 65534, 65534), 0);
+    ::chmod(QFile::encodeName(track), 0644);
     ::chmod(QFile::encodeName(folder), 0555);
     tagger.TakeTrack(FolderTrack(track));
     const int code = AsOtherUser([&] {
