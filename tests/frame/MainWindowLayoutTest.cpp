@@ -217,7 +217,7 @@ TEST_F(MainWindow, AMaximisedWindowOnASmallScreenGivesUpTheMpegPanel)
         GTEST_SKIP() << "the test screen is larger than the minimum window";
 
     w.showMaximized();
-    QTRY_VERIFY(w.isMaximized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized(); }));
     settle();
     EXPECT_LT(w.width(), minimumClientPixels(w).width());  // the window fits the screen
     EXPECT_TRUE(w.FrameMPEG->isHidden());
@@ -227,7 +227,7 @@ TEST_F(MainWindow, AMaximisedWindowOnASmallScreenGivesUpTheMpegPanel)
 
     // Back in the normal state the item is available again; the panel stays hidden until chosen.
     w.showNormal();
-    QTRY_VERIFY(!w.isMaximized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isMaximized(); }));
     settle();
     EXPECT_TRUE(item(w, "mnu_view_mpeg")->isEnabled());
     EXPECT_TRUE(w.FrameMPEG->isHidden());
@@ -243,7 +243,7 @@ TEST_F(MainWindow, StartingMaximisedOnASmallScreenHidesTheMpegPanel)
         store.Set("View", "Format", "True");
     }
     Base& w = start();
-    QTRY_VERIFY(w.isMaximized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized(); }));
     settle();
     if (w.screen()->availableGeometry().width() >= minimumClientPixels(w).width())
         GTEST_SKIP() << "the test screen is larger than the minimum window";

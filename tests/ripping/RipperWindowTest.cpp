@@ -773,7 +773,7 @@ TEST_F(RipperLookup, MatchFillsTheDiscAndTheRowsByTrackNumber)
         EXPECT_EQ(window->windowTitle(), "CD Ripper");
         // One second after the end the first row is selected and shown.
         EXPECT_TRUE(window->Timer1->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Timer1->isActive(), 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Timer1->isActive(); }, 3000));
         EXPECT_EQ(window->SelectedRow(), 0);
         EXPECT_EQ(window->TextTrackTitle->text(), "Opening");
         EXPECT_TRUE(server.Received.contains("cddb hello clsCDDB localhost clsCDDB v0.5"));
