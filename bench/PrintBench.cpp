@@ -4,8 +4,9 @@
 //                      album's cover from the tag of its first track (a 500x500 JPEG), and the
 //                      pages. Counters: pages, albums_per_s, pdf_mb, and the pictures the
 //                      PDF holds with the pixel width of the first (each cover once, at its print
-//                      size of 25 mm).
-// Only the first track of each album has a file: the job reads no other track.
+//                      size of 25 mm), and the disc number of every track of an album (its
+//                      TPOS, for a box set's order).
+// Every track has a file; only the first track of each album has a cover.
 #include "BenchMain.h"
 #include "common/TagOptions.h"
 #include "platform/PrintDialog.h"
@@ -65,6 +66,8 @@ struct Library {
         for (int k = 0; k < CoverKinds; ++k)
             covers << CoverJpeg(k);
         const QByteArray audio = test::CbrStream(test::FrameSpec{}, 40);
+        // The other tracks: the job reads their tags only.
+        const QByteArray shortAudio = test::CbrStream(test::FrameSpec{}, 4);
         for (int a = 0; a < AlbumCount; ++a) {
             const bool various = a % 10 == 9;
             const QString album = QString("Album %1").arg(a, 4, 10, QChar('0'));
@@ -84,13 +87,17 @@ struct Library {
                 r.FileName = QString("%1.mp3").arg(t, 2, 10, QChar('0'));
                 rows << r;
             }
-            const QByteArray tag =
-                test::Id3v2Tag({test::TextFrame("TPE1", rows.back().Artist), test::TextFrame("TALB", album),
-                                test::TextFrame("TRCK", "1"), test::ApicFrame(covers[a % CoverKinds])},
-                               256);
-            QFile out(folder + "/01.mp3");
-            if (!out.open(QIODevice::WriteOnly) || out.write(tag + audio) != tag.size() + audio.size())
-                qFatal("cannot write the benchmark library");
+            for (int t = 1; t <= TracksPerAlbum; ++t) {
+                const library::LibraryRow& r = rows[rows.size() - TracksPerAlbum + t - 1];
+                QList<test::Id3Frame> frames{test::TextFrame("TPE1", r.Artist), test::TextFrame("TALB", album),
+                                             test::TextFrame("TRCK", r.Track)};
+                if (t == 1)
+                    frames << test::ApicFrame(covers[a % CoverKinds]);
+                const QByteArray file = test::Id3v2Tag(frames, 256) + (t == 1 ? audio : shortAudio);
+                QFile out(folder + "/" + r.FileName);
+                if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
+                    qFatal("cannot write the benchmark library");
+            }
         }
         // The list in no helpful order: the job sorts.
         std::reverse(rows.begin(), rows.end());

@@ -10,6 +10,7 @@
 #include "printing/PrintTracks.h"
 #include "printing/SetPrinter.h"
 #include "printing/SheetPrinter.h"
+#include "tagengine/DiscNumber.h"
 #include "tagengine/Id3Module.h"
 
 #include <QElapsedTimer>
@@ -102,11 +103,13 @@ const QString& AlbumKey(const PrintEntry& e)
 {
     return e.AlbumKey;
 }
-// An album's tracks stand in the order of every album of the program (library/TrackOrder.h), not
-// in the order of their printed two characters: those are "00" for every record side ("A1",
-// "B1") and "05" for track 105.
+// An album's tracks stand in the order of every album of the program (library/TrackOrder.h): a
+// box set disc by disc, each disc's tracks by track, not in the order of their printed two
+// characters: those are "00" for every record side ("A1", "B1") and "05" for track 105.
 bool TrackBefore(const PrintEntry& a, const PrintEntry& b)
 {
+    if (const int disc = library::CompareDiscs(a.Disc, b.Disc); disc != 0)
+        return disc < 0;
     return library::CompareTracks(a.TrackText, b.TrackText) < 0;
 }
 
@@ -230,6 +233,7 @@ public:
     void PrintAlbumGroup(Iter first, Iter last, const QString& album, Layout layout)
     {
         panel_.item(QStringLiteral("Sorting Tracks from Album ") + album);
+        readDiscs(first, last);
         sort(first, last, TrackBefore);
         printAlbum(first, last, album, layout);
     }
@@ -258,6 +262,24 @@ private:
         std::stable_sort(first, last, before);
         pump_();
         panel_.value(count);
+    }
+
+    // The discs of an album's tracks. The rows keep no disc number: the files tell it (TPOS), or
+    // their folders where they have none. An album of one track needs no order.
+    void readDiscs(Iter first, Iter last)
+    {
+        if (last - first < 2)
+            return;
+        QStringList own, folders, tracks;
+        for (Iter e = first; e != last; ++e) {
+            pump_();
+            own.append(tagengine::ReadDiscNumber(ctx_.Engine, e->Path));
+            folders.append(e->Folder);
+            tracks.append(e->TrackText);
+        }
+        const QStringList discs = library::AlbumDiscs(own, folders, tracks);
+        for (qsizetype i = 0; i < discs.size(); ++i)
+            first[i].Disc = discs[i];
     }
 
     // Prints the entries of one album, sorted; the first entry gives the header's texts and the cover.

@@ -43,6 +43,7 @@ PrintEntry PrintEntryFrom(const LibraryRow& row)
     e.Year = row.Year;
     e.Genre = row.Genre;
     e.Path = AddBackslash(row.Folder) + row.FileName;
+    e.Folder = row.Folder;
     e.ArtistKey = row.Artist.toUpper();
     e.AlbumKey = row.Album.toUpper();
     return e;

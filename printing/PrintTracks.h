@@ -24,6 +24,10 @@ struct PrintEntry {
     QString AlbumKey;
     // The row's own track: the order of an album's tracks (library/TrackOrder.h).
     QString TrackText;
+    // The row's folder, which tells a box set's discs apart where its files name none.
+    QString Folder;
+    // The key of its disc within its album (library::AlbumDiscs), set when the album is sorted.
+    QString Disc;
 };
 
 using PrintTracks = QList<PrintEntry>;

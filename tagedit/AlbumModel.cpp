@@ -53,6 +53,7 @@ void AlbumModel::renumber()
     // A track of each disc met so far, and the positions of that disc numbered so far.
     QVector<qsizetype> discs;
     QVector<int> counts;
+    discOf_.resize(entries_.size());
     for (qsizetype p = 0; p < entries_.size(); ++p) {
         if (entries_[p].Included)
             on = p;
@@ -64,7 +65,10 @@ void AlbumModel::renumber()
             counts.append(0);
         }
         entries_[p].Track = PositionNumber(++counts[d]);
+        discOf_[p] = int(d + 1);
     }
+    if (discs.size() < 2)
+        discOf_.clear();
 }
 
 void AlbumModel::SwapTrackEntries(int i, int j)

@@ -49,6 +49,9 @@ public:
     int Placeholders() const { return Count() - selected_; }
     // The entry at a position (1 .. Count()).
     const AlbumEntry& At(int position) const { return entries_[position - 1]; }
+    // On an album of several discs, the disc a position counts on, as its number counts (the
+    // discs in the order their positions first come: 1, 2, ...); 0 on an album of one disc.
+    int DiscAt(int position) const { return discOf_.isEmpty() ? 0 : discOf_[position - 1]; }
     const QVector<AlbumEntry>& Entries() const { return entries_; }
 
     void SetArtist(int position, const QString& artist) { entries_[position - 1].Artist = artist; }
@@ -83,6 +86,8 @@ private:
     bool sameDisc(qsizetype i, qsizetype j) const;
 
     QVector<AlbumEntry> entries_;
+    // The disc each position counts on (1, 2, ...); empty when the album has one disc.
+    QVector<int> discOf_;
     int selected_ = 0;
 };
 

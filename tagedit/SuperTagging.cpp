@@ -366,7 +366,7 @@ void SuperTagging::Form_Activate()
 
     ComboCover->addItem(QStringLiteral("Browse Cover"));
     for (int k = 1; k <= AlbumEntryCount(); ++k)
-        ComboCover->addItem(QStringLiteral("Track %1 Cover").arg(AlbumEntries.At(k).Track));
+        ComboCover->addItem(coverItem(k));
     fillRows();
 
     for (int r = 0; r < Rows; ++r)
@@ -441,6 +441,21 @@ void SuperTagging::numberRows()
         const int p = v + r + 1;
         LabelNumber[size_t(r)]->setText(p <= AlbumEntryCount() ? AlbumEntries.At(p).Track : PositionNumber(p));
     }
+}
+
+QString SuperTagging::coverItem(int position) const
+{
+    const QString item = QStringLiteral("Track %1 Cover").arg(AlbumEntries.At(position).Track);
+    const int disc = AlbumEntries.DiscAt(position);
+    return disc == 0 ? item : QStringLiteral("Disc %1 ").arg(disc) + item;
+}
+
+void SuperTagging::nameCovers()
+{
+    // Item k stands for position k: a move or a placeholder removed on a box set can change the
+    // number or disc it counts on (on an album of one disc a position keeps its number).
+    for (int k = 1; k <= AlbumEntryCount() && k < ComboCover->count(); ++k)
+        ComboCover->setItemText(k, coverItem(k));
 }
 
 void SuperTagging::fillRows()
@@ -575,6 +590,7 @@ void SuperTagging::CommandDown_Click()
     if (p >= AlbumEntryCount())
         return;
     AlbumEntries.ExchangeEntries(p, p + 1);
+    nameCovers();
     if (c != Rows - 1) {
         AlbumLoading = true;
         numberRows();
@@ -601,6 +617,7 @@ void SuperTagging::CommandUp_Click()
     if (p <= 1 || p > AlbumEntryCount())
         return;
     AlbumEntries.ExchangeEntries(p, p - 1);
+    nameCovers();
     if (c != 0) {
         AlbumLoading = true;
         numberRows();
@@ -630,7 +647,7 @@ void SuperTagging::CommandTrackPlus_Click()
     CommandTrackMin->setEnabled(true);
     setScrollBar();
     fillRows();
-    ComboCover->addItem(QStringLiteral("Track %1 Cover").arg(AlbumEntries.At(AlbumEntryCount()).Track));
+    ComboCover->addItem(coverItem(AlbumEntryCount()));
     showFromTop();
 }
 
@@ -648,6 +665,7 @@ void SuperTagging::CommandTrackMin_Click()
     setScrollBar();
     fillRows();
     ComboCover->removeItem(ComboCover->count() - 1);
+    nameCovers();
     showFromTop();
 }
 

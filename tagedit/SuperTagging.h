@@ -173,6 +173,11 @@ private:
     void fillRows();
     // The number labels show the numbers of the positions the rows show.
     void numberRows();
+    // The cover choice's item of a position ("Track 01 Cover"; on a box set with its disc,
+    // "Disc 2 Track 01 Cover", so that each disc's first track is told apart).
+    QString coverItem(int position) const;
+    // The cover choice's items name the positions they stand for as they now are numbered.
+    void nameCovers();
     void setScrollBar();
     // The window's size at an opening.
     void sizeForOpening();

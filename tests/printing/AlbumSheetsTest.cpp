@@ -124,7 +124,7 @@ protected:
     QList<LibraryRow> inMusic(QList<LibraryRow> rows) const
     {
         for (LibraryRow& r : rows)
-            r.Folder = music;
+            r.Folder = r.Folder.isEmpty() ? music : music + "/" + r.Folder;
         return rows;
     }
 
@@ -231,18 +231,73 @@ TEST_F(Sheets, AnArtistAlbumPrintsCoverHeaderAndTracksInTheArtistLayout)
 
 // An album's tracks print in the order the Track column sorts them, whatever the list's order:
 // numbers by their value (105, printed "05", after 7), then record sides by their text, each
-// printed "00".
-TEST_F(Sheets, AnAlbumOfRecordSidesPrintsItsTracksInTheirOrder)
+// printed "00"; a box set disc by disc, by the TPOS mutagen wrote or by the folders where its
+// files have none; an album of one disc in two folders by track alone.
+TEST_F(Sheets, AnAlbumPrintsItsTracksInTheirOrder)
 {
-    SONGDECK_REQUIRE_TOOLS("pdftotext");
-    QList<LibraryRow> rows;
-    for (const char* track : {"B2", "Side C", "A2", "105", "3", "B1", "A1", "7"})
-        rows << Row("Band", "Vinyl", track, "No");
-    const QList<PdfPage> pages = print(PrintJob::CurrentAlbum, rows, 0);
-    ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(Column(pages[0], 25),
-              QStringList({"Song 3", "Song 7", "Song 105", "Song A1", "Song A2", "Song B1", "Song B2", "Song Side C"}));
-    EXPECT_EQ(Column(pages[0], 15), QStringList({"03", "07", "05", "00", "00", "00", "00", "00"}));
+    SONGDECK_REQUIRE_TOOLS("pdftotext", "mutagen");
+    struct Track {
+        const char *folder, *track, *title, *disc;  // no folder: the music folder, and no file
+    };
+    const struct {
+        const char* album;
+        std::vector<Track> rows;  // in list order
+        QStringList titles, numbers;
+    } albums[] = {
+        {"Vinyl",
+         {{"", "B2", "B2", ""},
+          {"", "Side C", "Side C", ""},
+          {"", "A2", "A2", ""},
+          {"", "105", "105", ""},
+          {"", "3", "3", ""},
+          {"", "B1", "B1", ""},
+          {"", "A1", "A1", ""},
+          {"", "7", "7", ""}},
+         {"3", "7", "105", "A1", "A2", "B1", "B2", "Side C"},
+         {"03", "07", "05", "00", "00", "00", "00", "00"}},
+        {"Box",
+         {{"Box", "1", "Two One", "2/2"},
+          {"Box", "2", "One Two", "1/2"},
+          {"Box", "1", "One One", "1/2"},
+          {"Box", "2", "Two Two", "2/2"}},
+         {"One One", "One Two", "Two One", "Two Two"},
+         {"01", "02", "01", "02"}},
+        {"Folders",
+         {{"Folders/CD 2", "1", "Two One", ""},
+          {"Folders/CD 1", "2", "One Two", ""},
+          {"Folders/CD 2", "2", "Two Two", ""},
+          {"Folders/CD 1", "1", "One One", ""}},
+         {"One One", "One Two", "Two One", "Two Two"},
+         {"01", "02", "01", "02"}},
+        {"Split",
+         {{"Split/b", "2", "Two", ""}, {"Split/a", "3", "Three", ""}, {"Split/a", "1", "One", ""}},
+         {"One", "Two", "Three"},
+         {"01", "02", "03"}},
+    };
+    for (const auto& a : albums) {
+        SCOPED_TRACE(a.album);
+        QList<LibraryRow> rows;
+        for (const Track& t : a.rows) {
+            LibraryRow r = Row("Band", a.album, t.track, "No", QString(t.title) + ".mp3");
+            r.Title = t.title;
+            r.Folder = t.folder;
+            if (*t.folder) {
+                const QString path = music + "/" + t.folder + "/" + r.FileName;
+                QDir().mkpath(music + "/" + t.folder);
+                test::WriteAll(path, test::CbrStream(test::FrameSpec{}, 4));
+                QString frames = QString("tags.add(TIT2(encoding=3, text='%1'))").arg(t.title);
+                if (*t.disc)
+                    frames += QString("\ntags.add(TPOS(encoding=3, text='%1'))").arg(t.disc);
+                ASSERT_TRUE(test::WriteTagWithMutagen(path, frames));
+            }
+            rows << r;
+        }
+        QFile::remove(pdf);
+        const QList<PdfPage> pages = print(PrintJob::CurrentAlbum, rows, 0);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(Column(pages[0], 25), a.titles);
+        EXPECT_EQ(Column(pages[0], 15), a.numbers);
+    }
 }
 
 TEST_F(Sheets, AVariousArtistsAlbumIsOneAlbumWhateverTheLetterCaseOfItsName)

@@ -34,6 +34,15 @@ QStringList Tracks(const AlbumModel& m)
     return tracks;
 }
 
+// The disc each position counts on, as DiscAt gives it: "1,1,2" (0 on an album of one disc).
+QString Discs(const AlbumModel& m)
+{
+    QStringList discs;
+    for (int p = 1; p <= m.Count(); ++p)
+        discs.append(QString::number(m.DiscAt(p)));
+    return discs.join(',');
+}
+
 }  // namespace
 
 TEST(AlbumModel, LoadingOrdersTracksAsTheTrackColumnSortsThem)
@@ -131,8 +140,9 @@ TEST(AlbumModel, TheHeaderStartsFromTheFirstTextGiven)
 
 // A box set's discs stay apart: the tracks are ordered disc by disc (TPOS, or the folder where
 // files have none and their numbers repeat in two folders) and each disc's positions are numbered
-// from 1; a track moved among another disc's tracks keeps counting on its own disc, a
-// placeholder on the disc of the track before it. Tracks of several albums are one disc.
+// from 1, each disc known by its place among them (DiscAt); a track moved among another disc's
+// tracks keeps counting on its own disc, a placeholder on the disc of the track before it. Tracks
+// of several albums are one disc.
 TEST(AlbumModel, ABoxSetIsOrderedAndNumberedDiscByDisc)
 {
     struct Track {
@@ -142,6 +152,7 @@ TEST(AlbumModel, ABoxSetIsOrderedAndNumberedDiscByDisc)
         const char* name;
         std::vector<Track> tracks;  // in list order
         QStringList titles, numbers;
+        const char* discs;
     } cases[] = {
         {"TPOS",
          {{"2-1", "1/3", "2/2", "/b"},
@@ -150,30 +161,36 @@ TEST(AlbumModel, ABoxSetIsOrderedAndNumberedDiscByDisc)
           {"2-2", "2/3", "2/2", "/b"},
           {"1-2", "2/3", "1/2", "/b"}},
          {"1-1", "1-2", "1-3", "2-1", "2-2"},
-         {"01", "02", "03", "01", "02"}},
+         {"01", "02", "03", "01", "02"},
+         "1,1,1,2,2"},
         {"folders",
          {{"2-1", "1", "", "/b/Disc 2"},
           {"10-1", "1", "", "/b/Disc 10"},
           {"1-2", "2", "", "/b/Disc 1"},
           {"1-1", "1", "", "/b/Disc 1"}},
          {"1-1", "1-2", "2-1", "10-1"},
-         {"01", "02", "01", "01"}},
+         {"01", "02", "01", "01"},
+         "1,1,2,3"},
         {"a file without TPOS beside files with one",
          {{"1-2", "2", "", "/b/1"}, {"2-1", "1", "2", "/b/2"}, {"1-1", "1", "1", "/b/1"}},
          {"1-1", "1-2", "2-1"},
-         {"01", "02", "01"}},
+         {"01", "02", "01"},
+         "1,1,2"},
         {"one disc, one file with a TPOS",
          {{"3", "3", "", "/a"}, {"1", "1", "1/1", "/a"}, {"2", "2", "", "/a"}},
          {"1", "2", "3"},
-         {"01", "02", "03"}},
+         {"01", "02", "03"},
+         "0,0,0"},
         {"one disc in two folders",
          {{"3", "3", "", "/a"}, {"1", "1", "", "/b"}, {"2", "2", "", "/a"}},
          {"1", "2", "3"},
-         {"01", "02", "03"}},
+         {"01", "02", "03"},
+         "0,0,0"},
         {"singles of several albums",
          {{"x", "1", "", "/x", "X"}, {"y", "1", "", "/y", "Y"}, {"w", "1/1", "", "/w", "W"}},
          {"x", "y", "w"},
-         {"01", "02", "03"}},
+         {"01", "02", "03"},
+         "0,0,0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +206,7 @@ TEST(AlbumModel, ABoxSetIsOrderedAndNumberedDiscByDisc)
         m.Load(tracks);
         EXPECT_EQ(Titles(m), c.titles);
         EXPECT_EQ(Tracks(m), c.numbers);
+        EXPECT_EQ(Discs(m), c.discs);
     }
 
     AlbumModel m;
@@ -204,11 +222,13 @@ TEST(AlbumModel, ABoxSetIsOrderedAndNumberedDiscByDisc)
     m.ExchangeEntries(3, 4);  // the last of disc 1 after the first of disc 2
     EXPECT_EQ(Titles(m), (QStringList{"1-1", "1-2", "2-1", "1-3", "2-2", "2-3"}));
     EXPECT_EQ(Tracks(m).join(','), "01,02,01,03,02,03");
+    EXPECT_EQ(Discs(m), "1,1,2,1,2,2");
     m.AddPlaceholder();  // a missing fourth track of disc 2
     EXPECT_EQ(m.At(7).Track, "04");
     for (int p = 7; p > 3; --p)
         m.ExchangeEntries(p, p - 1);  // moved up after 1-2: counting on disc 1
     EXPECT_EQ(Tracks(m).join(','), "01,02,03,01,04,02,03");
+    EXPECT_EQ(Discs(m), "1,1,1,2,1,2,2");
     ASSERT_TRUE(m.RemovePlaceholder());
     EXPECT_EQ(Tracks(m).join(','), "01,02,01,03,02,03");
 }

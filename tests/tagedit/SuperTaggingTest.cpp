@@ -407,7 +407,8 @@ TEST_F(AlbumDialog, AnOkThatChangesNothingWritesTheFilesTextsWhole)
 // A box set, each disc numbered from 1 as mutagen writes it ("2/3", TPOS "2/2"): Tag Album on a
 // track of the second disc lists the discs one after the other, each numbered from 1, and an OK
 // that changes only the year keeps every track and disc number as read. The discs are told apart
-// by TPOS, by their folders where the files have none, and by TPOS within one folder.
+// by TPOS, by their folders where the files have none, and by TPOS within one folder; the cover
+// choice names each track with its disc.
 TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
@@ -463,6 +464,25 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
         for (int r = 0; r < 7; ++r)
             labels.append(window.LabelNumber[size_t(r)]->text());
         EXPECT_EQ(labels.join(','), "01,02,03,01,02,03,07");
+        // The cover choice tells each disc's first track apart, and names the positions as they
+        // are numbered after a move across the discs' border (and back).
+        const auto covers = [&] {
+            QStringList items;
+            for (int k = 1; k < window.ComboCover->count(); ++k)
+                items.append(window.ComboCover->itemText(k).remove(" Cover"));
+            return items.join(',');
+        };
+        const QString loaded =
+            "Disc 1 Track 01,Disc 1 Track 02,Disc 1 Track 03,"
+            "Disc 2 Track 01,Disc 2 Track 02,Disc 2 Track 03";
+        EXPECT_EQ(covers(), loaded);
+        window.TextSong_GotFocus(3);
+        window.CommandUp->click();
+        EXPECT_EQ(covers(),
+                  "Disc 1 Track 01,Disc 1 Track 02,Disc 2 Track 01,"
+                  "Disc 1 Track 03,Disc 2 Track 02,Disc 2 Track 03");
+        window.CommandDown->click();
+        EXPECT_EQ(covers(), loaded);
         window.TextYear->setText("1999");
         window.CommandOK->click();
 
