@@ -198,9 +198,6 @@ void FilenameTag::buildControls()
         w->installEventFilter(this);
     for (QComboBox* box : {FT_Tag2_Combo_Artist, FT_Tag2_Combo_Album, FT_Tag2_Combo_Title})
         box->lineEdit()->installEventFilter(this);
-    // Each drop-down list, to see the Escape that folds it before the list itself does.
-    for (QComboBox* box : {FT_Tag2_Combo_Artist, FT_Tag2_Combo_Album, FT_Tag2_Combo_Title, FT_Tag2_Combo_Genre})
-        box->view()->installEventFilter(this);
 
     connect(FT_Tag2_Combo_Genre, &QComboBox::activated, this, [this] { FT_Tag2_Combo_Genre_Click(); });
     connect(FT_CommandCover, &QPushButton::clicked, this, [this] { FT_CommandCover_Click(); });
@@ -443,14 +440,11 @@ bool FilenameTag::enterPressed(QWidget* control)
 
 void FilenameTag::keyPressEvent(QKeyEvent* event)
 {
-    // Escape is Cancel, once no control took it (a shortcut would go before an open list). The
-    // Escape that folded an open drop-down list only folds it: the list may fold as the key is
-    // announced, and the key itself then comes here.
+    // Escape is Cancel, once no control took it. A shortcut would go before an open drop-down
+    // list; the Escape that folds one goes to the list, which holds the keyboard while it is open,
+    // and never comes here.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (listFoldedBy_ == event->timestamp())
-            listFoldedBy_.reset();
-        else
-            Command2->click();
+        Command2->click();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -458,10 +452,6 @@ void FilenameTag::keyPressEvent(QKeyEvent* event)
 
 bool FilenameTag::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
-        && qobject_cast<QAbstractItemView*>(watched) && static_cast<QWidget*>(watched)->isVisible()
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        listFoldedBy_ = static_cast<QKeyEvent*>(event)->timestamp();  // an open list's Escape
     // A combo box's own line edit stands for the combo box.
     QWidget* control = qobject_cast<QWidget*>(watched);
     if (control && control->parentWidget() && qobject_cast<QComboBox*>(control->parentWidget()))

@@ -8,7 +8,6 @@
 
 #include <QWidget>
 #include <array>
-#include <optional>
 
 class QAbstractItemModel;
 class QAbstractItemView;
@@ -88,9 +87,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The time stamp of the Escape key that folded an open drop-down list.
-    std::optional<quint64> listFoldedBy_;
-
     void buildControls();
     void showTags(const FtShownTags& shown);
     void setGenre(const GenreChoice& genre);

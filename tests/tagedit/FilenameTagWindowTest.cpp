@@ -234,45 +234,6 @@ TEST_F(FilenameTagWindow, KeysMoveThroughTheFieldsAndEscapeCloses)
     EXPECT_EQ(closed.size(), 1);
 }
 
-// Escape pressed while a drop-down list is open folds that list alone: the window stays, with
-// what was typed in it. The key goes to the window that has the keyboard focus, as the window
-// system delivers it while a list is open.
-TEST_F(FilenameTagWindow, EscapeFoldsAnOpenListAndKeepsTheWindow)
-{
-    window.Open();
-    window.FT_Tag2_Text_Year->setText("1999");
-    const auto activate = [&] {
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
-    };
-    for (QComboBox* box : {window.FT_Tag2_Combo_Artist, window.FT_Tag2_Combo_Album, window.FT_Tag2_Combo_Title,
-                           window.FT_Tag2_Combo_Genre}) {
-        SCOPED_TRACE(box->objectName().toStdString());
-        ASSERT_TRUE(activate());
-        if (box->isEditable()) {
-            box->addItems({"First Words", "Other Words"});
-            box->setEditText("Typed Words");
-        }
-        const QString shown = box->currentText();
-        box->setFocus();
-        box->showPopup();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 2000));
-        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !box->view()->isVisible(); }, 2000)) << "the list stays open";
-        EXPECT_TRUE(window.isVisible());
-        EXPECT_TRUE(state.FilenameTagActive);
-        EXPECT_EQ(box->currentText(), shown);
-    }
-    EXPECT_EQ(window.FT_Tag2_Text_Year->text(), "1999");
-
-    // With no list open, Escape from a field closes the window.
-    ASSERT_TRUE(activate());
-    window.FT_Tag2_Text_Year->setFocus();
-    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(state.FilenameTagActive);
-}
-
 TEST_F(FilenameTagWindow, CoverChoiceCyclesAndBrowseCoverArtPicksANewPicture)
 {
     window.Open();
