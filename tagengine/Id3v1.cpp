@@ -43,13 +43,14 @@ bool OpenForTrailer(QFile& file, QIODevice::OpenMode mode, QByteArray* marker, Q
 }
 
 // A text as a field of width bytes: Latin-1, cut, padded with blanks. A trailer holds one line of
-// printable text: a control character (a zero ends the field for other readers; the line breaks
-// of a comment) goes as a blank.
+// text: a control character (a zero ends the field for other readers; the line breaks of a
+// comment) goes as a blank. Bytes 0x80 to 0x9F stay: other programs keep the typographic quotes
+// and dashes of their code page there, and a field read so is written back as it was.
 QByteArray Field(const QString& text, int width)
 {
     QByteArray field = text.toLatin1().left(width);
     std::replace_if(
-        field.begin(), field.end(), [](char c) { return QChar(uchar(c)).category() == QChar::Other_Control; }, ' ');
+        field.begin(), field.end(), [](char c) { return uchar(c) < 0x20 || uchar(c) == 0x7F; }, ' ');
     return field.leftJustified(width, ' ');
 }
 

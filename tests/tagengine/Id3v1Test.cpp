@@ -162,10 +162,14 @@ TEST_F(Id3v1Test, WritesInPlaceOrAppends)
          test::Id3v1Trailer({"T", "A", "B", "2001", "1234567890123456789012345678", 5, 9})},
         {"another comment: cut to 28", v10, 0, "abcdefghijklmnopqrstuvwxyzABCD",
          test::Id3v1Trailer({"T", "A", "B", "2001", "abcdefghijklmnopqrstuvwxyzAB", 0, 9})},
-        // A trailer holds one line of printable text (a comment of several lines from the ID3v2
-        // tag): a control character goes as a blank.
+        // A trailer holds one line of text (a comment of several lines from the ID3v2 tag): a
+        // control character goes as a blank. Bytes 0x80 to 0x9F are kept: other programs write
+        // typographic quotes and dashes there.
         {"control characters written as blanks", v10, 3, "two\nlines,\ta tab\x7f\u0085!",
-         test::Id3v1Trailer({"T", "A", "B", "2001", "two lines, a tab  !", 3, 9})},
+         test::Id3v1Trailer({"T", "A", "B", "2001", "two lines, a tab \x85!", 3, 9})},
+        {"bytes 0x80 to 0x9F of another program kept",
+         test::Id3v1Trailer({"Don\x92t Stop", "Rock \x85 Roll", "B", "2001", "x \x96 y", 2, 9}), 3, nullptr,
+         test::Id3v1Trailer({"Don\x92t Stop", "Rock \x85 Roll", "B", "2001", "x \x96 y", 3, 9})},
     };
     for (const LayoutCase& c : layouts) {
         const QString file = Put("layout.mp3", audio + c.before);
