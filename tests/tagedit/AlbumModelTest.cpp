@@ -163,6 +163,18 @@ TEST(AlbumModel, ABoxSetIsOrderedAndNumberedDiscByDisc)
          {"1-1", "1-2", "1-3", "2-1", "2-2"},
          {"01", "02", "03", "01", "02"},
          "1,1,1,2,2"},
+        // numbers that carry on from the disc before count on (an unchanged OK writes them as
+        // read); a disc that starts at 1 again counts from 1
+        {"numbered through",
+         {{"2-2", "4/5", "2/3", "/b"},
+          {"1-1", "1/5", "1/3", "/b"},
+          {"3-1", "1", "3/3", "/b"},
+          {"2-1", "3/5", "2/3", "/b"},
+          {"2-3", "5/5", "2/3", "/b"},
+          {"1-2", "2/5", "1/3", "/b"}},
+         {"1-1", "1-2", "2-1", "2-2", "2-3", "3-1"},
+         {"01", "02", "03", "04", "05", "01"},
+         "1,1,2,2,2,3"},
         {"folders",
          {{"2-1", "1", "", "/b/Disc 2"},
           {"10-1", "1", "", "/b/Disc 10"},
