@@ -4,6 +4,7 @@
 #include "library/LibraryText.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace songdeck::library {
@@ -131,18 +132,27 @@ QStringList AlbumDiscs(QStringList own, const QStringList& folders, const QStrin
         if (!own[i].isEmpty() && !folderDisc.contains(folders.value(i)))
             folderDisc.insert(folders.value(i), own[i]);
     }
-    QHash<int, QString> folderOfNumber;
-    bool byFolder = false;
+    // The numbers the numbered discs hold: a track on none that repeats one lies in a folder of
+    // its own (its folder holds no disc number), so it is on a disc of its own.
+    QSet<int> numbered;
     for (qsizetype i = 0; i < own.size(); ++i) {
         if (own[i].isEmpty())
             own[i] = folderDisc.value(folders.value(i));
         if (!own[i].isEmpty()) {
             own[i].prepend(QLatin1Char('n'));
-            continue;
+            numbered.insert(WholeTrackNumber(tracks.value(i)));
         }
+    }
+    QHash<int, QString> folderOfNumber;
+    bool byFolder = false;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        if (!own[i].isEmpty())
+            continue;
         const int number = WholeTrackNumber(tracks.value(i));
         if (number <= 0)
             continue;
+        if (numbered.contains(number))
+            byFolder = foldersTell;
         const auto seen = folderOfNumber.constFind(number);
         if (seen == folderOfNumber.cend())
             folderOfNumber.insert(number, folders.value(i));
@@ -160,12 +170,14 @@ QStringList AlbumDiscs(QStringList own, const QStringList& folders, const QStrin
 
 int CompareDiscs(QStringView a, QStringView b)
 {
-    const auto rank = [](QStringView key) { return key.isEmpty() ? 0 : key.front() == QLatin1Char('f') ? 1 : 2; };
+    // The discs folders tell apart come after the numbered ones: where only some discs carry a
+    // number, those are the first ("Disc 1" tagged 1/2, "Disc 2" not tagged).
+    const auto rank = [](QStringView key) { return key.isEmpty() ? 0 : key.front() == QLatin1Char('n') ? 1 : 2; };
     if (rank(a) != rank(b))
         return rank(a) < rank(b) ? -1 : 1;
     if (a.isEmpty())
         return 0;
-    return rank(a) == 1 ? NaturalCompare(a.mid(1), b.mid(1)) : CompareTracks(a.mid(1), b.mid(1));
+    return rank(a) == 2 ? NaturalCompare(a.mid(1), b.mid(1)) : CompareTracks(a.mid(1), b.mid(1));
 }
 
 }  // namespace songdeck::library

@@ -2,8 +2,10 @@
 // The album-tagging dialog's model apart from its controls: the album's entries in track order
 // (tracks taken from the library list and placeholder entries the user adds), their numbers, the
 // order changes and the values the dialog starts from. An album of several discs (a box set) is
-// ordered disc by disc, and each disc's positions are numbered from 1.
+// ordered disc by disc, and each disc's positions are numbered from 1, or on from the disc before
+// where its numbers as read carry on from there (a set numbered straight through).
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QtGlobal>
 #include <optional>
@@ -81,13 +83,17 @@ private:
     std::optional<QString> firstOf(QString AlbumEntry::*field) const;
     // Each entry's track becomes the position number of its place on its disc: the positions of
     // each disc are counted from 1 in position order, a placeholder on the disc of the track
-    // before it (of the first track, before any). On an album of one disc that is its position.
+    // before it (of the first track, before any); a disc of carryOn_ counts on from the last
+    // number of the disc before it. On an album of one disc that is its position.
     void renumber();
     bool sameDisc(qsizetype i, qsizetype j) const;
 
     QVector<AlbumEntry> entries_;
     // The disc each position counts on (1, 2, ...); empty when the album has one disc.
     QVector<int> discOf_;
+    // The discs (keys of library::AlbumDiscs) whose numbers as read carried on from the disc
+    // before them at Load: a box set numbered straight through.
+    QStringList carryOn_;
     int selected_ = 0;
 };
 

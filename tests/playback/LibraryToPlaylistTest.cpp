@@ -51,6 +51,13 @@ TEST(AlbumOrder, DiscByDiscTracksAsTheTrackColumnSortsThemThenTitlesByTheExchang
          {5, 2, 1, 3, 4},
          {"", "1/2", "2/2", "", ""},
          {"/m/1", "/m/1", "/m/2", "/m/2", "/m/extra"}},
+        // a folder whose files have no TPOS and repeat a numbered disc's track numbers is a disc
+        // of its own, after the numbered discs
+        {{"1", "2", "2", "1"},
+         {"A", "B", "C", "D"},
+         {4, 2, 1, 3},
+         {"", "1/2", "", "1/2"},
+         {"/m/Disc 2", "/m/Disc 1", "/m/Disc 2", "/m/Disc 1"}},
         // one disc: as the tracks are, whether one file has a TPOS or not, and in two folders
         // that repeat no number
         {{"3", "1", "2"}, {"A", "B", "C"}, {2, 3, 1}, {"", "1/1", ""}, {"/m", "/m", "/m"}},

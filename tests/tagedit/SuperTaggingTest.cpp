@@ -408,7 +408,8 @@ TEST_F(AlbumDialog, AnOkThatChangesNothingWritesTheFilesTextsWhole)
 // track of the second disc lists the discs one after the other, each numbered from 1, and an OK
 // that changes only the year keeps every track and disc number as read. The discs are told apart
 // by TPOS, by their folders where the files have none, and by TPOS within one folder; the cover
-// choice names each track with its disc.
+// choice names each track with its disc. A set numbered straight through ("4/6" on disc 2) is
+// counted on from disc to disc and keeps its numbers alike.
 TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
@@ -416,16 +417,21 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
         const char* name;
         bool tpos;
         const char* folders[2];
+        bool through = false;  // disc 2 numbered 4/6 to 6/6
     } layouts[] = {
         {"TPOS, a folder a disc", true, {"Disc 1", "Disc 2"}},
         {"folders alone", false, {"Disc 1", "Disc 2"}},
         {"TPOS, one folder", true, {"All", "All"}},
+        {"TPOS, numbered through", true, {"Disc 1", "Disc 2"}, true},
     };
     int n = 0;
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.name);
         const QString album = QString("Box Set %1").arg(++n);
         QStringList names, titles;
+        // The number of each disc's track t as written and as the dialog numbers it.
+        const auto number = [&](int d, int t) { return l.through ? (d - 1) * 3 + t : t; };
+        const auto shown = [&](int d, int t) { return QString::number(number(d, t) + 100).right(2); };
         for (int d = 1; d <= 2; ++d) {
             for (int t = 1; t <= 3; ++t) {
                 TrackSpec s;
@@ -437,10 +443,11 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
                                          "tags.add(TPE1(encoding=0, text='Band'))\n"
                                          "tags.add(TALB(encoding=0, text='%1'))\n"
                                          "tags.add(TIT2(encoding=0, text='%2'))\n"
-                                         "tags.add(TRCK(encoding=0, text='%3/3'))\n"
+                                         "tags.add(TRCK(encoding=0, text='%3/%4'))\n"
                                          "tags.add(TYER(encoding=0, text='2001'))\n")
                                          .arg(album, title)
-                                         .arg(t);
+                                         .arg(number(d, t))
+                                         .arg(l.through ? 6 : 3);
                 if (l.tpos)
                     statements += QString("tags.add(TPOS(encoding=0, text='%1/2'))\n").arg(d);
                 ASSERT_TRUE(WriteTagWithMutagen(file, statements));
@@ -463,7 +470,9 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
         QStringList labels;
         for (int r = 0; r < 7; ++r)
             labels.append(window.LabelNumber[size_t(r)]->text());
-        EXPECT_EQ(labels.join(','), "01,02,03,01,02,03,07");
+        EXPECT_EQ(labels.join(','),
+                  QStringList({shown(1, 1), shown(1, 2), shown(1, 3), shown(2, 1), shown(2, 2), shown(2, 3), "07"})
+                      .join(','));
         // The cover choice tells each disc's first track apart, and names the positions as they
         // are numbered after a move across the discs' border (and back).
         const auto covers = [&] {
@@ -472,15 +481,15 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
                 items.append(window.ComboCover->itemText(k).remove(" Cover"));
             return items.join(',');
         };
+        const auto cover = [&](int d, int t) { return QString("Disc %1 Track %2").arg(d).arg(shown(d, t)); };
         const QString loaded =
-            "Disc 1 Track 01,Disc 1 Track 02,Disc 1 Track 03,"
-            "Disc 2 Track 01,Disc 2 Track 02,Disc 2 Track 03";
+            QStringList({cover(1, 1), cover(1, 2), cover(1, 3), cover(2, 1), cover(2, 2), cover(2, 3)}).join(',');
         EXPECT_EQ(covers(), loaded);
         window.TextSong_GotFocus(3);
         window.CommandUp->click();
-        EXPECT_EQ(covers(),
-                  "Disc 1 Track 01,Disc 1 Track 02,Disc 2 Track 01,"
-                  "Disc 1 Track 03,Disc 2 Track 02,Disc 2 Track 03");
+        EXPECT_EQ(
+            covers(),
+            QStringList({cover(1, 1), cover(1, 2), cover(2, 1), cover(1, 3), cover(2, 2), cover(2, 3)}).join(','));
         window.CommandDown->click();
         EXPECT_EQ(covers(), loaded);
         window.TextYear->setText("1999");
@@ -491,7 +500,7 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
             SCOPED_TRACE(names[i].toStdString());
             EXPECT_EQ(numbers(names[i]), before[i]);
             EXPECT_EQ(FrameText(MutagenFrames(path(names[i])), "TYER"), "1999");
-            EXPECT_EQ(MutagenV1(path(names[i])).value("TRCK"), QString::number(i % 3 + 1));
+            EXPECT_EQ(MutagenV1(path(names[i])).value("TRCK"), QString::number(number(i / 3 + 1, i % 3 + 1)));
         }
     }
 }
