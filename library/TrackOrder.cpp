@@ -164,6 +164,32 @@ QStringList AlbumDiscs(QStringList own, const QStringList& folders, const QStrin
             if (own[i].isEmpty())
                 own[i] = QLatin1Char('f') + folders.value(i);
         }
+        return own;
+    }
+    // A track on none that repeats no numbered disc's number carries that numbering on: it is on
+    // the last disc whose first number comes before its own ("Disc 1" tagged 1/2 with tracks 1 to
+    // 3, an untagged "Disc 2" with 4 to 6 numbered through), so the album keeps the order of its
+    // numbers; one numbered before every disc stays on none, before them.
+    QHash<QString, int> firstOfDisc;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const int number = WholeTrackNumber(tracks.value(i));
+        if (own[i].isEmpty() || number <= 0)
+            continue;
+        const auto first = firstOfDisc.find(own[i]);
+        if (first == firstOfDisc.end())
+            firstOfDisc.insert(own[i], number);
+        else
+            *first = std::min(*first, number);
+    }
+    const QStringList before = own;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const int number = WholeTrackNumber(tracks.value(i));
+        if (!before[i].isEmpty() || number <= 0 || numbered.contains(number))
+            continue;
+        for (auto disc = firstOfDisc.cbegin(); disc != firstOfDisc.cend(); ++disc) {
+            if (disc.value() < number && (own[i].isEmpty() || CompareTracks(own[i].mid(1), disc.key().mid(1)) < 0))
+                own[i] = disc.key();
+        }
     }
     return own;
 }

@@ -34,7 +34,9 @@ int CompareTrackKeys(TrackKey ka, QStringView a, TrackKey kb, QStringView b);
 // tracks still on none repeat a track number in two folders, or one a numbered disc holds, they
 // cannot be one disc: their folders tell the discs apart (a box set without TPOS in "Disc 1" and
 // "Disc 2", or with it on "Disc 1" alone); otherwise they are one disc wherever their files lie,
-// and so they are when foldersTell is false (tracks gathered from several albums).
+// and so they are when foldersTell is false (tracks gathered from several albums). Then a track
+// still on none is on the last numbered disc whose first track number is below its own (a set
+// numbered straight through with TPOS on its first disc alone).
 QStringList AlbumDiscs(QStringList own, const QStringList& folders, const QStringList& tracks, bool foldersTell = true);
 // Negative, 0 or positive as a track on disc a (a key of AlbumDiscs) stands before, on the same
 // disc as or after one on disc b: the tracks on no disc first, then the numbered discs as track

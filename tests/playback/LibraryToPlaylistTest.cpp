@@ -44,13 +44,24 @@ TEST(AlbumOrder, DiscByDiscTracksAsTheTrackColumnSortsThemThenTitlesByTheExchang
          {2, 4, 1, 3},
          {},
          {"/m/Disc 10", "/m/Disc 2", "/m/Disc 10", "/m/Disc 2"}},
-        // a file without TPOS is on the disc of its folder's files; a track on no disc before the
-        // numbered discs
+        // a file without TPOS is on the disc of its folder's files; a track on no disc whose
+        // number no disc repeats carries on the last disc numbered below it, and one numbered
+        // before every disc comes first
         {{"2", "1", "1", "2", "5"},
          {"A", "B", "C", "D", "E"},
-         {5, 2, 1, 3, 4},
+         {2, 1, 3, 4, 5},
          {"", "1/2", "2/2", "", ""},
          {"/m/1", "/m/1", "/m/2", "/m/2", "/m/extra"}},
+        {{"4", "1", "5", "2"},
+         {"A", "B", "C", "D"},
+         {2, 4, 1, 3},
+         {"", "1/2", "", "1/2"},
+         {"/m/Disc 2", "/m/Disc 1", "/m/Disc 2", "/m/Disc 1"}},
+        {{"4", "1", "2", "5"},
+         {"A", "B", "C", "D"},
+         {2, 3, 1, 4},
+         {"2/2", "", "", "2/2"},
+         {"/m/Disc 2", "/m/Disc 1", "/m/Disc 1", "/m/Disc 2"}},
         // a folder whose files have no TPOS and repeat a numbered disc's track numbers is a disc
         // of its own, after the numbered discs
         {{"1", "2", "2", "1"},
