@@ -51,18 +51,6 @@ const QString CopySuffix = QStringLiteral(", please use 'Copy Track to...'");
 // each file.
 constexpr size_t NotedBlock = 64;
 
-void showRenameFailure(const QString& path, const QString& why)
-{
-    MessageBox(QStringLiteral("The following track couldn't be renamed:\n\r") + path + QStringLiteral("\n\r") + why,
-               MsgButtons::Ok, QStringLiteral("Rename failure"), MsgIcon::Exclamation);
-}
-
-void showRelocateFailure(const QString& path, const QString& why)
-{
-    MessageBox(QStringLiteral("The following track couldn't be relocated:\n\r") + path + QStringLiteral("\n\r") + why,
-               MsgButtons::Ok, QStringLiteral("Relocate failure"), MsgIcon::Exclamation);
-}
-
 void showRefusal(const LibraryRow& key, const QString& suffix)
 {
     const bool various = key.VA == VariousYes;
@@ -171,6 +159,18 @@ void showProblems(const QStringList& problems, const QString& heading, const QSt
 }
 
 }  // namespace
+
+void ShowRenameFailure(const QString& path, const QString& why)
+{
+    MessageBox(QStringLiteral("The following track couldn't be renamed:\n\r") + path + QStringLiteral("\n\r") + why,
+               MsgButtons::Ok, QStringLiteral("Rename failure"), MsgIcon::Exclamation);
+}
+
+void ShowRelocateFailure(const QString& path, const QString& why)
+{
+    MessageBox(QStringLiteral("The following track couldn't be relocated:\n\r") + path + QStringLiteral("\n\r") + why,
+               MsgButtons::Ok, QStringLiteral("Relocate failure"), MsgIcon::Exclamation);
+}
 
 // ---- helpers ----
 
@@ -611,7 +611,7 @@ void FileOrganiser::renameRows(CommandScope rows, int key)
                 outside.append(path);
             // One track's failed move is its own box; a longer job's go into its one report.
             if (rows == CommandScope::Track && !result.Failure.isEmpty())
-                showRenameFailure(path, result.Failure);
+                ShowRenameFailure(path, result.Failure);
             else
                 unread.Take(path, result);
             return result;
@@ -841,7 +841,7 @@ void FileOrganiser::relocateRows(CommandScope rows, int key)
             outside.append(path);
         // One track's failed move is its own box; a longer job's go into its one report.
         if (rows == CommandScope::Track && !result.Failure.isEmpty())
-            showRelocateFailure(path, result.Failure);
+            ShowRelocateFailure(path, result.Failure);
         else
             unread.Take(path, result);
         return result;

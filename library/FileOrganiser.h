@@ -59,6 +59,11 @@ bool AskReplacement(const QString& path, const QString& otherTrack = QString());
 // title." with the line breaks before it; "" when no other row names path.
 QString OtherTrackNote(const LibraryListModel& list, const QString& path, int except = -1);
 
+// The boxes about one track whose file could not be renamed or moved: its path and why
+// (RowResult::Failure).
+void ShowRenameFailure(const QString& path, const QString& why);
+void ShowRelocateFailure(const QString& path, const QString& why);
+
 // What the playlist follows.
 struct TrackFileEvents {
     // A track file now lives at newPath (renamed or moved).

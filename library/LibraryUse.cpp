@@ -80,6 +80,15 @@ QString inTheWay(const QString& path)
     return why.isEmpty() ? QStringLiteral("It is a symbolic link to %1.").arg(QFileInfo(path).symLinkTarget()) : why;
 }
 
+// The file open as fd, of size bytes, holds nothing but the mark, or nothing.
+bool onlyMark(int fd, off_t size)
+{
+    char bytes[MarkBytes] = {};
+    return size == 0
+           || (size == MarkBytes && ::pread(fd, bytes, MarkBytes, 0) == MarkBytes
+               && std::memcmp(bytes, Mark, MarkBytes) == 0);
+}
+
 // Why the file open as fd is not a use lock's file the program made, for the user ("" when it is
 // one: a regular file of one name that holds nothing but the mark). Only such a file is marked,
 // emptied or removed; anything else at the name (the user's own file, a hard link that shares its
@@ -91,12 +100,47 @@ QString notMadeHere(int fd)
         return QStringLiteral("It is not a file.");
     if (st.st_nlink != 1)
         return QStringLiteral("It is one file with another name (a hard link), which a lock file never is.");
-    char bytes[MarkBytes] = {};
-    if (st.st_size == 0
-        || (st.st_size == MarkBytes && ::pread(fd, bytes, MarkBytes, 0) == MarkBytes
-            && std::memcmp(bytes, Mark, MarkBytes) == 0))
+    if (onlyMark(fd, st.st_size))
         return {};
     return QStringLiteral("It holds %1 bytes that are not a lock file's.").arg(qint64(st.st_size));
+}
+
+// True when the file open as fd is a use lock's file the program made that a snapshot has since
+// given another name (`cp -al` of the library, a backup that hard-links unchanged files): a
+// regular file of more than one name holding nothing but the mark. It is never marked, emptied or
+// removed, since its bytes are the snapshot's too; an open alone puts a file of its own at the
+// name instead.
+bool snapshotted(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1 && onlyMark(fd, st.st_size);
+}
+
+// Puts a lock file of one name at name in the place of the snapshotted one whose lock the caller
+// holds alone: made beside it under a temporary name, given the mode (with setMode), marked,
+// locked alone, and renamed over the name while the old file's lock is still held. Another
+// program that opened the old file meanwhile gets its lock only once the caller lets go of it,
+// finds that the name no longer names that file, and takes the lock again, on this one. Its
+// descriptor, or -1 (nothing changed at the name) with *why.
+int replaceSnapshotted(const QByteArray& name, mode_t mode, bool setMode, QString* why)
+{
+    const QString temporary = platform::ReserveTemporaryBeside(QFile::decodeName(name), why);
+    if (temporary.isEmpty())
+        return -1;
+    const QByteArray made = QFile::encodeName(temporary);
+    errno = 0;
+    const int fd = ::open(made.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    const bool ours = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size == 0;
+    if (ours && (!setMode || ::fchmod(fd, mode) == 0) && ::pwrite(fd, Mark, MarkBytes, 0) == MarkBytes
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::rename(made.constData(), name.constData()) == 0)
+        return fd;
+    *why = QStringLiteral("Its own lock file could not be put in its place%1.")
+               .arg(errno != 0 ? QStringLiteral(": ") + platform::SystemErrorText(errno) : QString());
+    if (fd >= 0)
+        ::close(fd);
+    ::unlink(made.constData());
+    return -1;
 }
 
 // What an open that cannot take the use lock says of it, once, with why.
@@ -217,7 +261,8 @@ void UseLock::Take(const QString& folder, const QString& database)
         } else {
             return cannot("made");
         }
-        if (const QString why = notMadeHere(fd); !why.isEmpty()) {
+        const bool snapshot = snapshotted(fd);
+        if (const QString why = notMadeHere(fd); !snapshot && !why.isEmpty()) {
             ::close(fd);
             return standsThere(why);
         }
@@ -226,6 +271,20 @@ void UseLock::Take(const QString& folder, const QString& database)
             alone_ = true;
             ::close(fd);
             return;
+        }
+        // A lock file a snapshot gave another name would keep every later open from being alone
+        // for good (it is never removed): an open alone puts a file of its own in its place, the
+        // other name keeping its bytes. Whether an open that was not alone came meanwhile cannot
+        // be told (the mark would have changed the snapshot's bytes): the sweep is owed. An open
+        // that is not alone takes the lock on it as it is, so that the other program sees it.
+        if (alone_ && snapshot && isNamed(fd, name)) {
+            QString why;
+            const int own = replaceSnapshotted(name, mode, databaseMode, &why);
+            const QString linked = notMadeHere(fd);
+            ::close(fd);  // lets go of the lock of the file it replaced
+            if (own < 0)
+                return standsThere(linked + QLatin1Char(' ') + why);
+            fd = own;
         }
         // Another program's open holds it only within its turn, and its last holder only while
         // it removes the file: a shared lock is not waited for long.
@@ -239,7 +298,8 @@ void UseLock::Take(const QString& folder, const QString& database)
     held[heldKey(Kind::Use, key_)] = Held{1, fd, name};
     holds_ = true;
     owed_ = marked(fd);
-    if (!alone_ && !owed_)  // a file another account made may stay unmarked
+    // A file another account made may stay unmarked; a snapshot's bytes are never written.
+    if (!alone_ && !owed_ && notMadeHere(fd).isEmpty())
         owed_ = ::pwrite(fd, Mark, MarkBytes, 0) == MarkBytes;
 }
 

@@ -290,9 +290,20 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
     rules.ReplaceUnlisted = true;
     rules.TidyOldFolder = false;  // the library folder's own pictures stay
     rules.Failures = failures;
-    FileOrganiser::RowResult filed = files_.RenameLibraryTrack(library_.List().FindID(id), rules);
+    // Without a report to name it in, a rename or move that failed is its own box, as it is
+    // for the Tracks menu's Rename Track and Relocate Track.
+    const auto file = [&](bool relocate) {
+        const int position = library_.List().FindID(id);
+        const QString was = position >= 0 ? library_.List().Row(position).Path() : QString();
+        const FileOrganiser::RowResult result =
+            relocate ? files_.RelocateLibraryTrack(position, rules) : files_.RenameLibraryTrack(position, rules);
+        if (!failures && !result.Failure.isEmpty())
+            (relocate ? ShowRelocateFailure : ShowRenameFailure)(was, result.Failure);
+        return result;
+    };
+    FileOrganiser::RowResult filed = file(false);
     if (!filed.Stopped)
-        filed = files_.RelocateLibraryTrack(library_.List().FindID(id), rules);
+        filed = file(true);
     const int row = library_.List().FindID(id);
     if (filed.Refused && row >= 0) {
         failed(QStringLiteral("it stays as ") + library_.List().Row(row).Path() + QStringLiteral(" (")

@@ -921,6 +921,55 @@ TEST_F(LibraryOpeningTest, AnOpenWhileAnotherProgramWritesTracksTakesNothingOfIt
     }
 }
 
+TEST_F(LibraryOpeningTest, ALockFileASnapshotLinkedIsSharedWithTheProgramThatHasItAndReplacedOnceAlone)
+{
+    // Another program has the library open (while it writes a tag) when a snapshot hard-links the
+    // library's files, the lock file too; a killed run's partial copy lies beside the database.
+    const QString mine = dir.path() + "/Mine", database = mine + "/Songdeck.mdb";
+    const QString lock = mine + "/" + library::UseLockName, snapshot = dir.path() + "/Snapshot";
+    const QString partialCopy = mine + "/.Songdeck.mdb.songdeck-Ab12Cd";
+    makeClosedLibrary(mine);
+    QProcess first;
+    first.start(QStringLiteral(SONGDECK_OPEN_CHILD), {mine, "tag", "1"});
+    ASSERT_TRUE(waitForLine(first, "replacing"));
+    ASSERT_EQ(::link(QFile::encodeName(lock).constData(), QFile::encodeName(snapshot).constData()), 0);
+    WriteAll(partialCopy, "half a copy");
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+    };
+    const quint64 snapshotted = inode(snapshot);
+
+    // Locked as it is: the other program is seen, nothing is swept, and the snapshot's bytes (no
+    // mark) are left as they were.
+    {
+        LibraryDatabase db;
+        ASSERT_TRUE(db.Open(database));
+        EXPECT_FALSE(db.FoundUnclosed());
+        EXPECT_TRUE(db.UseUntold().isEmpty()) << db.UseUntold().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(partialCopy));
+        EXPECT_EQ(inode(lock), snapshotted);
+    }
+    first.write("\n");
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadAll(snapshot), "");
+    EXPECT_EQ(inode(lock), snapshotted);  // neither program removes a file of two names
+
+    // Alone: a lock file of its own in its place, the partial copy swept, the walk owed.
+    LibraryDatabase db;
+    ASSERT_TRUE(db.Open(database));
+    EXPECT_TRUE(db.UseUntold().isEmpty()) << db.UseUntold().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(partialCopy));
+    EXPECT_TRUE(db.FoundUnclosed());
+    EXPECT_NE(inode(lock), snapshotted);
+    EXPECT_EQ(ReadAll(snapshot), "");
+    db.LeftoversSwept();
+    db.Close();
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_EQ(ReadAll(snapshot), "");
+}
+
 TEST_F(LibraryOpeningTest, AnOpenThatCannotTakeTheUseLockSweepsNothingAndSaysSoOnce)
 {
     // A killed run left its -wal and a partial file beside a track; something the program did not
@@ -1066,6 +1115,27 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
             put(root, mine + "/" + library::UseLockName);
         };
     };
+    // The library in mine with a partial copy of its database beside it, and the lock file of an
+    // open of it hard-linked at root/Snapshot as a snapshot of the library does: while that open
+    // had it (which then leaves it, unmarked, at its close), or once closed, marked as an open
+    // that was not alone leaves it.
+    const auto snapshotOfUseLock = [&](bool whileOpen) {
+        return [&, whileOpen](const QString& root, const QString& mine) {
+            const QString database = libraryIn(mine, true), lock = mine + "/" + library::UseLockName;
+            {
+                LibraryDatabase first;
+                ASSERT_TRUE(first.Open(database));
+                if (!whileOpen) {
+                    first.Close();
+                    WriteAll(lock, "sweep owed\n");
+                }
+                ASSERT_EQ(
+                    ::link(QFile::encodeName(lock).constData(), QFile::encodeName(root + "/Snapshot").constData()), 0);
+            }
+            ASSERT_EQ(ReadAll(lock), whileOpen ? "" : "sweep owed\n");
+            WriteAll(mine + "/.Songdeck.mdb.songdeck-Ab12Cd", "half a copy");
+        };
+    };
     const QByteArray document(40000, 'd');
     const struct Shape {
         const char* name;
@@ -1075,6 +1145,9 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         const char* refusal;  // words of the refusal's cause
         bool withoutTemporaryFolder = false;
         const char* untold = nullptr;  // words of why the use lock could not be taken
+        // The program's own use lock file with another name: the open is alone (it sweeps the
+        // partial copy and owes the walk) and puts a lock file of one name of its own in its place.
+        bool snapshotLock = false;
     } shapes[] = {
         {"own", [&](const QString&, const QString& mine) { libraryIn(mine, true); }, Outcome::Own, Whose::None, ""},
         {"kept elsewhere", [&](const QString& root, const QString& mine) { keptElsewhere(root, mine); },
@@ -1193,6 +1266,10 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         {"a dangling link at the use lock's name",
          atUseLock([](const QString& root, const QString& lock) { makeLink(root + "/Gone", lock); }), Outcome::Own,
          Whose::None, "", false, "/Gone, which does not exist"},
+        {"the use lock file of an open, hard-linked while it was open", snapshotOfUseLock(true), Outcome::Own,
+         Whose::None, "", false, nullptr, true},
+        {"a marked use lock file, hard-linked once closed", snapshotOfUseLock(false), Outcome::Own, Whose::None, "",
+         false, nullptr, true},
     };
     int n = 0;
     for (const Shape& shape : shapes) {
@@ -1230,6 +1307,15 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
                             && db.UseUntold().contains(QLatin1String(shape.untold)))
                     << db.UseUntold().toStdString();
             }
+            if (shape.snapshotLock) {
+                struct stat lock {};
+                struct stat snapshot {};
+                ASSERT_EQ(::lstat(QFile::encodeName(mine + "/" + library::UseLockName).constData(), &lock), 0);
+                ASSERT_EQ(::lstat(QFile::encodeName(root + "/Snapshot").constData(), &snapshot), 0);
+                EXPECT_TRUE(S_ISREG(lock.st_mode) && lock.st_nlink == 1 && lock.st_ino != snapshot.st_ino);
+                EXPECT_FALSE(QFileInfo::exists(mine + "/.Songdeck.mdb.songdeck-Ab12Cd"));
+                EXPECT_TRUE(db.FoundUnclosed());
+            }
             if (db.FoundUnclosed())
                 db.LeftoversSwept();  // as the library's open does once it swept
             EXPECT_EQ(db.RowCount(), 3);
@@ -1244,7 +1330,12 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         const QMap<QString, QString> after = placesOf(root);
         QStringList names = before.keys() + after.keys();
         names.removeDuplicates();
-        const QStringList mayChange = shape.outcome == Outcome::Refused ? QStringList() : place.MayChange();
+        QStringList mayChange = shape.outcome == Outcome::Refused ? QStringList() : place.MayChange();
+        if (shape.snapshotLock) {
+            // Its own lock file went at the close; the other name keeps its bytes (checked below).
+            EXPECT_FALSE(QFileInfo::exists(mine + "/" + library::UseLockName));
+            mayChange << mine + "/" + library::UseLockName << mine + "/.Songdeck.mdb.songdeck-Ab12Cd";
+        }
         for (const QString& name : names) {
             if (!mayChange.contains(name)) {
                 EXPECT_EQ(after.value(name), before.value(name)) << name.toStdString();

@@ -248,6 +248,55 @@ TEST_F(TrackImportTest, AFailedCopyEndsThatFilesImportWithAMessage)
     EXPECT_EQ(lib.Database().RowCount(), 0);
 }
 
+TEST_F(TrackImportTest, ATrackThatCannotBeFiledStaysWhereItGotWithTheBoxOfItsFailedMove)
+{
+    const struct {
+        const char* shape;
+        QString artist;
+        QString inTheWay;   // a plain file, or a folder when it ends with "/"
+        QStringList boxes;  // titles
+        QString stays;      // where the copy stays, the path the box names
+        QString words;      // the box's first line
+    } rows[] = {
+        {"a plain file where the pattern's first folder goes",
+         "Band",
+         "B",
+         {"Relocate failure"},
+         "Band - Live - 03 - Title.mp3",
+         "The following track couldn't be relocated:"},
+        {"a folder at the pattern name, replaced after Yes",
+         "Solo",
+         "Solo - Live - 03 - Title.mp3/",
+         {"File exists", "Rename failure"},
+         "some file.mp3",
+         "The following track couldn't be renamed:"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.shape);
+        const QString source = WriteTrack(outside + "/some file.mp3", Song(r.artist, "Live", "3", "Title"));
+        if (r.inTheWay.endsWith('/'))
+            QDir().mkpath(root + "/" + r.inTheWay + "inside");
+        else
+            WriteAll(root + "/" + r.inTheWay, "not a folder");
+        forgetBoxes();
+        MessageScript::QueueAnswer(MsgAnswer::Yes);
+        const int at = importer.ImportTrack(source);
+        ASSERT_GE(at, 0);
+        const QString stays = root + "/" + r.stays;
+        EXPECT_EQ(lib.List().Row(at).Path(), stays);
+        EXPECT_EQ(ReadAll(stays), ReadAll(source));
+        EXPECT_EQ(titles(), r.boxes);
+        if (titles() == r.boxes) {
+            const auto& box = MessageScript::Shown().back();
+            const QString named = r.words + "\n\r" + stays + "\n\r";
+            EXPECT_TRUE(box.text.startsWith(named)) << box.text.toStdString();
+            EXPECT_GT(box.text.size(), named.size());  // with its cause
+            EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+        }
+        expectInStep();
+    }
+}
+
 TEST_F(TrackImportTest, FolderAndTreeImportsWalkDepthFirstAndEndWithASummaryOfFailures)
 {
     const QString tree = outside + "/T";
