@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace songdeck::library {
@@ -105,8 +106,8 @@ QStringList folderLines(const QMap<QString, int>& folders)
 // What a rename or relocation left as it was, for its end report: a folder that keeps tracks
 // from view is named once; a file that cannot be read or could not be moved each by its path
 // with its cause, in the order met; a file that is gone by its path under its own heading.
-// Named also keeps the paths of the tracks it could not read, which the tag panels are not to
-// show again afterwards: their boxes would only repeat the report.
+// Unseen keeps the paths of the tracks it could not read or found gone, which the tag panels are
+// not to show again afterwards: their boxes would only repeat the report.
 struct Unhandled {
     QMap<QString, int> Folders;
     QStringList Files;  // "path: the file cannot be read (cause)", "path: cause of the failed move"
@@ -599,10 +600,10 @@ void FileOrganiser::renameRows(CommandScope rows, int key)
         return;
     const QString phase = rows == CommandScope::All ? QStringLiteral("Renaming all Files...") : QString();
     QStringList kept, outside;
-    Unhandled unread;
+    Unhandled unhandled;
     walk(
         positions,
-        [this, rows, &kept, &outside, &unread](int at) {
+        [this, rows, &kept, &outside, &unhandled](int at) {
             const QString path = list_.Row(at).Path();
             const RowResult result = RenameLibraryTrack(at);
             if (result.KeptName)
@@ -613,12 +614,12 @@ void FileOrganiser::renameRows(CommandScope rows, int key)
             if (rows == CommandScope::Track && !result.Failure.isEmpty())
                 ShowRenameFailure(path, result.Failure);
             else
-                unread.Take(path, result);
+                unhandled.Take(path, result);
             return result;
         },
         QStringLiteral("Renaming"), phase, QStringLiteral("Renaming "),
         [this](int at) { return previewTarget(at, false); });
-    QStringList report = unread.Report(QStringLiteral("renamed"));
+    QStringList report = unhandled.Report(QStringLiteral("renamed"));
     if (!kept.isEmpty())
         report.append(
             ProblemList(QStringLiteral("These tracks keep their names: their tags give the rename pattern nothing "
@@ -626,8 +627,8 @@ void FileOrganiser::renameRows(CommandScope rows, int key)
                         kept));
     if (!outside.isEmpty())
         report.append(outsideReport(outside));
-    showReport(report, !unread.Empty(), QStringLiteral("Rename report"));
-    showSelectedTrackUnless(unread.Unseen);
+    showReport(report, !unhandled.Empty(), QStringLiteral("Rename report"));
+    showSelectedTrackUnless(unhandled.Unseen);
 }
 
 void FileOrganiser::showSelectedTrackUnless(const QSet<QString>& named)
@@ -657,26 +658,47 @@ bool FileOrganiser::renameFolderLetterCase(const QString& from, const QString& t
     return platform::RenameNoReplace(from, to) == FileMove::Done;
 }
 
+namespace {
+
+// The names a folder holds the folder pictures under, one for each of FolderPictures ("" for
+// none). Taggers and rippers write them in any letter case ("folder.jpg"); the name as written
+// first, should a folder hold it in two cases, and found also where the folder may be entered
+// but not listed. The folder is listed once, and only where a name as written is not there.
+std::array<QString, std::size(FolderPictures)> folderPictureNames(const QString& folder)
+{
+    std::array<QString, std::size(FolderPictures)> names;
+    std::optional<QStringList> listed;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const QString& picture = FolderPictures[i];
+        if (QFileInfo::exists(AddBackslash(folder) + picture)) {
+            names[i] = picture;
+            continue;
+        }
+        if (!listed)
+            listed = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : *listed) {
+            if (name.compare(picture, Qt::CaseInsensitive) == 0) {
+                names[i] = name;
+                break;
+            }
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
 void FileOrganiser::moveFolderPictures(const QString& from, const QString& to)
 {
-    // Taggers and rippers write these names in any letter case ("folder.jpg"): a picture goes
-    // under the name it has, unless the new folder has it already in some letter case. The name
-    // as written first, should a folder hold it in two cases.
-    const auto named = [](const QString& folder, const QString& picture) {
-        if (QFileInfo::exists(AddBackslash(folder) + picture))
-            return picture;  // also where the folder may be entered but not listed
-        QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
-        while (entries.hasNext()) {
-            const QString name = entries.nextFileInfo().fileName();
-            if (name.compare(picture, Qt::CaseInsensitive) == 0)
-                return name;
-        }
-        return QString();
-    };
-    for (const QString& picture : FolderPictures) {
-        const QString name = named(from, picture);
-        if (!name.isEmpty() && named(to, picture).isEmpty())
-            platform::MoveTrackFile(AddBackslash(from) + name, AddBackslash(to) + name, Overwrite::No);
+    // A picture goes under the name it has, unless the new folder has it already in some letter
+    // case.
+    const auto pictures = folderPictureNames(from);
+    if (std::all_of(pictures.cbegin(), pictures.cend(), [](const QString& name) { return name.isEmpty(); }))
+        return;
+    const auto there = folderPictureNames(to);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (!pictures[i].isEmpty() && there[i].isEmpty())
+            platform::MoveTrackFile(AddBackslash(from) + pictures[i], AddBackslash(to) + pictures[i], Overwrite::No);
     }
 }
 
@@ -833,8 +855,8 @@ void FileOrganiser::relocateRows(CommandScope rows, int key)
     if (!collect(rows, key, QString(), positions))
         return;
     QStringList outside;
-    Unhandled unread;
-    const auto relocate = [this, rows, &outside, &unread](int at) {
+    Unhandled unhandled;
+    const auto relocate = [this, rows, &outside, &unhandled](int at) {
         const QString path = list_.Row(at).Path();
         const RowResult result = RelocateLibraryTrack(at);
         if (result.Outside)
@@ -843,7 +865,7 @@ void FileOrganiser::relocateRows(CommandScope rows, int key)
         if (rows == CommandScope::Track && !result.Failure.isEmpty())
             ShowRelocateFailure(path, result.Failure);
         else
-            unread.Take(path, result);
+            unhandled.Take(path, result);
         return result;
     };
     if (rows == CommandScope::Track) {
@@ -859,11 +881,11 @@ void FileOrganiser::relocateRows(CommandScope rows, int key)
     }
     library_.Sort_MP3_List();
     library_.MP3Find(name, 0, 1, false);
-    showSelectedTrackUnless(unread.Unseen);
-    QStringList report = unread.Report(QStringLiteral("relocated"));
+    showSelectedTrackUnless(unhandled.Unseen);
+    QStringList report = unhandled.Report(QStringLiteral("relocated"));
     if (!outside.isEmpty())
         report.append(outsideReport(outside));
-    showReport(report, !unread.Empty(), QStringLiteral("Relocate report"));
+    showReport(report, !unhandled.Empty(), QStringLiteral("Relocate report"));
 }
 
 // ---- removing and erasing ----

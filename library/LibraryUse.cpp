@@ -89,31 +89,38 @@ bool onlyMark(int fd, off_t size)
                && std::memcmp(bytes, Mark, MarkBytes) == 0);
 }
 
-// Why the file open as fd is not a use lock's file the program made, for the user ("" when it is
-// one: a regular file of one name that holds nothing but the mark). Only such a file is marked,
-// emptied or removed; anything else at the name (the user's own file, a hard link that shares its
-// bytes with a document elsewhere) is left byte for byte.
-QString notMadeHere(int fd)
+// What the file open as fd is, as the use lock's file. Only a file the program made (a regular
+// file of one name that holds nothing but the mark, or nothing) is marked, emptied or removed;
+// anything else at the name (the user's own file, a hard link that shares its bytes with a
+// document elsewhere) is left byte for byte. Such a file that a snapshot has since given another
+// name (`cp -al` of the library, a backup that hard-links unchanged files) is never marked,
+// emptied or removed either, since its bytes are the snapshot's too; an open alone puts a file of
+// its own at the name instead. why, for the user: what a file not made here is.
+enum class LockFile { Made, Snapshotted, Other };
+LockFile lockFileOf(int fd, QString* why = nullptr)
 {
+    LockFile found = LockFile::Other;
+    QString what;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return QStringLiteral("It is not a file.");
-    if (st.st_nlink != 1)
-        return QStringLiteral("It is one file with another name (a hard link), which a lock file never is.");
-    if (onlyMark(fd, st.st_size))
-        return {};
-    return QStringLiteral("It holds %1 bytes that are not a lock file's.").arg(qint64(st.st_size));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        what = QStringLiteral("It is not a file.");
+    } else if (st.st_nlink != 1) {
+        what = QStringLiteral("It is one file with another name (a hard link), which a lock file never is.");
+        if (onlyMark(fd, st.st_size))
+            found = LockFile::Snapshotted;
+    } else if (onlyMark(fd, st.st_size)) {
+        found = LockFile::Made;
+    } else {
+        what = QStringLiteral("It holds %1 bytes that are not a lock file's.").arg(qint64(st.st_size));
+    }
+    if (why)
+        *why = what;
+    return found;
 }
 
-// True when the file open as fd is a use lock's file the program made that a snapshot has since
-// given another name (`cp -al` of the library, a backup that hard-links unchanged files): a
-// regular file of more than one name holding nothing but the mark. It is never marked, emptied or
-// removed, since its bytes are the snapshot's too; an open alone puts a file of its own at the
-// name instead.
-bool snapshotted(int fd)
+bool madeHere(int fd)
 {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1 && onlyMark(fd, st.st_size);
+    return lockFileOf(fd) == LockFile::Made;
 }
 
 // Puts a lock file of one name at name in the place of the snapshotted one whose lock the caller
@@ -261,10 +268,11 @@ void UseLock::Take(const QString& folder, const QString& database)
         } else {
             return cannot("made");
         }
-        const bool snapshot = snapshotted(fd);
-        if (const QString why = notMadeHere(fd); !snapshot && !why.isEmpty()) {
+        QString what;
+        const LockFile found = lockFileOf(fd, &what);
+        if (found == LockFile::Other) {
             ::close(fd);
-            return standsThere(why);
+            return standsThere(what);
         }
         alone_ = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (!alone_ && errno != EWOULDBLOCK) {  // a file system without such locks
@@ -277,13 +285,12 @@ void UseLock::Take(const QString& folder, const QString& database)
         // other name keeping its bytes. Whether an open that was not alone came meanwhile cannot
         // be told (the mark would have changed the snapshot's bytes): the sweep is owed. An open
         // that is not alone takes the lock on it as it is, so that the other program sees it.
-        if (alone_ && snapshot && isNamed(fd, name)) {
+        if (alone_ && found == LockFile::Snapshotted && isNamed(fd, name)) {
             QString why;
             const int own = replaceSnapshotted(name, mode, databaseMode, &why);
-            const QString linked = notMadeHere(fd);
             ::close(fd);  // lets go of the lock of the file it replaced
             if (own < 0)
-                return standsThere(linked + QLatin1Char(' ') + why);
+                return standsThere(what + QLatin1Char(' ') + why);
             fd = own;
         }
         // Another program's open holds it only within its turn, and its last holder only while
@@ -299,7 +306,7 @@ void UseLock::Take(const QString& folder, const QString& database)
     holds_ = true;
     owed_ = marked(fd);
     // A file another account made may stay unmarked; a snapshot's bytes are never written.
-    if (!alone_ && !owed_ && notMadeHere(fd).isEmpty())
+    if (!alone_ && !owed_ && madeHere(fd))
         owed_ = ::pwrite(fd, Mark, MarkBytes, 0) == MarkBytes;
 }
 
@@ -309,7 +316,7 @@ void UseLock::Swept()
         return;
     const QMutexLocker locker(&heldMutex);
     if (const auto it = held.find(heldKey(Kind::Use, key_));
-        it != held.end() && notMadeHere(it->fd).isEmpty() && ::ftruncate(it->fd, 0) == 0)
+        it != held.end() && madeHere(it->fd) && ::ftruncate(it->fd, 0) == 0)
         owed_ = false;
 }
 
@@ -325,7 +332,7 @@ void UseLock::Release()
     // The last holder of all removes the file, unless it is marked; one that opens the library
     // meanwhile finds the file it locked gone, and takes the lock again.
     const int fd = it->fd;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && !marked(fd) && isNamed(fd, it->name) && notMadeHere(fd).isEmpty())
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && !marked(fd) && isNamed(fd, it->name) && madeHere(fd))
         ::unlink(it->name.constData());
     held.erase(it);
     ::close(fd);

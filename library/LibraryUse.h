@@ -43,10 +43,11 @@ private:
 // that holds nothing but the mark) is marked, emptied or removed. Such a file that a snapshot
 // gave another name (`cp -al`, a backup's hard links) is locked as it is; an open alone then puts
 // a file of its own in its place, the other name keeping its bytes, and owes the sweep (an open
-// that was not alone could not have marked it). Where anything else stands at the name, or the file cannot be opened or made, the lock is not taken and the open is not
-// alone (Untold says why). Where no such file can be made in the folder (a read-only folder or
-// disk) or the file system takes no locks, nothing can be told: the open is taken for alone, as
-// before there was such a lock.
+// that was not alone could not have marked it). Where anything else stands at the name, or the
+// file cannot be opened or made, the lock is not taken and the open is not alone (Untold says
+// why). Where no such file can be made in the folder (a read-only folder or disk) or the file
+// system takes no locks, nothing can be told: the open is taken for alone, as before there was
+// such a lock.
 class UseLock {
 public:
     UseLock() = default;
