@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -126,6 +127,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == onTop_ && comesBack(event) && holdingModal())
+            QTimer::singleShot(0, this, [this] { modalAbove(); });
         // Only what the program itself shows and hides: not a window system's restore or minimise.
         if (event->spontaneous() || !watched->isWidgetType())
             return false;
@@ -143,16 +146,57 @@ private:
         raised_.removeIf([](const QPointer<QWidget>& gone) { return gone.isNull(); });
         const qsizetype at = raised_.indexOf(window);
         if (onTop_->isVisible()) {
-            if (at < 0 && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-                setStaysOnTop(window, true);
-                raised_.append(window);
-            }
+            keepAbove(window);
             if (QApplication::activeWindow() == onTop_)
                 belongToOnTop(window);
         } else if (at >= 0) {  // raised while the window on top was up, shown again after it went
             setStaysOnTop(window, false);
             raised_.removeAt(at);
         }
+    }
+    void keepAbove(QWidget* window)
+    {
+        if (!raised_.contains(window) && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            setStaysOnTop(window, true);
+            raised_.append(window);
+        }
+    }
+    // OnTop comes back: brought back from the task bar or a pager (the window system's restore, or
+    // the program's own), or given the focus. A window manager then puts it above every window of
+    // its layer, the modal window shown above it included.
+    static bool comesBack(const QEvent* event)
+    {
+        if (event->type() == QEvent::WindowActivate)
+            return true;
+        return event->type() == QEvent::WindowStateChange
+               && static_cast<const QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
+    }
+    // The open modal window that holds OnTop's input: one modal to the whole program (the program's
+    // dialogs and boxes are), or to a window OnTop is a part of.
+    QWidget* holdingModal() const
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == onTop_ || !modal->isVisible())
+            return nullptr;
+        if (modal->windowModality() == Qt::ApplicationModal)
+            return modal;
+        for (const QWidget* owner = modal->parentWidget(); owner; owner = owner->parentWidget()) {
+            if (owner == onTop_)
+                return modal;
+        }
+        return nullptr;
+    }
+    // A modal window beneath OnTop would hold every window's input where no one sees it: once OnTop
+    // is back (after the window manager's own raise and focus), the modal window comes above it
+    // again and takes the focus, whichever window opened it and whenever it was shown.
+    void modalAbove()
+    {
+        QWidget* modal = holdingModal();
+        if (!modal || !onTop_->isVisible() || onTop_->isMinimized())
+            return;
+        keepAbove(modal);
+        modal->raise();
+        modal->activateWindow();
     }
     // A window opened from OnTop (shown while OnTop has the focus) belongs to it for the window
     // system, whichever window owns it in the program (OnTop's commands may run another window's,

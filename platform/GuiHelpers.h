@@ -35,8 +35,10 @@ void KeepOnScreen(QWidget* Window);
 // later, instead of beneath it, where the user could neither see nor answer it. A window shown
 // while OnTop has the focus (opened from it, whichever window owns it in the program) belongs to
 // OnTop for the window system too, so that no window manager puts it beneath the focused OnTop.
-// Once OnTop is hidden, the windows so raised are ordinary windows again, each belonging to its
-// owner. The rule lives as long as OnTop.
+// Whenever OnTop comes back (restored from iconified, or given the focus) while a modal window
+// holds its input, that window comes above it again and takes the focus: a window manager puts
+// the window it brings back above the others of its layer. Once OnTop is hidden, the windows so
+// raised are ordinary windows again, each belonging to its owner. The rule lives as long as OnTop.
 void KeepNewWindowsAbove(QWidget* OnTop);
 
 // The longest text a box that shows a tag's value holds (its maxLength): any. A QLineEdit cuts

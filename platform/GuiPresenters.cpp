@@ -187,8 +187,13 @@ void fitScreen(QMessageBox& box)
         if (box.buttonRole(button) == QMessageBox::ActionRole)
             button->click();  // the details button: the list is what the user needs to read
     }
-    if (auto* details = box.findChild<QTextEdit*>())
+    if (auto* details = box.findChild<QTextEdit*>()) {
         details->setFixedHeight(std::min(room, details->fontMetrics().lineSpacing() * (int(rest.size()) + 2)));
+        // Qt's details area takes no focus, and a keyboard alone could read only the lines in view:
+        // Tab reaches it, where the keys page through its lines and select them; it stays read-only.
+        details->setFocusPolicy(Qt::StrongFocus);
+        details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
 }
 
 MsgAnswer showBox(const MessageRecord& r)

@@ -380,15 +380,12 @@ void frmPlayCover::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     // The window manager's menu iconifies the window even while a dialog of its own is open (its
     // close box and its double click wait for the dialog): the dialog would go with it, and the
-    // main window stay blocked by a window no one can see. The window comes back with the dialog.
+    // main window stay blocked by a window no one can see. The window comes back, and the dialog
+    // above it (KeepNewWindowsAbove raises a modal window over the window that comes back).
     if (event->type() == QEvent::WindowStateChange && isMinimized() && ModalOf(this)) {
         QTimer::singleShot(0, this, [this] {
-            QWidget* modal = ModalOf(this);
-            if (!isMinimized() || !modal)
-                return;
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-            modal->raise();
-            modal->activateWindow();
+            if (isMinimized() && ModalOf(this))
+                setWindowState(windowState() & ~Qt::WindowMinimized);
         });
     }
 }

@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,11 +78,12 @@ protected:
     test::ScratchDir tracks;
 };
 
-// The order the program's windows are shown in, from the moment it is made, and the window that
-// had the focus as each showed. A window manager keeps a window that stays on top above every
-// other, and of two in one layer the one shown later above, unless the other had the focus then
-// and the new one does not belong to it (is not its transient): that one it puts beneath the
-// focused window.
+// The order the program's windows are shown or raised in, from the moment it is made, and the
+// window that had the focus as each showed. A window manager keeps a window that stays on top above
+// every other, and of two in one layer the one shown or raised later above, unless the other had
+// the focus then and the new one does not belong to it (is not its transient): that one it puts
+// beneath the focused window. A window raised, brought back from the task bar or given the focus
+// it puts above the others of its layer.
 struct ShowOrder : QObject {
     explicit ShowOrder(QList<QPointer<QWidget>> before) : shown(std::move(before)), focusedAtShow(shown.size(), nullptr)
     {
@@ -89,9 +91,13 @@ struct ShowOrder : QObject {
     }
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
+        const QEvent::Type type = e->type();
+        if ((type == QEvent::Show || type == QEvent::ZOrderChange || type == QEvent::WindowActivate)
+            && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
             shown.append(static_cast<QWidget*>(o));
-            focusedAtShow.append(QApplication::activeWindow());
+            focusedAtShow.append(type == QEvent::Show && !e->spontaneous() ? QApplication::activeWindow() : nullptr);
+            if (type == QEvent::WindowActivate)
+                ++activations[o];
         }
         return false;
     }
@@ -109,6 +115,7 @@ struct ShowOrder : QObject {
     }
     QList<QPointer<QWidget>> shown;
     QList<QPointer<QWidget>> focusedAtShow;  // of each of shown
+    QHash<const QObject*, int> activations;  // the times each window was given the focus
 };
 
 TEST_F(BasePlaylist, MenusDoubleClickAndCoverPictureReachTheirCommands)
@@ -369,6 +376,19 @@ TEST_F(BasePlaylist, EveryWindowOpenedWhileTheCoverWindowShowsComesAboveIt)
             EXPECT_TRUE(seen->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint))
                 << "the window system is not told";
             EXPECT_TRUE(cover.isVisible());
+            if (seen->isModal()) {
+                // The cover window iconified and brought back from the task bar with the focus: the
+                // window that holds the program's input comes above it again, and takes the focus.
+                QWindow* handle = cover.windowHandle();
+                const int activated = order.activations.value(&cover);
+                handle->showMinimized();
+                handle->showNormal();
+                handle->requestActivate();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return order.activations.value(&cover) > activated; }));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == seen; }))
+                    << "the focus is not on the modal window";
+                EXPECT_TRUE(order.above(seen, &cover)) << "beneath the cover window once it is back";
+            }
             c.close(seen);
         });
         look.start(5);

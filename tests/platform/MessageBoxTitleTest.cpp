@@ -11,6 +11,8 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -108,6 +110,19 @@ TEST_F(MessageBoxTitle, ATextTallerThanTheScreenKeepsTheBoxAndItsButtonsOnIt)
                 auto* details = box->findChild<QTextEdit*>();
                 ASSERT_NE(details, nullptr);
                 EXPECT_TRUE(details->isVisible()) << "the details are open";
+                // A keyboard alone reaches them with Tab and pages through them; they stay read-only.
+                [&] {
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+                    for (int tab = 0; tab < 4 && box->focusWidget() != details; ++tab)
+                        QTest::keyClick(box->focusWidget(), Qt::Key_Tab);
+                    ASSERT_EQ(box->focusWidget(), details) << "Tab does not reach the details";
+                    QTest::keyClick(details, Qt::Key_PageDown);
+                    EXPECT_GT(details->verticalScrollBar()->value(), 0) << "the details do not scroll";
+                    QTest::keyClicks(details, "x");
+                    QTest::keyClick(details, Qt::Key_Delete);
+                    EXPECT_TRUE(details->isReadOnly());
+                    EXPECT_EQ(details->toPlainText(), box->detailedText());
+                }();
             }
             box->button(QMessageBox::No)->click();
         });
