@@ -67,6 +67,28 @@ QString AlbumLosses(const AlbumWrite& album)
     return lost;
 }
 
+// The values of an ID3v1.1 trailer that a track without an ID3v2 tag starts from in place of the
+// reader's placeholders: its texts, a track, a year that is one and a genre of the list.
+void TakeTrailerValues(const tagengine::Tag1Record& v1, tagengine::Tag2Record& v2)
+{
+    if (!v1.Artist.isEmpty())
+        v2.Artist = v1.Artist;
+    if (!v1.Album.isEmpty())
+        v2.Album = v1.Album;
+    if (!v1.Title.isEmpty())
+        v2.Title = v1.Title;
+    if (v1.Track > 0)
+        v2.Track = QString::number(v1.Track);
+    if (ValidTagYear(v1.Year))
+        v2.Year = v1.Year;
+    if (v1.Genre < GenreUnknown) {
+        v2.Genre = GenreList().at(v1.Genre);
+        v2.GenreIndex = v1.Genre;
+    }
+    if (!v1.Comment.isEmpty())
+        v2.Comment = v1.Comment;
+}
+
 }  // namespace
 
 bool ValidTagYear(const QString& year)
@@ -89,24 +111,8 @@ TrackTags ReadTrackTags(tagengine::Id3Module& engine, const QString& path)
     if (!engine.ReadTagV2(path))
         had.ReadFailure = engine.LastReadFailure;
 
-    if (!had.HasV2 && had.HasV1) {
-        if (!v1.Artist.isEmpty())
-            v2.Artist = v1.Artist;
-        if (!v1.Album.isEmpty())
-            v2.Album = v1.Album;
-        if (!v1.Title.isEmpty())
-            v2.Title = v1.Title;
-        if (v1.Track > 0)
-            v2.Track = QString::number(v1.Track);
-        if (ValidTagYear(v1.Year))
-            v2.Year = v1.Year;
-        if (v1.Genre < GenreUnknown) {
-            v2.Genre = GenreList().at(v1.Genre);
-            v2.GenreIndex = v1.Genre;
-        }
-        if (!v1.Comment.isEmpty())
-            v2.Comment = v1.Comment;
-    }
+    if (!had.HasV2 && had.HasV1)
+        TakeTrailerValues(v1, v2);
     if (!had.HasV1) {
         v1.Artist = TrailerText(v2.Artist, 30);
         v1.Album = TrailerText(v2.Album, 30);
@@ -440,6 +446,22 @@ AlbumEntry LibraryTagger::AlbumEntryOf(int at)
     e.Folder = row.Folder;
     e.FileName = row.FileName;
     e.Disc = tagengine::ReadDiscNumber(engine_, row.Path());
+    // A track without an ID3v2 tag shows what its trailer holds, as a write starts from it: its
+    // row keeps the reader's placeholders ("Unknown Title", the genre "Unknown"), which an OK
+    // would write over the trailer's values (a lame rip's genre 13 "Pop" as none).
+    if (!engine_.IsTagV2(row.Path())) {
+        if (const std::optional<tagengine::Id3v1RawRecord> trailer = tagengine::Id3Module::ReadTrailer(row.Path())) {
+            tagengine::Tag2Record values = engine_.ReadTagRecord(row.Path());
+            TakeTrailerValues(tagengine::TrailerValues(*trailer), values);
+            e.Artist = values.Artist;
+            e.Album = values.Album;
+            e.Track = values.Track;
+            e.Title = values.Title;
+            e.Year = values.Year;
+            e.Genre = values.Genre;
+            return e;
+        }
+    }
     // The row holds the file's texts cut to the list's widths; what the dialog shows and OK
     // writes over the file's whole texts must be those whole. A row the file no longer matches
     // (changed since it was scanned) stays as the list shows it.

@@ -508,21 +508,30 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
 // The genre of the ID3v1 trailer. Left as the dialog shows it, a track whose own genre it is
 // keeps its trailer's byte as read, whatever it is (17 "Rock" beside TCON "Indie Rock", another
 // program's 148 or 191); a genre picked goes as picked, "Unknown" and one typed as none (255).
+// A track with a trailer alone (a lame rip) shows its trailer's genre, as it shows its trailer's
+// artist and title, and keeps them: the window writes what it shows, "Pop" for 13, and a byte
+// the list cannot name shows as "Unknown".
 TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
     enum class Pick { Left, Unknown, Pop, Typed };
+    const char* const trailerOnly = "";  // no ID3v2 tag at all
     const struct {
         const char* tcon;  // nullptr: none
         quint8 byte;
         Pick pick;
         quint8 written;
+        const char* shown;  // the dialog's genre
     } cases[] = {
-        {"Indie Rock", 17, Pick::Left, 17},   {"Indie Rock", 148, Pick::Left, 148},
-        {"Indie Rock", 191, Pick::Left, 191}, {"Rock", 17, Pick::Left, 17},
-        {nullptr, 191, Pick::Left, 191},      {"Indie Rock", 191, Pick::Unknown, 255},
-        {"Rock", 17, Pick::Unknown, 255},     {nullptr, 148, Pick::Unknown, 255},
-        {"Indie Rock", 17, Pick::Pop, 13},    {"Indie Rock", 17, Pick::Typed, 255},
+        {"Indie Rock", 17, Pick::Left, 17, "Indie Rock"},   {"Indie Rock", 148, Pick::Left, 148, "Indie Rock"},
+        {"Indie Rock", 191, Pick::Left, 191, "Indie Rock"}, {"Rock", 17, Pick::Left, 17, "Rock"},
+        {nullptr, 191, Pick::Left, 191, "Unknown"},         {"Indie Rock", 191, Pick::Unknown, 255, "Indie Rock"},
+        {"Rock", 17, Pick::Unknown, 255, "Rock"},           {nullptr, 148, Pick::Unknown, 255, "Unknown"},
+        {"Indie Rock", 17, Pick::Pop, 13, "Indie Rock"},    {"Indie Rock", 17, Pick::Typed, 255, "Indie Rock"},
+        {trailerOnly, 13, Pick::Left, 13, "Pop"},           {trailerOnly, 12, Pick::Left, 12, "Other"},
+        {trailerOnly, 0, Pick::Left, 0, "Blues"},           {trailerOnly, 79, Pick::Left, 79, "Hard Rock"},
+        {trailerOnly, 191, Pick::Left, 191, "Unknown"},     {trailerOnly, 255, Pick::Left, 255, "Unknown"},
+        {trailerOnly, 13, Pick::Unknown, 255, "Pop"},       {trailerOnly, 79, Pick::Pop, 13, "Hard Rock"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -532,12 +541,16 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
         s.album = QString("Genres %1").arg(n);
         s.frames = 4;
         const QString file = WriteTrack(root + "/Genres/" + name, s);
-        ASSERT_TRUE(WriteTagWithMutagen(
-            file, QString("tags.add(TPE1(encoding=0, text='Artist'))\n"
-                          "tags.add(TALB(encoding=0, text='%1'))\n"
-                          "tags.add(TIT2(encoding=0, text='Title'))\n")
-                          .arg(s.album)
-                      + (c.tcon ? QString("tags.add(TCON(encoding=0, text='%1'))\n").arg(c.tcon) : QString())));
+        if (c.tcon == trailerOnly) {
+            WriteAll(file, CbrStream(FrameSpec{}, 4));
+        } else {
+            ASSERT_TRUE(WriteTagWithMutagen(
+                file, QString("tags.add(TPE1(encoding=0, text='Artist'))\n"
+                              "tags.add(TALB(encoding=0, text='%1'))\n"
+                              "tags.add(TIT2(encoding=0, text='Title'))\n")
+                              .arg(s.album)
+                          + (c.tcon ? QString("tags.add(TCON(encoding=0, text='%1'))\n").arg(c.tcon) : QString())));
+        }
         Id3v1Spec v1;
         v1.title = "Title";
         v1.artist = "Artist";
@@ -549,6 +562,10 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
         lib.DirectoryScan(root + "/Genres");
 
         open(QString(), {rowOf(name)});
+        EXPECT_EQ(window.TextGenre->text(), c.shown);
+        EXPECT_EQ(window.TextArtist->text(), "Artist");
+        EXPECT_EQ(window.TextAlbum->text(), s.album);
+        EXPECT_EQ(window.TextSong[0]->text(), "Title");
         window.TextYear->setText("1999");
         switch (c.pick) {
         case Pick::Left:
@@ -566,8 +583,15 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
         window.CommandOK->click();
         ASSERT_EQ(window.Written.size(), 1);
         EXPECT_EQ(quint8(ReadAll(file).back()), c.written);
-        if (c.pick == Pick::Left && c.tcon) {
-            EXPECT_EQ(FrameText(MutagenFrames(file), "TCON"), c.tcon);
+        const auto frames = MutagenFrames(file);
+        if (c.pick == Pick::Left && QString(c.shown) != "Unknown") {
+            EXPECT_EQ(FrameText(frames, "TCON"), c.shown);
         }
+        EXPECT_EQ(FrameText(frames, "TIT2"), "Title");
+        EXPECT_EQ(FrameText(frames, "TPE1"), "Artist");
+        const QHash<QString, QString> trailer = MutagenV1(file);
+        EXPECT_EQ(trailer.value("TIT2"), "Title");
+        EXPECT_EQ(trailer.value("TALB"), s.album);
+        EXPECT_EQ(trailer.value("TRCK"), "1");
     }
 }
