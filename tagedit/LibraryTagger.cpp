@@ -18,6 +18,7 @@
 #include "tagedit/frmGenre.h"
 #include "tagengine/DiscNumber.h"
 #include "tagengine/Id3Module.h"
+#include "tagengine/ReaderCore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,8 @@
 #include <tuple>
 
 namespace songdeck::tagedit {
+
+using tagengine::id3v2::TrimBlanks;
 
 namespace {
 
@@ -52,19 +55,28 @@ QString AlbumLosses(const AlbumWrite& album)
 {
     QString lost;
     if (!album.VariousArtists)
-        lost = TagV1Losses(album.Artist.trimmed(), 30, lost);
-    lost = TagV1Losses(album.Album.trimmed(), 30, lost);
+        lost = TagV1Losses(TrimBlanks(album.Artist), 30, lost);
+    lost = TagV1Losses(TrimBlanks(album.Album), 30, lost);
     lost = TagV1Losses(album.Year, 4, lost);
     if (album.Comment)
         lost = TagV1Losses(*album.Comment, 28, lost);
     for (const AlbumEntry& e : album.Entries) {
         if (!e.Included)
             continue;
-        lost = TagV1Losses(e.Title.trimmed(), 30, lost);
+        lost = TagV1Losses(TrimBlanks(e.Title), 30, lost);
         if (album.VariousArtists)
-            lost = TagV1Losses(e.Artist.trimmed(), 30, lost);
+            lost = TagV1Losses(TrimBlanks(e.Artist), 30, lost);
     }
     return lost;
+}
+
+// A text the album gives a track. Where the dialog still shows the track's own text (left: a
+// header the user did not change, or the track's own row), the same but for what a box does not
+// show at its ends (a tab, a no-break space), the track keeps its text as read; any other text
+// goes without blanks at its ends, as the panels write one.
+QString AlbumText(const QString& given, bool left, const QString& own)
+{
+    return left && given.trimmed() == own.trimmed() ? own : TrimBlanks(given);
 }
 
 // The values of an ID3v1.1 trailer that a track without an ID3v2 tag starts from in place of the
@@ -560,9 +572,10 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     tagengine::Tag2Record& v2 = engine_.Tag2Info;
 
     v2.VA = album.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No");
-    v2.Artist = (album.VariousArtists ? entry.Artist : album.Artist).trimmed();
+    v2.Artist = album.VariousArtists ? AlbumText(entry.Artist, true, v2.Artist)
+                                     : AlbumText(album.Artist, album.ArtistLeft, v2.Artist);
     v1.Artist = v2.Artist;
-    v2.Album = album.Album.trimmed();
+    v2.Album = AlbumText(album.Album, album.AlbumLeft, v2.Album);
     v1.Album = v2.Album;
     v2.Year = album.Year;
     v1.Year = album.Year;
@@ -589,7 +602,7 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     if (library::WholeTrackNumber(v2.Track) != entry.Track.toInt())
         v2.Track = WithTotal(entry.Track, SplitTrack(v2.Track).Total);
     v1.Track = quint8(entry.Track.toInt());
-    v2.Title = entry.Title.trimmed();
+    v2.Title = AlbumText(entry.Title, true, v2.Title);
     v1.Title = v2.Title;
     // Counted afresh: a frame count or play time stored in the tag may be stale.
     engine_.Tag2LengthFromAudio(path);

@@ -69,6 +69,12 @@ struct AlbumWrite {
     QVector<AlbumEntry> Entries;  // in track order; placeholders are skipped
     QString Artist;               // the album artist, written when VariousArtists is off
     QString Album;
+    // The artist and album left as the dialog showed them: a track whose own text it is (but for
+    // what a box does not show at its ends) keeps its text as read, a tab or no-break space at
+    // its end included, as a track keeps its own title. Other texts go without blanks at their
+    // ends.
+    bool ArtistLeft = false;
+    bool AlbumLeft = false;
     QString Year;         // as typed
     QString Genre;        // the genre text
     int GenreIndex = -1;  // the position of the genre list (-1: "Unknown")

@@ -1249,9 +1249,9 @@ std::string Brief(const std::string& text)
 // gapless data, a blank before its figures) or a comment that begins with a blank, which the boxes
 // show as they were given it, when a frame holds two values, each ending in a zero, as kid3 and
 // mutagen write them (a comment of two lines too), when the texts are in UTF-8 or big-endian
-// UTF-16 in a version 3 tag, and when the genre ends in blanks. The mark stays as other taggers
-// write it ("Various Artists", which players take for the album artist), and a track without it
-// gets none.
+// UTF-16 in a version 3 tag, when the genre ends in blanks, and when the artist begins and ends in
+// a no-break space. The mark stays as other taggers write it ("Various Artists", which players
+// take for the album artist), and a track without it gets none.
 const std::vector<FileRow>& KeptFiles()
 {
     static const std::vector<FileRow> files = {
@@ -1282,6 +1282,11 @@ tags.add(COMM(encoding=0, lang='eng', desc='', text='Sampler track'))
         {"a comment of 40,000 characters", ByMutagen(R"(
 tags.add(TPE1(encoding=0, text='Singer'))
 tags.add(COMM(encoding=0, lang='eng', desc='', text=''.join(chr(97 + i % 26) for i in range(40000))))
+)")},
+        // A box shows no tab or no-break space at a text's end, and the roads trim blanks alone.
+        {"an artist between no-break spaces", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='\u00a0Singer\u00a0'))
+tags.add(COMM(encoding=0, lang='eng', desc='', text='Note'))
 )")},
         {"two artists and two albums in Latin-1", TwoValuesByMutagen(0)},
         {"two artists and two albums in UTF-16", TwoValuesByMutagen(1)},

@@ -595,3 +595,86 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
         EXPECT_EQ(trailer.value("TRCK"), "1");
     }
 }
+
+// What a box does not show at a text's ends stays as the files hold it through an OK that changes
+// only the year: an album ending in a tab (longer than the list keeps it, so the header's is the
+// file's own), an artist and titles beginning or ending in a no-break space, under the album's
+// artist or each track's own (various artists). A track whose own album or artist differs from
+// the header only there keeps its own; a track of another album takes the header as shown. A
+// header typed goes to every track as typed (the album without its tab too), without the blanks
+// at its ends, as the panels write a text.
+TEST_F(AlbumDialog, TextsLeftAsShownKeepWhatTheBoxesDoNotShowAtTheirEnds)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    const QString album = "'Long Album ' + ''.join(chr(97 + i % 26) for i in range(110))";
+    const struct {
+        QString artist, album, title;  // Python expressions
+    } tracks[] = {
+        {"'\\u00a0Singer'", album + " + '\\t'", "'Intro\\u00a0'"},
+        {"'Singer\\u00a0'", album, "'\\u00a0Middle'"},
+        {"'Singer'", album + " + '\\t'", "'Outro'"},
+        {"'Other Singer'", "'Other Album'", "'\\tTabbed'"},
+    };
+    enum class Header { Left, VariousArtists, Typed };
+    int n = 0;
+    for (const Header header : {Header::Left, Header::VariousArtists, Header::Typed}) {
+        SCOPED_TRACE(int(header));
+        const QString folder = root + QString("/Ends %1").arg(++n);
+        QStringList files;
+        std::vector<int> at;
+        for (int i = 0; i < 4; ++i) {
+            TrackSpec s;
+            s.frames = 4;
+            files.append(WriteTrack(QString("%1/ends%2-%3.mp3").arg(folder).arg(n).arg(i + 1), s));
+            ASSERT_TRUE(WriteTagWithMutagen(files.last(), QString("tags.add(TPE1(encoding=0, text=%1))\n"
+                                                                  "tags.add(TALB(encoding=0, text=%2))\n"
+                                                                  "tags.add(TIT2(encoding=0, text=%3))\n"
+                                                                  "tags.add(TRCK(encoding=0, text='%4'))\n")
+                                                              .arg(tracks[i].artist, tracks[i].album, tracks[i].title)
+                                                              .arg(i + 1)));
+        }
+        lib.DirectoryScan(folder);
+        std::vector<QHash<QString, QJsonObject>> before;
+        for (const QString& file : files) {
+            before.push_back(MutagenFrames(file));
+            at.push_back(rowOf(QFileInfo(file).fileName()));
+        }
+        ASSERT_EQ(FrameText(before[0], "TALB").size(), 122);
+        ASSERT_TRUE(FrameText(before[0], "TALB").endsWith('\t'));
+        open(QString(), at);
+        EXPECT_EQ(window.TextAlbum->text(), FrameText(before[0], "TALB"));
+        EXPECT_EQ(window.TextArtist->text(), FrameText(before[0], "TPE1"));
+        window.TextYear->setText("1999");
+        if (header == Header::VariousArtists)
+            window.CheckVA->click();
+        if (header == Header::Typed) {
+            window.TextArtist->setText(QString::fromUtf8("  Band\u00a0 "));
+            window.TextAlbum->setText(FrameText(before[1], "TALB") + " ");  // the tab typed away
+        }
+        window.CommandOK->click();
+
+        ASSERT_EQ(window.Written.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i + 1);
+            const auto after = MutagenFrames(files[i]);
+            const auto own = [&](const char* id) { return FrameText(before[size_t(i)], id); };
+            const auto shown = [&](const char* id) { return i < 3 ? own(id) : FrameText(before[0], id); };
+            EXPECT_EQ(FrameText(after, "TYER"), "1999");
+            EXPECT_EQ(FrameText(after, "TIT2"), own("TIT2"));
+            switch (header) {
+            case Header::Left:
+                EXPECT_EQ(FrameText(after, "TPE1"), shown("TPE1"));
+                EXPECT_EQ(FrameText(after, "TALB"), shown("TALB"));
+                break;
+            case Header::VariousArtists:
+                EXPECT_EQ(FrameText(after, "TPE1"), own("TPE1"));
+                EXPECT_EQ(FrameText(after, "TALB"), shown("TALB"));
+                break;
+            case Header::Typed:
+                EXPECT_EQ(FrameText(after, "TPE1"), QString::fromUtf8("Band\u00a0"));
+                EXPECT_EQ(FrameText(after, "TALB"), FrameText(before[1], "TALB"));
+                break;
+            }
+        }
+    }
+}
