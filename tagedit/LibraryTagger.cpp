@@ -18,6 +18,7 @@
 #include "tagedit/frmGenre.h"
 #include "tagengine/DiscNumber.h"
 #include "tagengine/Id3Module.h"
+#include "tagengine/ReaderCore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,8 @@
 #include <tuple>
 
 namespace songdeck::tagedit {
+
+using tagengine::id3v2::TrimBlanks;
 
 namespace {
 
@@ -52,19 +55,50 @@ QString AlbumLosses(const AlbumWrite& album)
 {
     QString lost;
     if (!album.VariousArtists)
-        lost = TagV1Losses(album.Artist.trimmed(), 30, lost);
-    lost = TagV1Losses(album.Album.trimmed(), 30, lost);
+        lost = TagV1Losses(TrimBlanks(album.Artist), 30, lost);
+    lost = TagV1Losses(TrimBlanks(album.Album), 30, lost);
     lost = TagV1Losses(album.Year, 4, lost);
     if (album.Comment)
         lost = TagV1Losses(*album.Comment, 28, lost);
     for (const AlbumEntry& e : album.Entries) {
         if (!e.Included)
             continue;
-        lost = TagV1Losses(e.Title.trimmed(), 30, lost);
+        lost = TagV1Losses(TrimBlanks(e.Title), 30, lost);
         if (album.VariousArtists)
-            lost = TagV1Losses(e.Artist.trimmed(), 30, lost);
+            lost = TagV1Losses(TrimBlanks(e.Artist), 30, lost);
     }
     return lost;
+}
+
+// A text the album gives a track. Where the dialog still shows the track's own text (left: a
+// header the user did not change, or the track's own row), the same but for what a box does not
+// show at its ends (a tab, a no-break space), the track keeps its text as read; any other text
+// goes without blanks at its ends, as the panels write one.
+QString AlbumText(const QString& given, bool left, const QString& own)
+{
+    return left && given.trimmed() == own.trimmed() ? own : TrimBlanks(given);
+}
+
+// The values of an ID3v1.1 trailer that a track without an ID3v2 tag starts from in place of the
+// reader's placeholders: its texts, a track, a year that is one and a genre of the list.
+void TakeTrailerValues(const tagengine::Tag1Record& v1, tagengine::Tag2Record& v2)
+{
+    if (!v1.Artist.isEmpty())
+        v2.Artist = v1.Artist;
+    if (!v1.Album.isEmpty())
+        v2.Album = v1.Album;
+    if (!v1.Title.isEmpty())
+        v2.Title = v1.Title;
+    if (v1.Track > 0)
+        v2.Track = QString::number(v1.Track);
+    if (ValidTagYear(v1.Year))
+        v2.Year = v1.Year;
+    if (v1.Genre < GenreUnknown) {
+        v2.Genre = GenreList().at(v1.Genre);
+        v2.GenreIndex = v1.Genre;
+    }
+    if (!v1.Comment.isEmpty())
+        v2.Comment = v1.Comment;
 }
 
 }  // namespace
@@ -89,24 +123,8 @@ TrackTags ReadTrackTags(tagengine::Id3Module& engine, const QString& path)
     if (!engine.ReadTagV2(path))
         had.ReadFailure = engine.LastReadFailure;
 
-    if (!had.HasV2 && had.HasV1) {
-        if (!v1.Artist.isEmpty())
-            v2.Artist = v1.Artist;
-        if (!v1.Album.isEmpty())
-            v2.Album = v1.Album;
-        if (!v1.Title.isEmpty())
-            v2.Title = v1.Title;
-        if (v1.Track > 0)
-            v2.Track = QString::number(v1.Track);
-        if (ValidTagYear(v1.Year))
-            v2.Year = v1.Year;
-        if (v1.Genre < GenreUnknown) {
-            v2.Genre = GenreList().at(v1.Genre);
-            v2.GenreIndex = v1.Genre;
-        }
-        if (!v1.Comment.isEmpty())
-            v2.Comment = v1.Comment;
-    }
+    if (!had.HasV2 && had.HasV1)
+        TakeTrailerValues(v1, v2);
     if (!had.HasV1) {
         v1.Artist = TrailerText(v2.Artist, 30);
         v1.Album = TrailerText(v2.Album, 30);
@@ -440,6 +458,22 @@ AlbumEntry LibraryTagger::AlbumEntryOf(int at)
     e.Folder = row.Folder;
     e.FileName = row.FileName;
     e.Disc = tagengine::ReadDiscNumber(engine_, row.Path());
+    // A track without an ID3v2 tag shows what its trailer holds, as a write starts from it: its
+    // row keeps the reader's placeholders ("Unknown Title", the genre "Unknown"), which an OK
+    // would write over the trailer's values (a lame rip's genre 13 "Pop" as none).
+    if (!engine_.IsTagV2(row.Path())) {
+        if (const std::optional<tagengine::Id3v1RawRecord> trailer = tagengine::Id3Module::ReadTrailer(row.Path())) {
+            tagengine::Tag2Record values = engine_.ReadTagRecord(row.Path());
+            TakeTrailerValues(tagengine::TrailerValues(*trailer), values);
+            e.Artist = values.Artist;
+            e.Album = values.Album;
+            e.Track = values.Track;
+            e.Title = values.Title;
+            e.Year = values.Year;
+            e.Genre = values.Genre;
+            return e;
+        }
+    }
     // The row holds the file's texts cut to the list's widths; what the dialog shows and OK
     // writes over the file's whole texts must be those whole. A row the file no longer matches
     // (changed since it was scanned) stays as the list shows it.
@@ -538,9 +572,10 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     tagengine::Tag2Record& v2 = engine_.Tag2Info;
 
     v2.VA = album.VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No");
-    v2.Artist = (album.VariousArtists ? entry.Artist : album.Artist).trimmed();
+    v2.Artist = album.VariousArtists ? AlbumText(entry.Artist, true, v2.Artist)
+                                     : AlbumText(album.Artist, album.ArtistLeft, v2.Artist);
     v1.Artist = v2.Artist;
-    v2.Album = album.Album.trimmed();
+    v2.Album = AlbumText(album.Album, album.AlbumLeft, v2.Album);
     v1.Album = v2.Album;
     v2.Year = album.Year;
     v1.Year = album.Year;
@@ -567,7 +602,7 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     if (library::WholeTrackNumber(v2.Track) != entry.Track.toInt())
         v2.Track = WithTotal(entry.Track, SplitTrack(v2.Track).Total);
     v1.Track = quint8(entry.Track.toInt());
-    v2.Title = entry.Title.trimmed();
+    v2.Title = AlbumText(entry.Title, true, v2.Title);
     v1.Title = v2.Title;
     // Counted afresh: a frame count or play time stored in the tag may be stale.
     engine_.Tag2LengthFromAudio(path);

@@ -69,6 +69,12 @@ struct AlbumWrite {
     QVector<AlbumEntry> Entries;  // in track order; placeholders are skipped
     QString Artist;               // the album artist, written when VariousArtists is off
     QString Album;
+    // The artist and album left as the dialog showed them: a track whose own text it is (but for
+    // what a box does not show at its ends) keeps its text as read, a tab or no-break space at
+    // its end included, as a track keeps its own title. Other texts go without blanks at their
+    // ends.
+    bool ArtistLeft = false;
+    bool AlbumLeft = false;
     QString Year;         // as typed
     QString Genre;        // the genre text
     int GenreIndex = -1;  // the position of the genre list (-1: "Unknown")
@@ -114,9 +120,11 @@ public:
     // The album dialog's entry of the library list's row at a position (0-based): the row's
     // values, except that an artist, album, title or genre the row holds cut to the library's
     // width is the file's whole text, so that a value left as shown is written as the file holds
-    // it; and the file's disc number, which the rows do not keep (read from the file, so that the
-    // dialog keeps a box set's discs apart). The rows keep what a scan stores; the engine's
-    // records are left as they are.
+    // it, and that a file without an ID3v2 tag gives its trailer's values as a write starts from
+    // them (ReadTrackTags: its texts, track, year and genre, not the row's placeholders); and the
+    // file's disc number, which the rows do not keep (read from the file, so that the dialog
+    // keeps a box set's discs apart). The rows keep what a scan stores; the engine's records are
+    // left as they are (but for its header records).
     AlbumEntry AlbumEntryOf(int row);
     // "Tag Album...": selects every row of the album of list row row (the first of them current),
     // or tells the user why the row names no album (false). Where the row's texts may be cut to

@@ -342,8 +342,10 @@ void SuperTagging::Form_Activate()
     setScrollBar();
 
     AlbumArtist = AlbumEntries.FirstArtist().value_or(QString());
+    AlbumArtistShown = AlbumArtist;
     SetTextFromStart(TextArtist, AlbumArtist);
     AlbumName = AlbumEntries.FirstAlbum().value_or(QString());
+    AlbumNameShown = AlbumName;
     SetTextFromStart(TextAlbum, AlbumName);
     AlbumYear = AlbumEntries.FirstYear().value_or(QString());
     SetTextFromStart(TextYear, AlbumYear);
@@ -415,6 +417,8 @@ void SuperTagging::ResetAlbumTagForm()
     TagCover->setPixmap(library::DefaultCoverPicture());
     AlbumArtist.clear();
     AlbumName.clear();
+    AlbumArtistShown.clear();
+    AlbumNameShown.clear();
     AlbumGenreText.clear();
     AlbumGenrePicked = false;
     AlbumYear.clear();
@@ -807,6 +811,8 @@ void SuperTagging::WriteAlbumTags()
     album.Entries = AlbumEntries.Entries();
     album.Artist = AlbumArtist;
     album.Album = AlbumName;
+    album.ArtistLeft = AlbumArtist == AlbumArtistShown;
+    album.AlbumLeft = AlbumName == AlbumNameShown;
     album.Year = AlbumYear;
     album.Genre = AlbumGenreText;
     album.GenreIndex = Combo_Genre->currentIndex();

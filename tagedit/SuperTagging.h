@@ -98,6 +98,10 @@ public:
     int AlbumSelectedCount() const { return AlbumEntries.SelectedCount(); }
     QString AlbumArtist;
     QString AlbumName;
+    // The artist and album as the opening showed them: while the header still shows them, a
+    // track whose own they are keeps its own as read (AlbumWrite::ArtistLeft).
+    QString AlbumArtistShown;
+    QString AlbumNameShown;
     QString AlbumGenreText;
     // The user chose a genre in the list or typed one since the opening; until then the genre is
     // left as shown, and a track whose own genre it is keeps its trailer's genre byte.

@@ -74,6 +74,11 @@ QString TrailerText(const QByteArray& field);
 // track after a zero (ID3v1.1), unless an ID3v1.0 comment read is kept (TrailerAsRead).
 Id3v1RawRecord TrailerRecord(const Tag1Record& values);
 
+// The values a trailer's record reads as (ReadTagV1): its texts, the track of an ID3v1.1 trailer
+// (none in an ID3v1.0 one, whose comment has 30 characters), the genre by TrailerGenre, and what
+// a write keeps of the trailer (TrailerAsRead).
+Tag1Record TrailerValues(const Id3v1RawRecord& record);
+
 // The process-wide ID3v2.3 record every editor fills and the library stores.
 struct Tag2Record {
     QString Artist;

@@ -171,6 +171,25 @@ Id3v1RawRecord TrailerRecord(const Tag1Record& values)
     return r;
 }
 
+Tag1Record TrailerValues(const Id3v1RawRecord& record)
+{
+    Tag1Record values;
+    values.Artist = TrailerText(record.Artist);
+    values.Album = TrailerText(record.Album);
+    values.Year = TrailerText(record.Year);
+    values.Title = TrailerText(record.Title);
+    // The byte before the track's is 0 only in an ID3v1.1 trailer; in an ID3v1.0 one (lame's
+    // --space-id3v1 pads the comment with blanks) both belong to the comment, and there is no
+    // track.
+    values.Comment = TrailerText(TrailerComment(record));
+    values.Track = record.Zero == 0 ? record.Track : quint8(0);
+    values.Genre = quint8(TrailerGenre(record.Genre));
+    values.AsRead.Genre = record.Genre;
+    if (record.Zero != 0)
+        values.AsRead.Version10Comment = TrailerComment(record);
+    return values;
+}
+
 void Id3Module::ReadTagV1(const QString& FileName)
 {
     Id3v1Record = Id3v1RawRecord();
@@ -182,22 +201,9 @@ void Id3Module::ReadTagV1(const QString& FileName)
         ShowError(FileName, error);
         return;
     }
-    const auto text = TrailerText;
-    Tag1Info.Artist = text(Id3v1Record.Artist);
-    Tag1Info.Album = text(Id3v1Record.Album);
-    Tag1Info.Year = text(Id3v1Record.Year);
-    Tag1Info.Title = text(Id3v1Record.Title);
-    // The byte before the track's is 0 only in an ID3v1.1 trailer; in an ID3v1.0 one (lame's
-    // --space-id3v1 pads the comment with blanks) both belong to the comment, and there is no
-    // track.
-    Tag1Info.Comment = text(TrailerComment(Id3v1Record));
-    Tag1Info.Track = Id3v1Record.Zero == 0 ? Id3v1Record.Track : quint8(0);
-    Tag1Info.Genre = quint8(TrailerGenre(Id3v1Record.Genre));
-    if (found) {
-        Tag1Info.AsRead.Genre = Id3v1Record.Genre;
-        if (Id3v1Record.Zero != 0)
-            Tag1Info.AsRead.Version10Comment = TrailerComment(Id3v1Record);
-    }
+    Tag1Info = TrailerValues(Id3v1Record);
+    if (!found)
+        Tag1Info.AsRead = {};  // the cleared record's values are no trailer's
 }
 
 std::optional<Id3v1RawRecord> Id3Module::ReadTrailer(const QString& FileName)

@@ -287,7 +287,8 @@ TEST_F(TrackImportTest, ATrackThatCannotBeFiledStaysWhereItGotWithTheBoxOfItsFai
         EXPECT_EQ(ReadAll(stays), ReadAll(source));
         EXPECT_EQ(titles(), r.boxes);
         if (titles() == r.boxes) {
-            const auto& box = MessageScript::Shown().back();
+            // A copy: Shown() gives a list that is gone by the next line.
+            const platform::MessageRecord box = MessageScript::Shown().back();
             const QString named = r.words + "\n\r" + stays + "\n\r";
             EXPECT_TRUE(box.text.startsWith(named)) << box.text.toStdString();
             EXPECT_GT(box.text.size(), named.size());  // with its cause

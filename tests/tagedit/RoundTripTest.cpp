@@ -1153,10 +1153,11 @@ void PrintTo(const FileRow& row, std::ostream* os)
     *os << row.name;
 }
 
-std::string RowTestName(const ::testing::TestParamInfo<FileRow>& info)
+// A test's name for a row or road name: its letters, digits and underscores.
+std::string TestNameOf(const char* rowName)
 {
     std::string name;
-    for (const char c : std::string(info.param.name)) {
+    for (const char c : std::string(rowName)) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (plain)
             name += c;
@@ -1166,6 +1167,11 @@ std::string RowTestName(const ::testing::TestParamInfo<FileRow>& info)
     while (!name.empty() && name.back() == '_')
         name.pop_back();
     return name;
+}
+
+std::string RowTestName(const ::testing::TestParamInfo<FileRow>& info)
+{
+    return TestNameOf(info.param.name);
 }
 
 class EveryRoadKeepsWhatOtherTaggersWrote : public RoundTripRows {};
@@ -1249,9 +1255,9 @@ std::string Brief(const std::string& text)
 // gapless data, a blank before its figures) or a comment that begins with a blank, which the boxes
 // show as they were given it, when a frame holds two values, each ending in a zero, as kid3 and
 // mutagen write them (a comment of two lines too), when the texts are in UTF-8 or big-endian
-// UTF-16 in a version 3 tag, and when the genre ends in blanks. The mark stays as other taggers
-// write it ("Various Artists", which players take for the album artist), and a track without it
-// gets none.
+// UTF-16 in a version 3 tag, when the genre ends in blanks, and when the artist begins and ends in
+// a no-break space. The mark stays as other taggers write it ("Various Artists", which players
+// take for the album artist), and a track without it gets none.
 const std::vector<FileRow>& KeptFiles()
 {
     static const std::vector<FileRow> files = {
@@ -1282,6 +1288,11 @@ tags.add(COMM(encoding=0, lang='eng', desc='', text='Sampler track'))
         {"a comment of 40,000 characters", ByMutagen(R"(
 tags.add(TPE1(encoding=0, text='Singer'))
 tags.add(COMM(encoding=0, lang='eng', desc='', text=''.join(chr(97 + i % 26) for i in range(40000))))
+)")},
+        // A box shows no tab or no-break space at a text's end, and the roads trim blanks alone.
+        {"an artist between no-break spaces", ByMutagen(R"(
+tags.add(TPE1(encoding=0, text='\u00a0Singer\u00a0'))
+tags.add(COMM(encoding=0, lang='eng', desc='', text='Note'))
 )")},
         {"two artists and two albums in Latin-1", TwoValuesByMutagen(0)},
         {"two artists and two albums in UTF-16", TwoValuesByMutagen(1)},
@@ -1315,83 +1326,122 @@ TEST_P(ValuesLeftAsShownKeepTheirFramesByteForByte, ThroughEveryRoad)
 INSTANTIATE_TEST_SUITE_P(RoundTrip, ValuesLeftAsShownKeepTheirFramesByteForByte, ::testing::ValuesIn(KeptFiles()),
                          RowTestName);
 
+namespace {
+
 // An ID3v1 trailer's genre byte stays through every road that writes the trailer and leaves the
 // genre (the various-artists mark's too, which sets no field of it): no genre (255, as lame
 // writes it, which the program reads as "Unknown") and the genres of another program's longer
 // list (148 "Abstract", 149 "Art Rock", 191 "Psybient", as mutagen writes them). An ID3v1.0
 // trailer whose comment lame pads with blanks up to its end has no track: a road that sets none
-// writes none, into either tag, and keeps the comment.
-TEST_F(RoundTrip, AnIdV1TrailerKeepsItsGenreByteAndATracklessComment)
+// writes none, into either tag, and keeps the comment. Each road is a test of its own (named by
+// the road's name), so that the roads run side by side.
+class AnIdV1TrailerKeepsItsGenreByteAndATracklessComment : public RoundTrip,
+                                                           public ::testing::WithParamInterface<Road> {
+public:
+    // The table's roads, those that set the various-artists mark, and two that leave the genre.
+    static const std::vector<Road>& TrailerRoads()
+    {
+        static const std::vector<Road> roads = [] {
+            std::vector<Road> all = Roads();
+            all.insert(all.end(), {{"Tag Selection, VA On", MarkBySelection, {}},
+                                   {"album dialog, VA", MarkByAlbumDialog, [](Shown& s) { s.Track = "01"; }},
+                                   {"file-name tagger, VA", MarkByFileNameTagger, {}},
+                                   {"Tag Selection, artist", ArtistBySelection, {}},
+                                   {"ID3v1.1 panel, the title only", V1PanelTitleWrite, {}}});
+            return all;
+        }();
+        return roads;
+    }
+};
+
+// A file of mutagen's with the genre in both tags, the trailer's byte by mutagen's longer list.
+Maker ByMutagenWithGenre(const char* genre)
+{
+    return ByMutagen(QString("tags.add(TPE1(encoding=0, text='Singer'))\n"
+                             "tags.add(TCON(encoding=0, text='%1'))\n"
+                             "save_args.update(v1=2)\n")
+                         .arg(genre));
+}
+
+void PrintTo(const Road& road, std::ostream* os)
+{
+    *os << road.name;
+}
+
+std::string RoadTestName(const ::testing::TestParamInfo<Road>& info)
+{
+    return TestNameOf(info.param.name);
+}
+
+}  // namespace
+
+TEST_P(AnIdV1TrailerKeepsItsGenreByteAndATracklessComment, ThroughTheRoad)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen", "sox", "lame");
-    const auto byMutagen = [](const char* genre) {
-        return ByMutagen(QString("tags.add(TPE1(encoding=0, text='Singer'))\n"
-                                 "tags.add(TCON(encoding=0, text='%1'))\n"
-                                 "save_args.update(v1=2)\n")
-                             .arg(genre));
-    };
+    const Road& road = GetParam();
     const std::vector<FileRow> files{
         {"lame: no genre", ByLame({"--ta", "Lame Artist", "--tt", "Song", "--tl", "Record"})},
-        {"mutagen: Abstract", byMutagen("Abstract")},
-        {"mutagen: Art Rock", byMutagen("Art Rock")},
-        {"mutagen: Psybient", byMutagen("Psybient")},
+        {"mutagen: Abstract", ByMutagenWithGenre("Abstract")},
+        {"mutagen: Art Rock", ByMutagenWithGenre("Art Rock")},
+        {"mutagen: Psybient", ByMutagenWithGenre("Psybient")},
         {"lame: ID3v1.0 only, its comment padded with blanks",
          ByLame({"--id3v1-only", "--space-id3v1", "--ta", "Lame Artist", "--tt", "Song", "--tc", "lame comment"})},
     };
-    std::vector<Road> roads = Roads();
-    roads.insert(roads.end(), {{"Tag Selection, VA On", MarkBySelection, {}},
-                               {"album dialog, VA", MarkByAlbumDialog, [](Shown& s) { s.Track = "01"; }},
-                               {"file-name tagger, VA", MarkByFileNameTagger, {}},
-                               {"Tag Selection, artist", ArtistBySelection, {}},
-                               {"ID3v1.1 panel, the title only", V1PanelTitleWrite, {}}});
-    const auto setsTrack = [](const Road& road) {
-        Shown s;
-        if (road.edit)
-            road.edit(s);
-        return !s.Track.isEmpty();
-    };
+    Shown edited;
+    if (road.edit)
+        road.edit(edited);
+    const bool setsTrack = !edited.Track.isEmpty();
     const auto genreByte = [](const Track& t) { return quint8(ReadAll(t.path).back()); };
     const auto v2Track = [](const Track& t) {  // "" also without an ID3v2 tag
         return ReadAll(t.path).startsWith("ID3") ? FrameText(MutagenFrames(t.path), "TRCK") : QString();
     };
     int n = 0;
     for (const FileRow& file : files) {
-        for (const Road& road : roads) {
-            SCOPED_TRACE(std::string(file.name) + " / " + road.name);
-            const Track t = AddTrack(file, QString("v1trailer%1").arg(++n));
-            ASSERT_GE(t.row, 0);
-            const quint8 byte = genreByte(t);
-            engine.ReadTagV1(t.path);
-            const tagengine::Tag1Record before = engine.Tag1Info;
-            const QHash<QString, QString> v1Before = MutagenV1(t.path);
-            const QString trackBefore = v2Track(t);
-            ASSERT_TRUE(road.write(*this, t));
+        SCOPED_TRACE(std::string(file.name) + " / " + road.name);
+        const Track t = AddTrack(file, QString("v1trailer%1").arg(++n));
+        ASSERT_GE(t.row, 0);
+        const quint8 byte = genreByte(t);
+        engine.ReadTagV1(t.path);
+        const tagengine::Tag1Record before = engine.Tag1Info;
+        const QHash<QString, QString> v1Before = MutagenV1(t.path);
+        const QString trackBefore = v2Track(t);
+        ASSERT_TRUE(road.write(*this, t));
 
-            EXPECT_EQ(genreByte(t), byte);
-            engine.ReadTagV1(t.path);
-            EXPECT_EQ(engine.Tag1Info.Genre, before.Genre);
-            EXPECT_EQ(MutagenV1(t.path).value("TCON"), v1Before.value("TCON"));
-            if (setsTrack(road))
-                continue;
-            EXPECT_EQ(engine.Tag1Info.Track, before.Track);
-            EXPECT_EQ(MutagenV1(t.path).value("TRCK"), v1Before.value("TRCK"));
-            // None stays none ("0" as the writers write it), "32" of the blanks above all.
-            const QString trackAfter = v2Track(t);
-            EXPECT_TRUE(trackAfter == trackBefore || (trackBefore.isEmpty() && trackAfter == "0"))
-                << trackAfter.toStdString();
-            // The file-name tagger writes the trailer's comment from the ID3v2.3 tag's.
-            if (QString(road.name).startsWith("file-name tagger"))
-                continue;
-            EXPECT_EQ(engine.Tag1Info.Comment, before.Comment);
-            EXPECT_EQ(MutagenV1(t.path).value("COMM"), v1Before.value("COMM"));
-        }
+        EXPECT_EQ(genreByte(t), byte);
+        engine.ReadTagV1(t.path);
+        EXPECT_EQ(engine.Tag1Info.Genre, before.Genre);
+        EXPECT_EQ(MutagenV1(t.path).value("TCON"), v1Before.value("TCON"));
+        if (setsTrack)
+            continue;
+        EXPECT_EQ(engine.Tag1Info.Track, before.Track);
+        EXPECT_EQ(MutagenV1(t.path).value("TRCK"), v1Before.value("TRCK"));
+        // None stays none ("0" as the writers write it), "32" of the blanks above all.
+        const QString trackAfter = v2Track(t);
+        EXPECT_TRUE(trackAfter == trackBefore || (trackBefore.isEmpty() && trackAfter == "0"))
+            << trackAfter.toStdString();
+        // The file-name tagger writes the trailer's comment from the ID3v2.3 tag's.
+        if (QString(road.name).startsWith("file-name tagger"))
+            continue;
+        EXPECT_EQ(engine.Tag1Info.Comment, before.Comment);
+        EXPECT_EQ(MutagenV1(t.path).value("COMM"), v1Before.value("COMM"));
     }
-    // A genre picked goes as picked: "Unknown" as no genre, also over a byte read as "Unknown".
+}
+
+INSTANTIATE_TEST_SUITE_P(RoundTrip, AnIdV1TrailerKeepsItsGenreByteAndATracklessComment,
+                         ::testing::ValuesIn(AnIdV1TrailerKeepsItsGenreByteAndATracklessComment::TrailerRoads()),
+                         RoadTestName);
+
+// A genre picked goes as picked: "Unknown" as no genre, also over a byte read as "Unknown" (148
+// "Abstract" and 191 "Psybient" of another program's longer list).
+TEST_F(RoundTrip, AGenrePickedAsUnknownGoesAsNoGenreOverAByteReadSo)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    int n = 0;
     for (const char* genre : {"Abstract", "Psybient"}) {
         SCOPED_TRACE(genre);
-        const Track t = AddTrack({"mutagen", byMutagen(genre)}, QString("v1trailer%1").arg(++n));
+        const Track t = AddTrack({"mutagen", ByMutagenWithGenre(genre)}, QString("v1trailer%1").arg(++n));
         ASSERT_FALSE(tagger.TagSelectionValue(tagedit::TagField::Genre, "148Unknown", {t.row}).isEmpty());
-        EXPECT_EQ(genreByte(t), 255);
+        EXPECT_EQ(quint8(ReadAll(t.path).back()), 255);
         EXPECT_FALSE(MutagenV1(t.path).contains("TCON"));
     }
 }

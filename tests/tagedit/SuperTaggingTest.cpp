@@ -508,21 +508,30 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
 // The genre of the ID3v1 trailer. Left as the dialog shows it, a track whose own genre it is
 // keeps its trailer's byte as read, whatever it is (17 "Rock" beside TCON "Indie Rock", another
 // program's 148 or 191); a genre picked goes as picked, "Unknown" and one typed as none (255).
+// A track with a trailer alone (a lame rip) shows its trailer's genre, as it shows its trailer's
+// artist and title, and keeps them: the window writes what it shows, "Pop" for 13, and a byte
+// the list cannot name shows as "Unknown".
 TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
     enum class Pick { Left, Unknown, Pop, Typed };
+    const char* const trailerOnly = "";  // no ID3v2 tag at all
     const struct {
         const char* tcon;  // nullptr: none
         quint8 byte;
         Pick pick;
         quint8 written;
+        const char* shown;  // the dialog's genre
     } cases[] = {
-        {"Indie Rock", 17, Pick::Left, 17},   {"Indie Rock", 148, Pick::Left, 148},
-        {"Indie Rock", 191, Pick::Left, 191}, {"Rock", 17, Pick::Left, 17},
-        {nullptr, 191, Pick::Left, 191},      {"Indie Rock", 191, Pick::Unknown, 255},
-        {"Rock", 17, Pick::Unknown, 255},     {nullptr, 148, Pick::Unknown, 255},
-        {"Indie Rock", 17, Pick::Pop, 13},    {"Indie Rock", 17, Pick::Typed, 255},
+        {"Indie Rock", 17, Pick::Left, 17, "Indie Rock"},   {"Indie Rock", 148, Pick::Left, 148, "Indie Rock"},
+        {"Indie Rock", 191, Pick::Left, 191, "Indie Rock"}, {"Rock", 17, Pick::Left, 17, "Rock"},
+        {nullptr, 191, Pick::Left, 191, "Unknown"},         {"Indie Rock", 191, Pick::Unknown, 255, "Indie Rock"},
+        {"Rock", 17, Pick::Unknown, 255, "Rock"},           {nullptr, 148, Pick::Unknown, 255, "Unknown"},
+        {"Indie Rock", 17, Pick::Pop, 13, "Indie Rock"},    {"Indie Rock", 17, Pick::Typed, 255, "Indie Rock"},
+        {trailerOnly, 13, Pick::Left, 13, "Pop"},           {trailerOnly, 12, Pick::Left, 12, "Other"},
+        {trailerOnly, 0, Pick::Left, 0, "Blues"},           {trailerOnly, 79, Pick::Left, 79, "Hard Rock"},
+        {trailerOnly, 191, Pick::Left, 191, "Unknown"},     {trailerOnly, 255, Pick::Left, 255, "Unknown"},
+        {trailerOnly, 13, Pick::Unknown, 255, "Pop"},       {trailerOnly, 79, Pick::Pop, 13, "Hard Rock"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -532,12 +541,16 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
         s.album = QString("Genres %1").arg(n);
         s.frames = 4;
         const QString file = WriteTrack(root + "/Genres/" + name, s);
-        ASSERT_TRUE(WriteTagWithMutagen(
-            file, QString("tags.add(TPE1(encoding=0, text='Artist'))\n"
-                          "tags.add(TALB(encoding=0, text='%1'))\n"
-                          "tags.add(TIT2(encoding=0, text='Title'))\n")
-                          .arg(s.album)
-                      + (c.tcon ? QString("tags.add(TCON(encoding=0, text='%1'))\n").arg(c.tcon) : QString())));
+        if (c.tcon == trailerOnly) {
+            WriteAll(file, CbrStream(FrameSpec{}, 4));
+        } else {
+            ASSERT_TRUE(WriteTagWithMutagen(
+                file, QString("tags.add(TPE1(encoding=0, text='Artist'))\n"
+                              "tags.add(TALB(encoding=0, text='%1'))\n"
+                              "tags.add(TIT2(encoding=0, text='Title'))\n")
+                              .arg(s.album)
+                          + (c.tcon ? QString("tags.add(TCON(encoding=0, text='%1'))\n").arg(c.tcon) : QString())));
+        }
         Id3v1Spec v1;
         v1.title = "Title";
         v1.artist = "Artist";
@@ -549,6 +562,10 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
         lib.DirectoryScan(root + "/Genres");
 
         open(QString(), {rowOf(name)});
+        EXPECT_EQ(window.TextGenre->text(), c.shown);
+        EXPECT_EQ(window.TextArtist->text(), "Artist");
+        EXPECT_EQ(window.TextAlbum->text(), s.album);
+        EXPECT_EQ(window.TextSong[0]->text(), "Title");
         window.TextYear->setText("1999");
         switch (c.pick) {
         case Pick::Left:
@@ -566,8 +583,98 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
         window.CommandOK->click();
         ASSERT_EQ(window.Written.size(), 1);
         EXPECT_EQ(quint8(ReadAll(file).back()), c.written);
-        if (c.pick == Pick::Left && c.tcon) {
-            EXPECT_EQ(FrameText(MutagenFrames(file), "TCON"), c.tcon);
+        const auto frames = MutagenFrames(file);
+        if (c.pick == Pick::Left && QString(c.shown) != "Unknown") {
+            EXPECT_EQ(FrameText(frames, "TCON"), c.shown);
+        }
+        EXPECT_EQ(FrameText(frames, "TIT2"), "Title");
+        EXPECT_EQ(FrameText(frames, "TPE1"), "Artist");
+        const QHash<QString, QString> trailer = MutagenV1(file);
+        EXPECT_EQ(trailer.value("TIT2"), "Title");
+        EXPECT_EQ(trailer.value("TALB"), s.album);
+        EXPECT_EQ(trailer.value("TRCK"), "1");
+    }
+}
+
+// What a box does not show at a text's ends stays as the files hold it through an OK that changes
+// only the year: an album ending in a tab (longer than the list keeps it, so the header's is the
+// file's own), an artist and titles beginning or ending in a no-break space, under the album's
+// artist or each track's own (various artists). A track whose own album or artist differs from
+// the header only there keeps its own; a track of another album takes the header as shown. A
+// header typed goes to every track as typed (the album without its tab too), without the blanks
+// at its ends, as the panels write a text.
+TEST_F(AlbumDialog, TextsLeftAsShownKeepWhatTheBoxesDoNotShowAtTheirEnds)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    const QString album = "'Long Album ' + ''.join(chr(97 + i % 26) for i in range(110))";
+    const struct {
+        QString artist, album, title;  // Python expressions
+    } tracks[] = {
+        {"'\\u00a0Singer'", album + " + '\\t'", "'Intro\\u00a0'"},
+        {"'Singer\\u00a0'", album, "'\\u00a0Middle'"},
+        {"'Singer'", album + " + '\\t'", "'Outro'"},
+        {"'Other Singer'", "'Other Album'", "'\\tTabbed'"},
+    };
+    enum class Header { Left, VariousArtists, Typed };
+    int n = 0;
+    for (const Header header : {Header::Left, Header::VariousArtists, Header::Typed}) {
+        SCOPED_TRACE(int(header));
+        const QString folder = root + QString("/Ends %1").arg(++n);
+        QStringList files;
+        std::vector<int> at;
+        for (int i = 0; i < 4; ++i) {
+            TrackSpec s;
+            s.frames = 4;
+            files.append(WriteTrack(QString("%1/ends%2-%3.mp3").arg(folder).arg(n).arg(i + 1), s));
+            ASSERT_TRUE(WriteTagWithMutagen(files.last(), QString("tags.add(TPE1(encoding=0, text=%1))\n"
+                                                                  "tags.add(TALB(encoding=0, text=%2))\n"
+                                                                  "tags.add(TIT2(encoding=0, text=%3))\n"
+                                                                  "tags.add(TRCK(encoding=0, text='%4'))\n")
+                                                              .arg(tracks[i].artist, tracks[i].album, tracks[i].title)
+                                                              .arg(i + 1)));
+        }
+        lib.DirectoryScan(folder);
+        std::vector<QHash<QString, QJsonObject>> before;
+        for (const QString& file : files) {
+            before.push_back(MutagenFrames(file));
+            at.push_back(rowOf(QFileInfo(file).fileName()));
+        }
+        ASSERT_EQ(FrameText(before[0], "TALB").size(), 122);
+        ASSERT_TRUE(FrameText(before[0], "TALB").endsWith('\t'));
+        open(QString(), at);
+        EXPECT_EQ(window.TextAlbum->text(), FrameText(before[0], "TALB"));
+        EXPECT_EQ(window.TextArtist->text(), FrameText(before[0], "TPE1"));
+        window.TextYear->setText("1999");
+        if (header == Header::VariousArtists)
+            window.CheckVA->click();
+        if (header == Header::Typed) {
+            window.TextArtist->setText(QString::fromUtf8("  Band\u00a0 "));
+            window.TextAlbum->setText(FrameText(before[1], "TALB") + " ");  // the tab typed away
+        }
+        window.CommandOK->click();
+
+        ASSERT_EQ(window.Written.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i + 1);
+            const auto after = MutagenFrames(files[i]);
+            const auto own = [&](const char* id) { return FrameText(before[size_t(i)], id); };
+            const auto shown = [&](const char* id) { return i < 3 ? own(id) : FrameText(before[0], id); };
+            EXPECT_EQ(FrameText(after, "TYER"), "1999");
+            EXPECT_EQ(FrameText(after, "TIT2"), own("TIT2"));
+            switch (header) {
+            case Header::Left:
+                EXPECT_EQ(FrameText(after, "TPE1"), shown("TPE1"));
+                EXPECT_EQ(FrameText(after, "TALB"), shown("TALB"));
+                break;
+            case Header::VariousArtists:
+                EXPECT_EQ(FrameText(after, "TPE1"), own("TPE1"));
+                EXPECT_EQ(FrameText(after, "TALB"), shown("TALB"));
+                break;
+            case Header::Typed:
+                EXPECT_EQ(FrameText(after, "TPE1"), QString::fromUtf8("Band\u00a0"));
+                EXPECT_EQ(FrameText(after, "TALB"), FrameText(before[1], "TALB"));
+                break;
+            }
         }
     }
 }

@@ -372,10 +372,21 @@ TEST_F(ForeignTags, TagLibMultiValueTextReadsAsValuesJoinedBySlash)
 }
 
 // Genre references of versions 2.4 and 2.2 (and 2.3's own "(17)") read as the genres of the
-// list they name, as mutagen shows them; a write keeps the genre.
+// list they name, as mutagen shows them; a write keeps the genre. A version 2.2 genre in UTF-8 or
+// big-endian UTF-16 (encodings 3 and 2, which other taggers write there too) reads as the same
+// genre in Latin-1.
 TEST_F(ForeignTags, GenreReferencesReadAsTheGenresTheyName)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
+    const auto utf16be = [](const QString& text) {  // encoding 2: no byte-order mark
+        QByteArray bytes;
+        for (const QChar c : text) {
+            bytes += char(c.unicode() >> 8);
+            bytes += char(c.unicode() & 0xFF);
+        }
+        return QByteArray("\x02") + bytes;
+    };
+    const QString own = QString::fromUtf8("M\u00fasica Popular");
     const struct {
         const char* name;
         QByteArray tag;
@@ -411,6 +422,13 @@ TEST_F(ForeignTags, GenreReferencesReadAsTheGenresTheyName)
         {"2.2 bracketed", Id3v22Tag({TextFrame("TCO", "(17)")}), "Rock", 17},
         {"2.2 remix", Id3v22Tag({TextFrame("TCO", "(RX)")}), "Remix", 149},
         {"2.2 UTF-8 bracketed", Id3v22Tag({RawFrame("TCO", "\x03(17)")}), "Rock", 17},
+        {"2.2 big-endian UTF-16 bracketed", Id3v22Tag({RawFrame("TCO", utf16be("(17)"))}), "Rock", 17},
+        {"2.2 name", Id3v22Tag({TextFrame("TCO", "Pop")}), "Pop", 13},
+        {"2.2 UTF-8 name", Id3v22Tag({RawFrame("TCO", "\x03Pop")}), "Pop", 13},
+        {"2.2 big-endian UTF-16 name", Id3v22Tag({RawFrame("TCO", utf16be("Pop"))}), "Pop", 13},
+        {"2.2 own genre", Id3v22Tag({TextFrame("TCO", own)}), own, 149},
+        {"2.2 UTF-8 own genre", Id3v22Tag({RawFrame("TCO", "\x03" + own.toUtf8())}), own, 149},
+        {"2.2 big-endian UTF-16 own genre", Id3v22Tag({RawFrame("TCO", utf16be(own))}), own, 149},
         {"2.3 UTF-8 bracketed", Id3v2Tag({RawFrame("TCON", "\x03(17)")}), "Rock", 17},
         {"2.3 bracketed", Id3v2Tag({TextFrame("TCON", "(17)")}), "Rock", 17},
         {"2.3 name", Id3v2Tag({TextFrame("TCON", "Rock")}), "Rock", 17},
