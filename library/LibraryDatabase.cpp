@@ -630,6 +630,8 @@ bool LibraryDatabase::connectLibrary(QString* why, Failure* failure)
 
 bool LibraryDatabase::connectTo(const QString& path, QSqlError* error)
 {
+    const FileFacts connected = StatFile(path);
+    connectedFile_ = {connected.Device, connected.Inode};
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(path);
     if (!db.open()) {
@@ -720,6 +722,11 @@ LibraryDatabase::ReadOnlyPart LibraryDatabase::unwritablePart() const
 
 void LibraryDatabase::removeMadeBeside()
 {
+    // Once the name no longer names the file connected to (its folder removed and made again),
+    // what lies beside it is another file's.
+    const FileFacts named = StatFile(file_);
+    if (!named.Exists || std::pair(named.Device, named.Inode) != connectedFile_)
+        return;
     // A -wal that holds anything was not made by this reading.
     const QString wal = file_ + QLatin1String("-wal");
     if (!foundBeside_[0] && QFileInfo(wal).size() == 0)

@@ -12,6 +12,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QSqlError;
 class QSqlQuery;
@@ -377,6 +378,8 @@ private:
     bool foundBeside_[2] = {};        // the -wal and the -shm were there when the open began
     bool counted_ = false;            // the state row has the commit counter and the log's tokens
     int logPages_ = 0;                // the -wal's length in pages after the last commit
+    // The device and inode of the file connected to.
+    std::pair<quint64, quint64> connectedFile_;
     QVector<qint64> doneNotes_;
     qsizetype doneCommitted_ = 0;  // the first this many done notes' rows were committed
 };

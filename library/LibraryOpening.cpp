@@ -318,14 +318,14 @@ void TrackLibrary::OpenLibrary()
 
 void TrackLibrary::OpenLibraryFolder(const QString& folder)
 {
-    if (folder.isEmpty() || folder == g_.LibraryFolder)
+    if (folder.isEmpty() || holdsOpenDatabase(folder))
         return;
     jobs_.Run(OpeningALibrary, [this, &folder] { openFolder(folder); });
 }
 
 void TrackLibrary::openFolder(const QString& folder)
 {
-    if (folder.isEmpty() || folder == g_.LibraryFolder)
+    if (folder.isEmpty() || holdsOpenDatabase(folder))
         return;
     // A new library's section takes some sixty values: the settings file is written once.
     platform::SettingsStore::Batch settings(g_.Store);
@@ -378,7 +378,8 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     QString problem;
     if (!loadRows(problem)) {  // its rows cannot be read: the library that was open stays
         g_.Store.Set(Folders, LibraryKey, previous.folder);
-        if (previous.folder.isEmpty())
+        // ... unless its name now names the file just refused (its folder made again).
+        if (previous.folder.isEmpty() || previous.databasePath == g_.LibraryDatabasePath)
             forgetLibrary();
         else
             reopenPrevious(previous);

@@ -286,6 +286,74 @@ TEST_F(LibraryOpeningTest, ALibraryWithDamagedPagesIsRefusedAndTheOpenOneStays)
     EXPECT_EQ(ReadAll(path), bytes);
 }
 
+TEST_F(LibraryOpeningTest, AnOpenOfTheOpenLibrarysFolderMadeAgainReadsItAnew)
+{
+    // While the folder holds the database the library was opened with, an open of it does nothing.
+    openFirstLibrary();
+    lib.OpenLibraryFolder(first);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+    expectFirstLibraryOpen();
+
+    // The folder removed and put back (a restore) with other tags, while the library is open:
+    // without its database, with a database of its own, or with a damaged one.
+    enum class Restored { WithoutDatabase, WithItsOwn, Damaged };
+    const struct {
+        const char* name;
+        Restored restored;
+    } cases[] = {{"without its database", Restored::WithoutDatabase},
+                 {"with a database of its own", Restored::WithItsOwn},
+                 {"with a damaged database", Restored::Damaged}};
+    const QString database = first + "/Songdeck.mdb";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lib.ClearLibrary();
+        ASSERT_TRUE(QDir(first).removeRecursively());
+        openFirstLibrary();
+        ASSERT_TRUE(QDir(first).removeRecursively());
+        for (const char* name : {"a.mp3", "d.mp3"})
+            WriteTrack(first + "/" + QLatin1String(name),
+                       Song("Restored Artist", "Restored Album", "1", QLatin1String(name)));
+        if (c.restored == Restored::WithItsOwn)
+            storeLibrary(first, 5);
+        if (c.restored == Restored::Damaged)
+            damageLastPage(storeLibrary(first, 120));
+        const QMap<QString, QByteArray> restored = filesAndBytes(first);
+
+        lib.OpenLibraryFolder(first);
+        if (c.restored == Restored::Damaged) {
+            // Refused, and the library it replaced is not opened again in its place.
+            expectWarning("The library database " + database + " is damaged: its tracks cannot be read.");
+            EXPECT_FALSE(lib.LibraryOpen());
+            EXPECT_EQ(g.LibraryFolder, "");
+            EXPECT_EQ(filesAndBytes(first), restored);
+            continue;
+        }
+        ASSERT_TRUE(lib.LibraryOpen());
+        EXPECT_EQ(g.LibraryFolder, first);
+        EXPECT_EQ(library::StatFile(lib.Database().File()).Inode, library::StatFile(database).Inode);
+        if (c.restored == Restored::WithItsOwn) {
+            EXPECT_EQ(lib.List().Count(), 5);
+            EXPECT_EQ(MessageScript::Shown().value(0).text, "5 MP3 track(s) in current library.");
+            continue;
+        }
+        // A new library of the files that are there, which takes its writes.
+        EXPECT_EQ(MessageScript::Shown().value(0).text, "2 MP3 track(s) found in the selected tree.");
+        ASSERT_EQ(listNames(), QStringList({"a.mp3", "d.mp3"}));
+        LibraryRow row = lib.List().Row(0);
+        EXPECT_EQ(row.Album, "Restored Album");
+        row.Title = "Written after the restore";
+        ASSERT_TRUE(lib.UpdateTrack(0, row)) << lib.RowError().toStdString();
+        lib.ClearLibrary();
+        LibraryDatabase db;
+        ASSERT_TRUE(db.Open(database));
+        QStringList stored;
+        ASSERT_TRUE(db.ReadAll([&](LibraryRow& r) { stored << r.FileName + ": " + r.Album + ", " + r.Title; }));
+        stored.sort();
+        EXPECT_EQ(stored,
+                  QStringList({"a.mp3: Restored Album, Written after the restore", "d.mp3: Restored Album, d.mp3"}));
+    }
+}
+
 TEST_F(LibraryOpeningTest, AFullDiskIsSaidAsSuchAndLeavesNothingBesideTheFile)
 {
     openFirstLibrary();
