@@ -173,6 +173,13 @@ QString TrackLibrary::loadReport(bool allFound) const
                     "\r\nIts database file %1 was one file with another library's (a copy made with hard "
                     "links): this library now has a file of its own, and the other is unchanged.")
                     .arg(g_.LibraryDatabasePath);
+    if (db_.SharedWithLinks())
+        text += QStringLiteral(
+                    "\r\nIts database file %1 is one file with another library's (a copy made with hard links, as a "
+                    "snapshot makes), and another program may have this library open: it is only read here, so "
+                    "that no change reaches the other library. It gets a file of its own when it is opened "
+                    "while no other program has it open.")
+                    .arg(g_.LibraryDatabasePath);
     if (!useUntold_.isEmpty())
         text += QStringLiteral("\r\n") + useUntold_;
     if (outsideRows_ > 0)
