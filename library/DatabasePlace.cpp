@@ -340,12 +340,34 @@ LinkedCopy::Put LinkedCopy::PutInPlace(QString* error)
     return Put::Done;
 }
 
+namespace {
+
+// The database file and every file SQLite keeps beside it.
+const char* const DatabaseFiles[] = {"", "-wal", "-journal", "-shm"};
+
+// name is a regular file with another name too (a hard link).
+bool hasOtherName(const QString& name)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(name).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink >= 2;
+}
+
+}  // namespace
+
+bool SharedThroughLinks(const QString& path)
+{
+    for (const char* suffix : DatabaseFiles) {
+        if (hasOtherName(path + QLatin1String(suffix)))
+            return true;
+    }
+    return false;
+}
+
 bool GiveOwnFiles(const QString& path, bool* shared, QString* error)
 {
-    for (const char* suffix : {"", "-wal", "-journal", "-shm"}) {
+    for (const char* suffix : DatabaseFiles) {
         const QString name = path + QLatin1String(suffix);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2)
+        if (!hasOtherName(name))
             continue;
         *shared = true;
         if (qstrcmp(suffix, "-shm") == 0) {

@@ -108,5 +108,8 @@ private:
 // makes again from the -wal) only loses this name. *shared is set when one was shared; false,
 // with *error, when a copy could not be made (nothing of this library may then be written).
 bool GiveOwnFiles(const QString& path, bool* shared, QString* error);
+// The database file at path or a file SQLite keeps beside it is one file with another name (a hard
+// link): what GiveOwnFiles would give a file of its own.
+bool SharedThroughLinks(const QString& path);
 
 }  // namespace songdeck::library

@@ -360,6 +360,12 @@ QString LibraryDatabase::CauseText(Failure failure, const QString& path, ReadOnl
             return cannot + QStringLiteral("its folder %1 is read-only.").arg(QFileInfo(path).absolutePath());
         case ReadOnlyPart::Disk:
             return cannot + QStringLiteral("the disk that holds it is read-only.");
+        case ReadOnlyPart::Linked:
+            return cannot
+                   + QStringLiteral(
+                       "it is one file with another library's (a copy made with hard links, as a snapshot "
+                       "makes) while another program may have this library open, and a write would change both. "
+                       "It gets a file of its own when it is opened while no other program has it open.");
         case ReadOnlyPart::None:
             break;
         }
@@ -454,6 +460,7 @@ void LibraryDatabase::beginOpen(const QString& file)
     readOnly_ = ReadOnlyPart::None;
     foundUnclosed_ = false;
     separated_ = false;
+    sharedWithLinks_ = false;
     linkNote_.clear();
     writing_ = false;
     counted_ = false;
@@ -536,6 +543,14 @@ LibraryDatabase::Phase LibraryDatabase::separateFromLinks()
 {
     // A library folder copied with hard links shares its database with the original: before
     // anything reads it through SQLite (which writes the -shm) it becomes a file of its own.
+    // Only while no other program has the library open: one that has (a snapshot was taken while
+    // it had it) writes the file it opened at this name, and a copy renamed over the name would
+    // leave its writes to the snapshot alone. Beside it this open only reads, as that program
+    // does through the same files, until an open alone.
+    if (!use_.Alone()) {
+        sharedWithLinks_ = SharedThroughLinks(file_);
+        return Phase::Done;
+    }
     QString why;
     if (!GiveOwnFiles(file_, &separated_, &why))
         return refuse(QStringLiteral("It is one file with another library's database (a hard link), and no file "
@@ -630,6 +645,8 @@ bool LibraryDatabase::connectLibrary(QString* why, Failure* failure)
 
 bool LibraryDatabase::connectTo(const QString& path, QSqlError* error)
 {
+    const FileFacts connected = StatFile(path);
+    connectedFile_ = {connected.Device, connected.Inode};
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(path);
     if (!db.open()) {
@@ -686,6 +703,9 @@ LibraryDatabase::ReadOnlyPart LibraryDatabase::unwritablePart() const
         return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0 ? 0 : errno;
     };
     const auto readOnly = [](int error) { return error == EACCES || error == EPERM || error == EROFS; };
+    // A write would reach the other library's database through the link for as long as it is one.
+    if (sharedWithLinks_ && SharedThroughLinks(file_))
+        return ReadOnlyPart::Linked;
     bool allBeside = true;  // both files SQLite keeps beside a database it writes are there
     const QString wal = file_ + QLatin1String("-wal");
     // What a connection that has not written made beside the file while it read goes when it is
@@ -720,6 +740,11 @@ LibraryDatabase::ReadOnlyPart LibraryDatabase::unwritablePart() const
 
 void LibraryDatabase::removeMadeBeside()
 {
+    // Once the name no longer names the file connected to (its folder removed and made again),
+    // what lies beside it is another file's.
+    const FileFacts named = StatFile(file_);
+    if (!named.Exists || std::pair(named.Device, named.Inode) != connectedFile_)
+        return;
     // A -wal that holds anything was not made by this reading.
     const QString wal = file_ + QLatin1String("-wal");
     if (!foundBeside_[0] && QFileInfo(wal).size() == 0)

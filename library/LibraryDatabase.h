@@ -12,6 +12,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QSqlError;
 class QSqlQuery;
@@ -41,8 +42,10 @@ public:
     };
     // What keeps the database from being written when the failure is NotWritable: the database
     // file, the -wal or -shm beside it, the folder that must take the files SQLite makes beside
-    // it, or the disk that holds them (mounted read-only). None when no such part was found.
-    enum class ReadOnlyPart { None, File, Log, Index, Folder, Disk };
+    // it, or the disk that holds them (mounted read-only); or Linked: the file, or one beside it,
+    // is one file with another library's (a snapshot's hard link) while another program may have
+    // the library open (SharedWithLinks). None when no such part was found.
+    enum class ReadOnlyPart { None, File, Log, Index, Folder, Disk, Linked };
 
     LibraryDatabase();
     ~LibraryDatabase();
@@ -68,7 +71,11 @@ public:
     // none of the files SQLite keeps beside it that were not there before.
     // A database file with more than one name (a library folder copied with hard links, as
     // snapshot backups copy) is first given a file of its own: a copy renamed into place, the
-    // other names' file untouched (SeparatedFromLinks).
+    // other names' file untouched (SeparatedFromLinks). Only by an open alone (UseLock): another
+    // program that has the library open goes on writing the file it opened at this name (a
+    // snapshot taken while it was open), and a copy put in its place would leave its writes to
+    // the snapshot. An open beside it leaves the names as they are and only reads
+    // (SharedWithLinks).
     // Whose database the file is is decided first (PlaceDatabase, library/DatabasePlace.h). A path
     // that is a symbolic link is resolved once: the file it leads to is the database, and the
     // files SQLite keeps beside it are looked for beside that file (File()). That file is this
@@ -114,6 +121,12 @@ public:
     // The last Open found the database file (or its -wal) shared with another name through a hard
     // link and gave this library a file of its own.
     bool SeparatedFromLinks() const { return separated_; }
+    // The last Open found the database file (or one beside it) shared with another name through
+    // a hard link while another program may have had the library open, and left it so: while it
+    // is shared, the open only reads (StartWriting answers false, ReadOnly() Linked), so that no
+    // write reaches the other library's database through the link. The next open alone gives it
+    // a file of its own.
+    bool SharedWithLinks() const { return sharedWithLinks_; }
     // When the path given to the last Open was a symbolic link to a database that is not this
     // library's and that Open gave this library a file of its own in its place: what the load
     // report says of it after the database's name (DatabasePlace::CopyNote); "" when it did not.
@@ -275,10 +288,11 @@ private:
     // The open's phases, each in the turn (PlaceLock) Open holds, in this order: whose the file at
     // the name is (PlaceDatabase); the use lock, and the partial copies a killed run left beside
     // the file; a linked database of another's copied into the link's place; a file of its own for
-    // one shared through hard links; the connection, with a -wal found beside the file judged
-    // against the file alone. A phase ends the open (Failed, the cause noted), lets the next one
-    // go on (Done), or has it begin again on what is there now (Again: the name was put in place
-    // by hand, or another program wrote the -wal meanwhile); again counts those times.
+    // one shared through hard links (by an open alone); the connection, with a -wal found beside
+    // the file judged against the file alone. A phase ends the open (Failed, the cause noted),
+    // lets the next one go on (Done), or has it begin again on what is there now (Again: the name
+    // was put in place by hand, or another program wrote the -wal meanwhile); again counts those
+    // times.
     enum class Phase { Done, Failed, Again };
     Phase openInTurn(const QString& opened, int again);
     void beginOpen(const QString& file);  // the state of an open begun on file, nothing yet done
@@ -371,12 +385,15 @@ private:
     bool movesReady_ = false;  // the note table and its statements are there
     bool foundUnclosed_ = false;
     bool separated_ = false;
+    bool sharedWithLinks_ = false;
     bool writing_ = false;  // StartWriting ran: the open may write (and Close copy the log)
     ReadOnlyPart readOnly_ = ReadOnlyPart::None;
     bool connectedReadOnly_ = false;  // a part could not be written when the connection was made
     bool foundBeside_[2] = {};        // the -wal and the -shm were there when the open began
     bool counted_ = false;            // the state row has the commit counter and the log's tokens
     int logPages_ = 0;                // the -wal's length in pages after the last commit
+    // The device and inode of the file connected to.
+    std::pair<quint64, quint64> connectedFile_;
     QVector<qint64> doneNotes_;
     qsizetype doneCommitted_ = 0;  // the first this many done notes' rows were committed
 };

@@ -173,6 +173,13 @@ QString TrackLibrary::loadReport(bool allFound) const
                     "\r\nIts database file %1 was one file with another library's (a copy made with hard "
                     "links): this library now has a file of its own, and the other is unchanged.")
                     .arg(g_.LibraryDatabasePath);
+    if (db_.SharedWithLinks())
+        text += QStringLiteral(
+                    "\r\nIts database file %1 is one file with another library's (a copy made with hard links, as a "
+                    "snapshot makes), and another program may have this library open: it is only read here, so "
+                    "that no change reaches the other library. It gets a file of its own when it is opened "
+                    "while no other program has it open.")
+                    .arg(g_.LibraryDatabasePath);
     if (!useUntold_.isEmpty())
         text += QStringLiteral("\r\n") + useUntold_;
     if (outsideRows_ > 0)
@@ -318,14 +325,14 @@ void TrackLibrary::OpenLibrary()
 
 void TrackLibrary::OpenLibraryFolder(const QString& folder)
 {
-    if (folder.isEmpty() || folder == g_.LibraryFolder)
+    if (folder.isEmpty() || holdsOpenDatabase(folder))
         return;
     jobs_.Run(OpeningALibrary, [this, &folder] { openFolder(folder); });
 }
 
 void TrackLibrary::openFolder(const QString& folder)
 {
-    if (folder.isEmpty() || folder == g_.LibraryFolder)
+    if (folder.isEmpty() || holdsOpenDatabase(folder))
         return;
     // A new library's section takes some sixty values: the settings file is written once.
     platform::SettingsStore::Batch settings(g_.Store);
@@ -378,7 +385,8 @@ void TrackLibrary::openExisting(const QString& folder, const Previous& previous,
     QString problem;
     if (!loadRows(problem)) {  // its rows cannot be read: the library that was open stays
         g_.Store.Set(Folders, LibraryKey, previous.folder);
-        if (previous.folder.isEmpty())
+        // ... unless its name now names the file just refused (its folder made again).
+        if (previous.folder.isEmpty() || previous.databasePath == g_.LibraryDatabasePath)
             forgetLibrary();
         else
             reopenPrevious(previous);

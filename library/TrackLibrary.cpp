@@ -102,6 +102,15 @@ void TrackLibrary::CloseLibraryConnection()
     gapsFrom_ = 1;
 }
 
+bool TrackLibrary::holdsOpenDatabase(const QString& folder) const
+{
+    if (folder != g_.LibraryFolder)
+        return false;
+    const FileFacts database = StatFile(g_.LibraryDatabasePath);
+    return databaseFile_.Exists && database.Exists && database.Device == databaseFile_.Device
+           && database.Inode == databaseFile_.Inode;
+}
+
 QString TrackLibrary::FolderGone() const
 {
     const QString folder = g_.LibraryFolder;
@@ -113,9 +122,7 @@ QString TrackLibrary::FolderGone() const
                + why;
     // A folder in the library's place that is not the library's (an empty mount point, a new
     // folder of the old name) holds no database, or another one.
-    const FileFacts database = StatFile(g_.LibraryDatabasePath);
-    if (databaseFile_.Exists
-        && (!database.Exists || database.Device != databaseFile_.Device || database.Inode != databaseFile_.Inode))
+    if (databaseFile_.Exists && !holdsOpenDatabase(folder))
         return QStringLiteral("The library folder %1 no longer holds the library's database").arg(folder) + why;
     return {};
 }

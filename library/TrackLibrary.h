@@ -210,7 +210,9 @@ public:
     // does. While another job runs nothing is asked.
     void OpenLibrary();
     // Library > Open on a chosen folder: opens the library there, or creates one by scanning the
-    // tree. "" or the open library's folder does nothing.
+    // tree. "" or the open library's folder does nothing, while that folder still holds the
+    // database file the library was opened with: a folder made again in its place (removed and
+    // restored), whose database is gone or another file, is opened as any other folder is.
     void OpenLibraryFolder(const QString& folder);
     // Library > Clear: closes the library and empties the list; no file is touched. Refused (with
     // the message, false) while a job runs.
@@ -347,6 +349,10 @@ private:
     // table is known to be readable.
     void recordRowsFolder();
     struct Previous;
+    // folder is the open library's and still holds the database file the library was opened
+    // with: not a folder removed and made again in its place (a restore), whose database is gone
+    // or another file, nor an empty mount point.
+    bool holdsOpenDatabase(const QString& folder) const;
     void loadLibrary();                      // LoadLibrary's work, on the job's stack
     void openFolder(const QString& folder);  // OpenLibraryFolder's work, on the job's stack
     void openExisting(const QString& folder, const Previous& previous, JobLock& lock);

@@ -474,6 +474,29 @@ TEST_F(LibraryDatabaseTest, ADatabaseThatCannotBeWrittenIsOnlyReadNamesWhatIsRea
     }
 }
 
+TEST_F(LibraryDatabaseTest, AnOpenThatOnlyReadLeavesWhatLiesBesideANameItsFileNoLongerHas)
+{
+    // An open that wrote nothing removes at its close what SQLite made beside the file while it
+    // read. Its folder removed and made again meanwhile (a restore), what lies beside the name is
+    // another file's.
+    const QString folder = dir.file("Music"), path = folder + "/Songdeck.mdb";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    storeTitled(path, 3, "Title ");
+    LibraryDatabase db;
+    ASSERT_TRUE(db.Open(path));
+    ASSERT_EQ(storedRows(db).size(), 3);
+    ASSERT_EQ(FolderEntries(folder),
+              QStringList({".Songdeck.mdb-open", "Songdeck.mdb", "Songdeck.mdb-shm", "Songdeck.mdb-wal"}));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    storeTitled(path, 2, "Restored ");
+    WriteAll(path + "-wal", "");
+    WriteAll(path + "-shm", "the index of another program's open");
+    db.Close();
+    EXPECT_EQ(FolderEntries(folder), QStringList({"Songdeck.mdb", "Songdeck.mdb-shm", "Songdeck.mdb-wal"}));
+    EXPECT_EQ(ReadAll(path + "-shm"), "the index of another program's open");
+}
+
 TEST_F(LibraryDatabaseTest, AFolderOfTheDatabasesNameIsSaidToBeAFolder)
 {
     const QString folder = dir.file("Songdeck.mdb");

@@ -286,6 +286,74 @@ TEST_F(LibraryOpeningTest, ALibraryWithDamagedPagesIsRefusedAndTheOpenOneStays)
     EXPECT_EQ(ReadAll(path), bytes);
 }
 
+TEST_F(LibraryOpeningTest, AnOpenOfTheOpenLibrarysFolderMadeAgainReadsItAnew)
+{
+    // While the folder holds the database the library was opened with, an open of it does nothing.
+    openFirstLibrary();
+    lib.OpenLibraryFolder(first);
+    EXPECT_TRUE(MessageScript::Shown().isEmpty());
+    expectFirstLibraryOpen();
+
+    // The folder removed and put back (a restore) with other tags, while the library is open:
+    // without its database, with a database of its own, or with a damaged one.
+    enum class Restored { WithoutDatabase, WithItsOwn, Damaged };
+    const struct {
+        const char* name;
+        Restored restored;
+    } cases[] = {{"without its database", Restored::WithoutDatabase},
+                 {"with a database of its own", Restored::WithItsOwn},
+                 {"with a damaged database", Restored::Damaged}};
+    const QString database = first + "/Songdeck.mdb";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lib.ClearLibrary();
+        ASSERT_TRUE(QDir(first).removeRecursively());
+        openFirstLibrary();
+        ASSERT_TRUE(QDir(first).removeRecursively());
+        for (const char* name : {"a.mp3", "d.mp3"})
+            WriteTrack(first + "/" + QLatin1String(name),
+                       Song("Restored Artist", "Restored Album", "1", QLatin1String(name)));
+        if (c.restored == Restored::WithItsOwn)
+            storeLibrary(first, 5);
+        if (c.restored == Restored::Damaged)
+            damageLastPage(storeLibrary(first, 120));
+        const QMap<QString, QByteArray> restored = filesAndBytes(first);
+
+        lib.OpenLibraryFolder(first);
+        if (c.restored == Restored::Damaged) {
+            // Refused, and the library it replaced is not opened again in its place.
+            expectWarning("The library database " + database + " is damaged: its tracks cannot be read.");
+            EXPECT_FALSE(lib.LibraryOpen());
+            EXPECT_EQ(g.LibraryFolder, "");
+            EXPECT_EQ(filesAndBytes(first), restored);
+            continue;
+        }
+        ASSERT_TRUE(lib.LibraryOpen());
+        EXPECT_EQ(g.LibraryFolder, first);
+        EXPECT_EQ(library::StatFile(lib.Database().File()).Inode, library::StatFile(database).Inode);
+        if (c.restored == Restored::WithItsOwn) {
+            EXPECT_EQ(lib.List().Count(), 5);
+            EXPECT_EQ(MessageScript::Shown().value(0).text, "5 MP3 track(s) in current library.");
+            continue;
+        }
+        // A new library of the files that are there, which takes its writes.
+        EXPECT_EQ(MessageScript::Shown().value(0).text, "2 MP3 track(s) found in the selected tree.");
+        ASSERT_EQ(listNames(), QStringList({"a.mp3", "d.mp3"}));
+        LibraryRow row = lib.List().Row(0);
+        EXPECT_EQ(row.Album, "Restored Album");
+        row.Title = "Written after the restore";
+        ASSERT_TRUE(lib.UpdateTrack(0, row)) << lib.RowError().toStdString();
+        lib.ClearLibrary();
+        LibraryDatabase db;
+        ASSERT_TRUE(db.Open(database));
+        QStringList stored;
+        ASSERT_TRUE(db.ReadAll([&](LibraryRow& r) { stored << r.FileName + ": " + r.Album + ", " + r.Title; }));
+        stored.sort();
+        EXPECT_EQ(stored,
+                  QStringList({"a.mp3: Restored Album, Written after the restore", "d.mp3: Restored Album, d.mp3"}));
+    }
+}
+
 TEST_F(LibraryOpeningTest, AFullDiskIsSaidAsSuchAndLeavesNothingBesideTheFile)
 {
     openFirstLibrary();
@@ -970,6 +1038,67 @@ TEST_F(LibraryOpeningTest, ALockFileASnapshotLinkedIsSharedWithTheProgramThatHas
     EXPECT_EQ(ReadAll(snapshot), "");
 }
 
+TEST_F(LibraryOpeningTest, AnOpenBesideAProgramThatHasTheLibraryOpenLeavesASnapshotsLinksAndOnlyReads)
+{
+    // A first program has the library open (while it writes a tag) when a snapshot hard-links the
+    // library's files (cp -al, as a backup does); this program opens the library beside it.
+    const QString mine = dir.path() + "/Mine", database = mine + "/Songdeck.mdb";
+    const QString snapshot = dir.path() + "/Snapshot";
+    for (int i = 1; i <= 6; ++i)
+        WriteTrack(mine + QString("/%1.mp3").arg(i));
+    lib.OpenLibraryFolder(mine);
+    ASSERT_EQ(lib.List().Count(), 6);
+    lib.ClearLibrary();
+    QProcess first;
+    first.start(QStringLiteral(SONGDECK_OPEN_CHILD), {mine, "tag", "1"});
+    ASSERT_TRUE(waitForLine(first, "replacing"));
+    ASSERT_EQ(QProcess::execute("cp", {"-al", mine, snapshot}), 0);
+    const quint64 shared = library::StatFile(database).Inode;
+    MessageScript::Stop();
+    MessageScript::Start();
+
+    // The names stay the first program's files: the open says why it only reads, and a write here
+    // is refused with the same cause, reaching neither library.
+    lib.OpenLibraryFolder(mine);
+    ASSERT_EQ(g.LibraryFolder, mine);
+    ASSERT_EQ(lib.List().Count(), 6);
+    const QString report = MessageScript::Shown().value(0).text;
+    EXPECT_TRUE(report.contains("Its database file " + database
+                                + " is one file with another library's (a copy made with hard links, as a "
+                                  "snapshot makes), and another program may have this library open: it is only "
+                                  "read here"))
+        << report.toStdString();
+    EXPECT_FALSE(lib.Database().SeparatedFromLinks());
+    EXPECT_EQ(library::StatFile(database).Inode, shared);
+    LibraryRow row = lib.List().Row(0);
+    row.Title = "Written beside the first";
+    EXPECT_FALSE(lib.UpdateTrack(0, row));
+    EXPECT_TRUE(lib.RowError().startsWith("The library database " + database
+                                          + " cannot be written: it is one file with another library's"))
+        << lib.RowError().toStdString();
+
+    // The first program's writes, made while this one has the library open too, land in the
+    // library's database.
+    first.write("\n");
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_TRUE(first.readAllStandardOutput().contains("written 3"));
+    lib.ClearLibrary();
+    // Opened alone, the library gets a file of its own, with every write of the first program.
+    MessageScript::Stop();
+    MessageScript::Start();
+    lib.OpenLibraryFolder(mine);
+    ASSERT_EQ(lib.List().Count(), 6);
+    EXPECT_TRUE(MessageScript::Shown().value(0).text.contains(database + " was one file with another library's"));
+    for (int i = 0; i < lib.List().Count(); ++i) {
+        const LibraryRow r = lib.List().Row(i);
+        EXPECT_EQ(r.Title, r.ID % 2 == 1 ? QString("Written by 1") : QString("Title")) << r.ID;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(database).constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
+}
+
 TEST_F(LibraryOpeningTest, AnOpenThatCannotTakeTheUseLockSweepsNothingAndSaysSoOnce)
 {
     // A killed run left its -wal and a partial file beside a track; something the program did not
@@ -1289,7 +1418,12 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
         EXPECT_EQ(placesOf(root), before);  // the decision only reads
         LibraryDatabase db;
         QString error;
+        // The lock file put in a snapshot's copy's place takes the database's mode under a umask
+        // that keeps others out, as SQLite's files beside the database do.
+        const mode_t umask = shape.snapshotLock ? ::umask(077) : 0;
         const bool opened = db.Open(database, &error);
+        if (shape.snapshotLock)
+            ::umask(umask);
         EXPECT_EQ(opened, shape.outcome != Outcome::Refused) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(shape.refusal))) << error.toStdString();
         for (const auto& pipe : pipes)
@@ -1313,6 +1447,8 @@ TEST_F(LibraryOpeningTest, EveryShapeOfADatabaseNameIsPlacedAndChangesOnlyTheFil
                 ASSERT_EQ(::lstat(QFile::encodeName(mine + "/" + library::UseLockName).constData(), &lock), 0);
                 ASSERT_EQ(::lstat(QFile::encodeName(root + "/Snapshot").constData(), &snapshot), 0);
                 EXPECT_TRUE(S_ISREG(lock.st_mode) && lock.st_nlink == 1 && lock.st_ino != snapshot.st_ino);
+                EXPECT_EQ(QFileInfo(mine + "/" + library::UseLockName).permissions(),
+                          QFileInfo(database).permissions());
                 EXPECT_FALSE(QFileInfo::exists(mine + "/.Songdeck.mdb.songdeck-Ab12Cd"));
                 EXPECT_TRUE(db.FoundUnclosed());
             }
