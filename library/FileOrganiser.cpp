@@ -344,12 +344,27 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
     places_.emplace(g_.LibraryFolder);
     const auto forget = qScopeGuard([this] { places_.reset(); });
     TrackLibrary::WriteBatch batch(library_);
+    // A move to a place another file holds, or will hold (an earlier row of the walk goes there,
+    // in any letter case), is not noted with the block: it may never be made, and the note of a
+    // move never made would name a place another file holds. Should it be made after all (the
+    // user said Yes, the earlier row did not get there), it is noted on its own.
+    QSet<QString> goingTo;
     for (size_t k = 0; k < positions.size() && !refused; ++k) {
         if (target && k % NotedBlock == 0) {
             std::vector<std::pair<int, QString>> moves;
             for (size_t j = k; j < positions.size() && j < k + NotedBlock; ++j) {
-                if (positions[j] >= 0 && positions[j] < list_.Count())
-                    moves.emplace_back(positions[j], target(positions[j]));
+                if (positions[j] < 0 || positions[j] >= list_.Count())
+                    continue;
+                QString to = target(positions[j]);
+                if (!to.isEmpty()) {
+                    const QString place = to.toCaseFolded();
+                    const bool held =
+                        goingTo.contains(place) || (to != list_.Row(positions[j]).Path() && ExistsOrLink(to));
+                    goingTo.insert(place);
+                    if (held)
+                        to.clear();
+                }
+                moves.emplace_back(positions[j], to);
             }
             library_.ExpectMoves(moves);  // refused: each move then asks for itself
         }
