@@ -152,6 +152,22 @@ void showReport(const QStringList& parts, bool failures, const QString& title)
                    failures ? MsgIcon::Exclamation : MsgIcon::Information);
 }
 
+// The first row other than except whose path is path; nullptr for none.
+const LibraryRow* rowOfPath(const LibraryListModel& list, const QString& path, int except = -1)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        if (i != except && list.Row(i).Path() == path)
+            return &list.Row(i);
+    }
+    return nullptr;
+}
+
+// A track as the questions and reports name it: "artist - title".
+QString trackName(const LibraryRow& row)
+{
+    return row.Artist + QStringLiteral(" - ") + row.Title;
+}
+
 // One box for the tracks a multi-row command could not handle.
 void showProblems(const QStringList& problems, const QString& heading, const QString& title)
 {
@@ -185,13 +201,45 @@ bool AskReplacement(const QString& path, const QString& otherTrack)
 
 QString OtherTrackNote(const LibraryListModel& list, const QString& path, int except)
 {
-    for (int i = 0; i < list.Count(); ++i) {
-        const LibraryRow& r = list.Row(i);
-        if (i != except && r.Path() == path)
-            return QStringLiteral("\n\r\n\rThis file is another track of the library: ") + r.Artist
-                   + QStringLiteral(" - ") + r.Title + QLatin1Char('.');
+    const LibraryRow* other = rowOfPath(list, path, except);
+    return other ? QStringLiteral("\n\r\n\rThis file is another track of the library: ") + trackName(*other)
+                       + QLatin1Char('.')
+                 : QString();
+}
+
+void JobPlacements::Placed(const QString& path, const QString& from)
+{
+    if (!from.isEmpty())
+        Gone(from);
+    if (!paths_.contains(path)) {
+        paths_.insert(path);
+        folded_.insert(path.toCaseFolded(), path);
+    }
+}
+
+void JobPlacements::Gone(const QString& path)
+{
+    if (paths_.remove(path))
+        folded_.remove(path.toCaseFolded(), path);
+}
+
+QString JobPlacements::At(const QString& path) const
+{
+    if (paths_.contains(path) && ExistsOrLink(path))
+        return path;
+    const QString folded = path.toCaseFolded();
+    for (auto it = folded_.constFind(folded); it != folded_.cend() && it.key() == folded; ++it) {
+        if (ExistsOrLink(it.value()))
+            return it.value();
     }
     return {};
+}
+
+QString TakenLine(const LibraryListModel& list, const QString& path, const QString& taken)
+{
+    const LibraryRow* there = rowOfPath(list, taken);
+    return path + QStringLiteral(": ") + taken + QStringLiteral(" was given to ")
+           + (there ? trackName(*there) : QStringLiteral("another track")) + QLatin1Char('.');
 }
 
 bool AlbumFamilyRefused(const LibraryRow& key)
@@ -296,12 +344,27 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
     places_.emplace(g_.LibraryFolder);
     const auto forget = qScopeGuard([this] { places_.reset(); });
     TrackLibrary::WriteBatch batch(library_);
+    // A move to a place another file holds, or will hold (an earlier row of the walk goes there,
+    // in any letter case), is not noted with the block: it may never be made, and the note of a
+    // move never made would name a place another file holds. Should it be made after all (the
+    // user said Yes, the earlier row did not get there), it is noted on its own.
+    QSet<QString> goingTo;
     for (size_t k = 0; k < positions.size() && !refused; ++k) {
         if (target && k % NotedBlock == 0) {
             std::vector<std::pair<int, QString>> moves;
             for (size_t j = k; j < positions.size() && j < k + NotedBlock; ++j) {
-                if (positions[j] >= 0 && positions[j] < list_.Count())
-                    moves.emplace_back(positions[j], target(positions[j]));
+                if (positions[j] < 0 || positions[j] >= list_.Count())
+                    continue;
+                QString to = target(positions[j]);
+                if (!to.isEmpty()) {
+                    const QString place = to.toCaseFolded();
+                    const bool held =
+                        goingTo.contains(place) || (to != list_.Row(positions[j]).Path() && ExistsOrLink(to));
+                    goingTo.insert(place);
+                    if (held)
+                        to.clear();
+                }
+                moves.emplace_back(positions[j], to);
             }
             library_.ExpectMoves(moves);  // refused: each move then asks for itself
         }
@@ -460,6 +523,18 @@ int FileOrganiser::rowWithPath(const QString& path, int except) const
     return -1;
 }
 
+bool FileOrganiser::placedByJob(const QString& path, const QString& own, const MoveRules& rules,
+                                RowResult& result) const
+{
+    const QString placed = rules.Placements ? rules.Placements->At(path) : QString();
+    // The track's own file, placed by an earlier step (an import's copy), is no other file.
+    if (placed.isEmpty() || placed == own || platform::SameFile(placed, own))
+        return false;
+    result.Taken = placed;
+    result.Stopped = true;
+    return true;
+}
+
 int FileOrganiser::dropReplacedRow(int row, const QString& path)
 {
     if (!RemoveLibraryTrack(row))
@@ -526,6 +601,8 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
     // a scratch name; or, after the question, in the place of another file.
     enum class Route { Plain, LetterCase, Replace } route = Route::Plain;
     qint64 replacedId = 0;
+    if (placedByJob(newPath, oldPath, rules, result))
+        return result;
     if (ExistsOrLink(newPath)) {
         if (platform::SameFile(oldPath, newPath)) {
             route = Route::LetterCase;
@@ -574,6 +651,8 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
     case TrackLibrary::MoveResult::Done:
         break;
     }
+    if (rules.Placements)
+        rules.Placements->Placed(newPath, oldPath);
     if (replacedId != 0) {
         const int replaced = list_.FindID(replacedId);
         result.Removed = dropReplacedRow(replaced, newPath);
@@ -599,17 +678,22 @@ void FileOrganiser::renameRows(CommandScope rows, int key)
     if (!collect(rows, key, QString(), positions))
         return;
     const QString phase = rows == CommandScope::All ? QStringLiteral("Renaming all Files...") : QString();
-    QStringList kept, outside;
+    QStringList kept, outside, taken;
     Unhandled unhandled;
+    JobPlacements placements;
+    MoveRules rules;
+    rules.Placements = &placements;
     walk(
         positions,
-        [this, rows, &kept, &outside, &unhandled](int at) {
+        [this, rows, &rules, &kept, &outside, &taken, &unhandled](int at) {
             const QString path = list_.Row(at).Path();
-            const RowResult result = RenameLibraryTrack(at);
+            const RowResult result = RenameLibraryTrack(at, rules);
             if (result.KeptName)
                 kept.append(path);
             if (result.Outside)
                 outside.append(path);
+            if (!result.Taken.isEmpty())
+                taken.append(TakenLine(list_, path, result.Taken));
             // One track's failed move is its own box; a longer job's go into its one report.
             if (rows == CommandScope::Track && !result.Failure.isEmpty())
                 ShowRenameFailure(path, result.Failure);
@@ -625,6 +709,11 @@ void FileOrganiser::renameRows(CommandScope rows, int key)
             ProblemList(QStringLiteral("These tracks keep their names: their tags give the rename pattern nothing "
                                        "but placeholders (such as \"Unknown Artist\"). Tag them first:"),
                         kept));
+    if (!taken.isEmpty())
+        report.append(ProblemList(
+            QStringLiteral("These tracks keep their names: each would take a name this rename had given to another "
+                           "track:"),
+            taken));
     if (!outside.isEmpty())
         report.append(outsideReport(outside));
     showReport(report, !unhandled.Empty(), QStringLiteral("Rename report"));
@@ -765,10 +854,16 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
 
     bool folderRenamed = false;
     if (row.Folder.compare(newFolder, Qt::CaseInsensitive) == 0) {
-        // Every track of the folder goes along with it.
+        // Every track of the folder goes along with it, and so is put in place by the job.
         const QString via = AddBackslash(GetFolderPart(row.Folder)) + ScratchFolder;
+        const auto moved = [&](const QString& from, const QString& to) {
+            if (rules.Placements)
+                rules.Placements->Placed(to, from);
+            if (Events.Moved)
+                Events.Moved(from, to);
+        };
         switch (library_.MoveFolder(
-            row.Folder, newFolder, [&] { return renameFolderLetterCase(row.Folder, newFolder); }, via, Events.Moved)) {
+            row.Folder, newFolder, [&] { return renameFolderLetterCase(row.Folder, newFolder); }, via, moved)) {
         case TrackLibrary::MoveResult::Refused:
             return refused();
         case TrackLibrary::MoveResult::Done:
@@ -787,6 +882,8 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
         Overwrite overwrite = Overwrite::No;
         bool sameFile = false;
         qint64 replacedId = 0;
+        if (placedByJob(newPath, oldPath, rules, result))
+            return result;
         if (ExistsOrLink(newPath)) {
             // The track's own file, reached by another way of writing the path, is never replaced.
             sameFile = platform::SameFile(oldPath, newPath);
@@ -820,6 +917,8 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
                 break;
             }
         }
+        if (rules.Placements)
+            rules.Placements->Placed(newPath, oldPath);
         if (replacedId != 0)
             replaced = list_.FindID(replacedId);
     }
@@ -854,13 +953,18 @@ void FileOrganiser::relocateRows(CommandScope rows, int key)
     std::vector<int> positions;
     if (!collect(rows, key, QString(), positions))
         return;
-    QStringList outside;
+    QStringList outside, taken;
     Unhandled unhandled;
-    const auto relocate = [this, rows, &outside, &unhandled](int at) {
+    JobPlacements placements;
+    MoveRules rules;
+    rules.Placements = &placements;
+    const auto relocate = [this, rows, &rules, &outside, &taken, &unhandled](int at) {
         const QString path = list_.Row(at).Path();
-        const RowResult result = RelocateLibraryTrack(at);
+        const RowResult result = RelocateLibraryTrack(at, rules);
         if (result.Outside)
             outside.append(path);
+        if (!result.Taken.isEmpty())
+            taken.append(TakenLine(list_, path, result.Taken));
         // One track's failed move is its own box; a longer job's go into its one report.
         if (rows == CommandScope::Track && !result.Failure.isEmpty())
             ShowRelocateFailure(path, result.Failure);
@@ -883,6 +987,10 @@ void FileOrganiser::relocateRows(CommandScope rows, int key)
     library_.MP3Find(name, 0, 1, false);
     showSelectedTrackUnless(unhandled.Unseen);
     QStringList report = unhandled.Report(QStringLiteral("relocated"));
+    if (!taken.isEmpty())
+        report.append(ProblemList(QStringLiteral("These tracks were left where they are: each would take a place this "
+                                                 "relocation had given to another track:"),
+                                  taken));
     if (!outside.isEmpty())
         report.append(outsideReport(outside));
     showReport(report, !unhandled.Empty(), QStringLiteral("Relocate report"));

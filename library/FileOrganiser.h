@@ -73,6 +73,26 @@ struct TrackFileEvents {
     std::function<void(const QString& path)> Replaced;
 };
 
+// The paths a job has given its tracks' files in this run (renamed, moved or copied there). A
+// later step of the same job never takes one of them, and asks nothing about it: the track that
+// would take it keeps its own place, and the job's report names both. The replacement question
+// stays for the files that were there before the job.
+class JobPlacements {
+public:
+    // The job put a file at path, moving it from `from` ("" for a new file, such as a copy).
+    void Placed(const QString& path, const QString& from = QString());
+    // The file the job put at path is gone again.
+    void Gone(const QString& path);
+    // The path of a file this job put in place that is there under path ("" for none): path
+    // itself or path in other letter case, whatever the file system; on FAT, exFAT and NTFS
+    // drives the two names are one file.
+    QString At(const QString& path) const;
+
+private:
+    QSet<QString> paths_;
+    QMultiHash<QString, QString> folded_;  // the paths by their case-folded text
+};
+
 // How a rename or relocation treats a file in the way, what it takes along and how it tells
 // of a failure. The Tracks menu's commands use the defaults.
 struct MoveRules {
@@ -85,6 +105,9 @@ struct MoveRules {
     bool TidyOldFolder = true;
     // Failures are added here as well, "path: reason" (RowResult::Failure says the reason).
     QStringList* Failures = nullptr;
+    // The files the job has put in place: none is replaced (RowResult::Taken), and the file of
+    // each track renamed or moved joins them.
+    JobPlacements* Placements = nullptr;
 };
 
 class FileOrganiser {
@@ -130,6 +153,9 @@ public:
         // Why the file could not be renamed or moved (the file or folder in the way, the folder
         // that could not be made or written, ...): the command names it with its path.
         QString Failure;
+        // Left as it was because the path it would take names a file the same job put there
+        // (MoveRules::Placements): that file's path.
+        QString Taken;
     };
     RowResult RenameLibraryTrack(int index, const MoveRules& rules = {});
     RowResult RelocateLibraryTrack(int index, const MoveRules& rules = {});
@@ -173,6 +199,9 @@ private:
     static LibraryRow rowValues(tagengine::Tag2Record tag, const QString& newPath, const QString& oldPath);
     // The first row other than except whose path is path; -1 for none.
     int rowWithPath(const QString& path, int except) const;
+    // True when path, the new path of the track whose file is at own, is taken by another file
+    // this job put in place (rules' Placements): result then says which, and the step stops.
+    bool placedByJob(const QString& path, const QString& own, const MoveRules& rules, RowResult& result) const;
     // Takes out the row of a file another track replaced; its position (-1 when it stayed).
     int dropReplacedRow(int row, const QString& path);
     // Calls step for each position, first to last, keeping the later ones pointing at their rows
@@ -237,5 +266,10 @@ private:
     QuietJobUi quiet_;
     LibraryHost* host_ = nullptr;
 };
+
+// A job report's line about the track at path, left as it was because the path it would take
+// names the file `taken` the same job put in place: "path: taken was given to artist - title."
+// with the track of that file's row.
+QString TakenLine(const LibraryListModel& list, const QString& path, const QString& taken);
 
 }  // namespace songdeck::library

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace songdeck::library {
 namespace {
@@ -40,6 +41,11 @@ int firstRowOf(const LibraryListModel& list, const QString& path)
 }
 
 }  // namespace
+
+struct TrackImporter::Run {
+    JobPlacements Placements;
+    QStringList Taken;
+};
 
 bool FolderInsideLibrary(const QString& folder, const QString& libraryFolder)
 {
@@ -161,7 +167,7 @@ TrackImporter::Next TrackImporter::importFolder(bool recurse)
         return answer == MsgAnswer::Yes ? Next::Refresh : Next::Nothing;
     }
 
-    QStringList failures;
+    QStringList failures, taken;
     qint64 last = 0;
     {
         JobUi& u = ui();
@@ -172,7 +178,7 @@ TrackImporter::Next TrackImporter::importFolder(bool recurse)
         u.ShowProgress(true);
         u.ProcessEvents();
         sortKeeping();
-        last = ImportFolderScan(folder, recurse, failures);
+        last = ImportFolderScan(folder, recurse, failures, &taken);
         library_.SaveSearchCacheIfDirty();
     }
     if (host_)
@@ -180,17 +186,32 @@ TrackImporter::Next TrackImporter::importFolder(bool recurse)
     sortKeeping(last);
     if (host_)
         host_->ShowSelectedTrack();
+    QStringList report;
     if (!failures.isEmpty())
-        MessageBox(ProblemList(QStringLiteral("The following track(s) couldn't be imported:"), failures),
-                   MsgButtons::Ok, ImportFailure, MsgIcon::Exclamation);
+        report.append(ProblemList(QStringLiteral("The following track(s) couldn't be imported:"), failures));
+    if (!taken.isEmpty())
+        report.append(ProblemList(
+            QStringLiteral(
+                "These tracks were left out: each would take a place this import had given to another track:"),
+            taken));
+    if (!report.isEmpty())
+        MessageBox(report.join(QStringLiteral("\r\n\r\n")), MsgButtons::Ok,
+                   failures.isEmpty() ? QStringLiteral("Import report") : ImportFailure,
+                   failures.isEmpty() ? MsgIcon::Information : MsgIcon::Exclamation);
     return Next::Nothing;
 }
 
 // ---- importing ----
 
-qint64 TrackImporter::ImportFolderScan(const QString& folder, bool recurse, QStringList& failures)
+qint64 TrackImporter::ImportFolderScan(const QString& folder, bool recurse, QStringList& failures, QStringList* taken)
 {
     JobUi& u = ui();
+    Run run;
+    run_ = &run;
+    const auto done = qScopeGuard([&] {
+        run_ = nullptr;
+        (taken ? *taken : failures) += run.Taken;
+    });
     QVector<Mp3Folder> folders;
     // A chosen tree that holds the library: its files are the library's already (Refresh).
     WalkMp3Folders(
@@ -241,6 +262,11 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
     // Into the library folder under its own name.
     const QString copy = AddBackslash(g_.LibraryFolder) + GetFileNamePart(path);
     Overwrite overwrite = Overwrite::No;
+    // A file this import put there (or there in other letter case) stays: this one is left out.
+    if (const QString placed = run_ ? run_->Placements.At(copy) : QString(); !placed.isEmpty()) {
+        run_->Taken.append(TakenLine(library_.List(), path, placed));
+        return -1;
+    }
     const QFileInfo there(copy);
     if (there.exists() || there.isSymLink()) {
         if (platform::SameFile(path, copy))
@@ -255,6 +281,8 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
         return failed(copy + QStringLiteral(" exists."));
     if (copied != FileMove::Done)
         return failed(error.isEmpty() ? QStringLiteral("it could not be copied.") : error);
+    if (run_)
+        run_->Placements.Placed(copy);
     if (overwrite == Overwrite::Yes) {
         // The replaced file's row would describe the copy: it leaves the library.
         const int replaced = firstRowOf(library_.List(), copy);
@@ -290,6 +318,7 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
     rules.ReplaceUnlisted = true;
     rules.TidyOldFolder = false;  // the library folder's own pictures stay
     rules.Failures = failures;
+    rules.Placements = run_ ? &run_->Placements : nullptr;
     // Without a report to name it in, a rename or move that failed is its own box, as it is
     // for the Tracks menu's Rename Track and Relocate Track.
     const auto file = [&](bool relocate) {
@@ -305,6 +334,25 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
     if (!filed.Stopped)
         filed = file(true);
     const int row = library_.List().FindID(id);
+    if (!filed.Taken.isEmpty() && run_ && row >= 0) {
+        // The track this import put at its place keeps it. The copy goes again (the source is
+        // untouched), unless it replaced a file on its way in after the user's Yes: it then stays
+        // where it got.
+        const QString reached = library_.List().Row(row).Path();
+        const QString line = TakenLine(library_.List(), path, filed.Taken);
+        const bool erased =
+            overwrite == Overwrite::No && library_.EraseTrack(row, [&reached] { return QFile::remove(reached); });
+        if (erased || !ExistsOrLink(reached)) {
+            run_->Placements.Gone(reached);
+            run_->Taken.append(line);
+            if (!erased)
+                failed(QStringLiteral("the library database kept the row of its copy ") + reached + QStringLiteral(" (")
+                       + library_.RowError() + QStringLiteral("); it goes at the next open."));
+            return -1;
+        }
+        run_->Taken.append(line + QStringLiteral(" Its copy stays as ") + reached + QLatin1Char('.'));
+        return row;
+    }
     if (filed.Refused && row >= 0) {
         failed(QStringLiteral("it stays as ") + library_.List().Row(row).Path() + QStringLiteral(" (")
                + library_.RowError() + QStringLiteral(")."));

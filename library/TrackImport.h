@@ -59,8 +59,11 @@ public:
     // subfolders, depth first, before its own files), never walking into the library's own tree.
     // Every source it cannot read is a line of failures with its cause: a folder it may not read
     // or not enter once (what lies below it is never walked), a file each. A file that can be
-    // read but is no MPEG audio is passed over. Returns the ID of the last track imported (0 for none).
-    qint64 ImportFolderScan(const QString& folder, bool recurse, QStringList& failures);
+    // read but is no MPEG audio is passed over. A file never replaces one this scan put in the
+    // library: it is left out (the copy it got on the way taken back) and its line, naming the
+    // track in its place, goes to taken (without taken, to failures). Returns the ID of the last
+    // track imported (0 for none).
+    qint64 ImportFolderScan(const QString& folder, bool recurse, QStringList& failures, QStringList* taken = nullptr);
 
     // The folder of the file last chosen for Import Track, where its dialog opens next: the
     // user's music folder until then. Kept for the run only.
@@ -77,6 +80,11 @@ private:
     // Sorts the list into folder order, keeping the selected track (or the one with ID select)
     // selected.
     void sortKeeping(qint64 select = 0);
+
+    // While a folder or tree import runs: the files it put in place and the lines of the files
+    // it left out for them.
+    struct Run;
+    Run* run_ = nullptr;
 
     TrackLibrary& library_;
     FileOrganiser& files_;

@@ -234,6 +234,91 @@ TEST_F(FileOrganiserTest, TheReplacementQuestionDecidesAndAnUnrelatedFileIsNever
     EXPECT_TRUE(MessageScript::Shown()[0].text.contains(stranger));
 }
 
+TEST_F(FileOrganiserTest, AJobNeverReplacesAFileItPlacedAndItsReportNamesTheTrackLeftForIt)
+{
+    // A deluxe set whose two discs share file names (relocating) or titles (renaming), every
+    // question answered Yes. Disc 2's intro would take the place this run gave disc 1's: it keeps
+    // its own, asked nothing, and the one report names it with disc 1's track. The old bonus track
+    // was there before the job: its question stays, and Yes replaces it. Disc 2's "INTRO" would
+    // take the same name, whatever the file system: on FAT and NTFS drives the two are one file.
+    enum class Command { Rename, Relocate };
+    const struct {
+        const char* name;
+        Command command;
+        CommandScope scope;
+        bool otherCase = false;
+    } cases[] = {
+        {"relocate all", Command::Relocate, CommandScope::All},
+        {"relocate album", Command::Relocate, CommandScope::Album},
+        {"relocate selection", Command::Relocate, CommandScope::Selection},
+        {"relocate all, a name in other letter case", Command::Relocate, CommandScope::All, true},
+        {"rename all", Command::Rename, CommandScope::All},
+        {"rename album", Command::Rename, CommandScope::Album},
+        {"rename selection", Command::Rename, CommandScope::Selection},
+        {"rename all, a title in other letter case", Command::Rename, CommandScope::All, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lib.List().Clear();
+        root = dir.path() + "/" + c.name;
+        openNewLibrary(root);
+        MessageScript::Stop();
+        MessageScript::Start();
+        const bool relocate = c.command == Command::Relocate;
+        const QString intro2 = c.otherCase ? "INTRO" : "Intro";
+        TrackSpec secondIntro = Song("Artist", "Deluxe", "1", intro2);
+        secondIntro.frames = 9;  // tells the two intros apart
+        // Relocating keeps the file names, which the discs' folders share; renaming names the
+        // files by their tags, and the discs share one folder. The old bonus is an earlier take
+        // already at its place.
+        TrackSpec oldTake = Song("Artist", "Deluxe", "3", "Bonus");
+        oldTake.frames = 10;
+        const QString oldBonus =
+            add(relocate ? "A/Artist/Deluxe/03 Bonus.mp3" : "in/Artist - Deluxe - 03 - Bonus.mp3", oldTake);
+        const QString d1 =
+            add(relocate ? "in/Disc 1/01 Intro.mp3" : "in/1-01.mp3", Song("Artist", "Deluxe", "1", "Intro"));
+        const QString bonus =
+            add(relocate ? "in/Disc 1/03 Bonus.mp3" : "in/1-03.mp3", Song("Artist", "Deluxe", "3", "Bonus"));
+        const QString d2 = add(relocate ? "in/Disc 2/01 " + intro2 + ".mp3" : "in/2-01.mp3", secondIntro);
+        const QString outro =
+            add(relocate ? "in/Disc 2/02 Outro.mp3" : "in/2-02.mp3", Song("Artist", "Deluxe", "2", "Outro"));
+        const QString placed =
+            root + (relocate ? "/A/Artist/Deluxe/01 Intro.mp3" : "/in/Artist - Deluxe - 01 - Intro.mp3");
+        const QString outroPlace =
+            root + (relocate ? "/A/Artist/Deluxe/02 Outro.mp3" : "/in/Artist - Deluxe - 02 - Outro.mp3");
+        const QByteArray d1Bytes = ReadAll(d1), d2Bytes = ReadAll(d2), bonusBytes = ReadAll(bonus);
+        for (int i = 0; i < 4; ++i)
+            MessageScript::QueueAnswer(MsgAnswer::Yes);
+
+        lib.SelectRow(rowOf(d1));
+        if (c.scope == CommandScope::Selection)
+            select({0, 1, 2, 3, 4});
+        if (relocate)
+            files.Relocate(c.scope);
+        else
+            files.Rename(c.scope);
+
+        const auto shown = MessageScript::Shown();
+        ASSERT_EQ(boxTitles(), QStringList({"Confirm replacement", relocate ? "Relocate report" : "Rename report"}));
+        EXPECT_TRUE(shown[0].text.startsWith(oldBonus + " exists.")) << shown[0].text.toStdString();
+        EXPECT_EQ(shown[1].text,
+                  (relocate ? "These tracks were left where they are: each would take a place this relocation had "
+                              "given to another track:\r\n"
+                            : "These tracks keep their names: each would take a name this rename had given to "
+                              "another track:\r\n")
+                      + d2 + ": " + placed + " was given to Artist - Intro.");
+        EXPECT_EQ(ReadAll(placed), d1Bytes);
+        EXPECT_EQ(ReadAll(d2), d2Bytes);
+        EXPECT_EQ(ReadAll(oldBonus), bonusBytes);
+        EXPECT_TRUE(QFile::exists(outroPlace));
+        QStringList expected{placed, d2, oldBonus, outroPlace};
+        expected.sort();
+        EXPECT_EQ(Mp3FilesBelow(root), expected);
+        EXPECT_EQ(storedPaths(), expected);
+        expectInStep();
+    }
+}
+
 TEST_F(FileOrganiserTest, AMissingFileIsReportedAndTheSelectionGoesOn)
 {
     const QString gone = add("gone.mp3", Song("A", "B", "1", "Gone"));

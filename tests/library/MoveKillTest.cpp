@@ -119,6 +119,19 @@ TEST_F(MoveKillTest, AKilledRenameOrRelocateIsPutRightAtTheNextOpen)
     const QString root = dir.path() + "/lib";
     openNewLibrary(root);
     constexpr int Tracks = 240;
+    // A copy of a few songs (the same bytes) under their file names in another folder, spread
+    // over the blocks of noted moves whatever the list's order: a relocation puts one of each two
+    // in the album folder and leaves the other where it is, and a rename after a killed one may
+    // find the other's new name taken in the same folder. Such a move is never made, and so never
+    // noted: its note would name a file of the same bytes at its new path.
+    constexpr int Takes = 5;
+    for (int i = 0; i < Tracks; i += Tracks / Takes) {
+        const QString take = WriteTrack(QString("%1/in/take/%2.mp3").arg(root).arg(i),
+                                        Song(QString("Artist %1").arg(i / 48), QString("Album %1").arg(i / 12),
+                                             QString::number(i % 12 + 1), QString("Song %1").arg(i)));
+        engine.ReadTagV2(take);
+        ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, take), false), 0);
+    }
     addTracks(lib, engine, root, Tracks);
     lib.CloseLibraryConnection();
 
@@ -189,7 +202,7 @@ TEST_F(MoveKillTest, AKilledRenameOrRelocateIsPutRightAtTheNextOpen)
             EXPECT_EQ(rows, Mp3FilesBelow(root)) << "killed after " << items << " rows";
         }
 
-        expectEveryRowNamesItsFile(lib, root, Tracks, items);
+        expectEveryRowNamesItsFile(lib, root, Tracks + Takes, items);
     }
 }
 

@@ -373,6 +373,93 @@ TEST_F(TrackImportTest, FolderAndTreeImportsWalkDepthFirstAndEndWithASummaryOfFa
     EXPECT_EQ(storedPaths().size(), 6);
 }
 
+TEST_F(TrackImportTest, ATreeImportNeverReplacesATrackItPlacedAndLeavesOutTheFileThatWould)
+{
+    // A deluxe set whose two discs hold the same file name and title, every question answered
+    // Yes. Disc 2's intro would take the place this import gave disc 1's: in the pattern folder,
+    // under the pattern name in the library folder, or (its tag giving the rename pattern only
+    // placeholders) under its own name there, in any letter case. Nothing of it stays in the
+    // library, disc 1's track keeps its place, and the one report names the file left out with
+    // that track.
+    const struct {
+        const char* name;
+        TrackSpec intro;
+        bool folders;                     // whether the folder pattern has levels
+        QString placed;                   // where disc 1's intro goes
+        QString track;                    // as the report names it
+        QString second = "01 Intro.mp3";  // disc 2's file name
+    } rows[] = {
+        {"by the folder pattern", Song("Artist", "Deluxe", "1", "Intro"), true,
+         "A/Artist/Deluxe/Artist - Deluxe - 01 - Intro.mp3", "Artist - Intro"},
+        {"by the rename pattern", Song("Artist", "Deluxe", "1", "Intro"), false, "Artist - Deluxe - 01 - Intro.mp3",
+         "Artist - Intro"},
+        {"by its own name", Song("Unknown Artist", "Unknown Album", "0", "Unknown Title"), false, "01 Intro.mp3",
+         "Unknown Artist - Unknown Title"},
+        {"by its own name in other letter case", Song("Unknown Artist", "Unknown Album", "0", "Unknown Title"), false,
+         "01 Intro.mp3", "Unknown Artist - Unknown Title", "01 INTRO.mp3"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        lib.List().Clear();
+        root = dir.path() + "/" + r.name;
+        openNewLibrary(root);
+        patterns = {};
+        if (!r.folders) {
+            patterns.Folder[0].FolderDetailOn.fill(false);
+            patterns.ArtistInitialFolder = false;
+        }
+        const QString set = outside + "/" + r.name;
+        const QString d1 = WriteTrack(set + "/Disc 1/01 Intro.mp3", r.intro);
+        TrackSpec second = r.intro;
+        second.frames = 9;  // tells the two apart
+        const QString d2 = WriteTrack(set + "/Disc 2/" + r.second, second);
+        WriteTrack(set + "/Disc 2/02 Outro.mp3", Song("Artist", "Deluxe", "2", "Outro"));
+        forgetBoxes();
+        for (int i = 0; i < 3; ++i)
+            MessageScript::QueueAnswer(MsgAnswer::Yes);
+
+        DialogScript::QueueAnswer({set});
+        EXPECT_EQ(importer.ImportFolderCommand(true), TrackImporter::Next::Nothing);
+
+        ASSERT_EQ(titles(), QStringList{"Import report"});
+        EXPECT_EQ(MessageScript::Shown()[0].text,
+                  "These tracks were left out: each would take a place this import had given to another track:\r\n" + d2
+                      + ": " + root + "/" + r.placed + " was given to " + r.track + ".");
+        EXPECT_EQ(ReadAll(root + "/" + r.placed), ReadAll(d1));
+        EXPECT_EQ(listPaths().size(), 2);
+        EXPECT_TRUE(listPaths().contains(r.placed));
+        QStringList files = Mp3FilesBelow(root);
+        for (QString& f : files)
+            f = f.mid(root.size() + 1);
+        EXPECT_EQ(files, listPaths());
+        EXPECT_TRUE(QFile::exists(d2));
+        expectInStep();
+    }
+
+    // A copy that replaced a file of the library folder after Yes is not taken back: it stays
+    // where it got, and the report says so.
+    lib.List().Clear();
+    root = dir.path() + "/over a file";
+    openNewLibrary(root);
+    patterns = {};
+    addToLibrary("2-01 Intro.mp3", Song("Other", "Else", "9", "Other"));
+    const QString set = outside + "/over a file";
+    WriteTrack(set + "/Disc 1/01 Intro.mp3", Song("Artist", "Deluxe", "1", "Intro"));
+    const QString d2 = WriteTrack(set + "/Disc 2/2-01 Intro.mp3", Song("Artist", "Deluxe", "1", "Intro"));
+    forgetBoxes();
+    MessageScript::QueueAnswer(MsgAnswer::Yes);
+    DialogScript::QueueAnswer({set});
+    importer.ImportFolderCommand(true);
+    ASSERT_EQ(titles(), QStringList({"File exists", "Import report"}));
+    EXPECT_EQ(MessageScript::Shown()[1].text,
+              "These tracks were left out: each would take a place this import had given to another track:\r\n" + d2
+                  + ": " + root + "/A/Artist/Deluxe/Artist - Deluxe - 01 - Intro.mp3 was given to Artist - Intro. "
+                  + "Its copy stays as " + root + "/Artist - Deluxe - 01 - Intro.mp3.");
+    EXPECT_EQ(listPaths(),
+              QStringList({"A/Artist/Deluxe/Artist - Deluxe - 01 - Intro.mp3", "Artist - Deluxe - 01 - Intro.mp3"}));
+    expectInStep();
+}
+
 TEST_F(TrackImportTest, ATreeThatHoldsTheLibraryLeavesTheLibrarysOwnTreeOut)
 {
     // The library lies inside the chosen tree, reached once directly and once through a link.
