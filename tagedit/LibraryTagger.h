@@ -115,8 +115,8 @@ public:
     // values, except that an artist, album, title or genre the row holds cut to the library's
     // width is the file's whole text, so that a value left as shown is written as the file holds
     // it; and the file's disc number, which the rows do not keep (read from the file, so that the
-    // dialog keeps a box set's discs apart). The rows keep what a scan stores; the engine's
-    // records are left as they are.
+    // dialog keeps a box set's discs apart), and no track where the file has none (the row's
+    // "0"). The rows keep what a scan stores; the engine's records are left as they are.
     AlbumEntry AlbumEntryOf(int row);
     // "Tag Album...": selects every row of the album of list row row (the first of them current),
     // or tells the user why the row names no album (false). Where the row's texts may be cut to
