@@ -503,11 +503,11 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
         MessageScript::Start();
         window.TextSong_GotFocus(3);
         window.CommandUp->click();
-        ASSERT_EQ(MessageScript::Shown().size(), 1);
-        EXPECT_EQ(MessageScript::Shown()[0].title, "Album Tagging");
-        EXPECT_EQ(MessageScript::Shown()[0].text,
-                  "\"Disc 2 Track 1\" is the first track of disc 2. A track moves "
-                  "only among the tracks of its own disc.");
+        QStringList boxes;
+        for (const auto& box : MessageScript::Shown())
+            boxes.append(box.title + ": " + box.text);
+        EXPECT_EQ(boxes, QStringList{"Album Tagging: \"Disc 2 Track 1\" is the first track of disc 2. A track "
+                                     "moves only among the tracks of its own disc."});
         EXPECT_EQ(entryTitles(), titles);
         EXPECT_EQ(covers(), loaded);
         window.TextYear->setText("1999");
@@ -561,7 +561,8 @@ TEST_F(AlbumDialog, AnOkThatChangesOnlyTheAlbumKeepsEveryTrackNumber)
         window.TextAlbum->setText(album + " (Remastered)");
         window.CommandOK->click();
         ASSERT_EQ(window.Written.size(), tracks.size());
-        EXPECT_EQ(read(album, tracks.size()).join(','), before.join(',').replace(album, album + " (Remastered)"));
+        EXPECT_EQ(read(album, tracks.size()).join(',').toStdString(),
+                  before.join(',').replace(album, album + " (Remastered)").toStdString());
     }
     // A move shown is a move written.
     open("Numbers 6 (Remastered)");
@@ -571,9 +572,10 @@ TEST_F(AlbumDialog, AnOkThatChangesOnlyTheAlbumKeepsEveryTrackNumber)
     QStringList labels;
     for (int r = 0; r < 6; ++r)
         labels.append(window.LabelNumber[size_t(r)]->text());
-    EXPECT_EQ(labels.join(','), "01,02,03,04,05,06");
+    EXPECT_EQ(labels.join(',').toStdString(), "01,02,03,04,05,06");
     window.CommandOK->click();
-    EXPECT_EQ(read("Numbers 6", 6).join(',').remove(" | Numbers 6 (Remastered)"), "01,02/5,03,04/5,06,5/5");
+    EXPECT_EQ(read("Numbers 6", 6).join(',').remove(" | Numbers 6 (Remastered)").toStdString(),
+              "01,02/5,03,04/5,06,5/5");
 }
 
 // The genre of the ID3v1 trailer. Left as the dialog shows it, a track whose own genre it is
