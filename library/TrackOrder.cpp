@@ -3,8 +3,6 @@
 #include "library/LibraryListModel.h"
 #include "library/LibraryText.h"
 
-#include <QHash>
-#include <QSet>
 #include <algorithm>
 
 namespace songdeck::library {
@@ -122,88 +120,6 @@ int CompareTrackKeys(TrackKey ka, QStringView a, TrackKey kb, QStringView b)
     if (ka & kb & 1)
         return 0;
     return CompareTracks(a, b);
-}
-
-QStringList AlbumDiscs(QStringList own, const QStringList& folders, const QStringList& tracks, bool foldersTell)
-{
-    // A key is "" (no disc), "f" and a folder, or "n" and a disc number.
-    QHash<QString, QString> folderDisc;
-    for (qsizetype i = 0; i < own.size(); ++i) {
-        if (!own[i].isEmpty() && !folderDisc.contains(folders.value(i)))
-            folderDisc.insert(folders.value(i), own[i]);
-    }
-    // The numbers the numbered discs hold: a track on none that repeats one lies in a folder of
-    // its own (its folder holds no disc number), so it is on a disc of its own.
-    QSet<int> numbered;
-    for (qsizetype i = 0; i < own.size(); ++i) {
-        if (own[i].isEmpty())
-            own[i] = folderDisc.value(folders.value(i));
-        if (!own[i].isEmpty()) {
-            own[i].prepend(QLatin1Char('n'));
-            numbered.insert(WholeTrackNumber(tracks.value(i)));
-        }
-    }
-    QHash<int, QString> folderOfNumber;
-    bool byFolder = false;
-    for (qsizetype i = 0; i < own.size(); ++i) {
-        if (!own[i].isEmpty())
-            continue;
-        const int number = WholeTrackNumber(tracks.value(i));
-        if (number <= 0)
-            continue;
-        if (numbered.contains(number))
-            byFolder = foldersTell;
-        const auto seen = folderOfNumber.constFind(number);
-        if (seen == folderOfNumber.cend())
-            folderOfNumber.insert(number, folders.value(i));
-        else if (*seen != folders.value(i))
-            byFolder = foldersTell;
-    }
-    if (byFolder) {
-        for (qsizetype i = 0; i < own.size(); ++i) {
-            if (own[i].isEmpty())
-                own[i] = QLatin1Char('f') + folders.value(i);
-        }
-        return own;
-    }
-    // A track on none that repeats no numbered disc's number carries that numbering on: it is on
-    // the last disc whose first number comes before its own ("Disc 1" tagged 1/2 with tracks 1 to
-    // 3, an untagged "Disc 2" with 4 to 6 numbered through), so the album keeps the order of its
-    // numbers; one numbered before every disc stays on none, before them.
-    QHash<QString, int> firstOfDisc;
-    for (qsizetype i = 0; i < own.size(); ++i) {
-        const int number = WholeTrackNumber(tracks.value(i));
-        if (own[i].isEmpty() || number <= 0)
-            continue;
-        const auto first = firstOfDisc.find(own[i]);
-        if (first == firstOfDisc.end())
-            firstOfDisc.insert(own[i], number);
-        else
-            *first = std::min(*first, number);
-    }
-    const QStringList before = own;
-    for (qsizetype i = 0; i < own.size(); ++i) {
-        const int number = WholeTrackNumber(tracks.value(i));
-        if (!before[i].isEmpty() || number <= 0 || numbered.contains(number))
-            continue;
-        for (auto disc = firstOfDisc.cbegin(); disc != firstOfDisc.cend(); ++disc) {
-            if (disc.value() < number && (own[i].isEmpty() || CompareTracks(own[i].mid(1), disc.key().mid(1)) < 0))
-                own[i] = disc.key();
-        }
-    }
-    return own;
-}
-
-int CompareDiscs(QStringView a, QStringView b)
-{
-    // The discs folders tell apart come after the numbered ones: where only some discs carry a
-    // number, those are the first ("Disc 1" tagged 1/2, "Disc 2" not tagged).
-    const auto rank = [](QStringView key) { return key.isEmpty() ? 0 : key.front() == QLatin1Char('n') ? 1 : 2; };
-    if (rank(a) != rank(b))
-        return rank(a) < rank(b) ? -1 : 1;
-    if (a.isEmpty())
-        return 0;
-    return rank(a) == 2 ? NaturalCompare(a.mid(1), b.mid(1)) : CompareTracks(a.mid(1), b.mid(1));
 }
 
 }  // namespace songdeck::library

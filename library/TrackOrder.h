@@ -9,7 +9,6 @@
 // So an empty track comes first, then numbers in their order, then texts that begin with a letter:
 // "", 1, 2, 10, A1, A2, B1, B2, Side C. A text that begins with a blank or a sign ("-") stands
 // before the numbers, one that begins with a number ("3 of 12") beside that number.
-#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -24,24 +23,5 @@ using TrackKey = quint64;
 TrackKey TrackKeyOf(QStringView track);
 // CompareTracks(a, b) for tracks whose keys are ka and kb.
 int CompareTrackKeys(TrackKey ka, QStringView a, TrackKey kb, QStringView b);
-
-// An album of several discs (a box set, each disc numbered from 1) is ordered disc by disc, each
-// disc's tracks in the order above: the discs of one album never interleave.
-//
-// The discs of an album's tracks, as keys for CompareDiscs: own[i] is track i's disc number as
-// its file holds it (TPOS, "2/3"; "" for none), folders[i] its folder and tracks[i] its track. A
-// track without one is on the disc of the first track of its folder that has one. Where the
-// tracks still on none repeat a track number in two folders, or one a numbered disc holds, they
-// cannot be one disc: their folders tell the discs apart (a box set without TPOS in "Disc 1" and
-// "Disc 2", or with it on "Disc 1" alone); otherwise they are one disc wherever their files lie,
-// and so they are when foldersTell is false (tracks gathered from several albums). Then a track
-// still on none is on the last numbered disc whose first track number is below its own (a set
-// numbered straight through with TPOS on its first disc alone).
-QStringList AlbumDiscs(QStringList own, const QStringList& folders, const QStringList& tracks, bool foldersTell = true);
-// Negative, 0 or positive as a track on disc a (a key of AlbumDiscs) stands before, on the same
-// disc as or after one on disc b: the tracks on no disc first, then the numbered discs as track
-// numbers compare ("2/3" as 2), then the discs folders tell apart (as the list compares texts:
-// "Disc 2" before "Disc 10").
-int CompareDiscs(QStringView a, QStringView b);
 
 }  // namespace songdeck::library

@@ -1,7 +1,7 @@
 #include "playback/LibraryToPlaylist.h"
 
+#include "library/AlbumOrder.h"
 #include "library/LibraryRow.h"
-#include "library/TrackOrder.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "playback/ListSelection.h"
@@ -28,22 +28,6 @@ QString text(const QAbstractItemModel& m, int row, int column)
 }
 
 }  // namespace
-
-void SortAlbumCandidates(QVector<AlbumCandidate>& c)
-{
-    const auto before = [](const AlbumCandidate& a, const AlbumCandidate& b) {
-        if (const int disc = library::CompareDiscs(a.Disc, b.Disc); disc != 0)
-            return disc < 0;
-        const int track = library::CompareTracks(a.Track, b.Track);
-        return track != 0 ? track < 0 : a.Title < b.Title;
-    };
-    for (qsizetype i = 0; i + 1 < c.size(); ++i) {
-        for (qsizetype j = i + 1; j < c.size(); ++j) {
-            if (before(c[j], c[i]))
-                std::swap(c[i], c[j]);
-        }
-    }
-}
 
 QVector<int> RowsOfArtist(const QAbstractItemModel& library, const QString& artist)
 {
@@ -148,21 +132,14 @@ void LibraryToPlaylist::AddAlbum()
         return;
     }
     // The rows do not keep the disc number: the album's files tell it.
-    QVector<AlbumCandidate> candidates;
-    QStringList discs, folders, tracks;
-    for (int r : RowsOfAlbum(*list_->model(), row)) {
-        const QString path = rowPath(r);
-        candidates.append({r, rowText(r, library::ColTrack), rowText(r, library::ColTitle), path, {}});
-        discs.append(tagengine::ReadDiscNumber(engine_, path));
-        folders.append(rowText(r, library::ColFolder));
-        tracks.append(candidates.last().Track);
+    const QVector<int> rows = RowsOfAlbum(*list_->model(), row);
+    QVector<library::AlbumTrack> tracks;
+    for (int r : rows) {
+        tracks.append({tagengine::ReadDiscNumber(engine_, rowPath(r)), rowText(r, library::ColFolder),
+                       rowText(r, library::ColTrack), rowText(r, library::ColTitle)});
     }
-    discs = library::AlbumDiscs(discs, folders, tracks);
-    for (qsizetype i = 0; i < candidates.size(); ++i)
-        candidates[i].Disc = discs[i];
-    SortAlbumCandidates(candidates);
-    for (const AlbumCandidate& c : candidates)
-        take(c.Row, c.Path);
+    for (qsizetype i : library::OrderAlbum(tracks).Order)
+        take(rows[i], rowPath(rows[i]));
 }
 
 void LibraryToPlaylist::AddSelection()

@@ -1,7 +1,8 @@
 #pragma once
 // The PlayList menu's commands that take tracks from the library list into the playlist: the
-// selected track, its album (in track order), its artist, or the selection, each appended
-// ("&Add...") or played from an empty playlist ("&Play..."), and the library list's double click.
+// selected track, its album (in the album's order, library/AlbumOrder.h: a box set disc by disc),
+// its artist, or the selection, each appended ("&Add...") or played from an empty playlist
+// ("&Play..."), and the library list's double click.
 //
 // The library list is read only through its view: the rows of MP3_List's model (columns of
 // library::LibraryColumn) in the list's current order, and the view's selection.
@@ -19,20 +20,6 @@ namespace songdeck::playback {
 
 class Player;
 struct PlayerState;
-
-struct AlbumCandidate {
-    int Row = 0;  // 1-based row of MP3_List
-    QString Track;
-    QString Title;
-    QString Path;
-    QString Disc;  // the key of its disc (library::AlbumDiscs)
-};
-// Sorts an album's rows disc by disc (library::CompareDiscs: a box set's discs never
-// interleave), each disc's rows by track in the order of library/TrackOrder.h (as the Track
-// column sorts them: numbers, then texts such as record sides "A1", "B1"), equal tracks by title
-// in order of character codes, with the exchange sort the album command has always used: equal
-// rows may change places (2 A, 2 A, 1 C gives C, then the second A, then the first).
-void SortAlbumCandidates(QVector<AlbumCandidate>& candidates);
 
 // The rows (1-based, list order) of the model whose artist equals artist exactly.
 QVector<int> RowsOfArtist(const QAbstractItemModel& library, const QString& artist);

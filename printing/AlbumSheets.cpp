@@ -1,7 +1,7 @@
 #include "printing/AlbumSheets.h"
 
+#include "library/AlbumOrder.h"
 #include "library/CoverPicture.h"
-#include "library/TrackOrder.h"
 #include "platform/Helpers.h"
 #include "platform/JobFiber.h"
 #include "platform/MessageBox.h"
@@ -103,16 +103,6 @@ const QString& AlbumKey(const PrintEntry& e)
 {
     return e.AlbumKey;
 }
-// An album's tracks stand in the order of every album of the program (library/TrackOrder.h): a
-// box set disc by disc, each disc's tracks by track, not in the order of their printed two
-// characters: those are "00" for every record side ("A1", "B1") and "05" for track 105.
-bool TrackBefore(const PrintEntry& a, const PrintEntry& b)
-{
-    if (const int disc = library::CompareDiscs(a.Disc, b.Disc); disc != 0)
-        return disc < 0;
-    return library::CompareTracks(a.TrackText, b.TrackText) < 0;
-}
-
 // The order of a key's texts.
 template <typename Key>
 auto ByKey(Key key)
@@ -233,8 +223,7 @@ public:
     void PrintAlbumGroup(Iter first, Iter last, const QString& album, Layout layout)
     {
         panel_.item(QStringLiteral("Sorting Tracks from Album ") + album);
-        readDiscs(first, last);
-        sort(first, last, TrackBefore);
+        orderAlbum(first, last);
         printAlbum(first, last, album, layout);
     }
 
@@ -264,22 +253,27 @@ private:
         panel_.value(count);
     }
 
-    // The discs of an album's tracks. The rows keep no disc number: the files tell it (TPOS), or
-    // their folders where they have none. An album of one track needs no order.
-    void readDiscs(Iter first, Iter last)
+    // An album's tracks in the album's order (library/AlbumOrder.h): a box set disc by disc, each
+    // disc's tracks by track, not in the order of their printed two characters ("00" for every
+    // record side, "05" for track 105). The rows keep no disc number: the files tell it (TPOS).
+    // An album of one track needs no order.
+    void orderAlbum(Iter first, Iter last)
     {
-        if (last - first < 2)
+        const int count = int(last - first);
+        if (count < 2)
             return;
-        QStringList own, folders, tracks;
+        panel_.range(0, count);
+        panel_.value(0);
+        QVector<library::AlbumTrack> tracks;
         for (Iter e = first; e != last; ++e) {
             pump_();
-            own.append(tagengine::ReadDiscNumber(ctx_.Engine, e->Path));
-            folders.append(e->Folder);
-            tracks.append(e->TrackText);
+            tracks.append({tagengine::ReadDiscNumber(ctx_.Engine, e->Path), e->Folder, e->TrackText, e->Title});
         }
-        const QStringList discs = library::AlbumDiscs(own, folders, tracks);
-        for (qsizetype i = 0; i < discs.size(); ++i)
-            first[i].Disc = discs[i];
+        PrintTracks ordered;
+        for (qsizetype i : library::OrderAlbum(tracks).Order)
+            ordered.append(std::move(first[i]));
+        std::move(ordered.begin(), ordered.end(), first);
+        panel_.value(count);
     }
 
     // Prints the entries of one album, sorted; the first entry gives the header's texts and the cover.

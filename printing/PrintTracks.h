@@ -22,12 +22,9 @@ struct PrintEntry {
     // so that names differing only in letter case print on one sheet.
     QString ArtistKey;
     QString AlbumKey;
-    // The row's own track: the order of an album's tracks (library/TrackOrder.h).
+    // The row's own track and folder: the album's order (library/AlbumOrder.h).
     QString TrackText;
-    // The row's folder, which tells a box set's discs apart where its files name none.
     QString Folder;
-    // The key of its disc within its album (library::AlbumDiscs), set when the album is sorted.
-    QString Disc;
 };
 
 using PrintTracks = QList<PrintEntry>;

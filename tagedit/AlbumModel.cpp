@@ -1,7 +1,8 @@
 #include "tagedit/AlbumModel.h"
 
+#include "library/AlbumOrder.h"
 #include "library/LibraryText.h"
-#include "library/TrackOrder.h"
+#include "tagedit/TrackNumber.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,40 +11,37 @@ namespace songdeck::tagedit {
 
 QString PositionNumber(int position)
 {
-    return QString::number(position + 100).right(2);
+    return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0'));
 }
 
 void AlbumModel::Load(QVector<AlbumEntry> tracks)
 {
-    entries_ = std::move(tracks);
-    selected_ = int(entries_.size());
-    QStringList discs, folders, numbers;
+    QVector<library::AlbumTrack> album;
     bool oneAlbum = true;
-    for (const AlbumEntry& e : std::as_const(entries_)) {
-        discs.append(e.Disc);
-        folders.append(e.Folder);
-        numbers.append(e.Track);
-        oneAlbum = oneAlbum && e.Album == entries_.front().Album;
+    for (const AlbumEntry& e : std::as_const(tracks)) {
+        album.append({e.Disc, e.Folder, e.Track, e.Title});
+        oneAlbum = oneAlbum && e.Album == tracks.front().Album;
     }
     // Tracks gathered from several albums are no box set: their folders tell no discs apart.
-    discs = library::AlbumDiscs(discs, folders, numbers, oneAlbum);
-    for (qsizetype i = 0; i < entries_.size(); ++i)
-        entries_[i].Disc = discs[i];
-    // Equal tracks keep the order of the list.
-    std::stable_sort(entries_.begin(), entries_.end(), [](const AlbumEntry& a, const AlbumEntry& b) {
-        const int disc = library::CompareDiscs(a.Disc, b.Disc);
-        return disc != 0 ? disc < 0 : library::CompareTracks(a.Track, b.Track) < 0;
-    });
-    // A box set numbered straight through (disc 2 holds 4/6 to 6/6) carries its count on from disc
-    // to disc, so that an OK that changes nothing writes its numbers as read: a disc whose lowest
-    // number as read is above the highest of the disc before it carries on; one that starts again
-    // (at 1, or below that highest) is counted from 1.
+    const library::AlbumOrder order = library::OrderAlbum(album, oneAlbum);
+    entries_.clear();
+    for (qsizetype i : order.Order) {
+        entries_.append(std::move(tracks[i]));
+        entries_.last().OnDisc = order.Disc[i];
+    }
+    selected_ = int(entries_.size());
+    discs_ = order.Discs;
+    counted_.clear();
+    // A box set numbered straight through (disc 2 holds 4/6 to 6/6) counts on from disc to disc
+    // where the user changes a disc's order: a disc whose lowest number as read is above the
+    // highest of the disc before it carries on; one that starts again (at 1, or below that
+    // highest) is counted from 1.
     carryOn_.clear();
     int before = 0;  // the highest number as read on the disc before; 0 for none
     for (qsizetype i = 0; i < entries_.size();) {
         int lowest = 0, highest = 0;
         qsizetype end = i;
-        for (; end < entries_.size() && sameDisc(i, end); ++end) {
+        for (; end < entries_.size() && entries_[end].OnDisc == entries_[i].OnDisc; ++end) {
             const int n = library::WholeTrackNumber(entries_[end].Track);
             if (n > 0) {
                 lowest = lowest == 0 ? n : std::min(lowest, n);
@@ -51,58 +49,44 @@ void AlbumModel::Load(QVector<AlbumEntry> tracks)
             }
         }
         if (i > 0 && before > 0 && lowest > before)
-            carryOn_.append(entries_[i].Disc);
+            carryOn_.insert(entries_[i].OnDisc);
         before = highest;
         i = end;
     }
-    renumber();
+    number();
 }
 
-bool AlbumModel::sameDisc(qsizetype i, qsizetype j) const
+void AlbumModel::placePlaceholders()
 {
-    if (i == j)
-        return true;
-    if (i < 0 || j < 0)
-        return false;
-    return library::CompareDiscs(entries_[i].Disc, entries_[j].Disc) == 0;
-}
-
-void AlbumModel::renumber()
-{
-    // The track whose disc a position counts on: the last track so far (the first before any).
     const auto first = std::find_if(entries_.cbegin(), entries_.cend(), [](const AlbumEntry& e) { return e.Included; });
-    qsizetype on = first == entries_.cend() ? -1 : first - entries_.cbegin();
-    // A track of each disc met so far, and the positions of that disc.
-    QVector<qsizetype> discs;
-    QVector<int> counts;
-    discOf_.resize(entries_.size());
-    for (qsizetype p = 0; p < entries_.size(); ++p) {
-        if (entries_[p].Included)
-            on = p;
-        qsizetype d = 0;
-        while (d < discs.size() && !sameDisc(discs[d], on))
-            ++d;
-        if (d == discs.size()) {
-            discs.append(on);
-            counts.append(0);
+    int on = first == entries_.cend() ? 1 : first->OnDisc;
+    for (AlbumEntry& e : entries_) {
+        if (e.Included)
+            on = e.OnDisc;
+        else
+            e.OnDisc = on;
+    }
+}
+
+void AlbumModel::number()
+{
+    // The positions of a disc follow one another: a track never leaves its disc, and a
+    // placeholder is on the disc of the track before it.
+    int disc = -1, base = 0, k = 0, highest = 0;
+    for (AlbumEntry& e : entries_) {
+        if (e.OnDisc != disc) {
+            // A disc that carries on counts on from the highest number the disc before shows.
+            base = carryOn_.contains(e.OnDisc) ? highest : 0;
+            disc = e.OnDisc;
+            k = 0;
+            highest = 0;
         }
-        ++counts[d];
-        discOf_[p] = int(d + 1);
+        ++k;
+        const QString own = SplitTrack(e.Track).Number.trimmed();
+        e.Renumbered = e.Included && (counted_.contains(disc) || own.isEmpty());
+        e.Number = e.Renumbered || !e.Included ? PositionNumber(base + k) : own;
+        highest = std::max(highest, library::WholeTrackNumber(e.Number));
     }
-    // The number before each disc's first: 0, or where the disc before it ends on one that
-    // carries on.
-    QVector<int> base(discs.size(), 0);
-    for (qsizetype d = 1; d < discs.size(); ++d) {
-        const bool carries = discs[d] >= 0 && std::any_of(carryOn_.cbegin(), carryOn_.cend(), [&](const QString& key) {
-                                 return library::CompareDiscs(key, entries_[discs[d]].Disc) == 0;
-                             });
-        if (carries)
-            base[d] = base[d - 1] + counts[d - 1];
-    }
-    for (qsizetype p = 0; p < entries_.size(); ++p)
-        entries_[p].Track = PositionNumber(++base[discOf_[p] - 1]);
-    if (discs.size() < 2)
-        discOf_.clear();
 }
 
 void AlbumModel::SwapTrackEntries(int i, int j)
@@ -110,10 +94,24 @@ void AlbumModel::SwapTrackEntries(int i, int j)
     std::swap(entries_[i - 1], entries_[j - 1]);
 }
 
-void AlbumModel::ExchangeEntries(int i, int j)
+bool AlbumModel::MayExchange(int i, int j) const
 {
+    const AlbumEntry& a = At(i);
+    const AlbumEntry& b = At(j);
+    return !a.Included || !b.Included || a.OnDisc == b.OnDisc;
+}
+
+bool AlbumModel::ExchangeEntries(int i, int j)
+{
+    if (!MayExchange(i, j))
+        return false;
+    // A placeholder moved from one disc to another changes the order of both.
+    counted_ << At(i).OnDisc << At(j).OnDisc;
     SwapTrackEntries(i, j);
-    renumber();
+    placePlaceholders();
+    counted_ << At(i).OnDisc << At(j).OnDisc;
+    number();
+    return true;
 }
 
 void AlbumModel::AddPlaceholder()
@@ -129,7 +127,9 @@ void AlbumModel::AddPlaceholder()
     e.FileName = QStringLiteral("FileName");
     e.Included = false;
     entries_.append(e);
-    renumber();
+    placePlaceholders();
+    counted_ << entries_.last().OnDisc;
+    number();
 }
 
 bool AlbumModel::RemovePlaceholder()
@@ -138,8 +138,9 @@ bool AlbumModel::RemovePlaceholder()
         return false;
     for (int p = Count(); p >= 1; --p) {
         if (!entries_[p - 1].Included) {
+            counted_ << entries_[p - 1].OnDisc;
             entries_.remove(p - 1);
-            renumber();
+            number();
             return true;
         }
     }

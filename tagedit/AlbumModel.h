@@ -1,9 +1,15 @@
 #pragma once
-// The album-tagging dialog's model apart from its controls: the album's entries in track order
-// (tracks taken from the library list and placeholder entries the user adds), their numbers, the
-// order changes and the values the dialog starts from. An album of several discs (a box set) is
-// ordered disc by disc, and each disc's positions are numbered from 1, or on from the disc before
-// where its numbers as read carry on from there (a set numbered straight through).
+// The album-tagging dialog's model apart from its controls: the album's entries in the album's
+// order (tracks taken from the library list and placeholder entries the user adds), their numbers,
+// the order changes and the values the dialog starts from. An album of several discs (a box set)
+// is ordered disc by disc (library/AlbumOrder.h), and a track moves only among its own disc's.
+//
+// Each track shows the number its file holds ("4" of "4/5", a hidden track's "0", a bonus
+// track's "1" again) and OK writes it so. A track takes the number of its position on its disc
+// only where the user changed that disc's order (a move, a placeholder added or removed there)
+// or where it has none: a disc's positions count from 1, or on from the disc before where its
+// numbers as read carry on from there (a set numbered straight through).
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -18,31 +24,38 @@ struct AlbumEntry {
     qint64 ID = 0;     // its library ID; 0 for a placeholder
     QString Artist;
     QString Album;
-    QString Track;  // the number of its position on its disc once the album is loaded
+    QString Track;  // its track text as its row holds it ("04/12", "A1"; "" for none)
     QString Title;
     QString Year;
     QString Genre;
     QString VA;
     QString Folder;  // without trailing "/"
-    // Its file's disc number (TPOS, "2/3"; "" for none); once loaded the key of the disc the
-    // album's order puts it on (library::AlbumDiscs; folders tell discs apart only among the
-    // tracks of one album name).
-    QString Disc;
+    QString Disc;    // its file's disc number as read (TPOS, "2/3"; "" for none)
     QString FileName;
     bool Included = true;  // false for a placeholder: nothing is written for it
+
+    // What the album makes of it. The number the dialog shows for it and OK writes: the number
+    // its track text holds ("04" of "04/12", "A1"), or its position's number on its disc.
+    QString Number;
+    // It takes its position's number (the order of its disc changed, or it has no number): OK
+    // writes that number, with the total its file holds; otherwise its track as the file holds it.
+    bool Renumbered = false;
+    // The disc the album's order puts it on, by its place among the album's discs (1, 2, ...); a
+    // placeholder counts on the disc of the track before it.
+    int OnDisc = 0;
 
     QString Path() const { return Folder + QLatin1Char('/') + FileName; }
 };
 
-// The number a position shows and its entry's track becomes: the last two digits of
-// position + 100 ("01" .. "99", then "00", "01", ... from position 100).
+// The number of a position counted on its disc: at least two digits, "01" .. "99", then "100",
+// "101", ... whole.
 QString PositionNumber(int position);
 
 class AlbumModel {
 public:
-    // The tracks taken from the library list, in list order. They are sorted disc by disc
-    // (library::CompareDiscs), each disc's tracks in the order of library/TrackOrder.h, as the
-    // Track column sorts them (equal tracks keep their list order); then each entry is numbered.
+    // The tracks taken from the library list, in list order. They are put in the album's order
+    // (library::OrderAlbum; folders tell discs apart only among the tracks of one album name),
+    // then each entry is numbered.
     void Load(QVector<AlbumEntry> tracks);
 
     int Count() const { return int(entries_.size()); }
@@ -51,9 +64,14 @@ public:
     int Placeholders() const { return Count() - selected_; }
     // The entry at a position (1 .. Count()).
     const AlbumEntry& At(int position) const { return entries_[position - 1]; }
-    // On an album of several discs, the disc a position counts on, as its number counts (the
-    // discs in the order their positions first come: 1, 2, ...); 0 on an album of one disc.
-    int DiscAt(int position) const { return discOf_.isEmpty() ? 0 : discOf_[position - 1]; }
+    // On an album of several discs, the disc a position counts on (AlbumEntry::OnDisc); 0 on an
+    // album of one disc.
+    int DiscAt(int position) const { return discs_ < 2 ? 0 : entries_[position - 1].OnDisc; }
+    // On an album of several discs, whether a disc begins at a position.
+    bool DiscBeginsAt(int position) const
+    {
+        return DiscAt(position) != 0 && (position == 1 || DiscAt(position - 1) != DiscAt(position));
+    }
     const QVector<AlbumEntry>& Entries() const { return entries_; }
 
     void SetArtist(int position, const QString& artist) { entries_[position - 1].Artist = artist; }
@@ -61,15 +79,18 @@ public:
 
     // Exchanges every field of the entries at two positions.
     void SwapTrackEntries(int i, int j);
-    // The entries at positions i and j change places and are numbered again (on an album of one
-    // disc each position keeps its number).
-    void ExchangeEntries(int i, int j);
+    // Whether the entries at positions i and j may change places: not two tracks of two discs
+    // (a placeholder goes anywhere).
+    bool MayExchange(int i, int j) const;
+    // The entries at positions i and j change places, and the discs whose order that changed are
+    // numbered by position. False, and nothing changes, where they may not (MayExchange).
+    bool ExchangeEntries(int i, int j);
 
     // Appends a placeholder entry: artist "Artist", title "Title" and the other texts their
-    // field names, numbered on the disc of the track before it.
+    // field names, on the disc of the track before it, whose order that changes.
     void AddPlaceholder();
     // Removes the placeholder at the highest position; the entries after it move up one place,
-    // keeping their order, and are numbered again. False when there is none.
+    // keeping their order, and its disc is numbered by position. False when there is none.
     bool RemovePlaceholder();
 
     // The first entry text that is not "" (in position order), as the dialog's header starts
@@ -81,19 +102,17 @@ public:
 
 private:
     std::optional<QString> firstOf(QString AlbumEntry::*field) const;
-    // Each entry's track becomes the position number of its place on its disc: the positions of
-    // each disc are counted from 1 in position order, a placeholder on the disc of the track
-    // before it (of the first track, before any); a disc of carryOn_ counts on from the last
-    // number of the disc before it. On an album of one disc that is its position.
-    void renumber();
-    bool sameDisc(qsizetype i, qsizetype j) const;
+    // A placeholder counts on the disc of the track before it (of the first track, before any).
+    void placePlaceholders();
+    // Each entry's number: its own, or its position's on its disc (counted_, or it has none).
+    void number();
 
     QVector<AlbumEntry> entries_;
-    // The disc each position counts on (1, 2, ...); empty when the album has one disc.
-    QVector<int> discOf_;
-    // The discs (keys of library::AlbumDiscs) whose numbers as read carried on from the disc
-    // before them at Load: a box set numbered straight through.
-    QStringList carryOn_;
+    int discs_ = 0;  // the album's discs
+    // The discs (AlbumEntry::OnDisc) whose numbers as read carried on from the disc before them
+    // at Load (a box set numbered straight through), and those whose order the user changed.
+    QSet<int> carryOn_;
+    QSet<int> counted_;
     int selected_ = 0;
 };
 

@@ -457,23 +457,30 @@ AlbumEntry LibraryTagger::AlbumEntryOf(int at)
     e.VA = row.VA;
     e.Folder = row.Folder;
     e.FileName = row.FileName;
-    e.Disc = tagengine::ReadDiscNumber(engine_, row.Path());
+    // The rows keep no disc number; and a row shows "0" for a track without a number too, which
+    // the album numbers by its position, where a track the file numbers "0" keeps it.
+    const tagengine::AlbumPlace place = tagengine::ReadAlbumPlace(engine_, row.Path());
+    e.Disc = place.Disc;
     // A track without an ID3v2 tag shows what its trailer holds, as a write starts from it: its
     // row keeps the reader's placeholders ("Unknown Title", the genre "Unknown"), which an OK
     // would write over the trailer's values (a lame rip's genre 13 "Pop" as none).
-    if (!engine_.IsTagV2(row.Path())) {
-        if (const std::optional<tagengine::Id3v1RawRecord> trailer = tagengine::Id3Module::ReadTrailer(row.Path())) {
-            tagengine::Tag2Record values = engine_.ReadTagRecord(row.Path());
-            TakeTrailerValues(tagengine::TrailerValues(*trailer), values);
-            e.Artist = values.Artist;
-            e.Album = values.Album;
-            e.Track = values.Track;
-            e.Title = values.Title;
-            e.Year = values.Year;
-            e.Genre = values.Genre;
-            return e;
-        }
+    std::optional<tagengine::Id3v1RawRecord> trailer;
+    if (!engine_.IsTagV2(row.Path()))
+        trailer = tagengine::Id3Module::ReadTrailer(row.Path());
+    if (trailer) {
+        tagengine::Tag2Record values = engine_.ReadTagRecord(row.Path());
+        TakeTrailerValues(tagengine::TrailerValues(*trailer), values);
+        e.Artist = values.Artist;
+        e.Album = values.Album;
+        e.Track = values.Track;
+        e.Title = values.Title;
+        e.Year = values.Year;
+        e.Genre = values.Genre;
     }
+    if (library::WholeTrackNumber(e.Track) == 0 && place.Track.isEmpty())
+        e.Track.clear();
+    if (trailer)
+        return e;
     // The row holds the file's texts cut to the list's widths; what the dialog shows and OK
     // writes over the file's whole texts must be those whole. A row the file no longer matches
     // (changed since it was scanned) stays as the list shows it.
@@ -597,11 +604,14 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     }
     v2.NewCover = !album.CoverFile.isEmpty();
     v2.NewCoverFile = album.CoverFile;
-    // The album's order gives the number (on its disc, for a box set); a track that has it keeps
-    // its text as read ("2/10"), another takes it with the total another tagger wrote after it.
-    if (library::WholeTrackNumber(v2.Track) != entry.Track.toInt())
-        v2.Track = WithTotal(entry.Track, SplitTrack(v2.Track).Total);
-    v1.Track = quint8(entry.Track.toInt());
+    // A track the dialog left keeps its track as read, in both tags. One it numbered by its
+    // position takes that number with the total another tagger wrote after it, unless it has it
+    // already: then its text stays as read ("2/10").
+    if (entry.Renumbered) {
+        if (library::WholeTrackNumber(v2.Track) != library::WholeTrackNumber(entry.Number))
+            v2.Track = WithTotal(entry.Number, SplitTrack(v2.Track).Total);
+        v1.Track = TagV1Track(v2.Track);
+    }
     v2.Title = AlbumText(entry.Title, true, v2.Title);
     v1.Title = v2.Title;
     // Counted afresh: a frame count or play time stored in the tag may be stale.

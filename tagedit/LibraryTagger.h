@@ -123,8 +123,9 @@ public:
     // it, and that a file without an ID3v2 tag gives its trailer's values as a write starts from
     // them (ReadTrackTags: its texts, track, year and genre, not the row's placeholders); and the
     // file's disc number, which the rows do not keep (read from the file, so that the dialog
-    // keeps a box set's discs apart). The rows keep what a scan stores; the engine's records are
-    // left as they are (but for its header records).
+    // keeps a box set's discs apart), and no track where the file has none (the row's "0"). The
+    // rows keep what a scan stores; the engine's records are left as they are (but for its header
+    // records).
     AlbumEntry AlbumEntryOf(int row);
     // "Tag Album...": selects every row of the album of list row row (the first of them current),
     // or tells the user why the row names no album (false). Where the row's texts may be cut to

@@ -8,6 +8,7 @@
 #include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
 #include "platform/JobFiber.h"
+#include "platform/MessageBox.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FieldKeys.h"
 #include "tagedit/FilenameTagger.h"
@@ -99,9 +100,11 @@ void SuperTagging::build()
     rows->setVerticalSpacing(1);
     LabelVA = label("LabelVA", "Artists");
     LabelTitles = label("LabelTitles", "Songtitles");
-    rows->addWidget(LabelVA, 0, 1);
-    rows->addWidget(LabelTitles, 0, 2);
+    rows->addWidget(LabelVA, 0, 2);
+    rows->addWidget(LabelTitles, 0, 3);
     for (int r = 0; r < Rows; ++r) {
+        // Where each disc of a box set begins ("Disc 2"); empty on an album of one disc.
+        LabelDisc[size_t(r)] = named(new QLabel, QStringLiteral("LabelDisc_%1").arg(r));
         LabelNumber[size_t(r)] = named(new QLabel(PositionNumber(r + 1)), QStringLiteral("LabelNumber_%1").arg(r));
         LabelNumber[size_t(r)]->setAutoFillBackground(true);
         LabelNumber[size_t(r)]->setAlignment(Qt::AlignCenter);
@@ -109,17 +112,18 @@ void SuperTagging::build()
             LabelNumber[size_t(r)]->fontMetrics().horizontalAdvance(QStringLiteral("000")));
         TextVA[size_t(r)] = named(new RowBox(ArtistChars), QStringLiteral("TextVA_%1").arg(r));
         TextSong[size_t(r)] = named(new RowBox(int(TitleSample.size())), QStringLiteral("TextSong_%1").arg(r));
-        rows->addWidget(LabelNumber[size_t(r)], r + 1, 0);
-        rows->addWidget(TextVA[size_t(r)], r + 1, 1);
-        rows->addWidget(TextSong[size_t(r)], r + 1, 2);
+        rows->addWidget(LabelDisc[size_t(r)], r + 1, 0);
+        rows->addWidget(LabelNumber[size_t(r)], r + 1, 1);
+        rows->addWidget(TextVA[size_t(r)], r + 1, 2);
+        rows->addWidget(TextSong[size_t(r)], r + 1, 3);
     }
     VScroll1 = named(new QScrollBar(Qt::Vertical), QStringLiteral("VScroll1"));
     VScroll1->setSingleStep(1);
     VScroll1->setPageStep(1);
     VScroll1->setRange(0, 0);
-    rows->addWidget(VScroll1, 1, 3, Rows, 1);
-    rows->setColumnStretch(1, 2);
-    rows->setColumnStretch(2, 3);
+    rows->addWidget(VScroll1, 1, 4, Rows, 1);
+    rows->setColumnStretch(2, 2);
+    rows->setColumnStretch(3, 3);
 
     // The file name never widens the window: a long one shows cut in its middle.
     LabelName = named(new ElidedLabel, QStringLiteral("LabelName"));
@@ -434,6 +438,7 @@ void SuperTagging::clearRows()
         TextSong[size_t(r)]->clear();
         TextSong[size_t(r)]->setEnabled(false);
         LabelNumber[size_t(r)]->setText(PositionNumber(r + 1));
+        LabelDisc[size_t(r)]->clear();
         setHighlight(r, false);
     }
 }
@@ -443,21 +448,24 @@ void SuperTagging::numberRows()
     const int v = scroll();
     for (int r = 0; r < Rows; ++r) {
         const int p = v + r + 1;
-        LabelNumber[size_t(r)]->setText(p <= AlbumEntryCount() ? AlbumEntries.At(p).Track : PositionNumber(p));
+        const bool shown = p <= AlbumEntryCount();
+        LabelNumber[size_t(r)]->setText(shown ? AlbumEntries.At(p).Number : PositionNumber(p));
+        LabelDisc[size_t(r)]->setText(
+            shown && AlbumEntries.DiscBeginsAt(p) ? QStringLiteral("Disc %1").arg(AlbumEntries.DiscAt(p)) : QString());
     }
 }
 
 QString SuperTagging::coverItem(int position) const
 {
-    const QString item = QStringLiteral("Track %1 Cover").arg(AlbumEntries.At(position).Track);
+    const QString item = QStringLiteral("Track %1 Cover").arg(AlbumEntries.At(position).Number);
     const int disc = AlbumEntries.DiscAt(position);
     return disc == 0 ? item : QStringLiteral("Disc %1 ").arg(disc) + item;
 }
 
 void SuperTagging::nameCovers()
 {
-    // Item k stands for position k: a move or a placeholder removed on a box set can change the
-    // number or disc it counts on (on an album of one disc a position keeps its number).
+    // Item k stands for position k: a move or a placeholder added or removed can change the
+    // number or disc it counts on.
     for (int k = 1; k <= AlbumEntryCount() && k < ComboCover->count(); ++k)
         ComboCover->setItemText(k, coverItem(k));
 }
@@ -591,10 +599,8 @@ void SuperTagging::CommandDown_Click()
     const int v = scroll();
     const int c = AlbumCurrentRow;
     const int p = c + v + 1;
-    if (p >= AlbumEntryCount())
+    if (p >= AlbumEntryCount() || !exchange(p, p + 1))
         return;
-    AlbumEntries.ExchangeEntries(p, p + 1);
-    nameCovers();
     if (c != Rows - 1) {
         AlbumLoading = true;
         numberRows();
@@ -618,10 +624,8 @@ void SuperTagging::CommandUp_Click()
     const int v = scroll();
     const int c = AlbumCurrentRow;
     const int p = c + v + 1;
-    if (p <= 1 || p > AlbumEntryCount())
+    if (p <= 1 || p > AlbumEntryCount() || !exchange(p, p - 1))
         return;
-    AlbumEntries.ExchangeEntries(p, p - 1);
-    nameCovers();
     if (c != 0) {
         AlbumLoading = true;
         numberRows();
@@ -641,6 +645,24 @@ void SuperTagging::CommandUp_Click()
     }
 }
 
+bool SuperTagging::exchange(int p, int to)
+{
+    if (!AlbumEntries.ExchangeEntries(p, to)) {
+        // A track moved among another disc's tracks would be written with neither its number nor
+        // its disc there.
+        const AlbumEntry& track = AlbumEntries.At(p);
+        const QString where = to < p ? QStringLiteral("first") : QStringLiteral("last");
+        platform::MessageBox(QStringLiteral("\"%1\" is the %2 track of disc %3. A track moves only among the "
+                                            "tracks of its own disc.")
+                                 .arg(track.Title, where)
+                                 .arg(AlbumEntries.DiscAt(p)),
+                             platform::MsgButtons::Ok, QStringLiteral("Album Tagging"));
+        return false;
+    }
+    nameCovers();
+    return true;
+}
+
 void SuperTagging::CommandTrackPlus_Click()
 {
     AlbumLoading = true;
@@ -652,6 +674,7 @@ void SuperTagging::CommandTrackPlus_Click()
     setScrollBar();
     fillRows();
     ComboCover->addItem(coverItem(AlbumEntryCount()));
+    nameCovers();
     showFromTop();
 }
 

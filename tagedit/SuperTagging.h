@@ -8,8 +8,9 @@
 //
 // The track list shows 25 rows at a time over the album's entries (AlbumModel); row r shows the
 // entry at position r + VScroll1's value + 1, its label the entry's number (a box set's discs are
-// listed one after the other, each numbered from 1). The window's own loading flag (AlbumLoading) keeps
-// the handlers of the boxes from taking back what the window itself puts into them.
+// listed one after the other, the row where each begins marked "Disc 2"; a track moves only among
+// its own disc's). The window's own loading flag (AlbumLoading) keeps the handlers of the boxes
+// from taking back what the window itself puts into them.
 #include "library/JobUi.h"
 #include "tagedit/AlbumModel.h"
 
@@ -117,6 +118,7 @@ public:
     bool RowHighlighted(int r) const;
 
     // ---- controls ----
+    std::array<QLabel*, Rows> LabelDisc{};  // "Disc 2" on the row where a box set's disc begins
     std::array<QLabel*, Rows> LabelNumber{};
     std::array<QLineEdit*, Rows> TextVA{};
     std::array<QLineEdit*, Rows> TextSong{};
@@ -169,6 +171,9 @@ private:
     // The row's boxes show the artist and title of the position it shows ("" beyond the last).
     void renderRow(int r);
     void setHighlight(int r, bool on);
+    // The entries at positions p and to change places, or the user is told why a track does not
+    // leave its disc (false).
+    bool exchange(int p, int to);
     // A row box gained the focus: its row becomes the current row, box's text is selected.
     void selectRow(int r, QLineEdit* box);
     // The rows emptied and disabled, the labels numbered 1 to 25 in their normal colours.

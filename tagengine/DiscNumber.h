@@ -8,7 +8,16 @@ namespace songdeck::tagengine {
 class Id3Module;
 
 // The file's TPOS as its ID3v2 tag holds it, blanks at its ends removed ("2/3"); "" when the
-// file has none or no readable tag. Records nothing but the engine's header records.
+// file has none, an empty one or no readable tag. Records nothing but the engine's header records.
 QString ReadDiscNumber(Id3Module& engine, const QString& path);
+
+// A track's place in its album as the file's ID3v2 tag holds it, as ReadDiscNumber reads it: its
+// disc (TPOS) and its track (TRCK, which the tag's reader shows as "0" where the tag has none or
+// an empty one).
+struct AlbumPlace {
+    QString Disc;
+    QString Track;
+};
+AlbumPlace ReadAlbumPlace(Id3Module& engine, const QString& path);
 
 }  // namespace songdeck::tagengine

@@ -3,7 +3,6 @@
 #include "PlaylistFixture.h"
 
 #include "library/LibraryRow.h"
-#include "library/TrackOrder.h"
 #include "playback/LibraryToPlaylist.h"
 
 #include <QItemSelectionModel>
@@ -14,80 +13,6 @@ using namespace songdeck::playback;
 namespace MessageScript = platform::MessageScript;
 
 namespace {
-
-TEST(AlbumOrder, DiscByDiscTracksAsTheTrackColumnSortsThemThenTitlesByTheExchangeSort)
-{
-    const struct {
-        QStringList tracks, titles;
-        QVector<int> order;                    // rows after sorting
-        QStringList discs = {}, folders = {};  // the files' TPOS and folders ("" for every row)
-    } cases[] = {
-        {{"10", "2", "1"}, {"Song", "Song", "Song"}, {3, 2, 1}},
-        // equal keys may change places: the later of two equal rows comes first
-        {{"2", "2", "1"}, {"Song", "Song", "Intro"}, {3, 2, 1}},
-        {{"1", "2", "3"}, {"A", "B", "C"}, {1, 2, 3}},
-        // one number however written: by title
-        {{"7/12", "7", "07"}, {"C", "B", "A"}, {3, 2, 1}},
-        // an empty track first, then numbers, then texts; a number too large for a track by value
-        {{"x3", "", "3"}, {"A", "B", "C"}, {2, 3, 1}},
-        {{"99999999999999", "999999999"}, {"T", "T"}, {2, 1}},
-        // record sides by their text, letter case aside, whatever their titles
-        {{"B1", "a2", "A1", "Side C", "b2"}, {"Q", "R", "S", "T", "U"}, {3, 2, 1, 5, 4}},
-        // a box set's discs one after the other, each numbered from 1: by TPOS ("2/3" as 2, before
-        // 10), or by folder where the files have none ("Disc 2" before "Disc 10")
-        {{"1/10", "1/10", "2/10", "2/10", "1/10"},
-         {"A", "B", "C", "D", "E"},
-         {2, 4, 1, 3, 5},
-         {"2/3", "1/3", "2/3", "1/3", "10"}},
-        {{"1", "1", "2", "2"},
-         {"A", "B", "C", "D"},
-         {2, 4, 1, 3},
-         {},
-         {"/m/Disc 10", "/m/Disc 2", "/m/Disc 10", "/m/Disc 2"}},
-        // a file without TPOS is on the disc of its folder's files; a track on no disc whose
-        // number no disc repeats carries on the last disc numbered below it, and one numbered
-        // before every disc comes first
-        {{"2", "1", "1", "2", "5"},
-         {"A", "B", "C", "D", "E"},
-         {2, 1, 3, 4, 5},
-         {"", "1/2", "2/2", "", ""},
-         {"/m/1", "/m/1", "/m/2", "/m/2", "/m/extra"}},
-        {{"4", "1", "5", "2"},
-         {"A", "B", "C", "D"},
-         {2, 4, 1, 3},
-         {"", "1/2", "", "1/2"},
-         {"/m/Disc 2", "/m/Disc 1", "/m/Disc 2", "/m/Disc 1"}},
-        {{"4", "1", "2", "5"},
-         {"A", "B", "C", "D"},
-         {2, 3, 1, 4},
-         {"2/2", "", "", "2/2"},
-         {"/m/Disc 2", "/m/Disc 1", "/m/Disc 1", "/m/Disc 2"}},
-        // a folder whose files have no TPOS and repeat a numbered disc's track numbers is a disc
-        // of its own, after the numbered discs
-        {{"1", "2", "2", "1"},
-         {"A", "B", "C", "D"},
-         {4, 2, 1, 3},
-         {"", "1/2", "", "1/2"},
-         {"/m/Disc 2", "/m/Disc 1", "/m/Disc 2", "/m/Disc 1"}},
-        // one disc: as the tracks are, whether one file has a TPOS or not, and in two folders
-        // that repeat no number
-        {{"3", "1", "2"}, {"A", "B", "C"}, {2, 3, 1}, {"", "1/1", ""}, {"/m", "/m", "/m"}},
-        {{"3", "1", "4", "2"}, {"A", "B", "C", "D"}, {2, 4, 1, 3}, {}, {"/m/a", "/m/b", "/m/a", "/m/b"}},
-    };
-    for (const auto& c : cases) {
-        QVector<AlbumCandidate> candidates;
-        const QStringList discs =
-            library::AlbumDiscs(c.discs.isEmpty() ? QStringList(c.tracks.size(), "") : c.discs,
-                                c.folders.isEmpty() ? QStringList(c.tracks.size(), "") : c.folders, c.tracks);
-        for (int i = 0; i < c.tracks.size(); ++i)
-            candidates.append({i + 1, c.tracks[i], c.titles[i], "", discs[i]});
-        SortAlbumCandidates(candidates);
-        QVector<int> rowsAfter;
-        for (const auto& a : candidates)
-            rowsAfter.append(a.Row);
-        EXPECT_EQ(rowsAfter, c.order) << c.tracks.join(",").toStdString();
-    }
-}
 
 class LibraryToPlaylistTest : public test::PlaylistFixture {
 protected:
@@ -163,10 +88,12 @@ TEST_F(LibraryToPlaylistTest, AlbumTakesItsRowsInTrackOrderAndVariousArtistsAlbu
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
 }
 
-// An album plays in the order of its tracks, whatever the titles and the list's order: a record's
-// sides side by side (a number before the sides, as "0" stands before letters); a box set's discs
-// one after the other, each numbered from 1, by the discs the files give (TPOS of an ID3v2.4 tag
-// mutagen wrote) or by their folders where they give none.
+// An album plays in the album's order (library/AlbumOrder.h), whatever the titles and the list's
+// order: a record's sides side by side (a number before the sides, as "0" stands before letters);
+// a box set's discs one after the other, by the discs the files give (TPOS of an ID3v2.4 tag
+// mutagen wrote; in one folder, so that TPOS alone tells them), by their folders where they give
+// none or where two discs give the same, and in one folder numbered straight through or from 1
+// again with TPOS on the first discs alone.
 TEST_F(LibraryToPlaylistTest, AlbumPlaysInTheOrderOfItsDiscsAndTracks)
 {
     SONGDECK_REQUIRE_TOOLS("sox", "lame", "mutagen");
@@ -187,10 +114,30 @@ TEST_F(LibraryToPlaylistTest, AlbumPlaysInTheOrderOfItsDiscsAndTracks)
           {"m", "A1", "Fig", ""}},
          {"Date", "Fig", "Cherry", "Elder", "Apple", "Banana"}},
         {"Box",
-         {{"Box/Disc 1", "1/2", "One One", "1/2"},
-          {"Box/Disc 2", "1/2", "Two One", "2/2"},
-          {"Box/Disc 1", "2/2", "One Two", "1/2"},
-          {"Box/Disc 2", "2/2", "Two Two", "2/2"}},
+         {{"Box", "1/2", "One One", "1/2"},
+          {"Box", "1/2", "Two One", "2/2"},
+          {"Box", "2/2", "One Two", "1/2"},
+          {"Box", "2/2", "Two Two", "2/2"}},
+         {"One One", "One Two", "Two One", "Two Two"}},
+        {"Ripped",
+         {{"Ripped/CD2", "1", "Two One", "1/1"},
+          {"Ripped/CD1", "2", "One Two", "1/1"},
+          {"Ripped/CD2", "2", "Two Two", "1/1"},
+          {"Ripped/CD1", "1", "One One", "1/1"}},
+         {"One One", "One Two", "Two One", "Two Two"}},
+        {"Through",
+         {{"Through", "1", "One", "1/3"},
+          {"Through", "5", "Five", ""},
+          {"Through", "3", "Three", "2/3"},
+          {"Through", "6", "Six", ""},
+          {"Through", "4", "Four", "2/3"},
+          {"Through", "2", "Two", "1/3"}},
+         {"One", "Two", "Three", "Four", "Five", "Six"}},
+        {"Again",
+         {{"Again", "1", "Two One", ""},
+          {"Again", "2", "One Two", "1/2"},
+          {"Again", "2", "Two Two", ""},
+          {"Again", "1", "One One", "1/2"}},
          {"One One", "One Two", "Two One", "Two Two"}},
         {"Folders",
          {{"Folders/CD 2", "1", "Two One", ""},

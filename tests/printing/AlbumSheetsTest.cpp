@@ -229,10 +229,11 @@ TEST_F(Sheets, AnArtistAlbumPrintsCoverHeaderAndTracksInTheArtistLayout)
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
 }
 
-// An album's tracks print in the order the Track column sorts them, whatever the list's order:
+// An album's tracks print in the album's order (library/AlbumOrder.h), whatever the list's order:
 // numbers by their value (105, printed "05", after 7), then record sides by their text, each
-// printed "00"; a box set disc by disc, by the TPOS mutagen wrote or by the folders where its
-// files have none; an album of one disc in two folders by track alone.
+// printed "00"; a box set disc by disc, by the TPOS mutagen wrote, by the folders where its files
+// have none or where two discs have the same, and in one folder numbered straight through or from
+// 1 again with TPOS on the first discs alone; an album of one disc in two folders by track alone.
 TEST_F(Sheets, AnAlbumPrintsItsTracksInTheirOrder)
 {
     SONGDECK_REQUIRE_TOOLS("pdftotext", "mutagen");
@@ -260,6 +261,29 @@ TEST_F(Sheets, AnAlbumPrintsItsTracksInTheirOrder)
           {"Box", "2", "One Two", "1/2"},
           {"Box", "1", "One One", "1/2"},
           {"Box", "2", "Two Two", "2/2"}},
+         {"One One", "One Two", "Two One", "Two Two"},
+         {"01", "02", "01", "02"}},
+        {"Ripped",
+         {{"Ripped/CD2", "1", "Two One", "1/1"},
+          {"Ripped/CD1", "2", "One Two", "1/1"},
+          {"Ripped/CD2", "2", "Two Two", "1/1"},
+          {"Ripped/CD1", "1", "One One", "1/1"}},
+         {"One One", "One Two", "Two One", "Two Two"},
+         {"01", "02", "01", "02"}},
+        {"Through",
+         {{"Through", "1", "One", "1/3"},
+          {"Through", "5", "Five", ""},
+          {"Through", "3", "Three", "2/3"},
+          {"Through", "6", "Six", ""},
+          {"Through", "4", "Four", "2/3"},
+          {"Through", "2", "Two", "1/3"}},
+         {"One", "Two", "Three", "Four", "Five", "Six"},
+         {"01", "02", "03", "04", "05", "06"}},
+        {"Again",
+         {{"Again", "1", "Two One", ""},
+          {"Again", "2", "One Two", "1/2"},
+          {"Again", "2", "Two Two", ""},
+          {"Again", "1", "One One", "1/2"}},
          {"One One", "One Two", "Two One", "Two Two"},
          {"01", "02", "01", "02"}},
         {"Folders",

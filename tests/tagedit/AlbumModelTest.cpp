@@ -1,5 +1,5 @@
-// The album-tagging dialog's model: track values, position numbers, the stable sort, exchanges
-// and placeholders that keep the order of the other entries.
+// The album-tagging dialog's model: the album's order, the numbers it shows (each track's own
+// until its disc's order changes), exchanges and placeholders that keep the order of the others.
 #include "tagedit/AlbumModel.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +26,13 @@ QStringList Titles(const AlbumModel& m)
     return titles;
 }
 
-QStringList Tracks(const AlbumModel& m)
+// The numbers the entries show, "*" after one the dialog numbered by its position.
+QStringList Numbers(const AlbumModel& m)
 {
-    QStringList tracks;
+    QStringList numbers;
     for (const AlbumEntry& e : m.Entries())
-        tracks.append(e.Track);
-    return tracks;
+        numbers.append(e.Number + (e.Renumbered ? "*" : ""));
+    return numbers;
 }
 
 // The disc each position counts on, as DiscAt gives it: "1,1,2" (0 on an album of one disc).
@@ -52,6 +53,10 @@ TEST(AlbumModel, LoadingOrdersTracksAsTheTrackColumnSortsThem)
     // then record sides by their text.
     const QStringList inOrder = {"",        "&H1F",  "+", "-2", "0",     "1",  "1.5", "1e2", "2",  "3",
                                  "3 of 12", "04/12", "7", "12", "99999", "A1", "a2",  "B1",  "b2", "Side C"};
+    // Each its own number as it holds it; the empty one its position's.
+    QStringList numbers = inOrder;
+    numbers[0] = "01*";
+    numbers[11] = "04";
     // From the list order reversed and from a shuffled one: the same outcome.
     for (int start = 0; start < 2; ++start) {
         QVector<AlbumEntry> tracks;
@@ -62,18 +67,17 @@ TEST(AlbumModel, LoadingOrdersTracksAsTheTrackColumnSortsThem)
         AlbumModel m;
         m.Load(tracks);
         EXPECT_EQ(Titles(m), inOrder) << start;
-        EXPECT_EQ(Tracks(m).first(), "01");
-        EXPECT_EQ(Tracks(m).last(), "20");
+        EXPECT_EQ(Numbers(m), numbers) << start;
     }
 }
 
-TEST(AlbumModel, PositionNumbersAreTheLastTwoDigits)
+TEST(AlbumModel, PositionNumbersHaveTwoDigitsAtLeastAndAreWhole)
 {
     EXPECT_EQ(PositionNumber(1), "01");
     EXPECT_EQ(PositionNumber(25), "25");
     EXPECT_EQ(PositionNumber(99), "99");
-    EXPECT_EQ(PositionNumber(100), "00");
-    EXPECT_EQ(PositionNumber(101), "01");
+    EXPECT_EQ(PositionNumber(100), "100");
+    EXPECT_EQ(PositionNumber(120), "120");
 }
 
 TEST(AlbumModel, LoadingSortsByTrackKeepingTheListOrderOfEqualTracks)
@@ -81,7 +85,7 @@ TEST(AlbumModel, LoadingSortsByTrackKeepingTheListOrderOfEqualTracks)
     AlbumModel m;
     m.Load({Entry("ten", "10"), Entry("two", "2"), Entry("none", "")});
     EXPECT_EQ(Titles(m), (QStringList{"none", "two", "ten"}));
-    EXPECT_EQ(Tracks(m), (QStringList{"01", "02", "03"}));
+    EXPECT_EQ(Numbers(m), (QStringList{"01*", "2", "10"}));
     EXPECT_EQ(m.SelectedCount(), 3);
 
     m.Load({Entry("A", "3"), Entry("B", "3"), Entry("C", "1")});
@@ -97,11 +101,12 @@ TEST(AlbumModel, ExchangesKeepThePositionNumbers)
 {
     AlbumModel m;
     m.Load({Entry("one", "1"), Entry("two", "2"), Entry("three", "3")});
-    m.ExchangeEntries(2, 3);
+    EXPECT_EQ(Numbers(m), (QStringList{"1", "2", "3"}));
+    EXPECT_TRUE(m.ExchangeEntries(2, 3));
     EXPECT_EQ(Titles(m), (QStringList{"one", "three", "two"}));
-    EXPECT_EQ(Tracks(m), (QStringList{"01", "02", "03"}));
-    m.SwapTrackEntries(1, 2);  // every field, the track too
-    EXPECT_EQ(Tracks(m), (QStringList{"02", "01", "03"}));
+    EXPECT_EQ(Numbers(m), (QStringList{"01*", "02*", "03*"}));
+    m.SwapTrackEntries(1, 2);  // every field, the number too
+    EXPECT_EQ(Numbers(m), (QStringList{"02*", "01*", "03*"}));
 }
 
 TEST(AlbumModel, RemovingAPlaceholderKeepsTheOrderOfTheOthers)
@@ -113,7 +118,7 @@ TEST(AlbumModel, RemovingAPlaceholderKeepsTheOrderOfTheOthers)
     m.Load(tracks);
     EXPECT_FALSE(m.RemovePlaceholder());
     m.AddPlaceholder();
-    EXPECT_EQ(m.At(11).Track, "11");
+    EXPECT_EQ(m.At(11).Number, "11");
     EXPECT_FALSE(m.At(11).Included);
     EXPECT_EQ(m.At(11).Title, "Title");
     EXPECT_EQ(m.Placeholders(), 1);
@@ -122,7 +127,7 @@ TEST(AlbumModel, RemovingAPlaceholderKeepsTheOrderOfTheOthers)
     EXPECT_EQ(m.At(3).Title, "Title");
     ASSERT_TRUE(m.RemovePlaceholder());
     EXPECT_EQ(Titles(m), (QStringList{"T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10"}));
-    EXPECT_EQ(Tracks(m).join(','), "01,02,03,04,05,06,07,08,09,10");
+    EXPECT_EQ(Numbers(m).join(','), "01*,02*,03*,04*,05*,06*,07*,08*,09*,10*");
     EXPECT_EQ(m.Placeholders(), 0);
 }
 
@@ -138,88 +143,44 @@ TEST(AlbumModel, TheHeaderStartsFromTheFirstTextGiven)
     EXPECT_FALSE(m.FirstYear());
 }
 
-// A box set's discs stay apart: the tracks are ordered disc by disc (TPOS, or the folder where
-// files have none and their numbers repeat in two folders) and each disc's positions are numbered
-// from 1, each disc known by its place among them (DiscAt); a track moved among another disc's
-// tracks keeps counting on its own disc, a placeholder on the disc of the track before it. Tracks
-// of several albums are one disc.
-TEST(AlbumModel, ABoxSetIsOrderedAndNumberedDiscByDisc)
+// Each track shows the number its file holds, and so OK writes it, whatever the numbers are: a
+// hidden track "0", a bonus track "1" again, a missing track; one disc of a set numbered straight
+// through taken alone; two discs nothing tells apart; a set of 120 tracks, whole. Where the
+// user changes a disc's order (a move, a placeholder added or removed), that disc's tracks take
+// their positions' numbers, from 1 or on from the disc before where its numbers carried on; the
+// other discs keep theirs. A track never leaves its disc: a placeholder goes anywhere.
+TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
 {
     struct Track {
-        const char *title, *track, *disc, *folder, *album = "";
+        const char *title, *track, *disc = "", *folder = "/a";
     };
     const struct {
         const char* name;
         std::vector<Track> tracks;  // in list order
-        QStringList titles, numbers;
-        const char* discs;
+        const char* titles;
+        const char* numbers;
+        const char* discs;  // DiscAt
     } cases[] = {
-        {"TPOS",
-         {{"2-1", "1/3", "2/2", "/b"},
-          {"1-1", "1/3", "1/2", "/b"},
-          {"1-3", "3/3", "1/2", "/b"},
-          {"2-2", "2/3", "2/2", "/b"},
-          {"1-2", "2/3", "1/2", "/b"}},
-         {"1-1", "1-2", "1-3", "2-1", "2-2"},
-         {"01", "02", "03", "01", "02"},
-         "1,1,1,2,2"},
-        // numbers that carry on from the disc before count on (an unchanged OK writes them as
-        // read); a disc that starts at 1 again counts from 1
-        {"numbered through",
-         {{"2-2", "4/5", "2/3", "/b"},
-          {"1-1", "1/5", "1/3", "/b"},
-          {"3-1", "1", "3/3", "/b"},
-          {"2-1", "3/5", "2/3", "/b"},
-          {"2-3", "5/5", "2/3", "/b"},
-          {"1-2", "2/5", "1/3", "/b"}},
-         {"1-1", "1-2", "2-1", "2-2", "2-3", "3-1"},
-         {"01", "02", "03", "04", "05", "01"},
-         "1,1,2,2,2,3"},
-        {"folders",
-         {{"2-1", "1", "", "/b/Disc 2"},
-          {"10-1", "1", "", "/b/Disc 10"},
-          {"1-2", "2", "", "/b/Disc 1"},
-          {"1-1", "1", "", "/b/Disc 1"}},
-         {"1-1", "1-2", "2-1", "10-1"},
-         {"01", "02", "01", "01"},
-         "1,1,2,3"},
-        {"a file without TPOS beside files with one",
-         {{"1-2", "2", "", "/b/1"}, {"2-1", "1", "2", "/b/2"}, {"1-1", "1", "1", "/b/1"}},
-         {"1-1", "1-2", "2-1"},
-         {"01", "02", "01"},
-         "1,1,2"},
-        {"TPOS on the first disc alone",
-         {{"2-1", "1", "", "/b/Disc 2"},
-          {"1-2", "2", "1/2", "/b/Disc 1"},
-          {"2-2", "2", "", "/b/Disc 2"},
-          {"1-1", "1", "1/2", "/b/Disc 1"}},
-         {"1-1", "1-2", "2-1", "2-2"},
-         {"01", "02", "01", "02"},
-         "1,1,2,2"},
-        // numbered through with TPOS on the first disc alone: the untagged disc carries it on
-        {"TPOS on the first disc alone, numbered through",
-         {{"2-1", "3/4", "", "/b/Disc 2"},
-          {"1-2", "2/4", "1/2", "/b/Disc 1"},
-          {"2-2", "4/4", "", "/b/Disc 2"},
-          {"1-1", "1/4", "1/2", "/b/Disc 1"}},
-         {"1-1", "1-2", "2-1", "2-2"},
-         {"01", "02", "03", "04"},
+        {"hidden, bonus and missing tracks",
+         {{"four", "4/5"}, {"bonus", "1"}, {"hidden", "0"}, {"one", "1/5"}, {"five", "5/5"}, {"two", "2/5"}},
+         "hidden,bonus,one,two,four,five",
+         "0,1,1,2,4,5",
+         "0,0,0,0,0,0"},
+        {"one disc of a set numbered straight through",
+         {{"7", "7/8", "2/2"}, {"5", "5/8", "2/2"}, {"8", "8/8", "2/2"}, {"6", "6/8", "2/2"}},
+         "5,6,7,8",
+         "5,6,7,8",
          "0,0,0,0"},
-        {"one disc, one file with a TPOS",
-         {{"3", "3", "", "/a"}, {"1", "1", "1/1", "/a"}, {"2", "2", "", "/a"}},
-         {"1", "2", "3"},
-         {"01", "02", "03"},
-         "0,0,0"},
-        {"one disc in two folders",
-         {{"3", "3", "", "/a"}, {"1", "1", "", "/b"}, {"2", "2", "", "/a"}},
-         {"1", "2", "3"},
-         {"01", "02", "03"},
-         "0,0,0"},
-        {"singles of several albums",
-         {{"x", "1", "", "/x", "X"}, {"y", "1", "", "/y", "Y"}, {"w", "1/1", "", "/w", "W"}},
-         {"x", "y", "w"},
-         {"01", "02", "03"},
-         "0,0,0"},
+        {"two discs nothing tells apart",
+         {{"1-1", "1"}, {"1-2", "2"}, {"2-1", "1"}, {"2-2", "2"}},
+         "1-1,2-1,1-2,2-2",
+         "1,1,2,2",
+         "0,0,0,0"},
+        {"two discs, each numbered from 1",
+         {{"2-1", "1/3", "2/2"}, {"1-1", "01/3", "1/2"}, {"2-2", "2/3", "2/2"}, {"1-2", "02/3", "1/2"}},
+         "1-1,1-2,2-1,2-2",
+         "01,02,1,2",
+         "1,1,2,2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,36 +189,58 @@ TEST(AlbumModel, ABoxSetIsOrderedAndNumberedDiscByDisc)
             AlbumEntry e = Entry(t.title, t.track);
             e.Disc = t.disc;
             e.Folder = t.folder;
-            e.Album = t.album;
             tracks.append(e);
         }
         AlbumModel m;
         m.Load(tracks);
-        EXPECT_EQ(Titles(m), c.titles);
-        EXPECT_EQ(Tracks(m), c.numbers);
+        EXPECT_EQ(Titles(m).join(','), c.titles);
+        EXPECT_EQ(Numbers(m).join(','), c.numbers);
         EXPECT_EQ(Discs(m), c.discs);
     }
 
-    AlbumModel m;
-    QVector<AlbumEntry> tracks;
-    for (int d = 1; d <= 2; ++d) {
-        for (int t = 1; t <= 3; ++t) {
-            AlbumEntry e = Entry(QString("%1-%2").arg(d).arg(t), QString("%1/3").arg(t));
-            e.Disc = QString::number(d);
-            tracks.append(e);
-        }
+    // 120 tracks on two discs, numbered straight through: whole numbers, as read and as counted.
+    QVector<AlbumEntry> set;
+    for (int t = 1; t <= 120; ++t) {
+        AlbumEntry e = Entry(QString("T%1").arg(t), QString("%1/120").arg(t));
+        e.Disc = t <= 60 ? "1/2" : "2/2";
+        set.append(e);
     }
-    m.Load(tracks);
-    m.ExchangeEntries(3, 4);  // the last of disc 1 after the first of disc 2
-    EXPECT_EQ(Titles(m), (QStringList{"1-1", "1-2", "2-1", "1-3", "2-2", "2-3"}));
-    EXPECT_EQ(Tracks(m).join(','), "01,02,01,03,02,03");
-    EXPECT_EQ(Discs(m), "1,1,2,1,2,2");
-    m.AddPlaceholder();  // a missing fourth track of disc 2
-    EXPECT_EQ(m.At(7).Track, "04");
-    for (int p = 7; p > 3; --p)
-        m.ExchangeEntries(p, p - 1);  // moved up after 1-2: counting on disc 1
-    EXPECT_EQ(Tracks(m).join(','), "01,02,03,01,04,02,03");
-    EXPECT_EQ(Discs(m), "1,1,1,2,1,2,2");
+    AlbumModel m;
+    m.Load(set);
+    EXPECT_EQ(m.At(100).Number, "100");
+    EXPECT_EQ(m.At(120).Number, "120");
+    EXPECT_FALSE(m.MayExchange(60, 61));
+    EXPECT_FALSE(m.ExchangeEntries(60, 61));  // two discs' tracks: refused, nothing changes
+    EXPECT_EQ(m.At(60).Title, "T60");
+    EXPECT_EQ(m.At(61).Number, "61");
+    ASSERT_TRUE(m.ExchangeEntries(119, 120));
+    const QStringList numbers = Numbers(m);
+    EXPECT_EQ(numbers[59], "60");  // disc 1 as read
+    EXPECT_EQ(numbers[60], "61*");
+    EXPECT_EQ(numbers[99], "100*");
+    EXPECT_EQ(m.At(119).Title + " " + numbers[118], "T120 119*");
+    EXPECT_EQ(Discs(m).count("2"), 60);
+
+    // Two discs, each numbered from 1, the second missing a track.
+    QVector<AlbumEntry> box;
+    for (const char* t : {"1-1", "1-2", "1-3", "2-1", "2-3"}) {
+        AlbumEntry e = Entry(t, QString(t).mid(2) + "/3");
+        e.Disc = QString(t).left(1);
+        box.append(e);
+    }
+    m.Load(box);
+    EXPECT_EQ(Numbers(m).join(','), "1,2,3,1,3");
+    m.AddPlaceholder();  // on disc 2, whose order it changes
+    EXPECT_EQ(Numbers(m).join(','), "1,2,3,01*,02*,03");
+    EXPECT_EQ(Discs(m), "1,1,1,2,2,2");
+    ASSERT_TRUE(m.ExchangeEntries(5, 6));  // the missing track in its place
+    EXPECT_EQ(Titles(m).join(','), "1-1,1-2,1-3,2-1,Title,2-3");
+    EXPECT_EQ(Numbers(m).join(','), "1,2,3,01*,02,03*");
+    ASSERT_TRUE(m.ExchangeEntries(4, 5));
+    ASSERT_TRUE(m.ExchangeEntries(3, 4));  // moved onto disc 1: its order changes too
+    EXPECT_EQ(Titles(m).join(','), "1-1,1-2,Title,1-3,2-1,2-3");
+    EXPECT_EQ(Numbers(m).join(','), "01*,02*,03,04*,01*,02*");
+    EXPECT_EQ(Discs(m), "1,1,1,1,2,2");
     ASSERT_TRUE(m.RemovePlaceholder());
-    EXPECT_EQ(Tracks(m).join(','), "01,02,01,03,02,03");
+    EXPECT_EQ(Numbers(m).join(','), "01*,02*,03*,01*,02*");
 }

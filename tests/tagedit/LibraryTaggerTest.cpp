@@ -611,8 +611,10 @@ TEST_F(TaggingFixture, WritingAnAlbumKeepsEachTracksOwnCommentUnlessOneIsGiven)
     tagedit::AlbumModel placeholder;
     placeholder.AddPlaceholder();
     album.Entries.append(placeholder.At(1));
-    for (int p = 1; p <= album.Entries.size(); ++p)
-        album.Entries[p - 1].Track = tagedit::PositionNumber(p);
+    for (int p = 1; p <= album.Entries.size(); ++p) {
+        album.Entries[p - 1].Number = tagedit::PositionNumber(p);
+        album.Entries[p - 1].Renumbered = album.Entries[p - 1].Included;
+    }
     album.Artist = " The Band ";
     album.Album = "Live";
     album.Year = "2003";

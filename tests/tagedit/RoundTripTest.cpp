@@ -989,11 +989,12 @@ protected:
             {"ID3v2.3 panel, the title only", PanelTitleWrite, [](Shown& s) { s.Title = NewTitle; }},
             {"Quick Retag", QuickRetag, [](Shown&) {}},
             {"Tag Selection", SelectionWrite, [](Shown& s) { s.Year = NewYear; }},
-            // The track's place is 1: a track numbered 1 already keeps its text as read.
+            // The track keeps its text as read; one without a number (shown "0") takes its
+            // place's, 1.
             {"album dialog", AlbumDialogWrite,
              [](Shown& s) {
                  s.Year = NewYear;
-                 if (library::WholeTrackNumber(s.Track) != 1)
+                 if (s.Track == "0" || s.Track.left(s.Track.indexOf('/')).trimmed().isEmpty())
                      s.Track = "01" + TotalOf(s.Track);
              }},
             {"file-name tagger", FileNameTaggerWrite,

@@ -24,6 +24,7 @@ using namespace songdeck;
 using namespace songdeck::test;
 using tagedit::SuperTagging;
 namespace DialogScript = platform::DialogScript;
+namespace MessageScript = platform::MessageScript;
 
 namespace {
 
@@ -93,13 +94,17 @@ TEST_F(AlbumDialog, OpensOnTheSelectionSortedByTrack)
     EXPECT_EQ(window.windowTitle(), "Album Tagging");
     EXPECT_FALSE(window.AlbumLoading);
     EXPECT_EQ(shownTitles(), (QStringList{"Song 3", "Song 2", "Song 1"}));
+    // Each track's own number; the track without one its position's.
     EXPECT_EQ(window.LabelNumber[0]->text(), "01");
+    EXPECT_EQ(window.LabelNumber[1]->text(), "2");
+    EXPECT_EQ(window.LabelNumber[2]->text(), "10");
     EXPECT_EQ(window.LabelNumber[24]->text(), "25");
-    EXPECT_EQ(window.AlbumEntries.At(3).Track, "03");
+    EXPECT_EQ(window.LabelDisc[0]->text(), "");
+    EXPECT_EQ(window.AlbumEntries.At(3).Number, "10");
     EXPECT_EQ(window.TextTrackCount->text(), "3");
     EXPECT_EQ(window.ComboCover->count(), 4);
     EXPECT_EQ(window.ComboCover->itemText(0), "Browse Cover");
-    EXPECT_EQ(window.ComboCover->itemText(3), "Track 03 Cover");
+    EXPECT_EQ(window.ComboCover->itemText(3), "Track 10 Cover");
     EXPECT_EQ(window.TextArtist->text(), "Band");
     EXPECT_EQ(window.AlbumName, "Sorted");
     EXPECT_EQ(window.TextYear->text(), "2001");
@@ -164,7 +169,7 @@ TEST_F(AlbumDialog, MovingEntriesKeepsTheNumbersAndTheHighlight)
     EXPECT_EQ(highlighted(), 4);
     EXPECT_EQ(window.LabelNumber[4]->text(), "05");
     EXPECT_EQ(window.AlbumEntries.At(5).Title, "Song 4");
-    EXPECT_EQ(window.AlbumEntries.At(5).Track, "05");
+    EXPECT_EQ(window.AlbumEntries.At(5).Number, "05");
     EXPECT_TRUE(window.CommandDown->isEnabled());
     window.CommandDown->click();  // to the last position
     EXPECT_FALSE(window.CommandDown->isEnabled());
@@ -196,7 +201,7 @@ TEST_F(AlbumDialog, TwentySixEntriesScroll)
     EXPECT_EQ(window.VScroll1->value(), 1);
     EXPECT_EQ(highlighted(), 24);
     EXPECT_EQ(window.LabelNumber[24]->text(), "26");
-    EXPECT_EQ(window.AlbumEntries.At(26).Track, "26");
+    EXPECT_EQ(window.AlbumEntries.At(26).Number, "26");
     EXPECT_FALSE(window.CommandDown->isEnabled());
 
     // Adding from a scrolled list shows it from the top again.
@@ -222,8 +227,8 @@ TEST_F(AlbumDialog, RemovingAPlaceholderKeepsTheOrder)
     window.CommandTrackMin->click();
     EXPECT_EQ(shownTitles(), (QStringList{"Song 1", "Song 2", "Song 3", "Song 4", "Song 5", "Song 6", "Song 7",
                                           "Song 8", "Song 9", "Song 10"}));
-    EXPECT_EQ(window.AlbumEntries.At(3).Track, "03");
-    EXPECT_EQ(window.AlbumEntries.At(10).Track, "10");
+    EXPECT_EQ(window.AlbumEntries.At(3).Number, "03");
+    EXPECT_EQ(window.AlbumEntries.At(10).Number, "10");
     EXPECT_EQ(window.ComboCover->count(), 11);
     EXPECT_FALSE(window.CommandTrackMin->isEnabled());
     EXPECT_EQ(window.TextTrackCount->text(), "10");
@@ -404,34 +409,41 @@ TEST_F(AlbumDialog, AnOkThatChangesNothingWritesTheFilesTextsWhole)
     EXPECT_EQ(tableRow(names[1]).Genre, s.genre.left(50));
 }
 
-// A box set, each disc numbered from 1 as mutagen writes it ("2/3", TPOS "2/2"): Tag Album on a
-// track of the second disc lists the discs one after the other, each numbered from 1, and an OK
-// that changes only the year keeps every track and disc number as read. The discs are told apart
-// by TPOS, by their folders where the files have none, and by TPOS within one folder; the cover
-// choice names each track with its disc. A set numbered straight through ("4/6" on disc 2) is
-// counted on from disc to disc and keeps its numbers alike.
+// A box set as mutagen writes it ("2/3", TPOS "2/2"): Tag Album on a track of the second disc
+// lists the discs one after the other, the row where each begins marked, each track with its own
+// number, and an OK that changes only the year keeps every track and disc number as read. The
+// discs are told apart by TPOS, by their folders where the files have none or where both discs
+// have the same (each ripped alone, "1/1"), by TPOS within one folder, and in one folder where
+// the last files have none: numbered straight through, they carry on the last disc; numbered
+// from 1 again, they are a disc of their own. The cover choice names each track with its disc.
+// Move Up on the second disc's first track is refused, and says why.
 TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
     const struct {
         const char* name;
-        bool tpos;
         const char* folders[2];
+        const char* tpos[6];   // each track's, disc by disc
         bool through = false;  // disc 2 numbered 4/6 to 6/6
     } layouts[] = {
-        {"TPOS, a folder a disc", true, {"Disc 1", "Disc 2"}},
-        {"folders alone", false, {"Disc 1", "Disc 2"}},
-        {"TPOS, one folder", true, {"All", "All"}},
-        {"TPOS, numbered through", true, {"Disc 1", "Disc 2"}, true},
+        {"TPOS, a folder a disc", {"Disc 1", "Disc 2"}, {"1/2", "1/2", "1/2", "2/2", "2/2", "2/2"}},
+        {"folders alone", {"Disc 1", "Disc 2"}, {"", "", "", "", "", ""}},
+        {"TPOS, one folder", {"All", "All"}, {"1/2", "1/2", "1/2", "2/2", "2/2", "2/2"}},
+        {"TPOS, numbered through", {"Disc 1", "Disc 2"}, {"1/2", "1/2", "1/2", "2/2", "2/2", "2/2"}, true},
+        {"each disc ripped alone", {"CD1", "CD2"}, {"1/1", "1/1", "1/1", "1/1", "1/1", "1/1"}},
+        {"one folder numbered through, the last files without TPOS",
+         {"All", "All"},
+         {"1/2", "1/2", "1/2", "2/2", "", ""},
+         true},
+        {"one folder, the second disc without TPOS", {"All", "All"}, {"1/2", "1/2", "1/2", "", "", ""}},
     };
     int n = 0;
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.name);
         const QString album = QString("Box Set %1").arg(++n);
         QStringList names, titles;
-        // The number of each disc's track t as written and as the dialog numbers it.
+        // The number of each disc's track t as written.
         const auto number = [&](int d, int t) { return l.through ? (d - 1) * 3 + t : t; };
-        const auto shown = [&](int d, int t) { return QString::number(number(d, t) + 100).right(2); };
         for (int d = 1; d <= 2; ++d) {
             for (int t = 1; t <= 3; ++t) {
                 TrackSpec s;
@@ -448,8 +460,8 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
                                          .arg(album, title)
                                          .arg(number(d, t))
                                          .arg(l.through ? 6 : 3);
-                if (l.tpos)
-                    statements += QString("tags.add(TPOS(encoding=0, text='%1/2'))\n").arg(d);
+                if (const char* tpos = l.tpos[(d - 1) * 3 + t - 1]; *tpos)
+                    statements += QString("tags.add(TPOS(encoding=0, text='%1'))\n").arg(tpos);
                 ASSERT_TRUE(WriteTagWithMutagen(file, statements));
                 names.append(QFileInfo(file).fileName());
                 titles.append(title);
@@ -469,12 +481,12 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
         EXPECT_EQ(entryTitles(), titles);
         QStringList labels;
         for (int r = 0; r < 7; ++r)
-            labels.append(window.LabelNumber[size_t(r)]->text());
-        EXPECT_EQ(labels.join(','),
-                  QStringList({shown(1, 1), shown(1, 2), shown(1, 3), shown(2, 1), shown(2, 2), shown(2, 3), "07"})
-                      .join(','));
-        // The cover choice tells each disc's first track apart, and names the positions as they
-        // are numbered after a move across the discs' border (and back).
+            labels.append(window.LabelDisc[size_t(r)]->text() + " " + window.LabelNumber[size_t(r)]->text());
+        const auto shown = [&](int d, int t) { return QString::number(number(d, t)); };
+        EXPECT_EQ(labels.join(','), QStringList({"Disc 1 " + shown(1, 1), " " + shown(1, 2), " " + shown(1, 3),
+                                                 "Disc 2 " + shown(2, 1), " " + shown(2, 2), " " + shown(2, 3), " 07"})
+                                        .join(','));
+        // The cover choice tells each disc's first track apart.
         const auto covers = [&] {
             QStringList items;
             for (int k = 1; k < window.ComboCover->count(); ++k)
@@ -485,12 +497,18 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
         const QString loaded =
             QStringList({cover(1, 1), cover(1, 2), cover(1, 3), cover(2, 1), cover(2, 2), cover(2, 3)}).join(',');
         EXPECT_EQ(covers(), loaded);
+        // A track does not leave its disc: OK would write it among the other disc's tracks with
+        // neither their number nor their disc.
+        MessageScript::Stop();
+        MessageScript::Start();
         window.TextSong_GotFocus(3);
         window.CommandUp->click();
-        EXPECT_EQ(
-            covers(),
-            QStringList({cover(1, 1), cover(1, 2), cover(2, 1), cover(1, 3), cover(2, 2), cover(2, 3)}).join(','));
-        window.CommandDown->click();
+        QStringList boxes;
+        for (const auto& box : MessageScript::Shown())
+            boxes.append(box.title + ": " + box.text);
+        EXPECT_EQ(boxes, QStringList{"Album Tagging: \"Disc 2 Track 1\" is the first track of disc 2. A track "
+                                     "moves only among the tracks of its own disc."});
+        EXPECT_EQ(entryTitles(), titles);
         EXPECT_EQ(covers(), loaded);
         window.TextYear->setText("1999");
         window.CommandOK->click();
@@ -503,6 +521,61 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
             EXPECT_EQ(MutagenV1(path(names[i])).value("TRCK"), QString::number(number(i / 3 + 1, i % 3 + 1)));
         }
     }
+}
+
+// Each track keeps the number its file holds through an OK that changes only the album: a hidden
+// track "0", a bonus track "1" again and a missing track 3 ("4/5" stays "4/5"), and a set of 120
+// tracks numbered straight through ("100/120" stays whole, no "00"). A move within a disc is
+// written: the disc's tracks take the numbers of their positions the dialog shows.
+TEST_F(AlbumDialog, AnOkThatChangesOnlyTheAlbumKeepsEveryTrackNumber)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    // TRCK and TALB of the album's files song01.mp3, song02.mp3, ..., as mutagen reads them.
+    const auto read = [&](const QString& album, qsizetype count) {
+        QStringList files;
+        for (int i = 1; i <= count; ++i)
+            files.append(QString("%1/%2/song%3.mp3").arg(root, album).arg(i, 2, 10, QChar('0')));
+        const QString script =
+            "import sys\nfrom mutagen.id3 import ID3\nfor f in sys.argv[1:]:\n"
+            "    t = ID3(f)\n    print(t['TRCK'].text[0], '|', t['TALB'].text[0])\n";
+        QString error;
+        const std::optional<QByteArray> out = RunPython(script, files, &error);
+        EXPECT_TRUE(out.has_value()) << error.toStdString();
+        return QString::fromUtf8(out.value_or("")).split('\n', Qt::SkipEmptyParts);
+    };
+    QStringList odd;
+    for (const char* track : {"0", "1/5", "1", "2/5", "4/5", "5/5"})
+        odd.append(track);
+    QStringList set;
+    for (int t = 1; t <= 120; ++t)
+        set.append(QString("%1/120").arg(t));
+    for (const QStringList& tracks : {odd, set}) {
+        const QString album = QString("Numbers %1").arg(tracks.size());
+        SCOPED_TRACE(album.toStdString());
+        addAlbum(album, int(tracks.size()), tracks);
+        QStringList before;
+        for (const QString& track : tracks)
+            before.append(track + " | " + album);
+        ASSERT_EQ(read(album, tracks.size()), before);
+        open(album);
+        window.TextAlbum->setText(album + " (Remastered)");
+        window.CommandOK->click();
+        ASSERT_EQ(window.Written.size(), tracks.size());
+        EXPECT_EQ(read(album, tracks.size()).join(',').toStdString(),
+                  before.join(',').replace(album, album + " (Remastered)").toStdString());
+    }
+    // A move shown is a move written.
+    open("Numbers 6 (Remastered)");
+    EXPECT_EQ(entryTitles(), (QStringList{"Song 1", "Song 2", "Song 3", "Song 4", "Song 5", "Song 6"}));
+    window.TextSong_GotFocus(4);
+    window.CommandDown->click();
+    QStringList labels;
+    for (int r = 0; r < 6; ++r)
+        labels.append(window.LabelNumber[size_t(r)]->text());
+    EXPECT_EQ(labels.join(',').toStdString(), "01,02,03,04,05,06");
+    window.CommandOK->click();
+    EXPECT_EQ(read("Numbers 6", 6).join(',').remove(" | Numbers 6 (Remastered)").toStdString(),
+              "01,02/5,03,04/5,06,5/5");
 }
 
 // The genre of the ID3v1 trailer. Left as the dialog shows it, a track whose own genre it is

@@ -137,7 +137,7 @@ tagedit::AlbumWrite TaggingFixture::oneTrackAlbum(const QString& name, const QSt
     e.ID = r.ID;
     e.Artist = r.Artist;
     e.Title = r.Title;
-    e.Track = "01";
+    e.Track = r.Track;
     e.Folder = r.Folder;
     e.FileName = r.FileName;
     tagedit::AlbumWrite album;

@@ -1,0 +1,44 @@
+#pragma once
+// The order of an album's tracks, the one the album dialog lists, Add/Play > Album plays and the
+// album sheets print: disc by disc (a box set's discs never interleave), each disc's tracks in the
+// order of tracks (library/TrackOrder.h), tracks of one number by title, and tracks alike in both
+// in the order they were given.
+//
+// The library's rows keep no disc number: the commands read each file's (TPOS) and give it with
+// the track's folder. A track's disc:
+// - A track whose file names its disc is on that disc. Where tracks of one disc number repeat a
+//   track number in two folders (each disc ripped on its own, both "1/1", in "CD1" and "CD2"),
+//   each folder's tracks of that number are a disc of their own.
+// - A track without one lies in a folder: where the folder's numbered tracks are on one disc and
+//   its tracks without a number repeat none of that disc's numbers, it is on that disc.
+// - The tracks still on none, where they repeat a number a numbered disc holds or one another of
+//   them holds in another folder, are told apart by their folders: each folder's are a disc, and
+//   those discs come after the numbered ones ("Disc 1" tagged 1/2, "Disc 2" not tagged; one
+//   folder whose second disc, numbered from 1 again, has no disc number). Otherwise a track
+//   carries on the last numbered disc whose first number is below its own (a set numbered
+//   straight through with disc numbers on its first files alone); one numbered before every disc
+//   stays on none, and the tracks on none come first.
+// A set whose files and folders tell its discs apart nowhere is one disc, in the order of tracks.
+#include <QString>
+#include <QVector>
+
+namespace songdeck::library {
+
+struct AlbumTrack {
+    QString Disc;    // its file's disc number as read (TPOS, "2/3"); "" for none
+    QString Folder;  // the folder of its file
+    QString Track;   // its track text
+    QString Title;
+};
+
+struct AlbumOrder {
+    QVector<qsizetype> Order;  // the tracks (their indexes) in the album's order
+    QVector<int> Disc;         // each track's disc, by its place among the album's: 1, 2, ...
+    int Discs = 0;             // the number of discs (1 for an album of one, 0 for no tracks)
+};
+
+// The order of an album's tracks. foldersTell false: tracks gathered from several albums, whose
+// folders tell no discs apart.
+AlbumOrder OrderAlbum(const QVector<AlbumTrack>& tracks, bool foldersTell = true);
+
+}  // namespace songdeck::library
