@@ -238,20 +238,16 @@ void TrackLibrary::InPlaceRefresh::FollowNotedMoves()
 {
     // The file of a move noted and not yet settled (another program's that is being made, a
     // killed run's whose note waits until its old folder can be read) may be at its new name
-    // while its row still names the old one. Found there (the same device and inode), it is
-    // that row's file, which names it there now: it would otherwise go as a missing file's (or
-    // stay as one that cannot be looked at) while the file comes in again as a new track.
+    // while its row still names the old one. Found there (PendingMove::IsNoted), it is that
+    // row's file, which names it there now: it would otherwise go as a missing file's (or stay
+    // as one that cannot be looked at) while the file comes in again as a new track.
     QHash<qint64, LibraryDatabase::PendingMove> arrived;  // by the row's ID
     for (const LibraryDatabase::PendingMove& m : lib_.db_.NotedFileMoves()) {
         if (m.Device == 0 && m.Inode == 0)
             continue;  // a note placed in a copy: its file is known by no inode
-        const FileFacts at = StatFile(m.To);
-        if (!at.Exists || at.Device != m.Device || at.Inode != m.Inode)
-            continue;
-        const FileFacts from = StatFile(m.From);
-        if (from.Exists && from.Device == m.Device && from.Inode == m.Inode)
-            continue;  // at both names for a moment (a link made, the old one not yet gone)
-        arrived.insert(m.Row, m);
+        // At both names, it is there for a moment only (a link made, the old one not yet gone).
+        if (m.IsNoted(StatFile(m.To)) && !m.IsNoted(StatFile(m.From)))
+            arrived.insert(m.Row, m);
     }
     for (int i = 0; i < list_.Count() && !arrived.isEmpty(); ++i) {
         const auto it = arrived.constFind(list_.Row(i).ID);

@@ -101,6 +101,12 @@ constexpr qint64 TimeGrainNs = 2'000'000'000;
 
 }  // namespace
 
+bool LibraryDatabase::PendingMove::IsNoted(const FileFacts& file) const
+{
+    return file.Exists && file.Device == Device && file.Inode == Inode
+           && (Size < 0 || (file.FileLength.toLongLong() == Size && file.ModifiedNs == ModifiedNs));
+}
+
 bool LibraryDatabase::prepareMoves()
 {
     if (movesReady_)
@@ -289,7 +295,10 @@ public:
     {
         switch (find(m)) {
         case Found::AtOldName:
-            // It never arrived: its row names it where it still is.
+        case Found::Nowhere:
+            // It never arrived: its row names it where it still is. Gone (deleted since, perhaps
+            // with another file at the new name now), its row names it where it was, as any
+            // missing file's, and never describes another file.
             return nameRow(m.Row, m.To, m.From);
         case Found::BackFromScratch:
             // So does a row made for it at the scratch name (another program's Refresh met it
@@ -302,8 +311,6 @@ public:
             // again under an ID of its own, or kept the row of the file it replaced), the row
             // that names the file there is its one row.
             return nameRow(m.Row, m.From, m.To) && oneRowAt(m.Row, m.To);
-        case Found::Nowhere:
-            return true;
         }
         return false;
     }
@@ -347,8 +354,7 @@ private:
                 struct stat st {};
                 return file ? keptState(m, path, st) : QFileInfo(path).isDir();
             }
-            const FileFacts f = StatFile(path);
-            return f.Exists && f.Device == m.Device && f.Inode == m.Inode;
+            return m.IsNoted(StatFile(path));
         };
         const bool atFrom = holds(m.From);
         const bool atTo = (identified || !file) && holds(m.To);
