@@ -252,6 +252,9 @@ public:
     // absolute paths inside the library folder by their real place, or not of its kind (a
     // file's note names files, a folder's folders), is dropped without touching a file, with a
     // line in the program's log.
+    // After a run that did not close the library, or had it open beside another program
+    // (FoundUnclosed), rows that name one path are one file's: the row whose time and length are
+    // the file's stays (the oldest of such), and the others go.
     // A table that cannot be read to its end settles nothing (its open is refused as the files
     // stand), nor does a database that cannot be written. Returns the rows put right.
     int SettlePendingMoves();

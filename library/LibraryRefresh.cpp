@@ -148,7 +148,8 @@ public:
     void RemoveLeaving();
     // The folders of the tree that hold MP3 files, and how many.
     void WalkTree();
-    // The files of the tree that no staying row names.
+    // The files of the tree that no row names: no staying row of the list, nor a row of the
+    // table as it stands now, nor the row of a noted move that brought the file there.
     QStringList NewFiles();
     void Add(const QStringList& paths);
     // The batch ended, the list sorted, the track selected again and the report shown.
@@ -162,6 +163,10 @@ private:
     // A file that cannot be looked at (its folder cannot be read) is not missing: its row stays
     // as it is, and the report names each such folder once, with the count of its rows.
     bool unseen(const QString& path, const FileFacts& file);
+    // Of the files found, those the table names now, or that a noted move brought to the name
+    // it is making or passing through: another program may have moved them since this list
+    // was read and written their rows (a Relocate beside this refresh), or be moving them.
+    QSet<QString> namedInTable(const QStringList& found);
 
     TrackLibrary& lib_;
     LibraryListModel& list_;
@@ -478,7 +483,30 @@ QStringList TrackLibrary::InPlaceRefresh::NewFiles()
             found.append(path);
         }
     }
+    // A row this list takes for a missing file's (its removal perhaps refused while the other
+    // program held the table) would otherwise get a second one at the file's new name.
+    const QSet<QString> named = namedInTable(found);
+    found.removeIf([&named](const QString& path) { return named.contains(path); });
     return found;
+}
+
+QSet<QString> TrackLibrary::InPlaceRefresh::namedInTable(const QStringList& found)
+{
+    QSet<QString> named;
+    if (found.isEmpty())
+        return named;
+    const QSet<QString> paths(found.cbegin(), found.cend());
+    lib_.db_.ReadAll([&](LibraryRow& row) {
+        if (paths.contains(row.Path()))
+            named.insert(row.Path());
+    });
+    for (const LibraryDatabase::PendingMove& m : lib_.db_.NotedFileMoves()) {
+        for (const QString& to : {m.To, m.Via}) {
+            if (paths.contains(to) && m.IsNoted(StatFile(to)))
+                named.insert(to);
+        }
+    }
+    return named;
 }
 
 void TrackLibrary::InPlaceRefresh::Add(const QStringList& paths)

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QVariant>
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -338,6 +339,44 @@ public:
         return true;
     }
 
+    // Of rows that name one path (two programs beside each other each entered its file), the
+    // one that describes the file as it is (its last-changed time and length) stays, the oldest
+    // of such; of rows none of which does, the oldest.
+    bool OneRowPerPath()
+    {
+        if (!q_.exec(QStringLiteral("SELECT ID, strFolder, strFilename, strLastChanged, strFilelength FROM MP3_Library "
+                                    "WHERE (strFolder, strFilename) IN (SELECT strFolder, strFilename FROM MP3_Library "
+                                    "GROUP BY strFolder, strFilename HAVING COUNT(*) > 1) "
+                                    "ORDER BY strFolder, strFilename, ID")))
+            return false;
+        struct Row {
+            qint64 ID;
+            QString Path;
+            bool Describes;  // the file as it is
+        };
+        QVector<Row> rows;
+        FileFacts file;
+        while (q_.next()) {
+            const QString path = q_.value(1).toString() + QLatin1Char('/') + q_.value(2).toString();
+            if (rows.isEmpty() || rows.constLast().Path != path)
+                file = StatFile(path);
+            rows.append({q_.value(0).toLongLong(), path,
+                         file.Exists && q_.value(3).toString() == file.LastChanged
+                             && q_.value(4).toString() == file.FileLength});
+        }
+        for (auto first = rows.cbegin(); first != rows.cend();) {
+            const auto end = std::find_if(first, rows.cend(), [first](const Row& r) { return r.Path != first->Path; });
+            const auto describing = std::find_if(first, end, [](const Row& r) { return r.Describes; });
+            const auto stays = describing != end ? describing : first;
+            for (auto r = first; r != end; ++r) {
+                if (r != stays && !run(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ?"), {r->ID}))
+                    return false;
+            }
+            first = end;
+        }
+        return true;
+    }
+
 private:
     // Where the file or folder that moved is now: known by what it is, whatever name it has. A
     // note placed in a copy of the library names the original's files (PlaceRows left it no
@@ -478,12 +517,14 @@ int LibraryDatabase::SettlePendingMoves()
     if (!open_ || batchDepth_ > 0 || !use_.Alone())
         return 0;
     QVector<NumberedMove> notes;
-    if (!readNotes(notes))
-        return 0;
+    readNotes(notes);  // none without the note table: this library never noted a move
+    // After a run that did not close the library, or that had it open beside another program,
+    // two programs may each have entered one file: one row of it is kept.
+    const bool oneRowPerPath = foundUnclosed_;
     // Nothing is settled, on the disk or in the table, before the table was read to its end: a
     // library whose rows cannot be read is refused as its files stand. A library that cannot be
     // written settles nothing either: its files stay where its rows and notes say.
-    if (notes.isEmpty() || !ReadAllTexts([](const RowTexts&) {}) || !StartWriting())
+    if ((notes.isEmpty() && !oneRowPerPath) || !ReadAllTexts([](const RowTexts&) {}) || !StartWriting())
         return 0;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);  // StartWriting may have connected anew
     if (!db.transaction())
@@ -514,10 +555,11 @@ int LibraryDatabase::SettlePendingMoves()
         if (!ok)
             break;
     }
+    ok = ok && (!oneRowPerPath || settling.OneRowPerPath());
     logNotes(path_, dropped, "were dropped unfollowed");
     logNotes(path_, waiting, "wait until their files can be looked at");
     QSqlQuery& q = settling.Query();
-    if (ok)
+    if (ok && !handled.isEmpty())
         ok = q.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note = ?"));
     for (qsizetype k = 0; ok && k < handled.size(); ++k) {
         q.addBindValue(handled[k]);

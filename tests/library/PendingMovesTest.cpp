@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -223,6 +224,33 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
         EXPECT_FALSE(QFileInfo::exists(root + "/in/zelwk"));
         EXPECT_EQ(lib.List().Count(), lib.Database().RowCount());
         EXPECT_EQ(notesLeft(), 0);
+    }
+}
+
+TEST_F(PendingMovesTest, AfterProgramsBesideEachOtherTheNextOpenLeavesOneRowPerFile)
+{
+    // Two programs had the library open together and each entered one file (each refreshed once
+    // it came in, at one moment): the next open alone keeps the row that describes the file as it
+    // is (its time and length), the older of two that do.
+    for (const bool olderDescribesIt : {true, false}) {
+        SCOPED_TRACE(olderDescribesIt ? "older row current" : "older row stale");
+        startOver(olderDescribesIt ? "beside" : "beside-stale");
+        const qint64 older = add("in/a.mp3", "A");
+        add("in/b.mp3", "B");
+        // The other program opens the library while this one has it open.
+        ASSERT_EQ(QProcess::execute(SONGDECK_OPEN_CHILD, {root, "go"}), 0);
+        LibraryRow row = lib.List().Row(lib.List().FindID(older));
+        const int at = lib.AddTrack(row, false);
+        ASSERT_GE(at, 0);
+        const qint64 newer = lib.List().Row(at).ID;
+        if (!olderDescribesIt) {
+            row.LastChanged = "2001-02-03T04:05:06Z";
+            ASSERT_TRUE(lib.Database().Update(row));
+        }
+        reopen();
+
+        EXPECT_EQ(storedPaths(), Mp3FilesBelow(root));
+        EXPECT_EQ(pathOf(olderDescribesIt ? older : newer), root + "/in/a.mp3");
     }
 }
 
