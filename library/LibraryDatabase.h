@@ -22,6 +22,7 @@ struct sqlite3;
 namespace songdeck::library {
 
 struct DatabasePlace;
+struct FileFacts;
 
 // The library database's file name in the library's folder.
 inline const QString LibraryDatabaseName = QStringLiteral("Songdeck.mdb");
@@ -230,6 +231,11 @@ public:
         // copy is known by these. -1 for a folder, or a note of a program that did not keep them.
         qint64 Size = -1;
         qint64 ModifiedNs = 0;
+        // What a look at a name found (file) is what was noted: the same device and inode, and
+        // for a file whose note kept them, the same length and modification time. A move keeps
+        // all of these; another file may take the inode the moment the noted one is deleted
+        // (ext4 hands it to the next new file), and its length or time tell it apart.
+        bool IsNoted(const FileFacts& file) const;
     };
     // Writes the rows' new values and the note of the move in one committed transaction (what a
     // running batch holds is committed before, on its own). False when the database refused:
@@ -249,7 +255,9 @@ public:
     // old name names it there (a file left at the scratch name goes back there first); one
     // whose file arrived names the new name, and that path is named by its row alone (with the
     // row gone, another program's Refresh having taken it for a missing file's, the row that
-    // names the file there is its one row, and no second one is made). A copy
+    // names the file there is its one row, and no second one is made); one whose file is at
+    // neither name (deleted, another file perhaps at the new name: IsNoted) names the old name,
+    // as a missing file's row. A copy
     // made for a move onto another file system that is whole at the new name counts as
     // arrived (the old file goes, as the move would have removed it). An erased file's row goes
     // when nothing is at the file's name any more, and stays, naming it, when it is there. The
@@ -257,6 +265,9 @@ public:
     // absolute paths inside the library folder by their real place, or not of its kind (a
     // file's note names files, a folder's folders), is dropped without touching a file, with a
     // line in the program's log.
+    // After a run that did not close the library, or had it open beside another program
+    // (FoundUnclosed), rows that name one path are one file's: the row whose time and length are
+    // the file's stays (the oldest of such), and the others go.
     // A table that cannot be read to its end settles nothing (its open is refused as the files
     // stand), nor does a database that cannot be written. Returns the rows put right.
     int SettlePendingMoves();

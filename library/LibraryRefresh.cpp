@@ -132,24 +132,127 @@ RefreshReport TrackLibrary::rebuildLibrary()
     return report;
 }
 
-void TrackLibrary::followNotedMoves(const QString& libraryFolder, QStringList& problems)
+// One refresh in place, step by step: the steps share the working lists of the run.
+class TrackLibrary::InPlaceRefresh {
+public:
+    // Remembers the selected track, locks the window, begins the batch and shows the analysis.
+    explicit InPlaceRefresh(TrackLibrary& library);
+    // The row of a file that a noted move took to its new name names it there.
+    void FollowNotedMoves();
+    // One look at each row's file, none at its contents: which rows stay, which go, which files
+    // changed.
+    void Analyse();
+    // The rows of changed files read again.
+    void ReadChanged();
+    // The rows of missing files and duplicate rows removed, from the last to the first.
+    void RemoveLeaving();
+    // The folders of the tree that hold MP3 files, and how many.
+    void WalkTree();
+    // The files of the tree that no row names: no staying row of the list, nor a row of the
+    // table as it stands now, nor the row of a noted move that brought the file there.
+    QStringList NewFiles();
+    void Add(const QStringList& paths);
+    // The batch ended, the list sorted, the track selected again and the report shown.
+    RefreshReport End();
+
+private:
+    // A folder that goes away while the refresh runs (renamed, its disk gone) makes every file
+    // after it fail or look missing: asked when something failed, it is said once, in place of
+    // a line for each file, and nothing more is read or removed.
+    bool folderWent();
+    // A file that cannot be looked at (its folder cannot be read) is not missing: its row stays
+    // as it is, and the report names each such folder once, with the count of its rows.
+    bool unseen(const QString& path, const FileFacts& file);
+    // Of the files found, those the table names now, or that a noted move brought to the name
+    // it is making or passing through: another program may have moved them since this list
+    // was read and written their rows (a Relocate beside this refresh), or be moving them.
+    QSet<QString> namedInTable(const QStringList& found);
+
+    TrackLibrary& lib_;
+    LibraryListModel& list_;
+    JobUi& u_;
+    RefreshReport report_;
+    // The selected track is selected again at the end.
+    const int selected_;
+    const qint64 selectedId_;
+    const QString selectedName_;
+    JobLock lock_;
+    // One batch for the whole refresh: should a commit fail, the list is read again from the
+    // table only at its end, when no position is needed any more.
+    WriteBatch writes_;
+    const int n_;
+    const QString libraryFolder_;
+    std::vector<std::pair<qint64, QString>> refreshedRows_;  // ID and new last-changed text
+    std::vector<qint64> removedIds_;
+    QStringList paths_;              // of each row
+    QHash<QString, int> lastRowOf_;  // of several rows of one path, the last stays
+    std::vector<char> leaving_;
+    std::vector<int> changed_;
+    QHash<QString, int> rowsInFolder_;  // the rows that stay, by folder text (with its "/")
+    QSet<FileId> listedFiles_;          // the files those rows name
+    QString gone_;
+    bool goneBeforeRemoval_ = false;
+    QMap<QString, int> unseenRows_;
+    QHash<QString, QString> unseenIn_;  // a folder text and look's error, and what it tells
+    bool selectedUnseen_ = false;
+    QStringList newPaths_;
+};
+
+TrackLibrary::InPlaceRefresh::InPlaceRefresh(TrackLibrary& library)
+    : lib_(library),
+      list_(library.list_),
+      u_(library.ui()),
+      selected_(library.SelectedRow()),
+      selectedId_(selected_ >= 0 ? list_.Row(selected_).ID : 0),
+      selectedName_(selected_ >= 0 ? list_.Row(selected_).FileName : QString()),
+      lock_(u_),
+      writes_(library),
+      n_(list_.Count()),
+      libraryFolder_(QDir::cleanPath(library.g_.LibraryFolder))
+{
+    u_.SetPhase(QStringLiteral("Analysing Library Tracks"));
+    u_.SetItem(QString());
+    u_.SetProgress(0, n_);
+    u_.ShowProgressBar(true);
+    u_.ShowProgress(true);
+    u_.ProcessEvents();
+}
+
+bool TrackLibrary::InPlaceRefresh::folderWent()
+{
+    if (gone_.isEmpty())
+        gone_ = lib_.FolderGone();
+    return !gone_.isEmpty();
+}
+
+bool TrackLibrary::InPlaceRefresh::unseen(const QString& path, const FileFacts& file)
+{
+    if (file.Exists)
+        return false;
+    const QString key = GetFolderPart(path) + QLatin1Char('\n') + QString::number(file.Error);
+    auto known = unseenIn_.constFind(key);
+    if (known == unseenIn_.constEnd())
+        known = unseenIn_.insert(key, unseenWhy(path, file));
+    if (known->isEmpty())
+        return false;
+    ++unseenRows_[*known];
+    return true;
+}
+
+void TrackLibrary::InPlaceRefresh::FollowNotedMoves()
 {
     // The file of a move noted and not yet settled (another program's that is being made, a
     // killed run's whose note waits until its old folder can be read) may be at its new name
-    // while its row still names the old one. Found there (the same device and inode), it is
-    // that row's file, which names it there now: it would otherwise go as a missing file's (or
-    // stay as one that cannot be looked at) while the file comes in again as a new track.
+    // while its row still names the old one. Found there (PendingMove::IsNoted), it is that
+    // row's file, which names it there now: it would otherwise go as a missing file's (or stay
+    // as one that cannot be looked at) while the file comes in again as a new track.
     QHash<qint64, LibraryDatabase::PendingMove> arrived;  // by the row's ID
-    for (const LibraryDatabase::PendingMove& m : db_.NotedFileMoves()) {
+    for (const LibraryDatabase::PendingMove& m : lib_.db_.NotedFileMoves()) {
         if (m.Device == 0 && m.Inode == 0)
             continue;  // a note placed in a copy: its file is known by no inode
-        const FileFacts at = StatFile(m.To);
-        if (!at.Exists || at.Device != m.Device || at.Inode != m.Inode)
-            continue;
-        const FileFacts from = StatFile(m.From);
-        if (from.Exists && from.Device == m.Device && from.Inode == m.Inode)
-            continue;  // at both names for a moment (a link made, the old one not yet gone)
-        arrived.insert(m.Row, m);
+        // At both names, it is there for a moment only (a link made, the old one not yet gone).
+        if (m.IsNoted(StatFile(m.To)) && !m.IsNoted(StatFile(m.From)))
+            arrived.insert(m.Row, m);
     }
     for (int i = 0; i < list_.Count() && !arrived.isEmpty(); ++i) {
         const auto it = arrived.constFind(list_.Row(i).ID);
@@ -158,250 +261,204 @@ void TrackLibrary::followNotedMoves(const QString& libraryFolder, QStringList& p
         LibraryRow row = list_.Row(i);
         row.Folder = GetFolderPart(it->To);
         row.FileName = GetFileNamePart(it->To);
-        if (!RowInsideFolder(row, libraryFolder) || !TrackInsideLibrary(it->To, libraryFolder))
+        if (!RowInsideFolder(row, libraryFolder_) || !TrackInsideLibrary(it->To, libraryFolder_))
             continue;
-        if (!UpdateTrack(i, row))
-            problems.append(it->To + QStringLiteral(": the library database did not take its new place (") + rowError_
-                            + QLatin1Char(')'));
+        if (!lib_.UpdateTrack(i, row))
+            report_.Problems.append(it->To + QStringLiteral(": the library database did not take its new place (")
+                                    + lib_.rowError_ + QLatin1Char(')'));
     }
 }
 
-RefreshReport TrackLibrary::refreshInPlace()
+void TrackLibrary::InPlaceRefresh::Analyse()
 {
-    RefreshReport report;
-    JobUi& u = ui();
-    const auto idle = [&u] { u.ProcessEvents(); };
-    // The selected track is selected again at the end.
-    const int selected = SelectedRow();
-    const qint64 selectedId = selected >= 0 ? list_.Row(selected).ID : 0;
-    const QString selectedName = selected >= 0 ? list_.Row(selected).FileName : QString();
-
-    JobLock lock(u);
-    // One batch for the whole refresh: should a commit fail, the list is read again from the
-    // table only at its end, when no position is needed any more.
-    WriteBatch writes(*this);
-    std::vector<std::pair<qint64, QString>> refreshedRows;  // ID and new last-changed text
-    std::vector<qint64> removedIds;
-    const int n = list_.Count();
-    u.SetPhase(QStringLiteral("Analysing Library Tracks"));
-    u.SetItem(QString());
-    u.SetProgress(0, n);
-    u.ShowProgressBar(true);
-    u.ShowProgress(true);
-    u.ProcessEvents();
-
-    const QString libraryFolder = QDir::cleanPath(g_.LibraryFolder);
-    followNotedMoves(libraryFolder, report.Problems);
-
-    // ---- analysis: one look at each row's file, none at its contents ----
-    QStringList paths;
-    paths.reserve(n);
-    QHash<QString, int> lastRowOf;  // of several rows of one path, the last stays
-    lastRowOf.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        paths.append(list_.Row(i).Path());
-        lastRowOf.insert(paths.back(), i);
+    paths_.reserve(n_);
+    lastRowOf_.reserve(n_);
+    for (int i = 0; i < n_; ++i) {
+        paths_.append(list_.Row(i).Path());
+        lastRowOf_.insert(paths_.back(), i);
     }
-    std::vector<char> leaving(size_t(n), 0);
-    std::vector<int> changed;
-    QHash<QString, int> rowsInFolder;  // the rows that stay, by folder text (with its "/")
-    QSet<FileId> listedFiles;          // the files those rows name
-    listedFiles.reserve(n);
+    leaving_.assign(size_t(n_), 0);
+    listedFiles_.reserve(n_);
     std::vector<FileFacts> facts;
-    // A folder that goes away while the refresh runs (renamed, its disk gone) makes every file
-    // after it fail or look missing: asked when something failed, it is said once, in place of
-    // a line for each file, and nothing more is read or removed.
-    QString gone;
-    const auto folderWent = [&] {
-        if (gone.isEmpty())
-            gone = FolderGone();
-        return !gone.isEmpty();
-    };
-    // A file that cannot be looked at (its folder cannot be read) is not missing: its row stays
-    // as it is, and the report names each such folder once, with the count of its rows.
-    QMap<QString, int> unseenRows;
-    QHash<QString, QString> unseenIn;  // a folder text and look's error, and what it tells
-    const auto unseen = [&](const QString& path, const FileFacts& file) {
-        if (file.Exists)
-            return false;
-        const QString key = GetFolderPart(path) + QLatin1Char('\n') + QString::number(file.Error);
-        auto known = unseenIn.constFind(key);
-        if (known == unseenIn.constEnd())
-            known = unseenIn.insert(key, unseenWhy(path, file));
-        if (known->isEmpty())
-            return false;
-        ++unseenRows[*known];
-        return true;
-    };
-    bool selectedUnseen = false;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n_; ++i) {
         if (i % AnalysisBlock == 0)
-            StatFiles(paths, i, std::min(AnalysisBlock, n - i), facts);
+            StatFiles(paths_, i, std::min(AnalysisBlock, n_ - i), facts);
         const LibraryRow& row = list_.Row(i);
-        u.SetProgress(i + 1, n);
-        if ((i + 1) % AnalysisItemEvery == 0 || i + 1 == n)
-            u.SetItem(QStringLiteral("Track %1 from %2: %3").arg(i + 1).arg(n).arg(row.FileName));
-        u.ProcessEvents();
+        u_.SetProgress(i + 1, n_);
+        if ((i + 1) % AnalysisItemEvery == 0 || i + 1 == n_)
+            u_.SetItem(QStringLiteral("Track %1 from %2: %3").arg(i + 1).arg(n_).arg(row.FileName));
+        u_.ProcessEvents();
         const FileFacts& file = facts[size_t(i % AnalysisBlock)];
-        if (lastRowOf.value(paths.at(i)) == i && RowInsideFolder(row, libraryFolder) && unseen(paths.at(i), file)) {
-            selectedUnseen = selectedUnseen || i == selected;
-            ++rowsInFolder[AddBackslash(row.Folder)];
+        const bool last = lastRowOf_.value(paths_.at(i)) == i;
+        const bool inside = RowInsideFolder(row, libraryFolder_);
+        if (last && inside && unseen(paths_.at(i), file)) {
+            selectedUnseen_ = selectedUnseen_ || i == selected_;
+            ++rowsInFolder_[AddBackslash(row.Folder)];
             continue;
         }
         // Of several rows of one file (one path, or two paths of one file), one stays. A row
         // that names a file outside the library folder (another library's, one the open could
         // not place) is a missing file: the walk below finds the library's own.
-        if (!file.Exists || lastRowOf.value(paths.at(i)) != i || listedFiles.contains({file.Device, file.Inode})
-            || !RowInsideFolder(row, libraryFolder)) {
-            leaving[size_t(i)] = 1;
+        if (!file.Exists || !last || listedFiles_.contains({file.Device, file.Inode}) || !inside) {
+            leaving_[size_t(i)] = 1;
             continue;
         }
         if (file.LastChanged != row.LastChanged || file.FileLength != row.FileLength)
-            changed.push_back(i);
-        listedFiles.insert({file.Device, file.Inode});
-        ++rowsInFolder[AddBackslash(row.Folder)];
+            changed_.push_back(i);
+        listedFiles_.insert({file.Device, file.Inode});
+        ++rowsInFolder_[AddBackslash(row.Folder)];
     }
-    u.SetPhase(QString());
-    u.SetItem(QString());
-    u.SetProgress(0, n);
+    u_.SetPhase(QString());
+    u_.SetItem(QString());
+    u_.SetProgress(0, n_);
+}
 
-    // ---- re-reading the rows of changed files ----
-    if (!changed.empty()) {
-        const int m = int(changed.size());
-        u.SetPhase(QStringLiteral("Refreshing existing Library tracks"));
-        QStringList changedPaths;
-        for (int r : changed)
-            changedPaths.append(paths.at(r));
-        // Read whole, or (when the file is still being written) left for the next refresh.
-        ScanReader reader(changedPaths, thumbnails(), 0, false);
-        for (int k = 0; k < m; ++k) {
-            const int r = changed[size_t(k)];
-            u.SetProgress(k + 1, m);
-            u.SetItem(QStringLiteral("Refreshing ") + list_.Row(r).FileName);
-            u.ProcessEvents();
-            const ScannedTrack t = reader.Take(k, idle);
-            if (t.kind != ScannedTrack::Kind::Track) {
-                if (folderWent())
-                    break;
-                const FileFacts now = StatFile(changedPaths.at(k));
-                if (unseen(changedPaths.at(k), now)) {  // its folder cannot be read now
-                    selectedUnseen = selectedUnseen || r == selected;
-                } else if (!now.Exists) {  // gone since the analysis
-                    leaving[size_t(r)] = 1;
-                    --rowsInFolder[AddBackslash(list_.Row(r).Folder)];
-                } else {
-                    report.Problems.append(t.problem);
-                }
-                continue;
+void TrackLibrary::InPlaceRefresh::ReadChanged()
+{
+    if (changed_.empty())
+        return;
+    const auto idle = [this] { u_.ProcessEvents(); };
+    const int m = int(changed_.size());
+    u_.SetPhase(QStringLiteral("Refreshing existing Library tracks"));
+    QStringList changedPaths;
+    for (int r : changed_)
+        changedPaths.append(paths_.at(r));
+    // Read whole, or (when the file is still being written) left for the next refresh.
+    ScanReader reader(changedPaths, lib_.thumbnails(), 0, false);
+    for (int k = 0; k < m; ++k) {
+        const int r = changed_[size_t(k)];
+        u_.SetProgress(k + 1, m);
+        u_.SetItem(QStringLiteral("Refreshing ") + list_.Row(r).FileName);
+        u_.ProcessEvents();
+        const ScannedTrack t = reader.Take(k, idle);
+        if (t.kind != ScannedTrack::Kind::Track) {
+            if (folderWent())
+                break;
+            const FileFacts now = StatFile(changedPaths.at(k));
+            if (unseen(changedPaths.at(k), now)) {  // its folder cannot be read now
+                selectedUnseen_ = selectedUnseen_ || r == selected_;
+            } else if (!now.Exists) {  // gone since the analysis
+                leaving_[size_t(r)] = 1;
+                --rowsInFolder_[AddBackslash(list_.Row(r).Folder)];
+            } else {
+                report_.Problems.append(t.problem);
             }
-            if (!t.problem.isEmpty())
-                report.Problems.append(t.problem);
-            if (!UpdateTrack(r, t.row)) {
-                report.Problems.append(changedPaths.at(k)
-                                       + QStringLiteral(": the library database did not take its new values (")
-                                       + rowError_ + QLatin1Char(')'));
-                continue;
-            }
-            list_.SetRowIcon(
-                r, thumbnails_.IconForScannedRow(engine_, t.key, t.row.LastChanged, changedPaths.at(k), k, idle));
-            refreshedRows.emplace_back(list_.Row(r).ID, t.row.LastChanged);
-            ++report.Refreshed;
+            continue;
         }
-        thumbnails_.EndScan();
-        u.SetPhase(QString());
-        u.SetItem(QString());
-        u.SetProgress(0, m);
+        if (!t.problem.isEmpty())
+            report_.Problems.append(t.problem);
+        if (!lib_.UpdateTrack(r, t.row)) {
+            report_.Problems.append(changedPaths.at(k)
+                                    + QStringLiteral(": the library database did not take its new values (")
+                                    + lib_.rowError_ + QLatin1Char(')'));
+            continue;
+        }
+        list_.SetRowIcon(
+            r, lib_.thumbnails_.IconForScannedRow(lib_.engine_, t.key, t.row.LastChanged, changedPaths.at(k), k, idle));
+        refreshedRows_.emplace_back(list_.Row(r).ID, t.row.LastChanged);
+        ++report_.Refreshed;
     }
+    lib_.thumbnails_.EndScan();
+    u_.SetPhase(QString());
+    u_.SetItem(QString());
+    u_.SetProgress(0, m);
+}
 
-    // ---- removing rows of missing files and duplicate rows, from the last to the first ----
+void TrackLibrary::InPlaceRefresh::RemoveLeaving()
+{
     // A folder that went away during the analysis made its files look missing: no row goes, and
     // its tree is not walked.
-    const bool goneBeforeRemoval = folderWent();
+    goneBeforeRemoval_ = folderWent();
     std::vector<int> removals;
-    for (int i = 0; i < n && gone.isEmpty(); ++i) {
-        if (leaving[size_t(i)])
+    for (int i = 0; i < n_ && gone_.isEmpty(); ++i) {
+        if (leaving_[size_t(i)])
             removals.push_back(i);
     }
-    if (!removals.empty()) {
-        const int m = int(removals.size());
-        u.SetPhase(QStringLiteral("Removing non-existing and duplicate tracks"));
-        // From the last to the first, as the window shows them.
-        std::vector<int> order(removals.rbegin(), removals.rend());
-        int shown = 0;
-        const std::vector<int> kept = RemoveTracks(order, [&](int r) {
-            removedIds.push_back(list_.Row(r).ID);
-            u.SetProgress(++shown, m);
-            u.SetItem(QStringLiteral("Removing ") + list_.Row(r).FileName);
-            u.ProcessEvents();
-        });
-        for (const int r : kept) {
-            leaving[size_t(r)] = 0;
-            report.Problems.append(paths.at(r) + QStringLiteral(": the library database kept its row (") + rowError_
-                                   + QLatin1Char(')'));
-        }
-        const size_t removed = removals.size() - kept.size();
-        report.Removed = qint64(removed);
-        if (list_.Count() > 0)
-            SelectRow(0);
+    if (removals.empty())
+        return;
+    const int m = int(removals.size());
+    u_.SetPhase(QStringLiteral("Removing non-existing and duplicate tracks"));
+    // From the last to the first, as the window shows them.
+    std::vector<int> order(removals.rbegin(), removals.rend());
+    int shown = 0;
+    const std::vector<int> kept = lib_.RemoveTracks(order, [&](int r) {
+        removedIds_.push_back(list_.Row(r).ID);
+        u_.SetProgress(++shown, m);
+        u_.SetItem(QStringLiteral("Removing ") + list_.Row(r).FileName);
+        u_.ProcessEvents();
+    });
+    for (const int r : kept) {
+        leaving_[size_t(r)] = 0;
+        report_.Problems.append(paths_.at(r) + QStringLiteral(": the library database kept its row (") + lib_.rowError_
+                                + QLatin1Char(')'));
     }
+    report_.Removed = qint64(removals.size() - kept.size());
+    if (list_.Count() > 0)
+        lib_.SelectRow(0);
+}
 
-    // ---- scanning the tree: the folders that hold MP3 files, and how many ----
-    u.SetPhase(QString());
-    u.SetItem(QString());
-    u.SetProgress(0, 1);
-    u.ShowProgressBar(false);
-    ScannedFolders.clear();
-    ScannedFileCounts.clear();
-    ScannedFolderCount = 0;
-    if (gone.isEmpty()) {
+void TrackLibrary::InPlaceRefresh::WalkTree()
+{
+    u_.SetPhase(QString());
+    u_.SetItem(QString());
+    u_.SetProgress(0, 1);
+    u_.ShowProgressBar(false);
+    lib_.ScannedFolders.clear();
+    lib_.ScannedFileCounts.clear();
+    lib_.ScannedFolderCount = 0;
+    if (gone_.isEmpty()) {
         // Every folder of a tree that goes during the walk would be a line of its own.
-        const qsizetype walkLines = report.Problems.size();
-        RefreshScan(g_.LibraryFolder, true, &report.Problems);
-        if (report.Problems.size() > walkLines && folderWent()) {
-            report.Problems.resize(walkLines);
-            ScannedFolders.clear();
-            ScannedFileCounts.clear();
-            ScannedFolderCount = 0;
+        const qsizetype walkLines = report_.Problems.size();
+        lib_.RefreshScan(lib_.g_.LibraryFolder, true, &report_.Problems);
+        if (report_.Problems.size() > walkLines && folderWent()) {
+            report_.Problems.resize(walkLines);
+            lib_.ScannedFolders.clear();
+            lib_.ScannedFileCounts.clear();
+            lib_.ScannedFolderCount = 0;
         }
     }
-    if (gone.isEmpty() && !unseenRows.isEmpty()) {
+    if (gone_.isEmpty() && !unseenRows_.isEmpty()) {
         // The walk's line of a folder whose rows stay would say its tracks are left out: the
         // folder's one line says what became of them.
-        report.Problems.removeIf([&](const QString& line) {
-            for (auto it = unseenRows.cbegin(); it != unseenRows.cend(); ++it) {
+        report_.Problems.removeIf([&](const QString& line) {
+            for (auto it = unseenRows_.cbegin(); it != unseenRows_.cend(); ++it) {
                 if (line == UnreadableFolderLine(it.key(), FolderTracks::LeftOut))
                     return true;
             }
             return false;
         });
         QStringList lines;
-        for (auto it = unseenRows.cbegin(); it != unseenRows.cend(); ++it)
+        for (auto it = unseenRows_.cbegin(); it != unseenRows_.cend(); ++it)
             lines.append(UnreadableFolderLine(it.key(), FolderTracks::KeepRows, it.value()));
-        report.Problems = lines + report.Problems;
+        report_.Problems = lines + report_.Problems;
     }
-    u.ShowProgressBar(true);
+    u_.ShowProgressBar(true);
+}
 
-    // ---- merging: a folder is read only when it holds more MP3 files than rows stay in it ----
-    // Folders are matched by their whole text, so a folder missing from the scan or spelt in
-    // another letter case never shifts the others; a file is new only when no staying row names
-    // it, by its path or as the same file.
-    const int scanned = ScannedFolderCount;
-    u.SetPhase(QStringLiteral("Sorting Library Folders"));
+QStringList TrackLibrary::InPlaceRefresh::NewFiles()
+{
+    // A folder is read only when it holds more MP3 files than rows stay in it. Folders are
+    // matched by their whole text, so a folder missing from the scan or spelt in another letter
+    // case never shifts the others; a file is new only when no staying row names it, by its path
+    // or as the same file.
+    const QStringList& folders = lib_.ScannedFolders;
+    const int scanned = lib_.ScannedFolderCount;
+    u_.SetPhase(QStringLiteral("Sorting Library Folders"));
     std::vector<int> order(static_cast<size_t>(scanned));
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [this](int a, int b) { return ScannedFolders.at(a) < ScannedFolders.at(b); });
+    std::sort(order.begin(), order.end(), [&folders](int a, int b) { return folders.at(a) < folders.at(b); });
     const auto listed = [&](const QString& path) {
-        const auto it = lastRowOf.constFind(path);
-        return it != lastRowOf.constEnd() && !leaving[size_t(it.value())];
+        const auto it = lastRowOf_.constFind(path);
+        return it != lastRowOf_.constEnd() && !leaving_[size_t(it.value())];
     };
-    QStringList newPaths;
+    QStringList found;
     for (int s = 0; s < scanned; ++s) {
         const int f = order[size_t(s)];
-        const QString& folder = ScannedFolders.at(f);
-        u.SetPhase(QStringLiteral("Scanning Library folders"));
-        u.SetProgress(s + 1, scanned);
-        u.ProcessEvents();
-        if (ScannedFileCounts.at(f) <= rowsInFolder.value(folder))
+        const QString& folder = folders.at(f);
+        u_.SetPhase(QStringLiteral("Scanning Library folders"));
+        u_.SetProgress(s + 1, scanned);
+        u_.ProcessEvents();
+        if (lib_.ScannedFileCounts.at(f) <= rowsInFolder_.value(folder))
             continue;
         platform::FileListBox files;
         files.Path = folder;
@@ -412,7 +469,7 @@ RefreshReport TrackLibrary::refreshInPlace()
         if (files.Entries().isEmpty()) {
             const int error = FolderReadError(folder);
             if (error != 0 && error != ENOENT && error != ENOTDIR && !folderWent())
-                report.Problems.append(
+                report_.Problems.append(
                     UnreadableFolderLine(UnreadableFolder(folder.chopped(1), error), FolderTracks::NewLeftOut));
         }
         for (const QString& name : files.Entries()) {
@@ -420,89 +477,130 @@ RefreshReport TrackLibrary::refreshInPlace()
             if (listed(path))
                 continue;
             const FileFacts file = StatFile(path);
-            if (!file.Exists || listedFiles.contains({file.Device, file.Inode}))
+            if (!file.Exists || listedFiles_.contains({file.Device, file.Inode}))
                 continue;
-            listedFiles.insert({file.Device, file.Inode});
-            newPaths.append(path);
+            listedFiles_.insert({file.Device, file.Inode});
+            found.append(path);
         }
     }
+    // A row this list takes for a missing file's (its removal perhaps refused while the other
+    // program held the table) would otherwise get a second one at the file's new name.
+    const QSet<QString> named = namedInTable(found);
+    found.removeIf([&named](const QString& path) { return named.contains(path); });
+    return found;
+}
 
-    // ---- adding the new files ----
-    if (!newPaths.isEmpty()) {
-        QString shownFolder;
-        const auto showing = [&](int i) {
-            const QString folder = GetFolderPart(newPaths.at(i));
-            if (folder != shownFolder) {
-                shownFolder = folder;
-                u.SetPhase(QStringLiteral("Reading Folder: ") + AddBackslash(folder));
-            }
-            u.SetItem(QStringLiteral("Adding Track ") + GetFileNamePart(newPaths.at(i)));
-            u.SetProgress(i + 1, newPaths.size());
-        };
-        ScanReport scan;
-        addScannedTracks(newPaths, showing, true, false, scan, &gone);
-        report.Added = scan.Added;
-        report.Problems += scan.Problems;
+QSet<QString> TrackLibrary::InPlaceRefresh::namedInTable(const QStringList& found)
+{
+    QSet<QString> named;
+    if (found.isEmpty())
+        return named;
+    const QSet<QString> paths(found.cbegin(), found.cend());
+    lib_.db_.ReadAll([&](LibraryRow& row) {
+        if (paths.contains(row.Path()))
+            named.insert(row.Path());
+    });
+    for (const LibraryDatabase::PendingMove& m : lib_.db_.NotedFileMoves()) {
+        for (const QString& to : {m.To, m.Via}) {
+            if (paths.contains(to) && m.IsNoted(StatFile(to)))
+                named.insert(to);
+        }
     }
-    if (!gone.isEmpty())
-        report.Problems.prepend(gone
-                                + (goneBeforeRemoval ? QStringLiteral(" No row was removed.")
-                                                     : QStringLiteral(" The files not read yet are left for "
-                                                                      "the next refresh.")));
+    return named;
+}
 
-    // ---- ending ----
-    if (!writes.Finish()) {
+void TrackLibrary::InPlaceRefresh::Add(const QStringList& paths)
+{
+    newPaths_ = paths;
+    if (paths.isEmpty())
+        return;
+    QString shownFolder;
+    const auto showing = [&](int i) {
+        const QString folder = GetFolderPart(paths.at(i));
+        if (folder != shownFolder) {
+            shownFolder = folder;
+            u_.SetPhase(QStringLiteral("Reading Folder: ") + AddBackslash(folder));
+        }
+        u_.SetItem(QStringLiteral("Adding Track ") + GetFileNamePart(paths.at(i)));
+        u_.SetProgress(i + 1, paths.size());
+    };
+    ScanReport scan;
+    lib_.addScannedTracks(paths, showing, true, false, scan, &gone_);
+    report_.Added = scan.Added;
+    report_.Problems += scan.Problems;
+}
+
+RefreshReport TrackLibrary::InPlaceRefresh::End()
+{
+    if (!gone_.isEmpty())
+        report_.Problems.prepend(gone_
+                                 + (goneBeforeRemoval_ ? QStringLiteral(" No row was removed.")
+                                                       : QStringLiteral(" The files not read yet are left for "
+                                                                        "the next refresh.")));
+    if (!writes_.Finish()) {
         // A failed commit took the last changes back and the list shows the table again: the
         // report counts what the table kept and names the new files it did not.
-        const QString why = rowError_;
-        report.Refreshed = std::count_if(refreshedRows.begin(), refreshedRows.end(), [this](const auto& row) {
+        const QString why = lib_.rowError_;
+        report_.Refreshed = std::count_if(refreshedRows_.begin(), refreshedRows_.end(), [this](const auto& row) {
             const int at = list_.FindID(row.first);
             return at >= 0 && list_.Row(at).LastChanged == row.second;
         });
-        report.Removed =
-            std::count_if(removedIds.begin(), removedIds.end(), [this](qint64 id) { return list_.FindID(id) < 0; });
+        report_.Removed =
+            std::count_if(removedIds_.begin(), removedIds_.end(), [this](qint64 id) { return list_.FindID(id) < 0; });
         QSet<QString> kept;
         for (int i = 0; i < list_.Count(); ++i)
             kept.insert(list_.Row(i).Path());
-        report.Added = 0;
-        for (const QString& path : newPaths) {
+        report_.Added = 0;
+        for (const QString& path : std::as_const(newPaths_)) {
             if (kept.contains(path))
-                ++report.Added;
+                ++report_.Added;
             else
-                report.Problems.append(path + QStringLiteral(": the library database did not keep it (") + why
-                                       + QLatin1Char(')'));
+                report_.Problems.append(path + QStringLiteral(": the library database did not keep it (") + why
+                                        + QLatin1Char(')'));
         }
-        report.Problems.append(QStringLiteral("The library database could not keep the last changes: ") + why);
+        report_.Problems.append(QStringLiteral("The library database could not keep the last changes: ") + why);
     }
-    SaveSearchCacheIfDirty();
-    Sort_MP3_List();
-    if (selected >= 0 && list_.Count() > 0) {
-        const int again = list_.FindID(selectedId);
+    lib_.SaveSearchCacheIfDirty();
+    lib_.Sort_MP3_List();
+    if (selected_ >= 0 && list_.Count() > 0) {
+        const int again = list_.FindID(selectedId_);
         if (again >= 0) {
-            SelectRow(again);
+            lib_.SelectRow(again);
             // A track whose folder went or cannot be read would be "not found": the report
             // below says why.
-            if (host_ && gone.isEmpty() && !selectedUnseen)
-                host_->ShowSelectedTrack();
+            if (lib_.host_ && gone_.isEmpty() && !selectedUnseen_)
+                lib_.host_->ShowSelectedTrack();
         } else {
-            MP3Find(selectedName, 0, 1, true);
+            lib_.MP3Find(selectedName_, 0, 1, true);
         }
     }
-    u.ShowProgress(false);
+    u_.ShowProgress(false);
     QString text = QStringLiteral("%1 tracks were removed.\n\r%2 tracks were refreshed.\n\r%3 tracks were added.")
-                       .arg(report.Removed)
-                       .arg(report.Refreshed)
-                       .arg(report.Added);
-    if (!report.Problems.isEmpty())
+                       .arg(report_.Removed)
+                       .arg(report_.Refreshed)
+                       .arg(report_.Added);
+    if (!report_.Problems.isEmpty())
         text += QStringLiteral("\r\n\r\n")
-                + ProblemList(QStringLiteral("These files could not be handled:"), report.Problems);
+                + ProblemList(QStringLiteral("These files could not be handled:"), report_.Problems);
     MessageBox(text, MsgButtons::Ok, RefreshReportTitle);
-    g_.LibraryTrackCount = list_.Count();
-    if (!g_.CurrentOptionSection.isEmpty())
-        g_.SaveLibraryTrackCount();
-    if (host_)
-        host_->RequestMenuUpdate();
-    return report;
+    lib_.g_.LibraryTrackCount = list_.Count();
+    if (!lib_.g_.CurrentOptionSection.isEmpty())
+        lib_.g_.SaveLibraryTrackCount();
+    if (lib_.host_)
+        lib_.host_->RequestMenuUpdate();
+    return report_;
+}
+
+RefreshReport TrackLibrary::refreshInPlace()
+{
+    InPlaceRefresh run(*this);
+    run.FollowNotedMoves();
+    run.Analyse();
+    run.ReadChanged();
+    run.RemoveLeaving();
+    run.WalkTree();
+    run.Add(run.NewFiles());
+    return run.End();
 }
 
 }  // namespace songdeck::library

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QVariant>
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -100,6 +101,12 @@ QString unseenPathOf(const LibraryDatabase::PendingMove& m)
 constexpr qint64 TimeGrainNs = 2'000'000'000;
 
 }  // namespace
+
+bool LibraryDatabase::PendingMove::IsNoted(const FileFacts& file) const
+{
+    return file.Exists && file.Device == Device && file.Inode == Inode
+           && (Size < 0 || (file.FileLength.toLongLong() == Size && file.ModifiedNs == ModifiedNs));
+}
 
 bool LibraryDatabase::prepareMoves()
 {
@@ -259,6 +266,210 @@ bool arrivedAsCopy(const LibraryDatabase::PendingMove& m, bool fromThere)
     return !fromThere || sameBytes(m.From, m.To);
 }
 
+// Where the settling found the file or folder of a note.
+enum class Found {
+    AtOldName,        // it never moved
+    BackFromScratch,  // it was left at the scratch name, and is back at its old name now
+    AtNewName,        // it arrived (as a whole copy too, its old file gone)
+    Nowhere,          // at neither name
+};
+
+// The settling of notes in the transaction the open holds: where each file or folder is, and
+// the rows put right after it (counted).
+class Settling {
+public:
+    Settling(const QSqlDatabase& db, RealPlaceCheck& places) : q_(db), places_(places) {}
+    QSqlQuery& Query() { return q_; }
+    int Settled() const { return settled_; }
+
+    // An erase: the file was deleted before its row went. Gone, its row goes now; still there,
+    // the row keeps naming it.
+    bool Erase(const LibraryDatabase::PendingMove& m)
+    {
+        return LookAt(m.From) != Presence::Missing
+               || run(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ? AND strFolder = ? AND strFilename = ?"),
+                      {m.Row, GetFolderPart(m.From), GetFileNamePart(m.From)});
+    }
+
+    // A file's move: its row names the file where it is, and that path is named by its row alone.
+    bool FileMove(const LibraryDatabase::PendingMove& m)
+    {
+        switch (find(m)) {
+        case Found::AtOldName:
+        case Found::Nowhere:
+            // It never arrived: its row names it where it still is. Gone (deleted since, perhaps
+            // with another file at the new name now), its row names it where it was, as any
+            // missing file's, and never describes another file.
+            return nameRow(m.Row, m.To, m.From);
+        case Found::BackFromScratch:
+            // So does a row made for it at the scratch name (another program's Refresh met it
+            // there, and took the noted row for a missing file's), and the file keeps one row.
+            return nameRow(m.Row, m.To, m.From) && nameRows(m.Via, m.From) && oneRowAt(m.Row, m.From);
+        case Found::AtNewName:
+            // It arrived: its row names it there (the row may have been left for a later commit),
+            // and a row of the file it replaced no longer describes its own file. With its row
+            // gone (another program's Refresh took it for a missing file's, and entered the file
+            // again under an ID of its own, or kept the row of the file it replaced), the row
+            // that names the file there is its one row.
+            return nameRow(m.Row, m.From, m.To) && oneRowAt(m.Row, m.To);
+        }
+        return false;
+    }
+
+    // A folder's move: when the folder never arrived, every row in it and below it names it
+    // where it is.
+    bool FolderMove(const LibraryDatabase::PendingMove& m)
+    {
+        const Found found = find(m);
+        if (found != Found::AtOldName && found != Found::BackFromScratch)
+            return true;
+        if (!q_.exec(QStringLiteral("SELECT ID, strFolder FROM MP3_Library")))
+            return false;
+        QVector<std::pair<qint64, QString>> inside;
+        const QString below = m.To + QLatin1Char('/');
+        while (q_.next()) {
+            const QString folder = q_.value(1).toString();
+            if (folder == m.To || folder.startsWith(below))
+                inside.append({q_.value(0).toLongLong(), m.From + folder.mid(m.To.size())});
+        }
+        for (const auto& [id, folder] : inside) {
+            if (!run(QStringLiteral("UPDATE MP3_Library SET strFolder = ? WHERE ID = ?"), {folder, id}))
+                return false;
+        }
+        return true;
+    }
+
+    // Of rows that name one path (two programs beside each other each entered its file), the
+    // one that describes the file as it is (its last-changed time and length) stays, the oldest
+    // of such; of rows none of which does, the oldest.
+    bool OneRowPerPath()
+    {
+        if (!q_.exec(QStringLiteral("SELECT ID, strFolder, strFilename, strLastChanged, strFilelength FROM MP3_Library "
+                                    "WHERE (strFolder, strFilename) IN (SELECT strFolder, strFilename FROM MP3_Library "
+                                    "GROUP BY strFolder, strFilename HAVING COUNT(*) > 1) "
+                                    "ORDER BY strFolder, strFilename, ID")))
+            return false;
+        struct Row {
+            qint64 ID;
+            QString Path;
+            bool Describes;  // the file as it is
+        };
+        QVector<Row> rows;
+        FileFacts file;
+        while (q_.next()) {
+            const QString path = q_.value(1).toString() + QLatin1Char('/') + q_.value(2).toString();
+            if (rows.isEmpty() || rows.constLast().Path != path)
+                file = StatFile(path);
+            rows.append({q_.value(0).toLongLong(), path,
+                         file.Exists && q_.value(3).toString() == file.LastChanged
+                             && q_.value(4).toString() == file.FileLength});
+        }
+        for (auto first = rows.cbegin(); first != rows.cend();) {
+            const auto end = std::find_if(first, rows.cend(), [first](const Row& r) { return r.Path != first->Path; });
+            const auto describing = std::find_if(first, end, [](const Row& r) { return r.Describes; });
+            const auto stays = describing != end ? describing : first;
+            for (auto r = first; r != end; ++r) {
+                if (r != stays && !run(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ?"), {r->ID}))
+                    return false;
+            }
+            first = end;
+        }
+        return true;
+    }
+
+private:
+    // Where the file or folder that moved is now: known by what it is, whatever name it has. A
+    // note placed in a copy of the library names the original's files (PlaceRows left it no
+    // device and inode): its file is known by its length and time, and is taken to have arrived
+    // only as a copy is (arrivedAsCopy); its folder by being one.
+    Found find(const LibraryDatabase::PendingMove& m)
+    {
+        const bool file = m.Row != 0;
+        const bool identified = m.Device != 0 || m.Inode != 0;
+        const auto holds = [&](const QString& path) {
+            if (path.isEmpty())
+                return false;
+            if (!identified) {
+                struct stat st {};
+                return file ? keptState(m, path, st) : QFileInfo(path).isDir();
+            }
+            return m.IsNoted(StatFile(path));
+        };
+        const bool atFrom = holds(m.From);
+        const bool atTo = (identified || !file) && holds(m.To);
+        if (!atFrom && !atTo && holds(m.Via) && !ExistsOrLink(m.From)) {
+            // Killed halfway through a scratch name: it goes back to its old name, and an
+            // emptied scratch folder goes too.
+            if (platform::RenameNoReplace(m.Via, m.From) != platform::FileMove::Done)
+                return Found::Nowhere;
+            if (places_.Inside(GetFolderPart(m.Via)))
+                QDir().rmdir(GetFolderPart(m.Via));
+            return Found::BackFromScratch;
+        }
+        // Moved onto another file system: the copy is whole at the new name (it gets that name
+        // only once it is), and the old file goes, as the move would have removed it. Should it
+        // stay, its row names it.
+        if (file && !atTo && arrivedAsCopy(m, atFrom)
+            && (!atFrom || (places_.Inside(m.From) && ::unlink(QFile::encodeName(m.From).constData()) == 0)))
+            return Found::AtNewName;
+        if (atTo)
+            return Found::AtNewName;
+        return atFrom ? Found::AtOldName : Found::Nowhere;
+    }
+
+    // Runs the statement with the values bound, counting the rows it changed.
+    bool run(const QString& statement, const QVariantList& values)
+    {
+        if (!q_.prepare(statement))
+            return false;
+        for (const QVariant& value : values)
+            q_.addBindValue(value);
+        if (!q_.exec())
+            return false;
+        settled_ += q_.numRowsAffected();
+        return true;
+    }
+    // The row with that ID names path `to` in place of `from`.
+    bool nameRow(qint64 id, const QString& from, const QString& to)
+    {
+        return run(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
+                                  "WHERE ID = ? AND strFolder = ? AND strFilename = ?"),
+                   {GetFolderPart(to), GetFileNamePart(to), id, GetFolderPart(from), GetFileNamePart(from)});
+    }
+    // Every row that names path `from` names `to`.
+    bool nameRows(const QString& from, const QString& to)
+    {
+        return run(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
+                                  "WHERE strFolder = ? AND strFilename = ?"),
+                   {GetFolderPart(to), GetFileNamePart(to), GetFolderPart(from), GetFileNamePart(from)});
+    }
+    // Of the rows that name path, the one with that ID stays, when there is one.
+    bool oneRowAt(qint64 id, const QString& path)
+    {
+        const QString folder = GetFolderPart(path), name = GetFileNamePart(path);
+        return run(
+            QStringLiteral("DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ? AND "
+                           "EXISTS (SELECT 1 FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID = ?)"),
+            {folder, name, id, folder, name, id});
+    }
+
+    QSqlQuery q_;
+    RealPlaceCheck& places_;
+    int settled_ = 0;
+};
+
+// A line in the program's log about the notes that were dropped or wait.
+void logNotes(const QString& library, const QStringList& lines, const char* what)
+{
+    if (lines.isEmpty())
+        return;
+    platform::AppendToProgramLog(QStringLiteral("Library %1: %2 note(s) of unfinished file moves %3 (%4)")
+                                     .arg(library, QString::number(lines.size()), QLatin1String(what),
+                                          lines.size() > 3
+                                              ? lines.mid(0, 3).join(QStringLiteral("; ")) + QStringLiteral("; ...")
+                                              : lines.join(QStringLiteral("; "))));
+}
+
 }  // namespace
 
 bool LibraryDatabase::readNotes(QVector<NumberedMove>& notes)
@@ -306,193 +517,58 @@ int LibraryDatabase::SettlePendingMoves()
     if (!open_ || batchDepth_ > 0 || !use_.Alone())
         return 0;
     QVector<NumberedMove> notes;
-    if (!readNotes(notes))
-        return 0;
+    readNotes(notes);  // none without the note table: this library never noted a move
+    // After a run that did not close the library, or that had it open beside another program,
+    // two programs may each have entered one file: one row of it is kept.
+    const bool oneRowPerPath = foundUnclosed_;
     // Nothing is settled, on the disk or in the table, before the table was read to its end: a
     // library whose rows cannot be read is refused as its files stand. A library that cannot be
     // written settles nothing either: its files stay where its rows and notes say.
-    if (notes.isEmpty() || !ReadAllTexts([](const RowTexts&) {}) || !StartWriting())
+    if ((notes.isEmpty() && !oneRowPerPath) || !ReadAllTexts([](const RowTexts&) {}) || !StartWriting())
         return 0;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);  // StartWriting may have connected anew
     if (!db.transaction())
         return 0;
 
-    int settled = 0;
-    bool ok = true;
-    QSqlQuery q(db);
-    const QString library = QFileInfo(path_).absolutePath();
-    RealPlaceCheck places(library);
+    RealPlaceCheck places(QFileInfo(path_).absolutePath());
+    Settling settling(db, places);
     QStringList dropped;
     QStringList waiting;      // why each note that waits does
-    QVector<qint64> handled;  // the notes settled or dropped, while some wait
-    // The row with that ID names path `to` in place of `from`; false when the table refused.
-    const auto renameRow = [&](qint64 id, const QString& from, const QString& to) {
-        if (!q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
-                                      "WHERE ID = ? AND strFolder = ? AND strFilename = ?")))
-            return false;
-        q.addBindValue(GetFolderPart(to));
-        q.addBindValue(GetFileNamePart(to));
-        q.addBindValue(id);
-        q.addBindValue(GetFolderPart(from));
-        q.addBindValue(GetFileNamePart(from));
-        if (!q.exec())
-            return false;
-        settled += q.numRowsAffected();
-        return true;
-    };
-    // Of the rows that name path, the one with that ID stays, when there is one; false when the
-    // table refused.
-    const auto oneRowAt = [&](qint64 id, const QString& path) {
-        if (!q.prepare(
-                QStringLiteral("DELETE FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID <> ? AND EXISTS "
-                               "(SELECT 1 FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND ID = ?)")))
-            return false;
-        for (int k = 0; k < 2; ++k) {
-            q.addBindValue(GetFolderPart(path));
-            q.addBindValue(GetFileNamePart(path));
-            q.addBindValue(id);
-        }
-        if (!q.exec())
-            return false;
-        settled += q.numRowsAffected();
-        return true;
-    };
+    QVector<qint64> handled;  // the notes settled or dropped; the others wait
+    bool ok = true;
     for (const NumberedMove& n : notes) {
         const PendingMove& m = n.Move;
-        const QString problem = noteProblem(m, places);
-        if (!problem.isEmpty()) {
-            dropped.append(QStringLiteral("note %1: %2").arg(QString::number(n.Number), problem));
+        const QString number = QStringLiteral("note ") + QString::number(n.Number) + QStringLiteral(": ");
+        if (const QString problem = noteProblem(m, places); !problem.isEmpty()) {
+            dropped.append(number + problem);
             handled.append(n.Number);
             continue;  // its rows stay as the table has them
         }
         // A file that cannot be looked at (its folder cannot be read) may be at any of the
         // note's places: its rows stay as they are and the note waits.
         if (const QString why = unseenPathOf(m); !why.isEmpty()) {
-            waiting.append(QStringLiteral("note %1: %2").arg(QString::number(n.Number), why));
+            waiting.append(number + why);
             continue;
         }
         handled.append(n.Number);
-        if (m.Row != 0 && m.To.isEmpty()) {
-            // An erase: the file was deleted before its row went. Gone, its row goes now; still
-            // there, the row keeps naming it.
-            if (LookAt(m.From) == Presence::Missing) {
-                ok = q.prepare(
-                    QStringLiteral("DELETE FROM MP3_Library WHERE ID = ? AND strFolder = ? AND strFilename = ?"));
-                q.addBindValue(m.Row);
-                q.addBindValue(GetFolderPart(m.From));
-                q.addBindValue(GetFileNamePart(m.From));
-                ok = ok && q.exec();
-                settled += ok ? q.numRowsAffected() : 0;
-            }
-            if (!ok)
-                break;
-            continue;
-        }
-        // The file or folder that moved is known by what it is, whatever name it has now. A
-        // note placed in a copy of the library names the original's files (PlaceRows left it
-        // no device and inode): its file is known by its length and time, and is taken to
-        // have arrived only as a copy is (arrivedAsCopy); its folder by being one.
-        const bool identified = m.Device != 0 || m.Inode != 0;
-        const auto holds = [&m, identified](const QString& path) {
-            if (path.isEmpty())
-                return false;
-            if (!identified) {
-                struct stat st {};
-                return m.Row == 0 ? QFileInfo(path).isDir() : keptState(m, path, st);
-            }
-            const FileFacts f = StatFile(path);
-            return f.Exists && f.Device == m.Device && f.Inode == m.Inode;
-        };
-        bool atFrom = holds(m.From);
-        bool atTo = (identified || m.Row == 0) && holds(m.To);
-        bool backFromVia = false;
-        if (!atFrom && !atTo && holds(m.Via) && !ExistsOrLink(m.From)) {
-            // Killed halfway through a scratch name: it goes back to its old name, and an
-            // emptied scratch folder goes too.
-            atFrom = backFromVia = platform::RenameNoReplace(m.Via, m.From) == platform::FileMove::Done;
-            if (atFrom && places.Inside(GetFolderPart(m.Via)))
-                QDir().rmdir(GetFolderPart(m.Via));
-        }
-        if (m.Row != 0 && !atTo && arrivedAsCopy(m, atFrom)) {
-            // Moved onto another file system: the copy is whole at the new name (it gets that
-            // name only once it is), and the old file goes, as the move would have removed it.
-            // Should it stay, its row names it.
-            if (!atFrom || (places.Inside(m.From) && ::unlink(QFile::encodeName(m.From).constData()) == 0)) {
-                atFrom = false;
-                atTo = true;
-            }
-        }
-        if (atFrom && !atTo && m.Row != 0) {
-            // It never arrived: its row names it where it still is. So does a row made for it at
-            // the scratch name (another program's Refresh met it there, and took the noted row
-            // for a missing file's), and the file keeps one row.
-            ok = renameRow(m.Row, m.To, m.From);
-            if (ok && backFromVia) {
-                ok =
-                    q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
-                                             "WHERE strFolder = ? AND strFilename = ?"));
-                q.addBindValue(GetFolderPart(m.From));
-                q.addBindValue(GetFileNamePart(m.From));
-                q.addBindValue(GetFolderPart(m.Via));
-                q.addBindValue(GetFileNamePart(m.Via));
-                ok = ok && q.exec();
-                settled += ok ? q.numRowsAffected() : 0;
-                ok = ok && oneRowAt(m.Row, m.From);
-            }
-        } else if (atFrom && !atTo) {
-            // A folder that never arrived: every row in it and below it names it where it is.
-            ok = q.exec(QStringLiteral("SELECT ID, strFolder FROM MP3_Library"));
-            QVector<std::pair<qint64, QString>> inside;
-            const QString below = m.To + QLatin1Char('/');
-            while (ok && q.next()) {
-                const QString folder = q.value(1).toString();
-                if (folder == m.To || folder.startsWith(below))
-                    inside.append({q.value(0).toLongLong(), m.From + folder.mid(m.To.size())});
-            }
-            for (const auto& [id, folder] : inside) {
-                ok = ok && q.prepare(QStringLiteral("UPDATE MP3_Library SET strFolder = ? WHERE ID = ?"));
-                q.addBindValue(folder);
-                q.addBindValue(id);
-                ok = ok && q.exec();
-                settled += ok ? 1 : 0;
-            }
-        } else if (atTo && m.Row != 0) {
-            // It arrived: its row names it there (the row may have been left for a later commit),
-            // and a row of the file it replaced no longer describes its own file. With its row
-            // gone (another program's Refresh took it for a missing file's, and entered the file
-            // again under an ID of its own, or kept the row of the file it replaced), the row
-            // that names the file there is its one row.
-            ok = renameRow(m.Row, m.From, m.To) && oneRowAt(m.Row, m.To);
-        }
+        ok = m.Row == 0 ? settling.FolderMove(m) : m.To.isEmpty() ? settling.Erase(m) : settling.FileMove(m);
         if (!ok)
             break;
     }
-    const auto logNotes = [this](const QStringList& lines, const char* what) {
-        if (!lines.isEmpty())
-            platform::AppendToProgramLog(
-                QStringLiteral("Library %1: %2 note(s) of unfinished file moves %3 (%4)")
-                    .arg(path_, QString::number(lines.size()), QLatin1String(what),
-                         lines.size() > 3 ? lines.mid(0, 3).join(QStringLiteral("; ")) + QStringLiteral("; ...")
-                                          : lines.join(QStringLiteral("; "))));
-    };
-    logNotes(dropped, "were dropped unfollowed");
-    logNotes(waiting, "wait until their files can be looked at");
-    if (ok && waiting.isEmpty()) {
-        ok = q.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note <= ?"));
-        q.addBindValue(notes.back().Number);
-        ok = ok && q.exec();
-    }
-    if (ok && !waiting.isEmpty()) {  // the notes that wait stay, each other one goes
+    ok = ok && (!oneRowPerPath || settling.OneRowPerPath());
+    logNotes(path_, dropped, "were dropped unfollowed");
+    logNotes(path_, waiting, "wait until their files can be looked at");
+    QSqlQuery& q = settling.Query();
+    if (ok && !handled.isEmpty())
         ok = q.prepare(QStringLiteral("DELETE FROM PendingMoves WHERE Note = ?"));
-        for (qsizetype k = 0; ok && k < handled.size(); ++k) {
-            q.addBindValue(handled[k]);
-            ok = q.exec();
-        }
+    for (qsizetype k = 0; ok && k < handled.size(); ++k) {
+        q.addBindValue(handled[k]);
+        ok = q.exec();
     }
     if (!ok)
         noteFailure(q.lastError(), "settling moves");
     else if (commitTransaction(true))
-        return settled;
+        return settling.Settled();
     db.rollback();
     return 0;
 }

@@ -326,8 +326,7 @@ private:
                           bool feedSearch, bool firstClears, ScanReport& report, QString* gone = nullptr);
     RefreshReport rebuildLibrary();
     RefreshReport refreshInPlace();
-    // Before a refresh: the row of a file that a noted move took to its new name names it there.
-    void followNotedMoves(const QString& libraryFolder, QStringList& problems);
+    class InPlaceRefresh;                    // its steps (LibraryRefresh.cpp)
     int addEntry(LibraryRow row, int icon);  // the list side: search values, row, selection
     // While the search builds its value lists: AddSearchArtist, AddSearchAlbum and
     // AddSearchTitle with the row's values, and for a row just added SetSearchArraysDirty.

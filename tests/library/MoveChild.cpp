@@ -1,9 +1,12 @@
 // Rename All or Relocate All in a process of its own, for the test that kills them part-way:
-//     library_move_child <library folder> rename|relocate|retag <run>
+//     library_move_child <library folder> rename|relocate|retag <run> [<stop>]
 // It opens the library (settling what an earlier kill left), loads its rows and runs the command
 // over every row, with the patterns set by the run's number so that every file has somewhere to
 // go; retag writes every row's tag again, as the taggers do. It writes "ready" before the command
-// and "item" as each row comes up, "done" at the end.
+// and "item" at each item line the command shows (an empty one first, then one as each row comes
+// up), "done" at the end. With stop, at that item line it writes "stopped" and goes on once a line
+// comes on its standard input: a command that holds the database's write lock through a block of
+// rows (Rename and Relocate All) still holds it then.
 #include "common/Global.h"
 #include "library/FileOrganiser.h"
 #include "library/NamingPatterns.h"
@@ -15,14 +18,25 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+int stopAt = 0;  // the item at which the command stops until a line comes on its input
+int items = 0;
 
 struct TellingUi : songdeck::library::QuietJobUi {
     void SetItem(const QString&) override
     {
         std::printf("item\n");
         std::fflush(stdout);
+        if (++items == stopAt) {
+            std::printf("stopped\n");
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                std::exit(3);
+        }
     }
 };
 
@@ -32,8 +46,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
+    if (argc == 5)
+        stopAt = QByteArray(argv[4]).toInt();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QByteArray command = argv[2];
     const bool relocate = command == "relocate";

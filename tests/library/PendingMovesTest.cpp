@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -62,6 +63,24 @@ protected:
         qint64 number = 0;
         ASSERT_TRUE(lib.Database().BeginMove({id, from, to, via, facts.Device, facts.Inode}, {}, &number));
     }
+    // The notes get the device and inode of the file at path, as a file system that hands a
+    // freed inode to the next new file (ext4) gives another file the noted one's.
+    void giveNotesTheInodeOf(const QString& path)
+    {
+        const library::FileFacts file = library::StatFile(path);
+        ASSERT_TRUE(file.Exists) << path.toStdString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "inodes");
+            db.setDatabaseName(g.LibraryDatabasePath);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.prepare("UPDATE PendingMoves SET Device = ?, Inode = ?"));
+            q.addBindValue(qint64(file.Device));
+            q.addBindValue(qint64(file.Inode));
+            ASSERT_TRUE(q.exec());
+        }
+        QSqlDatabase::removeDatabase("inodes");
+    }
     LibraryRow movedRow(qint64 id, const QString& to)
     {
         LibraryRow row = lib.List().Row(lib.List().FindID(id));
@@ -107,7 +126,16 @@ bool renamed(const QString& from, const QString& to)
 
 TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
 {
-    enum class Killed { BeforeTheMove, AfterTheMove, OnTheScratchName, AfterReplacingAnother, BeforeReplacingAnother };
+    enum class Killed {
+        BeforeTheMove,
+        AfterTheMove,
+        OnTheScratchName,
+        AfterReplacingAnother,
+        BeforeReplacingAnother,
+        // Then the user deleted the track and copied another one in under its new name, which
+        // took the freed inode: the row stays the deleted track's, naming its old name.
+        BeforeTheMoveThenReplacedByHand,
+    };
     struct Case {
         const char* name;
         Killed when;
@@ -131,6 +159,8 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
         {"scratch refreshed", Killed::OnTheScratchName, true, false, true},
         {"ahead after refreshed", Killed::AfterTheMove, false, true, true},
         {"ahead replaced refreshed", Killed::AfterReplacingAnother, false, true, true},
+        {"by hand", Killed::BeforeTheMoveThenReplacedByHand, true, false},
+        {"ahead by hand", Killed::BeforeTheMoveThenReplacedByHand, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +184,16 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
             ASSERT_TRUE(QDir().mkdir(root + "/in/zelwk"));
             ASSERT_TRUE(renamed(from, via));
             break;
+        case Killed::BeforeTheMoveThenReplacedByHand: {
+            ASSERT_TRUE(QFile::remove(from));
+            TrackSpec another;
+            another.title = "Another track altogether";
+            WriteTrack(to, another);
+            giveNotesTheInodeOf(to);
+            break;
         }
+        }
+        const bool byHand = c.when == Killed::BeforeTheMoveThenReplacedByHand;
         qint64 entered = 0;        // the row the refresh gave the moved file
         if (c.refreshedBetween) {  // (added first, so that it has an ID of its own)
             entered = other;
@@ -174,15 +213,44 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
             EXPECT_EQ(pathOf(entered), c.rowAtNewPath ? to : from);
         } else {
             EXPECT_EQ(pathOf(id), c.rowAtNewPath ? to : from);
-            EXPECT_TRUE(QFile::exists(pathOf(id)));
+            EXPECT_EQ(QFile::exists(pathOf(id)), !byHand);
         }
         if (replacing && !c.refreshedBetween) {  // the row of a replaced file leaves; one that was not replaced stays
             EXPECT_EQ(pathOf(other), c.when == Killed::AfterReplacingAnother ? QString() : to);
         }
-        EXPECT_EQ(storedPaths(), Mp3FilesBelow(root));
+        // Refresh takes out the deleted track's row as that of any missing file, and enters the
+        // other file as a new track.
+        EXPECT_EQ(storedPaths(), byHand ? QStringList{from} : Mp3FilesBelow(root));
         EXPECT_FALSE(QFileInfo::exists(root + "/in/zelwk"));
         EXPECT_EQ(lib.List().Count(), lib.Database().RowCount());
         EXPECT_EQ(notesLeft(), 0);
+    }
+}
+
+TEST_F(PendingMovesTest, AfterProgramsBesideEachOtherTheNextOpenLeavesOneRowPerFile)
+{
+    // Two programs had the library open together and each entered one file (each refreshed once
+    // it came in, at one moment): the next open alone keeps the row that describes the file as it
+    // is (its time and length), the older of two that do.
+    for (const bool olderDescribesIt : {true, false}) {
+        SCOPED_TRACE(olderDescribesIt ? "older row current" : "older row stale");
+        startOver(olderDescribesIt ? "beside" : "beside-stale");
+        const qint64 older = add("in/a.mp3", "A");
+        add("in/b.mp3", "B");
+        // The other program opens the library while this one has it open.
+        ASSERT_EQ(QProcess::execute(SONGDECK_OPEN_CHILD, {root, "go"}), 0);
+        LibraryRow row = lib.List().Row(lib.List().FindID(older));
+        const int at = lib.AddTrack(row, false);
+        ASSERT_GE(at, 0);
+        const qint64 newer = lib.List().Row(at).ID;
+        if (!olderDescribesIt) {
+            row.LastChanged = "2001-02-03T04:05:06Z";
+            ASSERT_TRUE(lib.Database().Update(row));
+        }
+        reopen();
+
+        EXPECT_EQ(storedPaths(), Mp3FilesBelow(root));
+        EXPECT_EQ(pathOf(olderDescribesIt ? older : newer), root + "/in/a.mp3");
     }
 }
 
