@@ -221,6 +221,7 @@ Base::Base(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(con
     buildPanels();
     setupLibrary();
     resize(minimumWindowSize());  // the panels are placed when the window is shown
+    FitWindowsOnScreen(this);     // every window the program shows fits the screen it opens on
     Main_Timer = named(new QTimer(this), QStringLiteral("Main_Timer"));
     Main_Timer->setInterval(200);
     connect(Main_Timer, &QTimer::timeout, this, [this] { Main_Timer_Timer(); });
