@@ -8,7 +8,6 @@
 #include "platform/GuiHelpers.h"
 #include "platform/Helpers.h"
 #include "platform/JobFiber.h"
-#include "platform/ScreenFit.h"
 #include "tagedit/CoverArt.h"
 #include "tagedit/FieldKeys.h"
 #include "tagedit/FilenameTagger.h"
@@ -305,8 +304,11 @@ void SuperTagging::sizeForOpening()
     // scrolling above OK and Cancel (FitWindowsOnScreen).
     QSize size(sizeHint().width(), std::max(OpeningHeight, minimumSizeHint().height()));
     const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
-    if (const QScreen* screen = owner->screen())
-        size = size.boundedTo(RoomOn(screen, this)).expandedTo(minimumSizeHint());
+    if (const QScreen* screen = owner->screen()) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        const QSize room = screen->availableGeometry().size() - frame;
+        size = size.boundedTo(room).expandedTo(minimumSizeHint());
+    }
     resize(size);
 }
 
