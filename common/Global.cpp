@@ -77,7 +77,12 @@ void Global::LoadGeneralSettings()
     General.ShowTagV1 = Store.GetBool(View, QStringLiteral("Tag1"), true);
     General.ShowTagV2 = Store.GetBool(View, QStringLiteral("Tag2"), true);
     General.MpegViewOn = Store.GetBool(View, QStringLiteral("Mpeg"), true);
-    General.StartMaximized = Store.GetBool(View, QStringLiteral("Format"), false);
+    General.StartMaximized = StoredStartMaximized();
+}
+
+bool Global::StoredStartMaximized() const
+{
+    return Store.GetBool(View, QStringLiteral("Format"), false);
 }
 
 void Global::SaveGeneralSettings()

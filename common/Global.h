@@ -75,6 +75,8 @@ public:
 
     // ---- general settings ----
     void LoadGeneralSettings();
+    // The stored "start maximised" choice, which start-up reads before the window shows.
+    bool StoredStartMaximized() const;
     void SaveGeneralSettings();
 
     // ---- tag options ----

@@ -10,6 +10,7 @@
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLog.h"
+#include "platform/ScreenFit.h"
 #include "playback/LibraryToPlaylist.h"
 #include "playback/Player.h"
 #include "playback/PlaylistFiles.h"
@@ -220,6 +221,7 @@ Base::Base(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(con
     buildPanels();
     setupLibrary();
     resize(minimumWindowSize());  // the panels are placed when the window is shown
+    FitWindowsOnScreen(this);     // every window the program shows fits the screen it opens on
     Main_Timer = named(new QTimer(this), QStringLiteral("Main_Timer"));
     Main_Timer->setInterval(200);
     connect(Main_Timer, &QTimer::timeout, this, [this] { Main_Timer_Timer(); });
@@ -470,8 +472,14 @@ bool Base::Form_Load()
     // The lists and shields sit at the top left of their holders by their layouts.
     player_->StartUp();
 
+    // The normal size fits the screen's free area: a maximised window comes back to it (Restore).
+    resize(minimumWindowSize().boundedTo(roomOnScreen()));
     CenterForm(this);
-    KeepOnScreen(this);  // a screen smaller than the window: its top left corner, until it is maximised below
+    // A screen smaller than the smallest normal window takes the window maximised, as the layout
+    // lays out such a screen. Settled before the window shows: a window manager may miss a
+    // maximise asked for while it maps the window, which would then stay at its normal size.
+    if (g_.StoredStartMaximized() || !screenHoldsNormalWindow())
+        setWindowState(windowState() | Qt::WindowMaximized);
     show();
     QCoreApplication::processEvents();
     log_.Write(QStringLiteral("Main form is now being build"));
@@ -526,11 +534,6 @@ bool Base::Form_Load()
         mnu_view_tag2_Click();
     if (!g_.General.MpegViewOn)
         mnu_view_mpeg_Click();
-
-    // A screen smaller than the smallest normal window takes the window maximised, as the layout
-    // lays out such a screen: in the normal state its side and close box would lie off the screen.
-    if (g_.General.StartMaximized || !screenHoldsNormalWindow())
-        setWindowState(windowState() | Qt::WindowMaximized);
 
     if (g_.General.StartupMode == 1)
         PrepareLastUsedLibrary(g_, log_);
@@ -761,6 +764,12 @@ bool Base::screenHoldsNormalWindow() const
         QSizeF(PixelsToTwips(area.width(), logicalDpiX()), PixelsToTwips(area.height(), logicalDpiY())));
 }
 
+QSize Base::roomOnScreen() const
+{
+    const QScreen* s = screen();
+    return s ? RoomOn(s, this) : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
 QSize Base::minimumWindowSize() const
 {
     const QSizeF client = MinimumClientSize();
@@ -776,18 +785,29 @@ void Base::Form_Resize()
     const WindowShow state = isMinimized()                     ? WindowShow::Minimized
                              : isMaximized() || isFullScreen() ? WindowShow::Maximized
                                                                : WindowShow::Normal;
+    const QSize room = roomOnScreen();
     if (state == WindowShow::Normal) {
         // The window manager keeps a dragged window at the minimum; on a screen smaller than
-        // that the hint is the screen, so that a maximised window still fits it.
-        QSize hint = minimumWindowSize();
-        if (const QScreen* s = screen())
-            hint = hint.boundedTo(s->availableGeometry().size() - (frameGeometry().size() - size()));
+        // that the hint is the screen's free area less the window's frame, so that the window
+        // fits it, restored or maximised.
+        const QSize hint = minimumWindowSize().boundedTo(room);
         if (minimumSize() != hint)
             setMinimumSize(hint);
+        // A normal window larger than the free area (as it was on a larger screen) comes back
+        // within it; its own resize event lays it out.
+        if (width() > room.width() || height() > room.height()) {
+            const QSize before = client->size();
+            resize(size().boundedTo(room));
+            KeepOnScreen(this);
+            if (client->size() != before)
+                return;
+        }
     }
 
     MainLayoutInput in;
     in.client = QSizeF(PixelsToTwips(client->width(), dpiX), PixelsToTwips(client->height(), dpiY));
+    const QSize clientRoom = room - (size() - client->size());
+    in.room = QSizeF(PixelsToTwips(clientRoom.width(), dpiX), PixelsToTwips(clientRoom.height(), dpiY));
     in.state = state;
     in.tag1Shown = !FrameTag1->isHidden();
     in.tag2Shown = !FrameTag2->isHidden();
@@ -811,6 +831,7 @@ void Base::Form_Resize()
         const QSize before = client->size();
         const QSize needed(TwipsToPixels(l.growClientTo->width(), dpiX), TwipsToPixels(l.growClientTo->height(), dpiY));
         resize(size() + (needed - before).expandedTo(QSize(0, 0)));
+        KeepOnScreen(this);  // grown at its place, it may reach past the screen's edge
         if (client->size() != before)
             return;  // its own resize event laid the window out at the new size
     }
@@ -852,7 +873,8 @@ void Base::Form_Resize()
 void Base::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    // A window not shown yet (maximised before it shows) is laid out once it shows.
+    if (event->type() == QEvent::WindowStateChange && isVisible())
         Form_Resize();
 }
 

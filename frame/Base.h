@@ -498,6 +498,7 @@ private:
     void buildPanels();
     void toggleView(const QString& item, QWidget* panel);
     QSize minimumWindowSize() const;       // the smallest normal window, menu bar included
+    QSize roomOnScreen() const;            // the largest the window can be, inside its frame, on its screen
     bool screenHoldsNormalWindow() const;  // the screen's free area holds the smallest normal window
     // The lock: the top menus, the main panels, the file-name tagging window and the search panel.
     void setMainWindowEnabled(bool enabled);

@@ -99,10 +99,15 @@ MainLayout ComputeMainLayout(const MainLayoutInput& in)
 
     double W = in.client.width() + FrameExtraWidth;
     double H = in.client.height() + FrameExtraHeight;
-    if (in.state == WindowShow::Normal && (W < MinimumWindowWidth || H < MinimumWindowHeight)) {
-        W = std::max(W, MinimumWindowWidth);
-        H = std::max(H, MinimumWindowHeight);
-        out.growClientTo = QSizeF(W - FrameExtraWidth, H - FrameExtraHeight);
+    if (in.state == WindowShow::Normal) {
+        QSizeF least(MinimumWindowWidth, MinimumWindowHeight);
+        if (in.room)
+            least = least.boundedTo(OuterSize(*in.room));
+        if (W < least.width() || H < least.height()) {
+            W = std::max(W, least.width());
+            H = std::max(H, least.height());
+            out.growClientTo = QSizeF(W - FrameExtraWidth, H - FrameExtraHeight);
+        }
     }
     out.outer = QSizeF(W, H);
     const double clientBottom = H - FrameExtraHeight;
@@ -153,8 +158,9 @@ MainLayout ComputeMainLayout(const MainLayoutInput& in)
     out.ProgressBar1 = rect(lineLeft, ProgressBar1Top, lineWidth, ProgressLineHeight);
     out.SearchBox = rect(centred(W - SearchBoxWidth), centred(H - SearchBoxHeight), SearchBoxWidth, SearchBoxHeight);
 
-    // View > MPEG info: a maximised window too small for the panels gives up the MPEG panel.
-    if (in.state == WindowShow::Normal || (W >= MinimumWindowWidth && H >= MinimumWindowHeight))
+    // View > MPEG info: a window smaller than the minimum (maximised, or normal on a screen that
+    // holds no more) gives up the MPEG panel.
+    if (W >= MinimumWindowWidth && H >= MinimumWindowHeight)
         out.mpegItem = MpegViewItem::Enable;
     else if (in.mpegShown)
         out.mpegItem = MpegViewItem::HidePanelThenDisable;

@@ -51,12 +51,15 @@ enum class WindowShow { Normal, Minimized, Maximized };
 // What the layout does with View > MPEG info.
 enum class MpegViewItem {
     Enable,
-    HidePanelThenDisable,  // too small a maximised window: hide the MPEG panel, disable its item
+    HidePanelThenDisable,  // a window smaller than the minimum: hide the MPEG panel, disable its item
     Leave,
 };
 
 struct MainLayoutInput {
     QSizeF client;  // the client area below the menu bar
+    // The largest client area the window's screen holds, when known: a normal window grows
+    // toward the minimum only as far as that.
+    std::optional<QSizeF> room;
     WindowShow state = WindowShow::Normal;
     bool tag1Shown = true;
     bool tag2Shown = true;
@@ -75,7 +78,8 @@ struct MainLayout {
 
     // False for a minimised window: then nothing below is set.
     bool arranged = false;
-    // A normal window smaller than the minimum grows to this client size; the layout is for it.
+    // A normal window smaller than the minimum grows to this client size (as far as its screen
+    // holds); the layout is for it.
     std::optional<QSizeF> growClientTo;
     QSizeF outer;  // the outer size the layout was computed for
 

@@ -1,6 +1,7 @@
 #include "platform/GuiHelpers.h"
 
 #include "platform/JobFiber.h"
+#include "platform/ScreenFit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,13 +61,23 @@ void SendKeysViaShell(const QString& Keys, bool Wait)
         QCoreApplication::sendPostedEvents(target);
 }
 
+namespace {
+
+// Where a window's outer frame is, or will be once a window manager frames it (move places it).
+QRect outerFrame(const QWidget* window)
+{
+    return QRect(window->pos(), window->size().grownBy(WindowFrame(window)));
+}
+
+}  // namespace
+
 void CenterForm(QWidget* Window)
 {
     const QScreen* screen = Window->screen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect frame = Window->frameGeometry();
+    const QRect frame = outerFrame(Window);
     Window->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
 }
 
@@ -80,7 +91,7 @@ void CenterOver(QWidget* Window, const QWidget* Owner)
 
 void KeepOnScreen(QWidget* Window)
 {
-    const QRect frame = Window->frameGeometry();
+    const QRect frame = outerFrame(Window);
     // The screen the window's middle is on (where it was just placed), else its own.
     const QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen)

@@ -207,18 +207,21 @@ void SuperTagging::build()
     order->addWidget(CommandDown);
     order->addStretch();
     details->addLayout(order, row++, 0, 1, 3);
-    details->setRowStretch(row++, 1);
+    details->setRowStretch(row, 1);
+    details->setColumnStretch(1, 1);
+
+    // Room beyond what the album details need goes to the track rows. OK and Cancel are the
+    // window's last row, below both: a window too tall for its screen scrolls above that row.
+    auto* parts = new QHBoxLayout;
+    parts->addLayout(left, 1);
+    parts->addWidget(Frame1, 0);
     auto* exits = new QHBoxLayout;
     exits->addStretch();
     exits->addWidget(CommandCancel);
     exits->addWidget(CommandOK);
-    details->addLayout(exits, row, 0, 1, 3);
-    details->setColumnStretch(1, 1);
-
-    // Room beyond what the album details need goes to the track rows.
-    auto* whole = new QHBoxLayout(this);
-    whole->addLayout(left, 1);
-    whole->addWidget(Frame1, 0);
+    auto* whole = new QVBoxLayout(this);
+    whole->addLayout(parts, 1);
+    whole->addLayout(exits);
 }
 
 void SuperTagging::connectHandlers()
@@ -300,7 +303,9 @@ void SuperTagging::Open()
 void SuperTagging::sizeForOpening()
 {
     // As wide as the row boxes ask for (their titles readable) and as high as the design or the
-    // 25 rows need, but never beyond the screen's free area; every opening starts from this.
+    // 25 rows need, but never beyond the screen's free area; every opening starts from this. A
+    // screen lower than the rows need gets the window at its height as it shows, the rows
+    // scrolling above OK and Cancel (FitWindowsOnScreen).
     QSize size(sizeHint().width(), std::max(OpeningHeight, minimumSizeHint().height()));
     const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
     if (const QScreen* screen = owner->screen()) {
@@ -805,12 +810,10 @@ void SuperTagging::CommandOK_Click()
     if (!tagger_.Jobs().Free())
         return;
     writing_ = true;
-    Picture1->setEnabled(false);
-    Frame1->setEnabled(false);
+    Lock();
     WriteAlbumTags();
     putBackTag2();
-    Frame1->setEnabled(true);
-    Picture1->setEnabled(true);
+    Unlock();
     writing_ = false;
     accept();
 }
@@ -851,14 +854,16 @@ void SuperTagging::WriteAlbumTags()
 
 void SuperTagging::Lock()
 {
-    Picture1->setEnabled(false);
-    Frame1->setEnabled(false);
+    for (QWidget* part : {static_cast<QWidget*>(Picture1), static_cast<QWidget*>(Frame1),
+                          static_cast<QWidget*>(CommandCancel), static_cast<QWidget*>(CommandOK)})
+        part->setEnabled(false);
 }
 
 void SuperTagging::Unlock()
 {
-    Picture1->setEnabled(true);
-    Frame1->setEnabled(true);
+    for (QWidget* part : {static_cast<QWidget*>(Picture1), static_cast<QWidget*>(Frame1),
+                          static_cast<QWidget*>(CommandCancel), static_cast<QWidget*>(CommandOK)})
+        part->setEnabled(true);
 }
 
 void SuperTagging::ShowProgress(bool visible)

@@ -1,5 +1,6 @@
 // The playlist menu's commands, the library list's double click and the cover picture reach
 // their work from the started main window.
+#include "ProgramWindows.h"
 #include "StartedBase.h"
 
 #include "frame/About.h"
@@ -282,21 +283,7 @@ TEST_F(BasePlaylist, TheQuitQuestionComesAboveAnOpenCoverWindow)
 TEST_F(BasePlaylist, EveryWindowOpenedWhileTheCoverWindowShowsComesAboveIt)
 {
     Base& w = start();
-    // An album of two tracks as the library, one of them twice in the playlist, a CD in a drive.
-    const QString root = home.path() + "/Music";
-    const QString first = test::WriteTrack(root + "/Album/01 One.mp3", test::Song("Artist", "Album", "1", "One"));
-    test::WriteTrack(root + "/Album/02 Two.mp3", test::Song("Artist", "Album", "2", "Two"));
-    DialogScript::QueueAnswer({root});
-    w.MenuItem("mnu_Library_Open")->trigger();
-    ASSERT_EQ(w.LibraryModel->rowCount(), 2);
-    const int firstRow = ctx->Library.List().Row(0).Path() == first ? 0 : 1;
-    w.Add_To_PlayList(first, firstRow + 1);
-    w.Add_To_PlayList(first, firstRow + 1);
-    w.Stop_Track_Click();
-    w.MP3_List->setCurrentIndex(w.LibraryModel->index(0, 0));
-    w.MP3_List->selectAll();
-    const test::CueImage disc = test::MakeCueImage(home.path(), "disc", {{true, 150}});
-    ctx->ListCdDrives = [&disc] { return QStringList{disc.CuePath}; };
+    test::PrepareEveryWindow(w, *ctx, home.path());
 
     w.show();
     QTest::mouseDClick(w.PlayerPanel->Cover_Play, Qt::LeftButton);
@@ -304,15 +291,7 @@ TEST_F(BasePlaylist, EveryWindowOpenedWhileTheCoverWindowShowsComesAboveIt)
     ASSERT_TRUE(cover.isVisible());
     const ShowOrder order({&w, &cover});
 
-    // The boxes and the platform's dialogs as the user meets them.
-    MessageScript::Stop();
-    DialogScript::Stop();
-    platform::InstallGuiPresenters();
-    const auto scripted = qScopeGuard([] {
-        test::RemoveGuiPresenters();
-        MessageScript::Start();
-        DialogScript::Start();
-    });
+    const test::PresentedBoxes presented;
     const auto menu = [&w](const char* item) {
         return [&w, item] {
             w.UpdateMenuStates();
@@ -320,38 +299,19 @@ TEST_F(BasePlaylist, EveryWindowOpenedWhileTheCoverWindowShowsComesAboveIt)
         };
     };
     const auto escape = [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); };
-    const struct {
-        const char* name;
-        const QMetaObject* kind;
-        std::function<void()> open;
-        std::function<void(QWidget*)> close;
-    } windows[] = {
-        {"Extra > Options", &Options::staticMetaObject, menu("mnu_Extra_Options"), escape},
-        {"Tag Album", &tagedit::SuperTagging::staticMetaObject, [&w] { w.cmdAlbumTag_Click(); }, escape},
-        {"Help > About", &AboutWindow::staticMetaObject, menu("mnu_Extra_AboutTag2"), escape},
-        {"Tag Selection > Genre", &tagedit::frmGenre::staticMetaObject, menu("mnu_Tag_Selection_Genre"), escape},
-        {"PlayList > Scan Duplicates", &playback::FrmScanDups::staticMetaObject,
-         [&w] { w.mnu_Playlist_Duplicates_Click(); }, escape},
-        {"a message box", &QMessageBox::staticMetaObject, [] { platform::MessageBox("Done."); }, escape},
-        {"a file dialog (PlayList > Open)", &QFileDialog::staticMetaObject, menu("mnu_PlayList_Open"), escape},
-        {"an input box (Tag Selection > Artist)", &QInputDialog::staticMetaObject, menu("mnu_Tag_Selection_Artist"),
-         escape},
-        {"Convert", &ripping::frmConvert::staticMetaObject, menu("mnu_convert_track_1"),
-         [](QWidget* window) { static_cast<ripping::frmConvert*>(window)->cmdClose->click(); }},
-        {"CD Ripper", &ripping::frmRipper::staticMetaObject, menu("mnu_Extra_Rip"),
-         [](QWidget* window) { static_cast<ripping::frmRipper*>(window)->CommandClose->click(); }},
-        {"Extra > Filename Tagging", &tagedit::FilenameTag::staticMetaObject, menu("mnu_Extra_Filename_Tag"),
-         [](QWidget* window) { static_cast<tagedit::FilenameTag*>(window)->Command2->click(); }},
+    std::vector<test::ProgramWindow> windows = test::ProgramWindows(w);
+    windows.push_back(
         // The cover window's own menu runs the main window's command, whose dialog the main window
         // owns, while the cover window has the focus.
-        {"the cover window's PlayList > Open", &QFileDialog::staticMetaObject,
+        {"the cover window's PlayList > Open",
+         &QFileDialog::staticMetaObject,
          [&cover] {
              cover.activateWindow();
              ASSERT_TRUE(QTest::qWaitForWindowActive(&cover));
              cover.mnu_PlayList_Open->trigger();
          },
-         escape},
-    };
+         escape,
+         {}});
     for (const auto& c : windows) {
         SCOPED_TRACE(c.name);
         QPointer<QWidget> seen;

@@ -384,11 +384,15 @@ TEST_F(Startup, SwitchedOffPanelsStartHidden)
     EXPECT_FALSE(w.FrameTag1->isVisible());
     EXPECT_FALSE(w.MenuItem("mnu_view_tag1")->isChecked());
 
-    // The ID3v2.3 panel alone leaves room for both lists; View > Library and Playlist are off.
+    // The window started maximised on the test screen, smaller than the smallest normal window
+    // and too narrow for the player beside the ID3v2.3 panel alone (that leaves room for both
+    // lists at the smallest normal size: MainWindow tests): one list shows, View > Library and
+    // Playlist are on.
+    EXPECT_TRUE(w.isMaximized());
     EXPECT_TRUE(w.LibraryFrame->isVisible());
-    EXPECT_TRUE(w.PlaylistFrame->isVisible());
-    EXPECT_FALSE(w.MenuItem("mnu_view_lib_or_play_0")->isEnabled());
-    EXPECT_FALSE(w.MenuItem("mnu_view_lib_or_play_1")->isEnabled());
+    EXPECT_FALSE(w.PlaylistFrame->isVisible());
+    EXPECT_TRUE(w.MenuItem("mnu_view_lib_or_play_0")->isEnabled());
+    EXPECT_TRUE(w.MenuItem("mnu_view_lib_or_play_1")->isEnabled());
 }
 
 TEST_F(Startup, MenuStatesFollowTheLibraryAndThePlaylist)

@@ -85,6 +85,7 @@ TEST(MainLayout, ArrangementsFollowSizeStateAndShownPanels)
         QRectF library, playlist, player;
         std::optional<QSizeF> grow = std::nullopt;
         MpegViewItem mpeg = MpegViewItem::Enable;
+        std::optional<QSizeF> screen = std::nullopt;  // the outer size the screen holds, when known
     };
     const WindowShow N = WindowShow::Normal, M = WindowShow::Maximized;
     const Case cases[] = {
@@ -126,11 +127,26 @@ TEST(MainLayout, ArrangementsFollowSizeStateAndShownPanels)
          {120, 120, 9945, 7575}, {120, 120, 9945, 7575}, {10170, 120, 5655, 7575}},
         {"maximised on a large screen", 28800, 15600, all, M, true,
          {120, 120, 28305, 6840}, {120, 7065, 22545, 4575}, {22770, 7065, 5655, 7575}},
+        {"a screen larger than the minimum changes nothing", 9000, 7000, all, N, false,
+         {120, 120, 9945, 7575}, {120, 120, 9945, 7575}, {10170, 120, 5655, 7575}, QSizeF(15945, 10815),
+         MpegViewItem::Enable, QSizeF(28800, 15600)},
+        {"normal on a smaller screen grows only to it, as a maximised one", 9000, 7000, all, N, false,
+         {120, 120, 6000, 5385}, {120, 120, 6000, 5385}, {6225, 120, 5655, 5385}, QSizeF(12000, 8625),
+         MpegViewItem::HidePanelThenDisable, QSizeF(12255, 9465)},
+        {"normal at the size of a smaller screen", 12255, 9465, tag1Tag2, N, false,
+         {120, 120, 6000, 5385}, {120, 120, 6000, 5385}, {6225, 120, 5655, 5385}, std::nullopt,
+         MpegViewItem::Leave, QSizeF(12255, 9465)},
+        {"normal on a screen narrower only", 9000, 7000, all, N, false,
+         {120, 120, 6000, 7575}, {120, 120, 6000, 7575}, {6225, 120, 5655, 7575}, QSizeF(12000, 10815),
+         MpegViewItem::HidePanelThenDisable, QSizeF(12255, 20000)},
         // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const MainLayout l = ComputeMainLayout(input(c.W, c.H, c.shown, c.state));
+        MainLayoutInput in = input(c.W, c.H, c.shown, c.state);
+        if (c.screen)
+            in.room = QSizeF(c.screen->width() - FrameExtraWidth, c.screen->height() - FrameExtraHeight);
+        const MainLayout l = ComputeMainLayout(in);
         ASSERT_TRUE(l.arranged);
         EXPECT_EQ(l.twoLists, c.twoLists);
         EXPECT_EQ(l.listItemsEnabled, !c.twoLists);

@@ -1,9 +1,13 @@
 // The started main window follows its layout computation: both arrangements, the View items, the
-// list swap, the minimum size, a maximised window on a small screen and the list columns.
+// list swap, the minimum size, a maximised window on a small screen and the list columns. The
+// window starts on a screen of tests/data/offscreen-screens.json: the large one (1920 x 1080)
+// holds the smallest normal window with room to spare, the small one (1024 x 768) does not.
 #include "StartedBase.h"
 
 #include "frame/ColumnIcons.h"
 #include "frame/MainLayout.h"
+#include "platform/EventHook.h"
+#include "platform/ScreenFit.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -14,6 +18,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 
 // Readable rectangles in failure messages.
 static void PrintTo(const QRect& r, std::ostream* os)
@@ -60,6 +65,8 @@ MainLayoutInput shapeOf(Base& w)
     MainLayoutInput in;
     const QSize client = w.centralWidget()->size();
     in.client = QSizeF(PixelsToTwips(client.width(), w.logicalDpiX()), PixelsToTwips(client.height(), w.logicalDpiY()));
+    const QSize room = RoomOn(w.screen(), &w) - (w.size() - client);
+    in.room = QSizeF(PixelsToTwips(room.width(), w.logicalDpiX()), PixelsToTwips(room.height(), w.logicalDpiY()));
     in.state = w.isMaximized() ? WindowShow::Maximized : WindowShow::Normal;
     in.tag1Shown = !w.FrameTag1->isHidden();
     in.tag2Shown = !w.FrameTag2->isHidden();
@@ -68,6 +75,15 @@ MainLayoutInput shapeOf(Base& w)
     in.libraryShown = !w.LibraryFrame->isHidden();
     in.playlistShown = !w.PlaylistFrame->isHidden();
     return in;
+}
+
+QScreen* screenOfHeight(int height)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().height() == height)
+            return screen;
+    }
+    return nullptr;
 }
 
 QSize minimumClientPixels(Base& w)
@@ -146,20 +162,35 @@ void expectFollowsLayout(Base& w, bool fitsClient = true)
 
 }  // namespace
 
-using MainWindow = test::StartedBase;
+enum class Screen { Large, Small };
+
+class MainWindow : public test::StartedBase {
+protected:
+    Base& makeOn(Screen which)
+    {
+        QScreen* screen = screenOfHeight(which == Screen::Large ? 1080 : 768);
+        EXPECT_NE(screen, nullptr) << "run through ctest: the test needs the screens of "
+                                      "tests/data/offscreen-screens.json";
+        Base& w = make();
+        if (screen)
+            w.setScreen(screen);
+        return w;
+    }
+    Base& startOn(Screen which)
+    {
+        Base& w = makeOn(which);
+        EXPECT_TRUE(w.Form_Load());
+        return w;
+    }
+};
 
 TEST_F(MainWindow, FollowsTheLayoutInBothArrangements)
 {
-    Base& w = start();
+    Base& w = startOn(Screen::Large);
     settle();
-    // On a screen smaller than the smallest normal window (the test screen) the window starts
-    // maximised (a larger screen starts it at the smallest normal size: WindowsOnScreen).
+    // A screen that holds the smallest normal window starts it at that size.
     const QSize minimum = minimumClientPixels(w);
-    if (w.isMaximized()) {
-        w.showNormal();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isMaximized(); }, 2000));
-        resizeClient(w, minimum);
-    }
+    EXPECT_FALSE(w.isMaximized());
     EXPECT_EQ(w.centralWidget()->size(), minimum);
     expectFollowsLayout(w);
 
@@ -195,7 +226,7 @@ TEST_F(MainWindow, FollowsTheLayoutInBothArrangements)
 
 TEST_F(MainWindow, ANormalWindowStaysAtLeastTheMinimumSize)
 {
-    Base& w = start();
+    Base& w = startOn(Screen::Large);
     settle();
     const QSize minimum = minimumClientPixels(w);
     for (QSize asked : {QSize(400, 300), QSize(minimum.width() - 1, minimum.height() + 50),
@@ -210,11 +241,8 @@ TEST_F(MainWindow, ANormalWindowStaysAtLeastTheMinimumSize)
 
 TEST_F(MainWindow, AMaximisedWindowOnASmallScreenGivesUpTheMpegPanel)
 {
-    Base& w = start();
+    Base& w = startOn(Screen::Small);
     settle();
-    const QSize screen = w.screen()->availableGeometry().size();
-    if (screen.width() >= minimumClientPixels(w).width())
-        GTEST_SKIP() << "the test screen is larger than the minimum window";
 
     w.showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized(); }));
@@ -223,12 +251,25 @@ TEST_F(MainWindow, AMaximisedWindowOnASmallScreenGivesUpTheMpegPanel)
     EXPECT_TRUE(w.FrameMPEG->isHidden());
     EXPECT_FALSE(item(w, "mnu_view_mpeg")->isChecked());
     EXPECT_FALSE(item(w, "mnu_view_mpeg")->isEnabled());
-    expectFollowsLayout(w, false);  // the test screen is narrower than both tag panels
+    expectFollowsLayout(w);
 
-    // Back in the normal state the item is available again; the panel stays hidden until chosen.
+    // Restored on that screen, the window keeps to it: still smaller than the minimum, it does
+    // without the MPEG panel as the maximised one did.
     w.showNormal();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isMaximized(); }));
     settle();
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry()));
+    EXPECT_FALSE(item(w, "mnu_view_mpeg")->isEnabled());
+    expectFollowsLayout(w);
+
+    // On a screen that holds the smallest normal window the item is available again; the panel
+    // stays hidden until chosen.
+    QScreen* large = screenOfHeight(1080);
+    ASSERT_NE(large, nullptr);
+    w.windowHandle()->setScreen(large);
+    w.setGeometry(QRect(large->availableGeometry().topLeft() + QPoint(20, 40), w.minimumSizeHint()));
+    resizeClient(w, minimumClientPixels(w));
+    EXPECT_EQ(w.centralWidget()->size(), minimumClientPixels(w));
     EXPECT_TRUE(item(w, "mnu_view_mpeg")->isEnabled());
     EXPECT_TRUE(w.FrameMPEG->isHidden());
     item(w, "mnu_view_mpeg")->trigger();
@@ -242,19 +283,37 @@ TEST_F(MainWindow, StartingMaximisedOnASmallScreenHidesTheMpegPanel)
         SettingsStore store(SettingsStore::DefaultPath());
         store.Set("View", "Format", "True");
     }
-    Base& w = start();
+    Base& w = startOn(Screen::Small);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized(); }));
     settle();
-    if (w.screen()->availableGeometry().width() >= minimumClientPixels(w).width())
-        GTEST_SKIP() << "the test screen is larger than the minimum window";
     EXPECT_TRUE(w.FrameMPEG->isHidden());
     EXPECT_FALSE(item(w, "mnu_view_mpeg")->isEnabled());
-    expectFollowsLayout(w, false);  // the test screen is narrower than both tag panels
+    expectFollowsLayout(w);
+}
+
+// The stored choice starts the window maximised on a screen that holds the normal window too,
+// and the window shows maximised from the start: asked for once it showed, a window manager could
+// miss it.
+TEST_F(MainWindow, TheStoredChoiceShowsTheWindowMaximisedFromTheStart)
+{
+    {
+        SettingsStore store(SettingsStore::DefaultPath());
+        store.Set("View", "Format", "True");
+    }
+    Base& w = makeOn(Screen::Large);
+    bool maximisedAtShow = false;
+    platform::OnEvent(&w, QEvent::Show, [&](QEvent*) { maximisedAtShow = w.isMaximized(); });
+    ASSERT_TRUE(w.Form_Load());
+    EXPECT_TRUE(maximisedAtShow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized(); }));
+    settle();
+    EXPECT_TRUE(item(w, "mnu_view_mpeg")->isEnabled());
+    expectFollowsLayout(w);
 }
 
 TEST_F(MainWindow, DoubleClickSwapsTheListsOnlyWhenTheyShareOnePlace)
 {
-    Base& w = start();
+    Base& w = startOn(Screen::Large);
     settle();
     ASSERT_FALSE(ComputeMainLayout(shapeOf(w)).twoLists);
     const QRect libraryPlace = w.LibraryFrame->geometry();

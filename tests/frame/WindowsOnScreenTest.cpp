@@ -139,7 +139,8 @@ protected:
 
 // The first start places the main window wholly on its screen, its close box in reach: at the
 // smallest normal size (1063 x 721 client pixels at 96 dpi) on a screen that holds it, maximised
-// on a smaller one (1024 x 768).
+// on a smaller one (1024 x 768), where Restore keeps it on the screen too (it gave the window
+// back 1063 px wide).
 TEST_F(WindowsOnScreen, TheFirstStartPlacesTheMainWindowOnItsScreen)
 {
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -155,6 +156,12 @@ TEST_F(WindowsOnScreen, TheFirstStartPlacesTheMainWindowOnItsScreen)
         EXPECT_EQ(w.screen(), screen);
         if (!small) {  // at the smallest normal size
             EXPECT_EQ(w.centralWidget()->size(), QSize(1063, 721));
+        } else {
+            w.showNormal();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isMaximized(); }, 2000));
+            QTest::qWait(50);  // whatever the window system still sends
+            EXPECT_TRUE(area.contains(w.frameGeometry()))
+                << "restored at x = " << w.frameGeometry().x() << ", " << w.frameGeometry().width() << " wide";
         }
         base.reset();
         ctx.reset();

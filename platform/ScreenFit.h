@@ -1,0 +1,29 @@
+#pragma once
+// Windows that fit the screen they open on: the frame a window manager puts around a window, the
+// room a screen leaves a window, and the rule that fits every window the program shows.
+#include <QMargins>
+#include <QSize>
+
+class QObject;
+class QScreen;
+class QWidget;
+
+namespace songdeck {
+
+// The frame the window system puts around a top-level window: its own once a window manager has
+// framed it. A window not framed yet (one that has never shown reports none) is taken to get the
+// frame the program's other windows have, or before any has one a title bar and borders as the
+// style draws them; a frameless window has none.
+QMargins WindowFrame(const QWidget* Window);
+// The largest size a top-level window can have, inside its frame, on the free area of Screen.
+QSize RoomOn(const QScreen* Screen, const QWidget* Window);
+// Fits every top-level window the program shows from now on to the free area of the screen it
+// opens on, as it shows, so that a new window needs nothing of its own. A window larger than the
+// area is made as large as the area holds (a fixed size stays fixed, at that size); where its
+// content cannot shrink that far, the content scrolls while its row of buttons stays in view
+// below it (the last row of the window's top layout that holds a push button, and what follows
+// it); and the window is moved as little as needed to lie on the area (a dialog the program does
+// not place, Qt places over its owner on the screen as it shows). The rule lives as long as Owner.
+void FitWindowsOnScreen(QObject* Owner);
+
+}  // namespace songdeck

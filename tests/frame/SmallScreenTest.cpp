@@ -1,0 +1,171 @@
+// The windows on a small screen (800 x 600, tests/data/offscreen-small-screen.json): the main
+// window, maximised and restored, and every other window of the program opened as the user opens
+// it, each wholly on the screen with the buttons that close it in view.
+#include "ProgramWindows.h"
+#include "StartedBase.h"
+
+#include "playback/PlayerControls.h"
+#include "playback/frmPlayCover.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+using namespace songdeck;
+using namespace songdeck::frame;
+
+namespace {
+
+std::string str(const QRect& r)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// What of the given buttons the user cannot reach: off the screen, hidden, or cut by an area that
+// scrolls around it; "" when every one shows whole on the screen.
+QString outOfReach(const QList<QAbstractButton*>& buttons, const QRect& area)
+{
+    QStringList out;
+    for (const QAbstractButton* button : buttons) {
+        if (!button->isVisible() || !area.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))
+            || button->visibleRegion() != QRegion(button->rect()))
+            out << button->text();
+    }
+    return out.join(", ");
+}
+
+// The buttons that close a window: those named, or a Qt dialog's own.
+QList<QAbstractButton*> closingButtons(QWidget* window, const QStringList& names)
+{
+    QList<QAbstractButton*> buttons;
+    if (auto* box = qobject_cast<QMessageBox*>(window))
+        buttons = box->buttons();
+    else if (auto* row = window->findChild<QDialogButtonBox*>(); row && names.isEmpty())
+        buttons = row->buttons();
+    for (const QString& name : names) {
+        auto* button = window->findChild<QAbstractButton*>(name);
+        EXPECT_NE(button, nullptr) << name.toStdString();
+        if (button)
+            buttons << button;
+    }
+    return buttons;
+}
+
+class SmallScreen : public test::StartedBase {
+protected:
+    void SetUp() override
+    {
+        StartedBase::SetUp();
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        ASSERT_EQ(screen, QSize(800, 600))
+            << "run through ctest: the test needs the screen of tests/data/offscreen-small-screen.json";
+    }
+    QRect area() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+};
+
+}  // namespace
+
+// The main window is wholly on the screen from the moment it shows, maximised and restored: the
+// smallest normal window (1063 x 740 with its menu bar) is larger than this screen, and Restore
+// gave it back at that size, its right side and bottom off the screen.
+TEST_F(SmallScreen, TheMainWindowStaysOnTheScreenMaximisedAndRestored)
+{
+    Base& w = make();
+    // Every place and size the window takes while it shows.
+    struct Watch : QObject {
+        QWidget* window = nullptr;
+        QRect area;
+        QStringList outside;
+        bool maximisedAtShow = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show)
+                maximisedAtShow = window->isMaximized();
+            if ((e->type() == QEvent::Show || e->type() == QEvent::Resize || e->type() == QEvent::Move)
+                && window->isVisible() && !area.contains(window->frameGeometry()))
+                outside << QString::fromStdString(str(window->frameGeometry()));
+            return false;
+        }
+    } watch;
+    watch.window = &w;
+    watch.area = area();
+    w.installEventFilter(&watch);
+    ASSERT_TRUE(w.Form_Load());
+    EXPECT_TRUE(watch.maximisedAtShow) << "shown at its normal size first, then maximised";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized(); }, 2000));
+    QTest::qWait(50);  // whatever the window system still sends
+    EXPECT_TRUE(area().contains(w.frameGeometry())) << str(w.frameGeometry());
+
+    w.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isMaximized(); }, 2000));
+    QTest::qWait(50);
+    EXPECT_TRUE(area().contains(w.frameGeometry())) << "restored: " << str(w.frameGeometry());
+    // The restored window is laid out for the size it has, too small for the MPEG panel.
+    EXPECT_TRUE(w.FrameMPEG->isHidden());
+    EXPECT_FALSE(w.MenuItem("mnu_view_mpeg")->isEnabled());
+    // Dragged larger, it is held to the screen.
+    w.resize(1200, 900);
+    QTest::qWait(50);
+    EXPECT_TRUE(area().contains(w.frameGeometry())) << "dragged: " << str(w.frameGeometry());
+
+    w.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized(); }, 2000));
+    QTest::qWait(50);
+    EXPECT_TRUE(area().contains(w.frameGeometry())) << "maximised again: " << str(w.frameGeometry());
+    w.removeEventFilter(&watch);
+    EXPECT_EQ(watch.outside.join(", ").toStdString(), "") << "the window left the screen";
+}
+
+// Every window of the program, opened as the user opens it, lies on the screen with the buttons
+// that close it whole in view. The album dialog's 25 rows are taller than the screen: it scrolls
+// them above its OK and Cancel, which were below the screen's bottom edge.
+TEST_F(SmallScreen, EveryWindowFitsTheScreenWithItsButtonsInReach)
+{
+    Base& w = start();
+    test::PrepareEveryWindow(w, *ctx, home.path());
+    const test::PresentedBoxes presented;
+    std::vector<test::ProgramWindow> windows = test::ProgramWindows(w);
+    windows.push_back({"the cover window",
+                       &playback::frmPlayCover::staticMetaObject,
+                       [&w] { QTest::mouseDClick(w.PlayerPanel->Cover_Play, Qt::LeftButton); },
+                       [](QWidget* window) { window->close(); },
+                       {}});
+    for (const test::ProgramWindow& c : windows) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> seen;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer look;  // a modal window is looked at from its own event loop
+        QObject::connect(&look, &QTimer::timeout, &w, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && window->metaObject()->inherits(c.kind))
+                    seen = window;
+            }
+            if (!seen) {
+                if (QWidget* other = QApplication::activeModalWidget(); other && waited.elapsed() > 5000) {
+                    ADD_FAILURE() << "another window: " << other->windowTitle().toStdString();
+                    other->close();
+                }
+                return;
+            }
+            look.stop();
+            EXPECT_TRUE(area().contains(seen->frameGeometry())) << "leaves the screen: " << str(seen->frameGeometry());
+            EXPECT_EQ(outOfReach(closingButtons(seen, c.buttons), area()).toStdString(), "") << "out of reach";
+            c.close(seen);
+        });
+        look.start(5);
+        c.open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !look.isActive(); }, 5000)) << "no window was shown";
+        look.stop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !seen || !seen->isVisible(); }, 5000)) << "it did not close";
+    }
+}
