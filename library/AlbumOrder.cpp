@@ -73,7 +73,7 @@ AlbumOrder OrderAlbum(const QVector<AlbumTrack>& tracks, bool foldersTell)
         number[i] = std::max(WholeTrackNumber(tracks[i].Track), 0);
 
     // The numbered discs; a disc number whose tracks repeat a number in two folders is a disc a
-    // folder.
+    // folder, where folders tell discs apart.
     Discs discs;
     QVector<int> disc(n, -1);
     QStringList discNumbers;  // one text of each disc number
@@ -89,7 +89,7 @@ AlbumOrder OrderAlbum(const QVector<AlbumTrack>& tracks, bool foldersTell)
     }
     QVector<bool> byFolders(discNumbers.size(), false);
     QVector<QHash<int, QString>> folderOfNumber(discNumbers.size());
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n && foldersTell; ++i) {
         if (numberOf[i] < 0 || number[i] == 0)
             continue;
         QHash<int, QString>& seen = folderOfNumber[numberOf[i]];
