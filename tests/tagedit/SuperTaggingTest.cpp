@@ -227,9 +227,12 @@ TEST_F(AlbumDialog, RemovingAPlaceholderKeepsTheOrder)
     window.CommandTrackMin->click();
     EXPECT_EQ(shownTitles(), (QStringList{"Song 1", "Song 2", "Song 3", "Song 4", "Song 5", "Song 6", "Song 7",
                                           "Song 8", "Song 9", "Song 10"}));
-    EXPECT_EQ(window.AlbumEntries.At(3).Number, "03");
+    // The order read again: each track's number as its file holds it, in the rows and the covers.
+    EXPECT_EQ(window.AlbumEntries.At(3).Number, "3");
+    EXPECT_EQ(window.LabelNumber[2]->text(), "3");
     EXPECT_EQ(window.AlbumEntries.At(10).Number, "10");
     EXPECT_EQ(window.ComboCover->count(), 11);
+    EXPECT_EQ(window.ComboCover->itemText(3), "Track 3 Cover");
     EXPECT_FALSE(window.CommandTrackMin->isEnabled());
     EXPECT_EQ(window.TextTrackCount->text(), "10");
     EXPECT_TRUE(window.TextVA[10]->text().isEmpty());
