@@ -194,14 +194,18 @@ AlbumOrder OrderAlbum(const QVector<AlbumTrack>& tracks, bool foldersTell)
         album.Disc[i] = place[disc[i]];
         album.Order[i] = i;
     }
-    std::stable_sort(album.Order.begin(), album.Order.end(), [&](qsizetype a, qsizetype b) {
-        if (album.Disc[a] != album.Disc[b])
-            return album.Disc[a] < album.Disc[b];
-        if (const int track = CompareTracks(tracks[a].Track, tracks[b].Track); track != 0)
-            return track < 0;
-        return tracks[a].Title < tracks[b].Title;
-    });
+    std::stable_sort(album.Order.begin(), album.Order.end(),
+                     [&](qsizetype a, qsizetype b) { return AlbumTrackBefore(album, tracks, a, b); });
     return album;
+}
+
+bool AlbumTrackBefore(const AlbumOrder& album, const QVector<AlbumTrack>& tracks, qsizetype a, qsizetype b)
+{
+    if (album.Disc[a] != album.Disc[b])
+        return album.Disc[a] < album.Disc[b];
+    if (const int track = CompareTracks(tracks[a].Track, tracks[b].Track); track != 0)
+        return track < 0;
+    return tracks[a].Title < tracks[b].Title;
 }
 
 }  // namespace songdeck::library

@@ -41,5 +41,9 @@ struct AlbumOrder {
 // The order of an album's tracks. foldersTell false: tracks gathered from several albums, whose
 // folders tell no discs apart (singles each tagged "1/1" are one disc).
 AlbumOrder OrderAlbum(const QVector<AlbumTrack>& tracks, bool foldersTell = true);
+// Whether track a (an index of tracks) stands before track b in the album's order, album being
+// OrderAlbum(tracks): on an earlier disc, before it in the order of tracks, or of one track with
+// a title before its own in order of character codes.
+bool AlbumTrackBefore(const AlbumOrder& album, const QVector<AlbumTrack>& tracks, qsizetype a, qsizetype b);
 
 }  // namespace songdeck::library
