@@ -73,7 +73,7 @@ AlbumOrder OrderAlbum(const QVector<AlbumTrack>& tracks, bool foldersTell)
         number[i] = std::max(WholeTrackNumber(tracks[i].Track), 0);
 
     // The numbered discs; a disc number whose tracks repeat a number in two folders is a disc a
-    // folder.
+    // folder, where folders tell discs apart.
     Discs discs;
     QVector<int> disc(n, -1);
     QStringList discNumbers;  // one text of each disc number
@@ -89,7 +89,7 @@ AlbumOrder OrderAlbum(const QVector<AlbumTrack>& tracks, bool foldersTell)
     }
     QVector<bool> byFolders(discNumbers.size(), false);
     QVector<QHash<int, QString>> folderOfNumber(discNumbers.size());
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n && foldersTell; ++i) {
         if (numberOf[i] < 0 || number[i] == 0)
             continue;
         QHash<int, QString>& seen = folderOfNumber[numberOf[i]];
@@ -194,14 +194,18 @@ AlbumOrder OrderAlbum(const QVector<AlbumTrack>& tracks, bool foldersTell)
         album.Disc[i] = place[disc[i]];
         album.Order[i] = i;
     }
-    std::stable_sort(album.Order.begin(), album.Order.end(), [&](qsizetype a, qsizetype b) {
-        if (album.Disc[a] != album.Disc[b])
-            return album.Disc[a] < album.Disc[b];
-        if (const int track = CompareTracks(tracks[a].Track, tracks[b].Track); track != 0)
-            return track < 0;
-        return tracks[a].Title < tracks[b].Title;
-    });
+    std::stable_sort(album.Order.begin(), album.Order.end(),
+                     [&](qsizetype a, qsizetype b) { return AlbumTrackBefore(album, tracks, a, b); });
     return album;
+}
+
+bool AlbumTrackBefore(const AlbumOrder& album, const QVector<AlbumTrack>& tracks, qsizetype a, qsizetype b)
+{
+    if (album.Disc[a] != album.Disc[b])
+        return album.Disc[a] < album.Disc[b];
+    if (const int track = CompareTracks(tracks[a].Track, tracks[b].Track); track != 0)
+        return track < 0;
+    return tracks[a].Title < tracks[b].Title;
 }
 
 }  // namespace songdeck::library

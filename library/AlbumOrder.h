@@ -8,7 +8,8 @@
 // the track's folder. A track's disc:
 // - A track whose file names its disc is on that disc. Where tracks of one disc number repeat a
 //   track number in two folders (each disc ripped on its own, both "1/1", in "CD1" and "CD2"),
-//   each folder's tracks of that number are a disc of their own.
+//   each folder's tracks of that number are a disc of their own, where folders tell discs apart
+//   (foldersTell).
 // - A track without one lies in a folder: where the folder's numbered tracks are on one disc and
 //   its tracks without a number repeat none of that disc's numbers, it is on that disc.
 // - The tracks still on none, where they repeat a number a numbered disc holds or one another of
@@ -38,7 +39,11 @@ struct AlbumOrder {
 };
 
 // The order of an album's tracks. foldersTell false: tracks gathered from several albums, whose
-// folders tell no discs apart.
+// folders tell no discs apart (singles each tagged "1/1" are one disc).
 AlbumOrder OrderAlbum(const QVector<AlbumTrack>& tracks, bool foldersTell = true);
+// Whether track a (an index of tracks) stands before track b in the album's order, album being
+// OrderAlbum(tracks): on an earlier disc, before it in the order of tracks, or of one track with
+// a title before its own in order of character codes.
+bool AlbumTrackBefore(const AlbumOrder& album, const QVector<AlbumTrack>& tracks, qsizetype a, qsizetype b);
 
 }  // namespace songdeck::library

@@ -152,14 +152,14 @@ void showReport(const QStringList& parts, bool failures, const QString& title)
                    failures ? MsgIcon::Exclamation : MsgIcon::Information);
 }
 
-// The first row other than except whose path is path; nullptr for none.
-const LibraryRow* rowOfPath(const LibraryListModel& list, const QString& path, int except = -1)
+// The first row other than except whose path is path; -1 for none.
+int rowWithPath(const LibraryListModel& list, const QString& path, int except = -1)
 {
     for (int i = 0; i < list.Count(); ++i) {
         if (i != except && list.Row(i).Path() == path)
-            return &list.Row(i);
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 // A track as the questions and reports name it: "artist - title".
@@ -201,10 +201,10 @@ bool AskReplacement(const QString& path, const QString& otherTrack)
 
 QString OtherTrackNote(const LibraryListModel& list, const QString& path, int except)
 {
-    const LibraryRow* other = rowOfPath(list, path, except);
-    return other ? QStringLiteral("\n\r\n\rThis file is another track of the library: ") + trackName(*other)
-                       + QLatin1Char('.')
-                 : QString();
+    const int other = rowWithPath(list, path, except);
+    return other >= 0 ? QStringLiteral("\n\r\n\rThis file is another track of the library: ")
+                            + trackName(list.Row(other)) + QLatin1Char('.')
+                      : QString();
 }
 
 void JobPlacements::Placed(const QString& path, const QString& from)
@@ -237,9 +237,9 @@ QString JobPlacements::At(const QString& path) const
 
 QString TakenLine(const LibraryListModel& list, const QString& path, const QString& taken)
 {
-    const LibraryRow* there = rowOfPath(list, taken);
+    const int there = rowWithPath(list, taken);
     return path + QStringLiteral(": ") + taken + QStringLiteral(" was given to ")
-           + (there ? trackName(*there) : QStringLiteral("another track")) + QLatin1Char('.');
+           + (there >= 0 ? trackName(list.Row(there)) : QStringLiteral("another track")) + QLatin1Char('.');
 }
 
 bool AlbumFamilyRefused(const LibraryRow& key)
@@ -514,15 +514,6 @@ void FileOrganiser::StoreTrackCount()
         g_.SaveLibraryTrackCount();
 }
 
-int FileOrganiser::rowWithPath(const QString& path, int except) const
-{
-    for (int p = 0; p < list_.Count(); ++p) {
-        if (p != except && list_.Row(p).Path() == path)
-            return p;
-    }
-    return -1;
-}
-
 bool FileOrganiser::placedByJob(const QString& path, const QString& own, const MoveRules& rules,
                                 RowResult& result) const
 {
@@ -607,7 +598,7 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
         if (platform::SameFile(oldPath, newPath)) {
             route = Route::LetterCase;
         } else {
-            const int replaced = rowWithPath(newPath, index);
+            const int replaced = rowWithPath(list_, newPath, index);
             // A file no row describes is not ours to replace, unless the caller asks about it.
             if (replaced < 0 && !rules.ReplaceUnlisted)
                 return failed(newPath + QStringLiteral(" exists and is no track of this library."));
@@ -896,7 +887,7 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
                 }
                 overwrite = Overwrite::Yes;
                 index = list_.FindID(row.ID);  // the question let the window run
-                const int otherRow = rowWithPath(newPath, index);
+                const int otherRow = rowWithPath(list_, newPath, index);
                 replacedId = otherRow >= 0 ? list_.Row(otherRow).ID : 0;
             }
         }

@@ -197,8 +197,6 @@ private:
     // The values of the row that will name newPath: the tag cut to the library's widths, the
     // file's date and length from where it is now.
     static LibraryRow rowValues(tagengine::Tag2Record tag, const QString& newPath, const QString& oldPath);
-    // The first row other than except whose path is path; -1 for none.
-    int rowWithPath(const QString& path, int except) const;
     // True when path, the new path of the track whose file is at own, is taken by another file
     // this job put in place (rules' Placements): result then says which, and the step stops.
     bool placedByJob(const QString& path, const QString& own, const MoveRules& rules, RowResult& result) const;

@@ -1,6 +1,5 @@
 #include "playback/LibraryToPlaylist.h"
 
-#include "library/AlbumOrder.h"
 #include "library/LibraryRow.h"
 #include "platform/Helpers.h"
 #include "platform/MessageBox.h"
@@ -12,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <algorithm>
+#include <numeric>
 
 namespace songdeck::playback {
 namespace {
@@ -28,6 +28,20 @@ QString text(const QAbstractItemModel& m, int row, int column)
 }
 
 }  // namespace
+
+QVector<qsizetype> AlbumPlayOrder(const QVector<library::AlbumTrack>& tracks)
+{
+    const library::AlbumOrder album = library::OrderAlbum(tracks);
+    QVector<qsizetype> order(tracks.size());
+    std::iota(order.begin(), order.end(), 0);
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        for (qsizetype j = i + 1; j < order.size(); ++j) {
+            if (library::AlbumTrackBefore(album, tracks, order[j], order[i]))
+                std::swap(order[i], order[j]);
+        }
+    }
+    return order;
+}
 
 QVector<int> RowsOfArtist(const QAbstractItemModel& library, const QString& artist)
 {
@@ -138,7 +152,7 @@ void LibraryToPlaylist::AddAlbum()
         tracks.append({tagengine::ReadDiscNumber(engine_, rowPath(r)), rowText(r, library::ColFolder),
                        rowText(r, library::ColTrack), rowText(r, library::ColTitle)});
     }
-    for (qsizetype i : library::OrderAlbum(tracks).Order)
+    for (qsizetype i : AlbumPlayOrder(tracks))
         take(rows[i], rowPath(rows[i]));
 }
 

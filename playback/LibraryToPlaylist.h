@@ -6,6 +6,8 @@
 //
 // The library list is read only through its view: the rows of MP3_List's model (columns of
 // library::LibraryColumn) in the list's current order, and the view's selection.
+#include "library/AlbumOrder.h"
+
 #include <QString>
 #include <QVector>
 
@@ -20,6 +22,12 @@ namespace songdeck::playback {
 
 class Player;
 struct PlayerState;
+
+// The order Add/Play > Album takes an album's tracks (given in list order) in: the album's order
+// (library::OrderAlbum), with the exchange sort the album command has always used, from the
+// list's order: tracks alike in disc, track and title may change places (2 Song, 2 Song, 1 Intro
+// gives the intro, then the second song, then the first).
+QVector<qsizetype> AlbumPlayOrder(const QVector<library::AlbumTrack>& tracks);
 
 // The rows (1-based, list order) of the model whose artist equals artist exactly.
 QVector<int> RowsOfArtist(const QAbstractItemModel& library, const QString& artist);

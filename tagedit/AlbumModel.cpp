@@ -28,10 +28,10 @@ void AlbumModel::Load(QVector<AlbumEntry> tracks)
     for (qsizetype i : order.Order) {
         entries_.append(std::move(tracks[i]));
         entries_.last().OnDisc = order.Disc[i];
+        entries_.last().Place = int(entries_.size());
     }
     selected_ = int(entries_.size());
     discs_ = order.Discs;
-    counted_.clear();
     // A box set numbered straight through (disc 2 holds 4/6 to 6/6) counts on from disc to disc
     // where the user changes a disc's order: a disc whose lowest number as read is above the
     // highest of the disc before it carries on; one that starts again (at 1, or below that
@@ -68,22 +68,36 @@ void AlbumModel::placePlaceholders()
     }
 }
 
+bool AlbumModel::inOrderRead(qsizetype first) const
+{
+    // A track never leaves its disc: the disc holds its tracks as loaded while it holds no
+    // placeholder and each follows the one before as it did.
+    for (qsizetype i = first; i < entries_.size() && entries_[i].OnDisc == entries_[first].OnDisc; ++i) {
+        if (entries_[i].Place == 0 || (i > first && entries_[i].Place != entries_[i - 1].Place + 1))
+            return false;
+    }
+    return true;
+}
+
 void AlbumModel::number()
 {
     // The positions of a disc follow one another: a track never leaves its disc, and a
     // placeholder is on the disc of the track before it.
     int disc = -1, base = 0, k = 0, highest = 0;
-    for (AlbumEntry& e : entries_) {
+    bool counted = false;
+    for (qsizetype i = 0; i < entries_.size(); ++i) {
+        AlbumEntry& e = entries_[i];
         if (e.OnDisc != disc) {
             // A disc that carries on counts on from the highest number the disc before shows.
             base = carryOn_.contains(e.OnDisc) ? highest : 0;
             disc = e.OnDisc;
             k = 0;
             highest = 0;
+            counted = !inOrderRead(i);
         }
         ++k;
         const QString own = SplitTrack(e.Track).Number.trimmed();
-        e.Renumbered = e.Included && (counted_.contains(disc) || own.isEmpty());
+        e.Renumbered = e.Included && (counted || own.isEmpty());
         e.Number = e.Renumbered || !e.Included ? PositionNumber(base + k) : own;
         highest = std::max(highest, library::WholeTrackNumber(e.Number));
     }
@@ -105,11 +119,8 @@ bool AlbumModel::ExchangeEntries(int i, int j)
 {
     if (!MayExchange(i, j))
         return false;
-    // A placeholder moved from one disc to another changes the order of both.
-    counted_ << At(i).OnDisc << At(j).OnDisc;
     SwapTrackEntries(i, j);
     placePlaceholders();
-    counted_ << At(i).OnDisc << At(j).OnDisc;
     number();
     return true;
 }
@@ -128,7 +139,6 @@ void AlbumModel::AddPlaceholder()
     e.Included = false;
     entries_.append(e);
     placePlaceholders();
-    counted_ << entries_.last().OnDisc;
     number();
 }
 
@@ -138,7 +148,6 @@ bool AlbumModel::RemovePlaceholder()
         return false;
     for (int p = Count(); p >= 1; --p) {
         if (!entries_[p - 1].Included) {
-            counted_ << entries_[p - 1].OnDisc;
             entries_.remove(p - 1);
             number();
             return true;

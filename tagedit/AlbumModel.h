@@ -6,9 +6,10 @@
 //
 // Each track shows the number its file holds ("4" of "4/5", a hidden track's "0", a bonus
 // track's "1" again) and OK writes it so. A track takes the number of its position on its disc
-// only where the user changed that disc's order (a move, a placeholder added or removed there)
-// or where it has none: a disc's positions count from 1, or on from the disc before where its
-// numbers as read carry on from there (a set numbered straight through).
+// only while the user has that disc in another order than read (a move, a placeholder added
+// there; a move undone or the placeholder removed again gives back the numbers as read) or where
+// it has none: a disc's positions count from 1, or on from the disc before where its numbers as
+// read carry on from there (a set numbered straight through).
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -37,12 +38,15 @@ struct AlbumEntry {
     // What the album makes of it. The number the dialog shows for it and OK writes: the number
     // its track text holds ("04" of "04/12", "A1"), or its position's number on its disc.
     QString Number;
-    // It takes its position's number (the order of its disc changed, or it has no number): OK
-    // writes that number, with the total its file holds; otherwise its track as the file holds it.
+    // It takes its position's number (its disc is in another order than read, or it has no
+    // number): OK writes that number, with the total its file holds; otherwise its track as the
+    // file holds it.
     bool Renumbered = false;
     // The disc the album's order puts it on, by its place among the album's discs (1, 2, ...); a
     // placeholder counts on the disc of the track before it.
     int OnDisc = 0;
+    // Its position when the album was loaded; 0 for a placeholder.
+    int Place = 0;
 
     QString Path() const { return Folder + QLatin1Char('/') + FileName; }
 };
@@ -82,15 +86,17 @@ public:
     // Whether the entries at positions i and j may change places: not two tracks of two discs
     // (a placeholder goes anywhere).
     bool MayExchange(int i, int j) const;
-    // The entries at positions i and j change places, and the discs whose order that changed are
-    // numbered by position. False, and nothing changes, where they may not (MayExchange).
+    // The entries at positions i and j change places, and each disc is numbered again: by
+    // position where its order is no longer the one read. False, and nothing changes, where they
+    // may not (MayExchange).
     bool ExchangeEntries(int i, int j);
 
     // Appends a placeholder entry: artist "Artist", title "Title" and the other texts their
     // field names, on the disc of the track before it, whose order that changes.
     void AddPlaceholder();
     // Removes the placeholder at the highest position; the entries after it move up one place,
-    // keeping their order, and its disc is numbered by position. False when there is none.
+    // keeping their order, and its disc is numbered again (as read, once it holds its tracks in
+    // the order read). False when there is none.
     bool RemovePlaceholder();
 
     // The first entry text that is not "" (in position order), as the dialog's header starts
@@ -104,15 +110,18 @@ private:
     std::optional<QString> firstOf(QString AlbumEntry::*field) const;
     // A placeholder counts on the disc of the track before it (of the first track, before any).
     void placePlaceholders();
-    // Each entry's number: its own, or its position's on its disc (counted_, or it has none).
+    // Whether the disc whose first entry is at index first holds its tracks as loaded, in the
+    // order read, and no placeholder.
+    bool inOrderRead(qsizetype first) const;
+    // Each entry's number: its own, or its position's on its disc (in another order than read, or
+    // it has none).
     void number();
 
     QVector<AlbumEntry> entries_;
     int discs_ = 0;  // the album's discs
     // The discs (AlbumEntry::OnDisc) whose numbers as read carried on from the disc before them
-    // at Load (a box set numbered straight through), and those whose order the user changed.
+    // at Load (a box set numbered straight through).
     QSet<int> carryOn_;
-    QSet<int> counted_;
     int selected_ = 0;
 };
 

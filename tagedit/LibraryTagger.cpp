@@ -461,6 +461,10 @@ AlbumEntry LibraryTagger::AlbumEntryOf(int at)
     // the album numbers by its position, where a track the file numbers "0" keeps it.
     const tagengine::AlbumPlace place = tagengine::ReadAlbumPlace(engine_, row.Path());
     e.Disc = place.Disc;
+    // The row holds the track cut to the list's width too ("Side" of "Side A1"): the dialog
+    // shows, orders and keeps the file's whole.
+    if (!place.Track.isEmpty() && library::CutToCharacters(place.Track, library::TrackWidth) == e.Track)
+        e.Track = place.Track;
     // A track without an ID3v2 tag shows what its trailer holds, as a write starts from it: its
     // row keeps the reader's placeholders ("Unknown Title", the genre "Unknown"), which an OK
     // would write over the trailer's values (a lame rip's genre 13 "Pop" as none).

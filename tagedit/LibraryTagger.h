@@ -123,7 +123,8 @@ public:
     // it, and that a file without an ID3v2 tag gives its trailer's values as a write starts from
     // them (ReadTrackTags: its texts, track, year and genre, not the row's placeholders); and the
     // file's disc number, which the rows do not keep (read from the file, so that the dialog
-    // keeps a box set's discs apart), and no track where the file has none (the row's "0"). The
+    // keeps a box set's discs apart), the file's whole track where the row holds it cut ("Side" of
+    // "Side A1"), and no track where the file has none (the row's "0"). The
     // rows keep what a scan stores; the engine's records are left as they are (but for its header
     // records).
     AlbumEntry AlbumEntryOf(int row);

@@ -138,6 +138,11 @@ TEST(AlbumOrder, DiscByDiscEachDiscInTheOrderOfTracksThenByTitle)
          {3, 1, 2},
          "1,1,1",
          false},
+        {"singles of several albums, each tagged as its album's one disc",
+         {{"2", "x", "1/1", "/x"}, {"1", "y", "1/1", "/y"}, {"2", "z", "1/1", "/z"}, {"1", "w", "1/1", "/x"}},
+         {4, 2, 1, 3},
+         "1,1,1,1",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

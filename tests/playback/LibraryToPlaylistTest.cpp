@@ -86,6 +86,18 @@ TEST_F(LibraryToPlaylistTest, AlbumTakesItsRowsInTrackOrderAndVariousArtistsAlbu
     commands->PlayArtist();  // exact artist, various-artists rows included
     EXPECT_EQ(titles(), (QStringList{"Ten", "Two", "One", "Elsewhere", "Band on a sampler"}));
     EXPECT_TRUE(MessageScript::Shown().isEmpty());
+
+    // Rows alike in track and title may change places, as the album command's exchange sort
+    // leaves them: 2 Song, 2 Song, 1 Intro plays the intro, then the second song, then the first.
+    row(track(m, "song-a.mp3"), "Band", "Twice", "2", "Song");
+    row(track(m, "song-b.mp3"), "Band", "Twice", "2", "Song");
+    row(track(m, "intro.mp3"), "Band", "Twice", "1", "Intro");
+    select({9});
+    commands->PlayAlbum();
+    QStringList files;
+    for (int i = 1; i <= rows.rowCount(); ++i)
+        files << rows.Row(i).FileName;
+    EXPECT_EQ(files, (QStringList{"intro.mp3", "song-b.mp3", "song-a.mp3"}));
 }
 
 // An album plays in the album's order (library/AlbumOrder.h), whatever the titles and the list's

@@ -1,5 +1,5 @@
 // The album-tagging dialog's model: the album's order, the numbers it shows (each track's own
-// until its disc's order changes), exchanges and placeholders that keep the order of the others.
+// while its disc is in the order read), exchanges and placeholders that keep the order of the others.
 #include "tagedit/AlbumModel.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ TEST(AlbumModel, RemovingAPlaceholderKeepsTheOrderOfTheOthers)
     EXPECT_EQ(m.At(3).Title, "Title");
     ASSERT_TRUE(m.RemovePlaceholder());
     EXPECT_EQ(Titles(m), (QStringList{"T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10"}));
-    EXPECT_EQ(Numbers(m).join(','), "01*,02*,03*,04*,05*,06*,07*,08*,09*,10*");
+    EXPECT_EQ(Numbers(m).join(','), "1,2,3,4,5,6,7,8,9,10");  // the order read again
     EXPECT_EQ(m.Placeholders(), 0);
 }
 
@@ -145,10 +145,11 @@ TEST(AlbumModel, TheHeaderStartsFromTheFirstTextGiven)
 
 // Each track shows the number its file holds, and so OK writes it, whatever the numbers are: a
 // hidden track "0", a bonus track "1" again, a missing track; one disc of a set numbered straight
-// through taken alone; two discs nothing tells apart; a set of 120 tracks, whole. Where the
-// user changes a disc's order (a move, a placeholder added or removed), that disc's tracks take
-// their positions' numbers, from 1 or on from the disc before where its numbers carried on; the
-// other discs keep theirs. A track never leaves its disc: a placeholder goes anywhere.
+// through taken alone; two discs nothing tells apart; a set of 120 tracks, whole. While the
+// user has a disc in another order than read (a move, a placeholder added), that disc's tracks
+// take their positions' numbers, from 1 or on from the disc before where its numbers carried on;
+// the other discs keep theirs, and so does a disc put back in the order read. A track never
+// leaves its disc: a placeholder goes anywhere.
 TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
 {
     struct Track {
@@ -198,6 +199,19 @@ TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
         EXPECT_EQ(Discs(m), c.discs);
     }
 
+    // A disc put back in the order read, a move undone or a placeholder taken out again, shows
+    // and writes its numbers as read again.
+    AlbumModel odd;
+    odd.Load({Entry("hidden", "0"), Entry("bonus", "1"), Entry("one", "1/5"), Entry("four", "4/5")});
+    ASSERT_TRUE(odd.ExchangeEntries(1, 2));
+    EXPECT_EQ(Numbers(odd).join(','), "01*,02*,03*,04*");
+    ASSERT_TRUE(odd.ExchangeEntries(2, 1));
+    EXPECT_EQ(Numbers(odd).join(','), "0,1,1,4");
+    odd.AddPlaceholder();
+    EXPECT_EQ(Numbers(odd).join(','), "01*,02*,03*,04*,05");
+    ASSERT_TRUE(odd.RemovePlaceholder());
+    EXPECT_EQ(Numbers(odd).join(','), "0,1,1,4");
+
     // 120 tracks on two discs, numbered straight through: whole numbers, as read and as counted.
     QVector<AlbumEntry> set;
     for (int t = 1; t <= 120; ++t) {
@@ -239,8 +253,8 @@ TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
     ASSERT_TRUE(m.ExchangeEntries(4, 5));
     ASSERT_TRUE(m.ExchangeEntries(3, 4));  // moved onto disc 1: its order changes too
     EXPECT_EQ(Titles(m).join(','), "1-1,1-2,Title,1-3,2-1,2-3");
-    EXPECT_EQ(Numbers(m).join(','), "01*,02*,03,04*,01*,02*");
+    EXPECT_EQ(Numbers(m).join(','), "01*,02*,03,04*,1,3");  // disc 2 in the order read again
     EXPECT_EQ(Discs(m), "1,1,1,1,2,2");
     ASSERT_TRUE(m.RemovePlaceholder());
-    EXPECT_EQ(Numbers(m).join(','), "01*,02*,03*,01*,02*");
+    EXPECT_EQ(Numbers(m).join(','), "1,2,3,1,3");
 }

@@ -227,9 +227,12 @@ TEST_F(AlbumDialog, RemovingAPlaceholderKeepsTheOrder)
     window.CommandTrackMin->click();
     EXPECT_EQ(shownTitles(), (QStringList{"Song 1", "Song 2", "Song 3", "Song 4", "Song 5", "Song 6", "Song 7",
                                           "Song 8", "Song 9", "Song 10"}));
-    EXPECT_EQ(window.AlbumEntries.At(3).Number, "03");
+    // The order read again: each track's number as its file holds it, in the rows and the covers.
+    EXPECT_EQ(window.AlbumEntries.At(3).Number, "3");
+    EXPECT_EQ(window.LabelNumber[2]->text(), "3");
     EXPECT_EQ(window.AlbumEntries.At(10).Number, "10");
     EXPECT_EQ(window.ComboCover->count(), 11);
+    EXPECT_EQ(window.ComboCover->itemText(3), "Track 3 Cover");
     EXPECT_FALSE(window.CommandTrackMin->isEnabled());
     EXPECT_EQ(window.TextTrackCount->text(), "10");
     EXPECT_TRUE(window.TextVA[10]->text().isEmpty());
@@ -576,6 +579,16 @@ TEST_F(AlbumDialog, AnOkThatChangesOnlyTheAlbumKeepsEveryTrackNumber)
     window.CommandOK->click();
     EXPECT_EQ(read("Numbers 6", 6).join(',').remove(" | Numbers 6 (Remastered)").toStdString(),
               "01,02/5,03,04/5,06,5/5");
+
+    // A track text longer than the list keeps of it shows whole, and the album takes it in its
+    // order: record sides by their text, not all alike as "Side".
+    addAlbum("Sides", 4, {"Side B1", "Side A2", "Side A1", "10 of 12"});
+    open("Sides");
+    EXPECT_EQ(entryTitles(), (QStringList{"Song 4", "Song 3", "Song 2", "Song 1"}));
+    labels.clear();
+    for (int r = 0; r < 4; ++r)
+        labels.append(window.LabelNumber[size_t(r)]->text());
+    EXPECT_EQ(labels.join(',').toStdString(), "10 of 12,Side A1,Side A2,Side B1");
 }
 
 // The genre of the ID3v1 trailer. Left as the dialog shows it, a track whose own genre it is
