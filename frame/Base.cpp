@@ -35,6 +35,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTimer>
@@ -399,9 +401,23 @@ void Base::buildPanels()
     buildSearchPanel();
     SearchBox->hide();
 
+    // The bottom panels sit side by side in a strip that scrolls sideways on a client area too
+    // narrow for them; a control that gets the keyboard focus there is scrolled into view.
+    BottomStrip = named(new QScrollArea(central), QStringLiteral("BottomStrip"));
+    BottomStrip->setFrameShape(QFrame::NoFrame);
+    BottomStrip->setFocusPolicy(Qt::NoFocus);  // Tab goes from panel to panel as before
+    BottomStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    BottomStrip->setWidget(new QWidget);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && BottomStrip->widget()->isAncestorOf(now))
+            BottomStrip->ensureWidgetVisible(now);
+    });
+
     // The panels are placed as whole rectangles by Form_Resize whenever the client area changes.
-    for (QWidget* panel : {LibraryFrame, PlaylistFrame, Player_Frame, FrameTag1, FrameTag2, FrameMPEG})
+    for (QWidget* panel : {LibraryFrame, PlaylistFrame, Player_Frame})
         panel->setParent(central);
+    for (QWidget* panel : {FrameTag1, FrameTag2, FrameMPEG})
+        panel->setParent(BottomStrip->widget());
     SearchBox->raise();
     central->installEventFilter(this);
 }
@@ -815,6 +831,7 @@ void Base::Form_Resize()
     in.libraryChecked = MenuItem(QStringLiteral("mnu_view_lib_or_play_0"))->isChecked();
     in.libraryShown = !LibraryFrame->isHidden();
     in.playlistShown = !PlaylistFrame->isHidden();
+    in.scrollBarHeight = PixelsToTwips(BottomStrip->horizontalScrollBar()->sizeHint().height(), dpiY);
     const MainLayout l = ComputeMainLayout(in);
     auto px = [&](const QRectF& twips) { return TwipsToPixels(twips, dpiX, dpiY); };
 
@@ -842,9 +859,14 @@ void Base::Form_Resize()
     PlaylistFrame->setGeometry(px(l.PlaylistFrame));
     LibraryFrame->setVisible(l.libraryShown);
     PlaylistFrame->setVisible(l.playlistShown);
+    // The panels keep their places in the strip, which starts at the client's left edge.
+    const QRect strip = px(l.Strip);
+    BottomStrip->setHorizontalScrollBarPolicy(l.stripScrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    BottomStrip->setGeometry(strip);
+    BottomStrip->widget()->resize(px(QRectF(l.Strip.topLeft(), QSizeF(l.stripWidth, BottomPanelHeight))).size());
     for (int i = 0; i < 3; ++i) {
         if (const std::optional<QRectF> r = l.BottomPanel(i))
-            bottom[i]->setGeometry(px(*r));
+            bottom[i]->setGeometry(px(*r).translated(0, -strip.top()));
     }
     FrameLibrary->setGeometry(px(l.FrameLibrary));
     FramePlaylist->setGeometry(px(l.FramePlaylist));

@@ -27,6 +27,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 class QStandardItemModel;
 class QTimer;
@@ -459,6 +460,8 @@ public:
 
     QGroupBox* Player_Frame = nullptr;
 
+    // Holds FrameTag1, FrameTag2 and FrameMPEG; scrolls sideways when they are wider than the window.
+    QScrollArea* BottomStrip = nullptr;
     QGroupBox* FrameTag1 = nullptr;
     QComboBox* Tag1_Combo_Genre = nullptr;
     QGroupBox* FrameTag2 = nullptr;

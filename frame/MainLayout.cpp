@@ -111,10 +111,18 @@ MainLayout ComputeMainLayout(const MainLayoutInput& in)
     }
     out.outer = QSizeF(W, H);
     const double clientBottom = H - FrameExtraHeight;
+    const double clientWidth = W - FrameExtraWidth;
+
+    // Panels reaching past the client's right edge scroll; the strip rises by its scroll bar.
+    const double panelsRight = out.stripRight - PanelMargin;
+    out.stripScrolls = panelsRight > clientWidth;
+    const double bar = out.stripScrolls ? in.scrollBarHeight : 0;
+    out.stripHeight += bar;
+    out.bottomTop = H - 3855 - bar;
 
     // The player at the right; both lists when it fits beside the strip.
     const double playerLeft = W - 6030;
-    out.twoLists = PlayerWidth + Gap <= W - FrameExtraWidth - out.stripRight;
+    out.twoLists = PlayerWidth + Gap <= clientWidth - out.stripRight;
     if (out.twoLists) {
         const double playerTop = clientBottom - (PlayerHeight + PanelMargin);
         out.Player_Frame = rect(playerLeft, playerTop, PlayerWidth, PlayerHeight);
@@ -126,7 +134,7 @@ MainLayout ComputeMainLayout(const MainLayoutInput& in)
         // The player reaches down to the bottom strip, which runs beneath it: a tall window shows
         // no empty space under it, and a maximised window on a low screen no player over the
         // strip. At the minimum size it has its own height.
-        out.Player_Frame = rect(playerLeft, PanelMargin, PlayerWidth, H - 3855 - Gap - PanelMargin);
+        out.Player_Frame = rect(playerLeft, PanelMargin, PlayerWidth, out.bottomTop - Gap - PanelMargin);
         out.listItemsEnabled = true;
         // The list the View menu names is shown; a list shown by a double-click stays shown, so
         // that one list is always in view.
@@ -141,7 +149,10 @@ MainLayout ComputeMainLayout(const MainLayoutInput& in)
         out.LibraryFrame = rect(PanelMargin, PanelMargin, W - 6255, listHeight);
         out.PlaylistFrame = rect(PanelMargin, PanelMargin, W - 6255, listHeight);
     }
-    out.bottomTop = H - 3855;
+    const bool anyShown = out.tag1Left || out.tag2Left || out.mpegLeft;
+    out.Strip =
+        rect(0, out.bottomTop, out.stripScrolls ? clientWidth : panelsRight, anyShown ? BottomPanelHeight + bar : 0);
+    out.stripWidth = out.stripScrolls ? out.stripRight : panelsRight;
 
     // Inside the frames.
     const double libraryWidth = out.LibraryFrame.width() - 240;

@@ -6,7 +6,8 @@
 //
 // Two arrangements: when the strip of bottom panels leaves room beside the player panel, the library
 // list spans the top and the playlist sits beside the player (both lists shown); otherwise the
-// player sits at the top right and the two lists share one place, only one of them shown.
+// player sits at the top right and the two lists share one place, only one of them shown. A strip
+// wider than the client area (a small screen) scrolls sideways, its scroll bar beneath the panels.
 #include <QRect>
 #include <QRectF>
 #include <QSizeF>
@@ -67,10 +68,13 @@ struct MainLayoutInput {
     bool libraryChecked = true;  // View > Library's check mark
     bool libraryShown = true;    // LibraryFrame
     bool playlistShown = false;  // PlaylistFrame
+    // The height of a sideways scroll bar: a strip that scrolls rises by it.
+    double scrollBarHeight = 0;
 };
 
 struct MainLayout {
-    // The strip of bottom panels: its right edge from the window's left and its height.
+    // The strip of bottom panels: its right edge from the window's left and its height (with the
+    // scroll bar's when it scrolls).
     double stripRight = 0;
     double stripHeight = 0;
     // Lefts of the shown bottom panels (hidden ones keep their place); set in every state.
@@ -92,6 +96,13 @@ struct MainLayout {
     // In the client area.
     QRectF LibraryFrame, PlaylistFrame, Player_Frame, SearchBox;
     double bottomTop = 0;  // top of FrameTag1, FrameTag2 and FrameMPEG
+    // The area that holds the bottom panels at their places in the client, from the client's left
+    // edge to the last panel's right edge (none shown: no height). When they reach past the
+    // client's right edge it spans the client's width and scrolls sideways over stripWidth (the
+    // strip's right edge), its scroll bar beneath them; otherwise stripWidth is its own width.
+    QRectF Strip;
+    double stripWidth = 0;
+    bool stripScrolls = false;
     // Inside their frames; the list and its shield fill each.
     QRectF FrameLibrary, FramePlaylist;
     // Inside LibShield, and its lines inside it.

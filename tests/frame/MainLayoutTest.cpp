@@ -164,6 +164,77 @@ TEST(MainLayout, ArrangementsFollowSizeStateAndShownPanels)
     }
 }
 
+// The bottom panels sit in a strip from the client's left edge to the last panel's. Panels reaching
+// past the client's right edge (both tag panels on an 800 x 600 screen) scroll sideways over the
+// strip's whole width: the strip spans the client and rises by its scroll bar, the lists and the
+// player above it giving up that height. A strip the client holds changes nothing.
+TEST(MainLayout, AStripWiderThanTheClientScrollsAboveItsScrollBar)
+{
+    const Panels all, none{false, false, false}, tag2{false, true, false}, tag1Tag2{true, true, false};
+    constexpr double bar = 240;
+    struct Case {
+        const char* name;
+        double W, H;
+        Panels shown;
+        WindowShow state;
+        bool scrolls;
+        QRectF strip;
+        double stripWidth;
+        std::optional<QSizeF> screen = std::nullopt;  // the outer size the screen holds, when known
+    };
+    const WindowShow N = WindowShow::Normal, M = WindowShow::Maximized;
+    const Case cases[] = {
+        {"both tag panels maximised on 800 x 600", 12255, 9465, tag1Tag2, M, true, {0, 5370, 12000, 3135}, 13425},
+        {"all panels on 800 x 600", 12255, 9465, all, M, true, {0, 5370, 12000, 3135}, 15975},
+        {"restored on 800 x 600", 9000, 7000, tag1Tag2, N, true, {0, 5370, 12000, 3135}, 13425, QSizeF(12255, 9465)},
+        {"the panels just fit the client", 13560, 9465, tag1Tag2, M, false, {0, 5610, 13305, 2895}, 13305},
+        {"one twip narrower", 13559, 9465, tag1Tag2, M, true, {0, 5370, 13304, 3135}, 13425},
+        {"all panels at the minimum size", 16200, 11655, all, N, false, {0, 7800, 15855, 2895}, 15855},
+        {"ID3v2.3 panel only on 800 x 600", 12255, 9465, tag2, M, false, {0, 5610, 9105, 2895}, 9105},
+        {"two lists: the strip ends before the player", 21990, 11655, all, N, false, {0, 7800, 15855, 2895}, 15855},
+        {"no bottom panel", 12255, 9465, none, M, false, {0, 5610, 120, 0}, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainLayoutInput in = input(c.W, c.H, c.shown, c.state);
+        if (c.screen)
+            in.room = QSizeF(c.screen->width() - FrameExtraWidth, c.screen->height() - FrameExtraHeight);
+        const MainLayout without = ComputeMainLayout(in);  // no scroll bar height given
+        in.scrollBarHeight = bar;
+        const MainLayout l = ComputeMainLayout(in);
+        ASSERT_TRUE(l.arranged);
+        EXPECT_EQ(l.stripScrolls, c.scrolls);
+        EXPECT_EQ(l.Strip, c.strip) << str(l.Strip);
+        EXPECT_EQ(l.stripWidth, c.stripWidth);
+        EXPECT_EQ(l.bottomTop, c.strip.top());
+        EXPECT_EQ(l.stripHeight, without.stripHeight + (c.scrolls ? bar : 0));
+        // The panels keep their lefts, at the strip's top and within its width.
+        for (int i = 0; i < 3; ++i) {
+            const std::optional<QRectF> r = l.BottomPanel(i), before = without.BottomPanel(i);
+            ASSERT_EQ(r.has_value(), before.has_value());
+            if (r) {
+                EXPECT_EQ(r->left(), before->left());
+                EXPECT_EQ(r->top(), l.Strip.top());
+                EXPECT_LE(r->right(), l.stripWidth);
+            }
+        }
+        if (!c.scrolls) {
+            EXPECT_EQ(l.Player_Frame, without.Player_Frame);
+            EXPECT_EQ(l.LibraryFrame, without.LibraryFrame);
+            EXPECT_EQ(l.PlaylistFrame, without.PlaylistFrame);
+        } else {
+            EXPECT_EQ(l.Player_Frame.bottom() + 105, l.Strip.top()) << str(l.Player_Frame);
+            EXPECT_EQ(l.LibraryFrame.bottom() + 105, l.Strip.top()) << str(l.LibraryFrame);
+        }
+        if (l.Strip.height() > 0) {
+            EXPECT_EQ(l.Strip.bottom(),
+                      l.outer.height() - FrameExtraHeight - PanelMargin);  // the client's bottom margin
+        }
+        for (const QRectF& above : {l.Player_Frame, l.LibraryFrame, l.PlaylistFrame})
+            EXPECT_FALSE(l.Strip.intersects(above)) << str(above);
+    }
+}
+
 TEST(MainLayout, OneListShowsTheCheckedListOrKeepsTheOneInView)
 {
     struct Case {

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 #include <QWindow>
@@ -99,14 +101,24 @@ void resizeClient(Base& w, QSize client)
     settle();
 }
 
+// A panel's place in the client area (the bottom panels are inside their strip).
+QRect placeIn(Base& w, const QWidget* panel)
+{
+    return QRect(panel->mapTo(w.centralWidget(), QPoint(0, 0)), panel->size());
+}
+
 // Every panel where the layout puts it, the lists and View items as it says, and the shown panels
-// inside the client area (unless the screen is too small for them) without overlapping.
+// inside the client area (unless the screen is too small for them) without overlapping. These
+// screens hold the strip of bottom panels: it does not scroll.
 void expectFollowsLayout(Base& w, bool fitsClient = true)
 {
     const MainLayout l = ComputeMainLayout(shapeOf(w));
     ASSERT_TRUE(l.arranged);
     ASSERT_FALSE(l.growClientTo);
     auto px = [&](const QRectF& r) { return TwipsToPixels(r, w.logicalDpiX(), w.logicalDpiY()); };
+    EXPECT_FALSE(l.stripScrolls);
+    EXPECT_EQ(w.BottomStrip->geometry(), px(l.Strip));
+    EXPECT_FALSE(w.BottomStrip->horizontalScrollBar()->isVisible());
     const std::pair<QWidget*, QRectF> placed[] = {{w.LibraryFrame, l.LibraryFrame},
                                                   {w.PlaylistFrame, l.PlaylistFrame},
                                                   {w.Player_Frame, l.Player_Frame},
@@ -122,7 +134,7 @@ void expectFollowsLayout(Base& w, bool fitsClient = true)
     QWidget* const bottom[] = {w.FrameTag1, w.FrameTag2, w.FrameMPEG};
     for (int i = 0; i < 3; ++i) {
         if (const std::optional<QRectF> r = l.BottomPanel(i)) {
-            EXPECT_EQ(bottom[i]->geometry(), px(*r)) << bottom[i]->objectName().toStdString();
+            EXPECT_EQ(placeIn(w, bottom[i]), px(*r)) << bottom[i]->objectName().toStdString();
         }
     }
     // A shown list fills its frame.
@@ -152,10 +164,10 @@ void expectFollowsLayout(Base& w, bool fitsClient = true)
     }
     for (size_t i = 0; i < shown.size(); ++i) {
         if (fitsClient) {
-            EXPECT_TRUE(client.contains(shown[i]->geometry())) << shown[i]->objectName().toStdString();
+            EXPECT_TRUE(client.contains(placeIn(w, shown[i]))) << shown[i]->objectName().toStdString();
         }
         for (size_t j = i + 1; j < shown.size(); ++j)
-            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+            EXPECT_FALSE(placeIn(w, shown[i]).intersects(placeIn(w, shown[j])))
                 << shown[i]->objectName().toStdString() << " and " << shown[j]->objectName().toStdString();
     }
 }

@@ -14,9 +14,13 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -30,17 +34,50 @@ std::string str(const QRect& r)
     return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
-// What of the given buttons the user cannot reach: off the screen, hidden, or cut by an area that
-// scrolls around it; "" when every one shows whole on the screen.
+// Whether a control shows whole on the screen: visible, not cut by the window's edge or by an area
+// that scrolls around it.
+bool inReach(const QWidget* control, const QRect& area)
+{
+    return control->isVisible() && area.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()))
+           && control->visibleRegion() == QRegion(control->rect());
+}
+
+// What of the given buttons the user cannot reach; "" when every one shows whole on the screen.
 QString outOfReach(const QList<QAbstractButton*>& buttons, const QRect& area)
 {
     QStringList out;
     for (const QAbstractButton* button : buttons) {
-        if (!button->isVisible() || !area.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))
-            || button->visibleRegion() != QRegion(button->rect()))
+        if (!inReach(button, area))
             out << button->text();
     }
     return out.join(", ");
+}
+
+// The sideways scroll bar of the nearest area that scrolls around a control, if any.
+QScrollBar* sidewaysBarOver(const QWidget* control)
+{
+    for (QWidget* p = control->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* scrolling = qobject_cast<QAbstractScrollArea*>(p))
+            return scrolling->horizontalScrollBar();
+    }
+    return nullptr;
+}
+
+// Whether the user can bring a control whole into view on the screen: as it stands, or by moving
+// the scroll bar (itself in reach) of an area around it.
+bool canBringIntoView(const QWidget* control, const QRect& area)
+{
+    QScrollBar* bar = sidewaysBarOver(control);
+    if (!bar || !bar->isVisible())
+        return inReach(control, area);
+    if (!inReach(bar, area))
+        return false;
+    for (int value = bar->minimum(); value <= bar->maximum(); ++value) {
+        bar->setValue(value);
+        if (inReach(control, area))
+            return true;
+    }
+    return false;
 }
 
 // The buttons that close a window: those named, or a Qt dialog's own.
@@ -123,6 +160,42 @@ TEST_F(SmallScreen, TheMainWindowStaysOnTheScreenMaximisedAndRestored)
     EXPECT_TRUE(area().contains(w.frameGeometry())) << "maximised again: " << str(w.frameGeometry());
     w.removeEventFilter(&watch);
     EXPECT_EQ(watch.outside.join(", ").toStdString(), "") << "the window left the screen";
+}
+
+// The strip of bottom panels (ID3v1.1 and ID3v2.3 side by side) is wider than this screen: the
+// right end of the ID3v2.3 panel, its cover and "Browse Cover Art...", lay outside the window.
+// Maximised and restored, every part of the panels can be brought into view, by the scroll bar and
+// by moving the keyboard focus onto a control.
+TEST_F(SmallScreen, TheBottomPanelsCanBeBroughtIntoView)
+{
+    Base& w = start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized(); }, 2000));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const std::pair<const char*, QWidget*> controls[] = {{"Browse Cover Art...", w.CommandCover},
+                                                         {"the cover picture", w.Cover_Tag},
+                                                         {"the ID3v1.1 Write", w.Command_Write_Tag1},
+                                                         {"the ID3v2.3 Write", w.Command_Write_Tag2}};
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "restored");
+        if (!maximised) {
+            w.showNormal();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isMaximized(); }, 2000));
+        }
+        QTest::qWait(50);  // whatever the window system still sends
+        for (auto [name, control] : controls)
+            EXPECT_TRUE(canBringIntoView(control, area())) << name;
+
+        // Tabbing onto a control, or a field's Enter moving on to it, shows it.
+        for (QWidget* control : {static_cast<QWidget*>(w.Tag1_Text_Artist), static_cast<QWidget*>(w.CommandCover)}) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            if (QScrollBar* bar = sidewaysBarOver(control))
+                bar->setValue(control == w.CommandCover ? bar->minimum() : bar->maximum());
+            control->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(inReach(control, area()));
+        }
+    }
 }
 
 // Every window of the program, opened as the user opens it, lies on the screen with the buttons
