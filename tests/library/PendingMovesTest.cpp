@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -258,12 +259,19 @@ TEST_F(PendingMovesTest, AfterProgramsBesideEachOtherTheNextOpenLeavesOneRowPerF
 {
     // Two programs had the library open together and each entered one file (each refreshed once
     // it came in, at one moment): the next open alone keeps the row that describes the file as it
-    // is (its time and length), the older of two that do.
+    // is (its time and length), the older of two that do. Rows of paths alike but for letter case
+    // (two files here), or of two names of one file (a hard link), name other paths and stay.
     for (const bool olderDescribesIt : {true, false}) {
         SCOPED_TRACE(olderDescribesIt ? "older row current" : "older row stale");
         startOver(olderDescribesIt ? "beside" : "beside-stale");
         const qint64 older = add("in/a.mp3", "A");
         add("in/b.mp3", "B");
+        add("in/A.mp3", "A in capitals");
+        ASSERT_EQ(::link(QFile::encodeName(root + "/in/b.mp3").constData(),
+                         QFile::encodeName(root + "/in/b linked.mp3").constData()),
+                  0);
+        engine.ReadTagV2(root + "/in/b linked.mp3");
+        ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, root + "/in/b linked.mp3"), false), 0);
         // The other program opens the library while this one has it open.
         ASSERT_EQ(QProcess::execute(SONGDECK_OPEN_CHILD, {root, "go"}), 0);
         LibraryRow row = lib.List().Row(lib.List().FindID(older));
