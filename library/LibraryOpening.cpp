@@ -323,16 +323,23 @@ void TrackLibrary::OpenLibrary()
     jobs_.Run(OpeningALibrary, [this] { openFolder(platform::BrowseForFolder()); });
 }
 
+bool TrackLibrary::openAlready(const QString& folder) const
+{
+    // A library that is only read while its database is one file with a snapshot's is opened
+    // anew: its report and refused writes say it gets a file of its own at an open alone.
+    return holdsOpenDatabase(folder) && !db_.SharedWithLinks();
+}
+
 void TrackLibrary::OpenLibraryFolder(const QString& folder)
 {
-    if (folder.isEmpty() || holdsOpenDatabase(folder))
+    if (folder.isEmpty() || openAlready(folder))
         return;
     jobs_.Run(OpeningALibrary, [this, &folder] { openFolder(folder); });
 }
 
 void TrackLibrary::openFolder(const QString& folder)
 {
-    if (folder.isEmpty() || holdsOpenDatabase(folder))
+    if (folder.isEmpty() || openAlready(folder))
         return;
     // A new library's section takes some sixty values: the settings file is written once.
     platform::SettingsStore::Batch settings(g_.Store);

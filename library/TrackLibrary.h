@@ -212,7 +212,9 @@ public:
     // Library > Open on a chosen folder: opens the library there, or creates one by scanning the
     // tree. "" or the open library's folder does nothing, while that folder still holds the
     // database file the library was opened with: a folder made again in its place (removed and
-    // restored), whose database is gone or another file, is opened as any other folder is.
+    // restored), whose database is gone or another file, is opened as any other folder is; so is
+    // the folder of a library only read because its database is one file with a snapshot's while
+    // another program may have had it open (read anew, it gets a file of its own if it is alone).
     void OpenLibraryFolder(const QString& folder);
     // Library > Clear: closes the library and empties the list; no file is touched. Refused (with
     // the message, false) while a job runs.
@@ -352,6 +354,10 @@ private:
     // with: not a folder removed and made again in its place (a restore), whose database is gone
     // or another file, nor an empty mount point.
     bool holdsOpenDatabase(const QString& folder) const;
+    // Library > Open of folder has nothing to do: it is the open library's, which holds its
+    // database (holdsOpenDatabase) and was not left only reading for want of an open alone
+    // (LibraryDatabase::SharedWithLinks).
+    bool openAlready(const QString& folder) const;
     void loadLibrary();                      // LoadLibrary's work, on the job's stack
     void openFolder(const QString& folder);  // OpenLibraryFolder's work, on the job's stack
     void openExisting(const QString& folder, const Previous& previous, JobLock& lock);

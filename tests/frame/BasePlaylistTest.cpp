@@ -29,7 +29,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
@@ -312,51 +311,26 @@ TEST_F(BasePlaylist, EveryWindowOpenedWhileTheCoverWindowShowsComesAboveIt)
          },
          escape,
          {}});
-    for (const auto& c : windows) {
-        SCOPED_TRACE(c.name);
-        QPointer<QWidget> seen;
-        QElapsedTimer waited;
-        waited.start();
-        QTimer look;  // a modal window is looked at from its own event loop
-        QObject::connect(&look, &QTimer::timeout, &w, [&] {
-            for (const QPointer<QWidget>& window : order.shown) {
-                if (window && window->isVisible() && window->metaObject()->inherits(c.kind))
-                    seen = window;
-            }
-            if (!seen) {
-                if (QWidget* other = QApplication::activeModalWidget(); other && waited.elapsed() > 5000) {
-                    ADD_FAILURE() << "another window: " << other->windowTitle().toStdString();
-                    escape(other);
-                }
-                return;
-            }
-            look.stop();
-            EXPECT_TRUE(order.above(seen, &cover)) << "beneath the cover window";
-            ASSERT_NE(seen->windowHandle(), nullptr);
-            EXPECT_TRUE(seen->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint))
-                << "the window system is not told";
-            EXPECT_TRUE(cover.isVisible());
-            if (seen->isModal()) {
-                // The cover window iconified and brought back from the task bar with the focus: the
-                // window that holds the program's input comes above it again, and takes the focus.
-                QWindow* handle = cover.windowHandle();
-                const int activated = order.activations.value(&cover);
-                handle->showMinimized();
-                handle->showNormal();
-                handle->requestActivate();
-                EXPECT_TRUE(QTest::qWaitFor([&] { return order.activations.value(&cover) > activated; }));
-                EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == seen; }))
-                    << "the focus is not on the modal window";
-                EXPECT_TRUE(order.above(seen, &cover)) << "beneath the cover window once it is back";
-            }
-            c.close(seen);
-        });
-        look.start(5);
-        c.open();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !look.isActive(); }, 5000)) << "no window was shown";
-        look.stop();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !seen || !seen->isVisible(); }, 5000)) << "it did not close";
-    }
+    test::ThroughEachWindow(windows, &w, [&](const test::ProgramWindow&, QWidget* seen) {
+        EXPECT_TRUE(order.above(seen, &cover)) << "beneath the cover window";
+        ASSERT_NE(seen->windowHandle(), nullptr);
+        EXPECT_TRUE(seen->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint))
+            << "the window system is not told";
+        EXPECT_TRUE(cover.isVisible());
+        if (seen->isModal()) {
+            // The cover window iconified and brought back from the task bar with the focus: the
+            // window that holds the program's input comes above it again, and takes the focus.
+            QWindow* handle = cover.windowHandle();
+            const int activated = order.activations.value(&cover);
+            handle->showMinimized();
+            handle->showNormal();
+            handle->requestActivate();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return order.activations.value(&cover) > activated; }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == seen; }))
+                << "the focus is not on the modal window";
+            EXPECT_TRUE(order.above(seen, &cover)) << "beneath the cover window once it is back";
+        }
+    });
 
     // Once the cover window has gone, a window left open and a window opened anew are ordinary.
     menu("mnu_convert_track_1")();

@@ -19,11 +19,15 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 namespace songdeck::test {
@@ -107,6 +111,39 @@ std::vector<ProgramWindow> ProgramWindows(Base& w)
          [](QWidget* window) { static_cast<tagedit::FilenameTag*>(window)->Command2->click(); },
          {"FT_Command_Write_Tag", "Command2"}},
     };
+}
+
+void ThroughEachWindow(const std::vector<ProgramWindow>& windows, QObject* context,
+                       const std::function<void(const ProgramWindow&, QWidget*)>& look)
+{
+    for (const ProgramWindow& c : windows) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> seen;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer poll;  // a modal window is looked at from its own event loop
+        QObject::connect(&poll, &QTimer::timeout, context, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && window->metaObject()->inherits(c.kind))
+                    seen = window;
+            }
+            if (!seen) {
+                if (QWidget* other = QApplication::activeModalWidget(); other && waited.elapsed() > 5000) {
+                    ADD_FAILURE() << "another window: " << other->windowTitle().toStdString();
+                    QTest::keyClick(other, Qt::Key_Escape);
+                }
+                return;
+            }
+            poll.stop();
+            look(c, seen);
+            c.close(seen);
+        });
+        poll.start(5);
+        c.open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !poll.isActive(); }, 5000)) << "no window was shown";
+        poll.stop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !seen || !seen->isVisible(); }, 5000)) << "it did not close";
+    }
 }
 
 PresentedBoxes::PresentedBoxes()

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct QMetaObject;
+class QObject;
 class QWidget;
 
 namespace songdeck::frame {
@@ -30,6 +31,13 @@ struct ProgramWindow {
 
 // Each window of the program the main window's commands open, but the cover window.
 std::vector<ProgramWindow> ProgramWindows(frame::Base& w);
+
+// Opens each of windows as its row says and, once a window of the row's kind shows, hands the row
+// and the window to look from whatever event loop runs then (a modal window's own), then closes it
+// as the row says; a failure names the row. Another modal window that stays up instead fails the
+// row and is closed with Escape. The look runs with context.
+void ThroughEachWindow(const std::vector<ProgramWindow>& windows, QObject* context,
+                       const std::function<void(const ProgramWindow&, QWidget*)>& look);
 
 // The boxes and the platform's dialogs as the user meets them, no longer scripted, while it lives.
 class PresentedBoxes {

@@ -11,18 +11,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 using namespace songdeck;
 using namespace songdeck::frame;
@@ -212,33 +208,8 @@ TEST_F(SmallScreen, EveryWindowFitsTheScreenWithItsButtonsInReach)
                        [&w] { QTest::mouseDClick(w.PlayerPanel->Cover_Play, Qt::LeftButton); },
                        [](QWidget* window) { window->close(); },
                        {}});
-    for (const test::ProgramWindow& c : windows) {
-        SCOPED_TRACE(c.name);
-        QPointer<QWidget> seen;
-        QElapsedTimer waited;
-        waited.start();
-        QTimer look;  // a modal window is looked at from its own event loop
-        QObject::connect(&look, &QTimer::timeout, &w, [&] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->isVisible() && window->metaObject()->inherits(c.kind))
-                    seen = window;
-            }
-            if (!seen) {
-                if (QWidget* other = QApplication::activeModalWidget(); other && waited.elapsed() > 5000) {
-                    ADD_FAILURE() << "another window: " << other->windowTitle().toStdString();
-                    other->close();
-                }
-                return;
-            }
-            look.stop();
-            EXPECT_TRUE(area().contains(seen->frameGeometry())) << "leaves the screen: " << str(seen->frameGeometry());
-            EXPECT_EQ(outOfReach(closingButtons(seen, c.buttons), area()).toStdString(), "") << "out of reach";
-            c.close(seen);
-        });
-        look.start(5);
-        c.open();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !look.isActive(); }, 5000)) << "no window was shown";
-        look.stop();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !seen || !seen->isVisible(); }, 5000)) << "it did not close";
-    }
+    test::ThroughEachWindow(windows, &w, [&](const test::ProgramWindow& c, QWidget* seen) {
+        EXPECT_TRUE(area().contains(seen->frameGeometry())) << "leaves the screen: " << str(seen->frameGeometry());
+        EXPECT_EQ(outOfReach(closingButtons(seen, c.buttons), area()).toStdString(), "") << "out of reach";
+    });
 }

@@ -1041,62 +1041,77 @@ TEST_F(LibraryOpeningTest, ALockFileASnapshotLinkedIsSharedWithTheProgramThatHas
 TEST_F(LibraryOpeningTest, AnOpenBesideAProgramThatHasTheLibraryOpenLeavesASnapshotsLinksAndOnlyReads)
 {
     // A first program has the library open (while it writes a tag) when a snapshot hard-links the
-    // library's files (cp -al, as a backup does); this program opens the library beside it.
-    const QString mine = dir.path() + "/Mine", database = mine + "/Songdeck.mdb";
-    const QString snapshot = dir.path() + "/Snapshot";
-    for (int i = 1; i <= 6; ++i)
-        WriteTrack(mine + QString("/%1.mp3").arg(i));
-    lib.OpenLibraryFolder(mine);
-    ASSERT_EQ(lib.List().Count(), 6);
-    lib.ClearLibrary();
-    QProcess first;
-    first.start(QStringLiteral(SONGDECK_OPEN_CHILD), {mine, "tag", "1"});
-    ASSERT_TRUE(waitForLine(first, "replacing"));
-    ASSERT_EQ(QProcess::execute("cp", {"-al", mine, snapshot}), 0);
-    const quint64 shared = library::StatFile(database).Inode;
-    MessageScript::Stop();
-    MessageScript::Start();
+    // library's files (cp -al, as a backup does); this program opens the library beside it. Once
+    // the first program has closed it, this one opens it again alone: after Library > Clear, or
+    // by Library > Open of its folder while it still has it open, only reading, as its report and
+    // its refused writes invite.
+    for (const bool cleared : {true, false}) {
+        SCOPED_TRACE(cleared ? "after Clear" : "Library > Open of the open library's folder");
+        const QString mine = dir.path() + (cleared ? "/Mine" : "/Open"), database = mine + "/Songdeck.mdb";
+        const QString snapshot = mine + " snapshot";
+        for (int i = 1; i <= 6; ++i)
+            WriteTrack(mine + QString("/%1.mp3").arg(i));
+        lib.OpenLibraryFolder(mine);
+        ASSERT_EQ(lib.List().Count(), 6);
+        lib.ClearLibrary();
+        QProcess first;
+        first.start(QStringLiteral(SONGDECK_OPEN_CHILD), {mine, "tag", "1"});
+        ASSERT_TRUE(waitForLine(first, "replacing"));
+        ASSERT_EQ(QProcess::execute("cp", {"-al", mine, snapshot}), 0);
+        const quint64 shared = library::StatFile(database).Inode;
 
-    // The names stay the first program's files: the open says why it only reads, and a write here
-    // is refused with the same cause, reaching neither library.
-    lib.OpenLibraryFolder(mine);
-    ASSERT_EQ(g.LibraryFolder, mine);
-    ASSERT_EQ(lib.List().Count(), 6);
-    const QString report = MessageScript::Shown().value(0).text;
-    EXPECT_TRUE(report.contains("Its database file " + database
-                                + " is one file with another library's (a copy made with hard links, as a "
-                                  "snapshot makes), and another program may have this library open: it is only "
-                                  "read here"))
-        << report.toStdString();
-    EXPECT_FALSE(lib.Database().SeparatedFromLinks());
-    EXPECT_EQ(library::StatFile(database).Inode, shared);
-    LibraryRow row = lib.List().Row(0);
-    row.Title = "Written beside the first";
-    EXPECT_FALSE(lib.UpdateTrack(0, row));
-    EXPECT_TRUE(lib.RowError().startsWith("The library database " + database
-                                          + " cannot be written: it is one file with another library's"))
-        << lib.RowError().toStdString();
+        // The names stay the first program's files: the open says why it only reads, and a write
+        // here is refused with the same cause, reaching neither library. So does an open of the
+        // folder again while the first program has it open.
+        const QString onlyRead = "Its database file " + database
+                                 + " is one file with another library's (a copy made with hard links, as a "
+                                   "snapshot makes), and another program may have this library open: it is only "
+                                   "read here";
+        for (int open = 0; open < (cleared ? 1 : 2); ++open) {
+            MessageScript::Stop();
+            MessageScript::Start();
+            lib.OpenLibraryFolder(mine);
+            ASSERT_EQ(g.LibraryFolder, mine);
+            ASSERT_EQ(lib.List().Count(), 6);
+            const QString report = MessageScript::Shown().value(0).text;
+            EXPECT_TRUE(report.contains(onlyRead)) << report.toStdString();
+            EXPECT_FALSE(lib.Database().SeparatedFromLinks());
+            EXPECT_EQ(library::StatFile(database).Inode, shared);
+            LibraryRow row = lib.List().Row(0);
+            row.Title = "Written beside the first";
+            EXPECT_FALSE(lib.UpdateTrack(0, row));
+            EXPECT_TRUE(lib.RowError().startsWith("The library database " + database
+                                                  + " cannot be written: it is one file with another library's"))
+                << lib.RowError().toStdString();
+        }
 
-    // The first program's writes, made while this one has the library open too, land in the
-    // library's database.
-    first.write("\n");
-    ASSERT_TRUE(first.waitForFinished(60000));
-    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
-    EXPECT_TRUE(first.readAllStandardOutput().contains("written 3"));
-    lib.ClearLibrary();
-    // Opened alone, the library gets a file of its own, with every write of the first program.
-    MessageScript::Stop();
-    MessageScript::Start();
-    lib.OpenLibraryFolder(mine);
-    ASSERT_EQ(lib.List().Count(), 6);
-    EXPECT_TRUE(MessageScript::Shown().value(0).text.contains(database + " was one file with another library's"));
-    for (int i = 0; i < lib.List().Count(); ++i) {
-        const LibraryRow r = lib.List().Row(i);
-        EXPECT_EQ(r.Title, r.ID % 2 == 1 ? QString("Written by 1") : QString("Title")) << r.ID;
+        // The first program's writes, made while this one has the library open too, land in the
+        // library's database.
+        first.write("\n");
+        ASSERT_TRUE(first.waitForFinished(60000));
+        EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+        EXPECT_TRUE(first.readAllStandardOutput().contains("written 3"));
+        if (cleared)
+            lib.ClearLibrary();
+        // Opened alone, the library gets a file of its own, with every write of the first program,
+        // and takes this program's writes.
+        MessageScript::Stop();
+        MessageScript::Start();
+        lib.OpenLibraryFolder(mine);
+        ASSERT_EQ(lib.List().Count(), 6);
+        EXPECT_TRUE(MessageScript::Shown().value(0).text.contains(database + " was one file with another library's"));
+        for (int i = 0; i < lib.List().Count(); ++i) {
+            const LibraryRow r = lib.List().Row(i);
+            EXPECT_EQ(r.Title, r.ID % 2 == 1 ? QString("Written by 1") : QString("Title")) << r.ID;
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(database).constData(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+        LibraryRow row = lib.List().Row(0);
+        row.Title = "Written alone";
+        EXPECT_TRUE(lib.UpdateTrack(0, row)) << lib.RowError().toStdString();
+        lib.ClearLibrary();
     }
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(database).constData(), &st), 0);
-    EXPECT_EQ(st.st_nlink, 1u);
 }
 
 TEST_F(LibraryOpeningTest, AnOpenThatCannotTakeTheUseLockSweepsNothingAndSaysSoOnce)

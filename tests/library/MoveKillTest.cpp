@@ -242,45 +242,50 @@ TEST_F(MoveKillTest, AKilledRelocateIsPutRightWhereTheLibraryIsOpenedAfterAMoveO
     }
 }
 
-TEST_F(MoveKillTest, ARefreshBesideAKilledRelocateLeavesOneRowPerFile)
+TEST_F(MoveKillTest, ARefreshBesideAKilledRenameOrRelocateLeavesOneRowPerFile)
 {
-    // This program has the library open while another runs Relocate All and refreshes it then:
-    // its list still names every track where it was. The other holds the table through each
-    // block of noted moves, so the refresh may change nothing while it runs (its removals of the
-    // rows of files it finds gone are refused) and is killed before the refresh adds files:
-    // those it would add are the moved ones, whose rows the table holds at their new names (the
-    // blocks done) or will hold once their notes are settled (the block killed).
-    const QString root = dir.path() + "/lib";
-    openNewLibrary(root);
-    constexpr int Tracks = 160;
-    addTracks(lib, engine, root, Tracks);
-    QProcess relocate;
-    // Stopped as the 137th row comes up (the first item line is the job's empty one): two blocks
-    // of 64 moves done, eight of the third made and their rows not yet committed.
-    relocate.start(QStringLiteral(SONGDECK_MOVE_CHILD), {root, "relocate", "0", "138"});
-    ASSERT_TRUE(relocate.waitForStarted());
-    QByteArray out;
-    while (!out.contains("stopped") && relocate.waitForReadyRead(30000))
-        out += relocate.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("stopped")) << out.right(200).toStdString();
-    ui.onEvents = [&] {
-        if (relocate.state() == QProcess::Running
-            && ui.phases.value(ui.phases.size() - 1) == "Scanning Library folders") {
-            relocate.kill();
-            relocate.waitForFinished();
-        }
-    };
-    const library::RefreshReport report = lib.RefreshLibrary();
-    ui.onEvents = nullptr;
-    ASSERT_EQ(relocate.state(), QProcess::NotRunning);
-    EXPECT_EQ(report.Added, 0);
-    QStringList rows = storedPaths();
-    const qsizetype named = rows.size();
-    rows.removeDuplicates();
-    EXPECT_EQ(rows.size(), named);  // no file has two rows, even before the notes are settled
+    // This program has the library open while another runs Relocate All or Rename All and
+    // refreshes it then: its list still names every track where it was. The other holds the table
+    // through each block of noted moves, so the refresh may change nothing while it runs (its
+    // removals of the rows of files it finds gone are refused) and is killed before the refresh
+    // adds files: those it would add are the moved ones, whose rows the table holds at their new
+    // names (the blocks done) or will hold once their notes are settled (the block killed). A
+    // rename leaves each file in its folder, a relocation takes it to another.
+    for (const char* command : {"relocate", "rename"}) {
+        SCOPED_TRACE(command);
+        const QString root = dir.path() + "/" + command;
+        lib.List().Clear();
+        openNewLibrary(root);
+        constexpr int Tracks = 160;
+        addTracks(lib, engine, root, Tracks);
+        QProcess other;
+        // Stopped as the 137th row comes up (the first item line is the job's empty one): two
+        // blocks of 64 moves done, eight of the third made and their rows not yet committed.
+        other.start(QStringLiteral(SONGDECK_MOVE_CHILD), {root, command, "0", "138"});
+        ASSERT_TRUE(other.waitForStarted());
+        QByteArray out;
+        while (!out.contains("stopped") && other.waitForReadyRead(30000))
+            out += other.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("stopped")) << out.right(200).toStdString();
+        ui.onEvents = [&] {
+            if (other.state() == QProcess::Running
+                && ui.phases.value(ui.phases.size() - 1) == "Scanning Library folders") {
+                other.kill();
+                other.waitForFinished();
+            }
+        };
+        const library::RefreshReport report = lib.RefreshLibrary();
+        ui.onEvents = nullptr;
+        ASSERT_EQ(other.state(), QProcess::NotRunning);
+        EXPECT_EQ(report.Added, 0);
+        QStringList rows = storedPaths();
+        const qsizetype named = rows.size();
+        rows.removeDuplicates();
+        EXPECT_EQ(rows.size(), named);  // no file has two rows, even before the notes are settled
 
-    lib.CloseLibraryConnection();
-    expectEveryRowNamesItsFile(lib, root, Tracks, 136);
+        lib.CloseLibraryConnection();
+        expectEveryRowNamesItsFile(lib, root, Tracks, 136);
+    }
 }
 
 // Set in the run of the test below that has a mount namespace of its own.

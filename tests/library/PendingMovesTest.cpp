@@ -12,6 +12,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace songdeck;
 using namespace songdeck::test;
 using library::LibraryDatabase;
@@ -136,6 +140,9 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
         // took the freed inode: the row stays the deleted track's, naming its old name.
         BeforeTheMoveThenReplacedByHand,
     };
+    // What the file copied in by hand shares with the noted one besides its inode: either tells
+    // it apart still.
+    enum class Shares { Inode, Length, Time };
     struct Case {
         const char* name;
         Killed when;
@@ -146,6 +153,7 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
         // of a missing file, and the file came in again under a new ID where it was met (or
         // kept the row of the file it replaced).
         bool refreshedBetween = false;
+        Shares shares = Shares::Inode;
     };
     const Case cases[] = {
         {"before", Killed::BeforeTheMove, true, false},
@@ -161,6 +169,8 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
         {"ahead replaced refreshed", Killed::AfterReplacingAnother, false, true, true},
         {"by hand", Killed::BeforeTheMoveThenReplacedByHand, true, false},
         {"ahead by hand", Killed::BeforeTheMoveThenReplacedByHand, false, false},
+        {"by hand, the same length", Killed::BeforeTheMoveThenReplacedByHand, true, false, false, Shares::Length},
+        {"by hand, the same time", Killed::BeforeTheMoveThenReplacedByHand, true, false, false, Shares::Time},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,10 +195,28 @@ TEST_F(PendingMovesTest, TheNextOpenPutsAFilesRowWhereTheFileIs)
             ASSERT_TRUE(renamed(from, via));
             break;
         case Killed::BeforeTheMoveThenReplacedByHand: {
-            ASSERT_TRUE(QFile::remove(from));
-            TrackSpec another;
-            another.title = "Another track altogether";
-            WriteTrack(to, another);
+            struct stat noted {};
+            ASSERT_EQ(::stat(QFile::encodeName(from).constData(), &noted), 0);
+            if (c.shares == Shares::Length) {  // the same song copied back, a moment later
+                ASSERT_TRUE(renamed(from, to + ".copy"));
+                ASSERT_TRUE(QFile::copy(to + ".copy", to));
+                ASSERT_TRUE(QFile::remove(to + ".copy"));
+            } else {
+                ASSERT_TRUE(QFile::remove(from));
+                TrackSpec another;
+                another.title = "Another track altogether";
+                WriteTrack(to, another);
+            }
+            struct stat copied {};
+            ASSERT_EQ(::stat(QFile::encodeName(to).constData(), &copied), 0);
+            ASSERT_EQ(copied.st_size == noted.st_size, c.shares == Shares::Length);
+            if (c.shares == Shares::Time) {
+                const struct timespec times[2] = {noted.st_atim, noted.st_mtim};
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0), 0);
+            } else {
+                ASSERT_NE(copied.st_mtim.tv_sec * 1000000000LL + copied.st_mtim.tv_nsec,
+                          noted.st_mtim.tv_sec * 1000000000LL + noted.st_mtim.tv_nsec);
+            }
             giveNotesTheInodeOf(to);
             break;
         }
@@ -231,12 +259,19 @@ TEST_F(PendingMovesTest, AfterProgramsBesideEachOtherTheNextOpenLeavesOneRowPerF
 {
     // Two programs had the library open together and each entered one file (each refreshed once
     // it came in, at one moment): the next open alone keeps the row that describes the file as it
-    // is (its time and length), the older of two that do.
+    // is (its time and length), the older of two that do. Rows of paths alike but for letter case
+    // (two files here), or of two names of one file (a hard link), name other paths and stay.
     for (const bool olderDescribesIt : {true, false}) {
         SCOPED_TRACE(olderDescribesIt ? "older row current" : "older row stale");
         startOver(olderDescribesIt ? "beside" : "beside-stale");
         const qint64 older = add("in/a.mp3", "A");
         add("in/b.mp3", "B");
+        add("in/A.mp3", "A in capitals");
+        ASSERT_EQ(::link(QFile::encodeName(root + "/in/b.mp3").constData(),
+                         QFile::encodeName(root + "/in/b linked.mp3").constData()),
+                  0);
+        engine.ReadTagV2(root + "/in/b linked.mp3");
+        ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, root + "/in/b linked.mp3"), false), 0);
         // The other program opens the library while this one has it open.
         ASSERT_EQ(QProcess::execute(SONGDECK_OPEN_CHILD, {root, "go"}), 0);
         LibraryRow row = lib.List().Row(lib.List().FindID(older));
