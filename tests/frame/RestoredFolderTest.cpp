@@ -112,6 +112,13 @@ std::vector<Case> everyWriter()
         {"CopySelection", Writer::CopySelection, "Copy failure"},
         {"ImportTrack", Writer::ImportTrack, "Import failure"},
         {"ImportFolder", Writer::ImportFolder, "Import failure"},
+        {"QuickRetag", Writer::QuickRetag, "Tag update error"},
+        {"TagSelection", Writer::TagSelection, "Tag update error"},
+        {"AlbumWrite", Writer::AlbumWrite, "Tag update error"},
+        {"TagPanelWrite", Writer::TagPanelWrite, "Tag update error"},
+        {"Tag1PanelWrite", Writer::Tag1PanelWrite, "Tag update error"},
+        {"FilenameTagWrite", Writer::FilenameTagWrite, "Tag update error"},
+        {"FilenameTagFolderWrite", Writer::FilenameTagFolderWrite, "Tag update error"},
         {"RipToLibrary", Writer::RipToLibrary, "CD Ripper"},
     };
     std::vector<Case> cases;
