@@ -273,6 +273,7 @@ tagedit::FilenameTag* Base::FilenameTagWindow()
         filenameTag_ = new tagedit::FilenameTag(ctx_.Engine, g_, ctx_.TagEdit, this);
         filenameTag_->LibraryList = MP3_List;
         filenameTag_->Tagger.Jobs = &ctx_.Jobs;
+        filenameTag_->Tagger.Library = &ctx_.Library;
         filenameTag_->Tagger.TrackWritten = [this](const tagedit::WrittenTrack& track) {
             FilenameTagTrackWritten(track);
         };

@@ -665,6 +665,8 @@ void FileOrganiser::Rename(CommandScope rows)
 
 void FileOrganiser::renameRows(CommandScope rows, int key)
 {
+    if (library_.RefuseWhileFolderGone(QStringLiteral("Rename failure")))
+        return;
     std::vector<int> positions;
     if (!collect(rows, key, QString(), positions))
         return;
@@ -940,6 +942,8 @@ void FileOrganiser::Relocate(CommandScope rows)
 
 void FileOrganiser::relocateRows(CommandScope rows, int key)
 {
+    if (library_.RefuseWhileFolderGone(QStringLiteral("Relocate failure")))
+        return;
     const QString name = list_.Row(key).FileName;
     std::vector<int> positions;
     if (!collect(rows, key, QString(), positions))
@@ -1095,19 +1099,15 @@ void FileOrganiser::removeRows(CommandScope rows, bool erase)
 
 void FileOrganiser::removeRowsAt(CommandScope rows, int key, bool erase)
 {
+    // Erasing takes out the row of a missing file: with the library folder away every file would
+    // look missing. A removal would take the rows out of a database the folder no longer holds.
+    const QString nothingErased = QStringLiteral("Nothing was erased: every track keeps its file and its row.");
+    if (erase ? library_.RefuseWhileFolderGone(QStringLiteral("Erase failure"), nothingErased)
+              : library_.RefuseWhileFolderGone(QStringLiteral("Remove failure")))
+        return;
     std::vector<int> positions;
     if (!collect(rows, key, erase ? EraseSuffix : RemoveSuffix, positions) || positions.empty())
         return;
-    // Erasing takes out the row of a missing file: with the library folder away every file would
-    // look missing.
-    if (erase) {
-        const QString gone = library_.FolderGone();
-        if (!gone.isEmpty()) {
-            MessageBox(gone + QStringLiteral("\r\nNothing was erased: every track keeps its file and its row."),
-                       MsgButtons::Ok, QStringLiteral("Erase failure"), MsgIcon::Exclamation);
-            return;
-        }
-    }
     // More than one row: the window is locked, the progress panel names each track as it goes
     // and the window handles its events between them.
     JobUi& u = ui();
@@ -1210,6 +1210,8 @@ void FileOrganiser::Copy(CommandScope rows)
 
 void FileOrganiser::copyRows(CommandScope rows, int key)
 {
+    if (library_.RefuseWhileFolderGone(QStringLiteral("Copy failure")))
+        return;
     const QString target = platform::BrowseForFolder();
     if (target.isEmpty())
         return;

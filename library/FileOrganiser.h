@@ -120,7 +120,8 @@ public:
     TrackFileEvents Events;
 
     // ---- the commands (each does nothing without a selected row, and is refused with the
-    // message while another job runs: library/JobGate.h) ----
+    // message while another job runs, library/JobGate.h, or while the library folder no longer
+    // holds the database the library has open, TrackLibrary::RefuseWhileFolderGone) ----
     void Rename(CommandScope rows);
     void Relocate(CommandScope rows);
     void Remove(CommandScope rows);  // All is not a command: nothing

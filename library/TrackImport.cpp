@@ -112,6 +112,8 @@ TrackImporter::Next TrackImporter::ImportTrackCommand()
 
 TrackImporter::Next TrackImporter::importTrack()
 {
+    if (library_.RefuseWhileFolderGone(ImportFailure))
+        return Next::Nothing;
     if (LastImportFolder.isEmpty())
         LastImportFolder = GetSpecialFolderPath(FolderMusic);
     const QString path =
@@ -153,6 +155,8 @@ TrackImporter::Next TrackImporter::ImportFolderCommand(bool recurse)
 
 TrackImporter::Next TrackImporter::importFolder(bool recurse)
 {
+    if (library_.RefuseWhileFolderGone(ImportFailure))
+        return Next::Nothing;
     const QString folder = platform::BrowseForFolder();
     if (folder.isEmpty())
         return Next::Nothing;

@@ -4,7 +4,9 @@
 // then given the file name of the rename pattern and moved into the folder of the relocate
 // pattern by the file organiser (as Rename and Relocate do it, with the import's own question
 // before a file in the way is replaced). A source inside the library is refused: Refresh is the
-// way to take the library's own files in, and the commands offer it.
+// way to take the library's own files in, and the commands offer it. While the library folder no
+// longer holds the database the library has open, the commands ask nothing and import nothing
+// (TrackLibrary::RefuseWhileFolderGone).
 //
 // The source files are only read. A file in the library is replaced only after the user's Yes,
 // and only once the file taking its place is complete.

@@ -9,6 +9,7 @@
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/HugePages.h"
+#include "platform/MessageBox.h"
 #include "platform/TemporaryFiles.h"
 #include "tagengine/Id3Module.h"
 
@@ -28,6 +29,11 @@ namespace songdeck::library {
 namespace {
 
 constexpr qint64 TopID = std::numeric_limits<qint64>::max();
+
+// What a command refused while the library folder is gone says after FolderGone's words.
+const QString NothingChanged = QStringLiteral(
+    "Nothing was changed: every track keeps its file and its row. Open the folder again (Library > Open) to work on "
+    "it as it is now.");
 
 }  // namespace
 
@@ -125,6 +131,18 @@ QString TrackLibrary::FolderGone() const
     if (databaseFile_.Exists && !holdsOpenDatabase(folder))
         return QStringLiteral("The library folder %1 no longer holds the library's database").arg(folder) + why;
     return {};
+}
+
+bool TrackLibrary::RefuseWhileFolderGone(const QString& title, const QString& nothingDone) const
+{
+    if (!db_.IsOpen() || g_.LibraryFolder.isEmpty())
+        return false;
+    const QString gone = FolderGone();
+    if (gone.isEmpty())
+        return false;
+    platform::MessageBox(gone + QStringLiteral("\r\n") + (nothingDone.isEmpty() ? NothingChanged : nothingDone),
+                         platform::MsgButtons::Ok, title, platform::MsgIcon::Exclamation);
+    return true;
 }
 
 void TrackLibrary::ClipTagFieldsForLibrary()

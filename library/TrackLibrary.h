@@ -103,6 +103,13 @@ public:
     // there and holds it. While it says something, a command that would take out the rows of
     // missing files changes nothing and shows it.
     QString FolderGone() const;
+    // The check at the start of every command that writes a track, a row or a file of the
+    // library (once a command, before its questions): while FolderGone says something, one box
+    // titled title says it and that nothing was changed (nothingDone, or the words the commands
+    // share), and true: the command changes nothing. A folder restored behind the program's back
+    // holds a copy of the database, not the one open, whose rows the command would otherwise
+    // write for the files of the restored folder. False with no library open.
+    bool RefuseWhileFolderGone(const QString& title, const QString& nothingDone = QString()) const;
     // Cuts the engine's Tag2Info to the library's widths.
     void ClipTagFieldsForLibrary();
     // The ID of the next new row: the highest ID plus 1, 1 for an empty table (0 on failure).

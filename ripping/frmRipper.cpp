@@ -906,6 +906,9 @@ void frmRipper::runRip(RipRoute route)
 void frmRipper::rip(RipRoute route)
 {
     const QString title = Caption;
+    // Its tracks and rows would go into a database the library folder no longer holds.
+    if (route == RipRoute::Library && library_.RefuseWhileFolderGone(title))
+        return;
     Busy busy(state_);
     ripRunning_ = true;
     stopRequested_ = false;

@@ -192,6 +192,10 @@ FtWriteResult FilenameTagger::Write(const FtFields& fields, FtTagVersions versio
 FtWriteResult FilenameTagger::write(const FtFields& fields, FtTagVersions versions)
 {
     const QString path = AddBackslash(FtFolder) + FtFileName;
+    // A library track's row would follow into a database the library folder no longer holds.
+    const bool ofLibrary = FtLibraryMode || (LibraryFolder && library::PathInsideFolder(path, *LibraryFolder));
+    if (Library && ofLibrary && RefusedWhileFolderGone(*Library))
+        return FtWriteResult::Failed;
     // A track that cannot be read showed an empty tag that is none of its own: the fields would
     // go over a tag nobody saw.
     QString folderWhy;

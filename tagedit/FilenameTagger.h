@@ -125,6 +125,9 @@ public:
     // The open library's folder ("" for none): a track of the library list is written only when
     // its real place lies inside it (links resolved). None: no library to keep to.
     const QString* LibraryFolder = nullptr;
+    // The open library: a track of its list or its folder is not written while the folder no
+    // longer holds the database it has open (RefusedWhileFolderGone). None: no library to ask.
+    const library::TrackLibrary* Library = nullptr;
 
     // Opening the window: the record's tag values are cleared (the track stays).
     void ClearRecordForOpening();

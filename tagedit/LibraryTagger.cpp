@@ -160,6 +160,16 @@ library::JobGate& LibraryTagger::Jobs()
     return library_.Jobs();
 }
 
+QStringList LibraryTagger::runJob(const QString& what, const std::function<QStringList()>& work)
+{
+    QStringList done;
+    Jobs().Run(what, [&] {
+        if (!RefusedWhileFolderGone(library_))
+            done = work();
+    });
+    return done;
+}
+
 std::vector<int> LibraryTagger::CollectSelectedTracks() const
 {
     if (!library_.Selection().currentIndex().isValid())
@@ -254,9 +264,7 @@ QStringList LibraryTagger::TagSelection(TagField field, const std::vector<int>& 
     if (rows.empty())
         return {};
     // Refused before the question, so that nobody types a value for nothing.
-    QStringList done;
-    Jobs().Run(TagSelectionJob, [&] { done = askAndTagSelection(field, rows, owner, genres); });
-    return done;
+    return runJob(TagSelectionJob, [&] { return askAndTagSelection(field, rows, owner, genres); });
 }
 
 QStringList LibraryTagger::askAndTagSelection(TagField field, const std::vector<int>& rows, QWidget* owner,
@@ -302,9 +310,7 @@ QStringList LibraryTagger::TagSelectionValue(TagField field, const QString& valu
 {
     if (rows.empty())
         return {};
-    QStringList done;
-    Jobs().Run(TagSelectionJob, [&] { done = tagSelection(field, value, rows); });
-    return done;
+    return runJob(TagSelectionJob, [&] { return tagSelection(field, value, rows); });
 }
 
 QStringList LibraryTagger::tagSelection(TagField field, const QString& value, const std::vector<int>& rows)
@@ -400,9 +406,7 @@ QStringList LibraryTagger::QuickRetag(const std::vector<int>& rows, const QStrin
 {
     if (rows.empty())
         return {};
-    QStringList done;
-    Jobs().Run(QStringLiteral("re-tagging tracks"), [&] { done = quickRetag(rows, phase, itemPrefix); });
-    return done;
+    return runJob(QStringLiteral("re-tagging tracks"), [&] { return quickRetag(rows, phase, itemPrefix); });
 }
 
 QStringList LibraryTagger::quickRetag(const std::vector<int>& rows, const QString& phase, const QString& itemPrefix)
@@ -545,11 +549,9 @@ bool LibraryTagger::SelectAlbum(int row)
 
 QStringList LibraryTagger::WriteAlbumTags(const AlbumWrite& album, library::JobUi& ui)
 {
-    QStringList done;
     if (album.Entries.isEmpty())
-        return done;
-    Jobs().Run(QStringLiteral("tagging an album"), [&] { done = writeAlbum(album, ui); });
-    return done;
+        return {};
+    return runJob(QStringLiteral("tagging an album"), [&] { return writeAlbum(album, ui); });
 }
 
 QStringList LibraryTagger::writeAlbum(const AlbumWrite& album, library::JobUi& ui)

@@ -9,7 +9,8 @@
 // than one track, shows the progress panel; a track that cannot be written is reported at the
 // end (TagRun) and the others are written.
 // Every command is a job of the library's job gate (library/JobGate.h): it is refused, with the
-// message, while another job runs.
+// message, while another job runs, and while the library folder no longer holds the database the
+// library has open (RefusedWhileFolderGone).
 #include "library/JobGate.h"
 #include "library/JobUi.h"
 #include "library/LibraryRow.h"
@@ -154,6 +155,10 @@ private:
         int Row = -1;
     };
     Track trackAt(int row) const;
+    // Runs work as the job what, unless the library folder no longer holds the database the
+    // library has open (RefusedWhileFolderGone): then nothing is asked nor written.
+    // The paths work wrote.
+    QStringList runJob(const QString& what, const std::function<QStringList()>& work);
     // The track file can be read and written: it is there, inside the library, can be read and
     // may be changed; then its tags are read into the engine (ReadTrackTags) and into had. Else
     // the run hears why, a file whose folder cannot be read or that cannot be read itself as

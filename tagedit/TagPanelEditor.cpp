@@ -85,7 +85,7 @@ TagPanelEditor::Tag2Result TagPanelEditor::writeTag2(const Tag2Panel& panel, con
         result.Shown = ShowTrack(path, state_.TagPanelIndex, state_.TagPanelID);
         return result;
     };
-    if (!WritableInLibrary(path, settings_.LibraryFolder))
+    if (RefusedWhileFolderGone(rows_.Library()) || !WritableInLibrary(path, settings_.LibraryFolder))
         return failed();
     if (WriteProtected(path)) {
         TellReadOnlyTrack(path);
@@ -134,7 +134,7 @@ TagPanelEditor::Outcome TagPanelEditor::WriteTag1(const Tag1Panel& panel)
 
 TagPanelEditor::Outcome TagPanelEditor::writeTag1(const Tag1Panel& panel, const QString& path)
 {
-    if (!WritableInLibrary(path, settings_.LibraryFolder))
+    if (RefusedWhileFolderGone(rows_.Library()) || !WritableInLibrary(path, settings_.LibraryFolder))
         return Outcome::Failed;
     if (WriteProtected(path)) {
         TellReadOnlyTrack(path);

@@ -63,7 +63,8 @@ public:
     // The ID3v2.3 Write of the track shown (wherever its row has moved): when the panel differs
     // from the snapshot or a cover was chosen, the track file is rewritten with a new tag and its
     // rows follow (TrackRows). Both Writes write only a track whose real place lies inside the
-    // open library's folder (links resolved); of any other the user is told.
+    // open library's folder (links resolved); of any other the user is told. Neither writes while
+    // that folder no longer holds the database the library has open (RefusedWhileFolderGone).
     Tag2Result WriteTag2(const Tag2Panel& panel);
     // The ID3v1.1 Write of the track shown, in place; asks first when characters would be lost.
     Outcome WriteTag1(const Tag1Panel& panel);

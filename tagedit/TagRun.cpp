@@ -131,6 +131,11 @@ void TellReadOnlyTrack(const QString& path)
     Tell(TagFailure::ReadOnly, path);
 }
 
+bool RefusedWhileFolderGone(const library::TrackLibrary& library)
+{
+    return library.RefuseWhileFolderGone(QStringLiteral("Tag update error"));
+}
+
 TagRun::TagRun(library::JobUi& ui, TrackRows& rows, const QString& phase, qint64 total, bool showPanel)
     : ui_(ui), rows_(rows), total_(total), panel_(showPanel)
 {

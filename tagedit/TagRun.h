@@ -51,6 +51,11 @@ bool WritableInLibrary(const QString& path, const QString& folder);
 bool WriteProtected(const QString& path);
 // Tells the user that the track at path is read-only, so nothing was written to it.
 void TellReadOnlyTrack(const QString& path);
+// Whether a writer must leave the library's tracks alone, asked once at the start of its command:
+// the library folder no longer holds the database the library has open (a folder restored
+// behind the program's back), and the user was told so (TrackLibrary::RefuseWhileFolderGone).
+// False with no library open.
+bool RefusedWhileFolderGone(const library::TrackLibrary& library);
 
 class TagRun {
 public:

@@ -78,6 +78,8 @@ public:
 
     // Why the library database refused the last row, for the user.
     QString RowError() const { return library_.RowError(); }
+    // The library whose rows follow the writes.
+    const library::TrackLibrary& Library() const { return library_; }
 
     // The list row (0-based) of a track: the row hint when it holds that ID and names path, the
     // row with that ID when it names path, otherwise the first row of path; -1 for none.
