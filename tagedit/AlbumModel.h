@@ -8,8 +8,10 @@
 // track's "1" again) and OK writes it so. A track takes the number of its position on its disc
 // only while the user has that disc in another order than read (a move, a placeholder added
 // there; a move undone or the placeholder removed again gives back the numbers as read) or where
-// it has none: a disc's positions count from 1, or on from the disc before where its numbers as
-// read carry on from there (a set numbered straight through).
+// no track of its disc has one: a disc's positions count from 1, or on from the disc before where
+// its numbers as read carry on from there (a set numbered straight through). A track without a
+// number beside numbered ones keeps none, shown and written so (no TRCK, an ID3v1.0 trailer left
+// so): its position's number may be one another track of its disc holds.
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -36,11 +38,12 @@ struct AlbumEntry {
     bool Included = true;  // false for a placeholder: nothing is written for it
 
     // What the album makes of it. The number the dialog shows for it and OK writes: the number
-    // its track text holds ("04" of "04/12", "A1"), or its position's number on its disc.
+    // its track text holds ("04" of "04/12", "A1"), its position's number on its disc, or "" for
+    // none.
     QString Number;
-    // It takes its position's number (its disc is in another order than read, or it has no
-    // number): OK writes that number, with the total its file holds; otherwise its track as the
-    // file holds it.
+    // It takes its position's number (its disc is in another order than read, or no track of its
+    // disc has a number): OK writes that number, with the total its file holds; otherwise its
+    // track as the file holds it, none for none.
     bool Renumbered = false;
     // The disc the album's order puts it on, by its place among the album's discs (1, 2, ...); a
     // placeholder counts on the disc of the track before it.
@@ -113,8 +116,10 @@ private:
     // Whether the disc whose first entry is at index first holds its tracks as loaded, in the
     // order read, and no placeholder.
     bool inOrderRead(qsizetype first) const;
+    // Whether a track of the disc whose first entry is at index first has a number of its own.
+    bool holdsNumbers(qsizetype first) const;
     // Each entry's number: its own, or its position's on its disc (in another order than read, or
-    // it has none).
+    // a disc whose tracks have none); none for a track without one beside numbered ones.
     void number();
 
     QVector<AlbumEntry> entries_;

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -94,8 +95,8 @@ TEST_F(AlbumDialog, OpensOnTheSelectionSortedByTrack)
     EXPECT_EQ(window.windowTitle(), "Album Tagging");
     EXPECT_FALSE(window.AlbumLoading);
     EXPECT_EQ(shownTitles(), (QStringList{"Song 3", "Song 2", "Song 1"}));
-    // Each track's own number; the track without one its position's.
-    EXPECT_EQ(window.LabelNumber[0]->text(), "01");
+    // Each track's own number; the track without one none, beside numbered ones.
+    EXPECT_EQ(window.LabelNumber[0]->text(), "");
     EXPECT_EQ(window.LabelNumber[1]->text(), "2");
     EXPECT_EQ(window.LabelNumber[2]->text(), "10");
     EXPECT_EQ(window.LabelNumber[24]->text(), "25");
@@ -589,6 +590,90 @@ TEST_F(AlbumDialog, AnOkThatChangesOnlyTheAlbumKeepsEveryTrackNumber)
     for (int r = 0; r < 4; ++r)
         labels.append(window.LabelNumber[size_t(r)]->text());
     EXPECT_EQ(labels.join(',').toStdString(), "10 of 12,Side A1,Side A2,Side B1");
+}
+
+// A disc numbered 1, 2 and 3 beside a track without a number: the track keeps none, its row and
+// its cover without one, and an OK that changes only the album writes it none, so that no two
+// tracks of the disc are track 1. A file without TRCK gets none, and a lame rip with an ID3v1.0
+// trailer alone keeps it ID3v1.0, its comment of 30 characters whole.
+TEST_F(AlbumDialog, ATrackWithoutANumberBesideNumberedOnesKeepsNone)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen", "sox", "lame");
+    const QString comment = "A comment of thirty characters";
+    ASSERT_EQ(comment.size(), 30);
+    const struct {
+        const char* name;
+        bool v10;  // an ID3v1.0 trailer alone, by lame; else an ID3v2.3 tag without TRCK, by mutagen
+    } kinds[] = {{"no TRCK", false}, {"an ID3v1.0 trailer alone", true}};
+    int n = 0;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const QString album = QString("Loose Ends %1").arg(++n);
+        const QString folder = root + "/" + album;
+        const auto tag = [&](const QString& file, const QString& title, const QString& track) {
+            return WriteTagWithMutagen(
+                file,
+                QString("tags.add(TPE1(encoding=0, text='Band'))\n"
+                        "tags.add(TALB(encoding=0, text='%1'))\n"
+                        "tags.add(TIT2(encoding=0, text='%2'))\n")
+                        .arg(album, title)
+                    + (track.isEmpty() ? QString() : QString("tags.add(TRCK(encoding=0, text='%1'))\n").arg(track)));
+        };
+        TrackSpec s;
+        s.frames = 4;
+        QStringList files;
+        for (int t = 1; t <= 3; ++t) {
+            files.append(WriteTrack(QString("%1/song%2-%3.mp3").arg(folder).arg(n).arg(t), s));
+            ASSERT_TRUE(tag(files.last(), QString("Song %1").arg(t), QString::number(t)));
+        }
+        const QString loose = QString("%1/loose%2.mp3").arg(folder).arg(n);
+        if (kind.v10) {
+            QTemporaryDir scratch;
+            const QString wav = scratch.filePath("tone.wav");
+            QString error;
+            ASSERT_TRUE(RunTool("sox", {"-n", "-r", "44100", "-c", "2", wav, "synth", "1", "sine", "440"}, &error))
+                << error.toStdString();
+            ASSERT_TRUE(RunTool("lame",
+                                {"--quiet", "--cbr", "-b", "128", "--id3v1-only", "--space-id3v1", "--ta", "Band",
+                                 "--tl", album, "--tt", "Loose", "--tc", comment, wav, loose},
+                                &error))
+                << error.toStdString();
+        } else {
+            ASSERT_TRUE(tag(WriteTrack(loose, s), "Loose", QString()));
+        }
+        files.append(loose);
+        lib.DirectoryScan(folder);
+        const QByteArray trailer = ReadAll(loose).right(128);
+        if (kind.v10) {
+            ASSERT_TRUE(trailer.startsWith("TAG"));
+            ASSERT_EQ(trailer.mid(97, 30), comment.toLatin1());
+        }
+
+        std::vector<int> rows;
+        for (const QString& file : files)
+            rows.push_back(rowOf(QFileInfo(file).fileName()));
+        open(QString(), rows);
+        QStringList labels;
+        for (int r = 0; r < 4; ++r)
+            labels.append(window.TextSong[size_t(r)]->text() + " " + window.LabelNumber[size_t(r)]->text());
+        EXPECT_EQ(labels.join(',').toStdString(), "Loose ,Song 1 1,Song 2 2,Song 3 3");
+        EXPECT_EQ(window.ComboCover->itemText(1), QString("Track \"%1\" Cover").arg(QFileInfo(loose).fileName()));
+        window.TextAlbum->setText(album + " (Remastered)");
+        window.CommandOK->click();
+
+        ASSERT_EQ(window.Written.size(), 4);
+        QStringList tracks;
+        for (const QString& file : files) {
+            const auto frames = MutagenFrames(file);
+            tracks.append(frames.contains("TRCK") ? FrameText(frames, "TRCK") : "none");
+            EXPECT_EQ(FrameText(frames, "TALB"), album + " (Remastered)");
+        }
+        EXPECT_EQ(tracks.join(',').toStdString(), "1,2,3,none");
+        if (kind.v10) {
+            // No zero byte and track in place of the comment's last two characters.
+            EXPECT_EQ(ReadAll(loose).right(128).mid(97, 30), trailer.mid(97, 30));
+        }
+    }
 }
 
 // The genre of the ID3v1 trailer. Left as the dialog shows it, a track whose own genre it is
