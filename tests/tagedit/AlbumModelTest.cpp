@@ -147,13 +147,15 @@ TEST(AlbumModel, TheHeaderStartsFromTheFirstTextGiven)
 // through taken alone; two discs nothing tells apart; a set of 120 tracks, whole. A track without
 // a number beside numbered ones keeps none, which no other track of its disc holds; a disc
 // without numbers is numbered by position. While the user has a disc in another order than read
-// (a move, a placeholder added), that disc's tracks take their positions' numbers, from 1 or on
-// from the disc before where its numbers carried on; the other discs keep theirs, and so does a
-// disc put back in the order read. A track never leaves its disc: a placeholder goes anywhere.
+// (a move, a placeholder added, one moved to its top too), that disc's tracks take their
+// positions' numbers, from 1 or on from the disc before where its numbers carried on; the other
+// discs keep theirs, and so does a disc put back in the order read. A track never leaves its
+// disc: a placeholder goes anywhere. Singles of several albums, each "1/1" in its own folder,
+// are one disc.
 TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
 {
     struct Track {
-        const char *title, *track, *disc = "", *folder = "/a";
+        const char *title, *track, *disc = "", *folder = "/a", *album = "";
     };
     struct Move {
         int from, to;  // a position, moved there one place at a time
@@ -164,7 +166,8 @@ TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
         const char* titles;
         const char* numbers;
         const char* discs;             // DiscAt
-        std::vector<Move> moves = {};  // after the load
+        int placeholders = 0;          // added after the load
+        std::vector<Move> moves = {};  // then
     } cases[] = {
         {"hidden, bonus and missing tracks",
          {{"four", "4/5"}, {"bonus", "1"}, {"hidden", "0"}, {"one", "1/5"}, {"five", "5/5"}, {"two", "2/5"}},
@@ -196,12 +199,28 @@ TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
          "one,two,three,none",
          "01*,02*,03*,04*",
          "0,0,0,0",
+         0,
          {{1, 4}}},
         {"a disc without numbers beside a disc with them",
          {{"2-b", "", "2/2"}, {"1-1", "1", "1/2"}, {"2-a", "", "2/2"}, {"1-x", "", "1/2"}},
          "1-x,1-1,2-a,2-b",
          ",1,01*,02*",
          "1,1,2,2"},
+        {"a placeholder moved to the top of the first disc",
+         {{"1-1", "1", "1/2"}, {"1-2", "2", "1/2"}, {"2-1", "1", "2/2"}, {"2-2", "2", "2/2"}},
+         "Title,1-1,1-2,2-1,2-2",
+         "01,02*,03*,1,2",
+         "1,1,1,2,2",
+         1,
+         {{5, 1}}},
+        {"singles of several albums, each the one disc of its folder",
+         {{"x", "2", "1/1", "/x", "X"},
+          {"y", "1", "1/1", "/y", "Y"},
+          {"z", "2", "1/1", "/z", "Z"},
+          {"w", "1", "1/1", "/x", "X"}},
+         "w,y,x,z",
+         "1,1,2,2",
+         "0,0,0,0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,10 +229,13 @@ TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
             AlbumEntry e = Entry(t.title, t.track);
             e.Disc = t.disc;
             e.Folder = t.folder;
+            e.Album = t.album;
             tracks.append(e);
         }
         AlbumModel m;
         m.Load(tracks);
+        for (int i = 0; i < c.placeholders; ++i)
+            m.AddPlaceholder();
         for (const Move& move : c.moves) {
             const int step = move.to < move.from ? -1 : 1;
             for (int p = move.from; p != move.to; p += step)

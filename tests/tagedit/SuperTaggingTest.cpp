@@ -171,6 +171,9 @@ TEST_F(AlbumDialog, MovingEntriesKeepsTheNumbersAndTheHighlight)
     EXPECT_EQ(window.LabelNumber[4]->text(), "05");
     EXPECT_EQ(window.AlbumEntries.At(5).Title, "Song 4");
     EXPECT_EQ(window.AlbumEntries.At(5).Number, "05");
+    // The disc is numbered by position now: so is the cover list.
+    EXPECT_EQ(window.ComboCover->itemText(1), "Track 01 Cover");
+    EXPECT_EQ(window.ComboCover->itemText(5), "Track 05 Cover");
     EXPECT_TRUE(window.CommandDown->isEnabled());
     window.CommandDown->click();  // to the last position
     EXPECT_FALSE(window.CommandDown->isEnabled());
@@ -195,6 +198,7 @@ TEST_F(AlbumDialog, TwentySixEntriesScroll)
     EXPECT_TRUE(window.VScroll1->isEnabled());
     EXPECT_EQ(window.VScroll1->maximum(), 1);
     EXPECT_EQ(window.TextTrackCount->text(), "26");
+    EXPECT_EQ(window.ComboCover->itemText(6), "Track 06 Cover");  // the placeholders renumber the disc
     EXPECT_EQ(window.ComboCover->itemText(26), "Track 26 Cover");
 
     window.TextSong_GotFocus(24);
