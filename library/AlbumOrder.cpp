@@ -80,10 +80,12 @@ public:
     // Each track still on none carries on the last numbered disc whose first number is below
     // its own; the others (numbered before every disc) stay on none, which comes first.
     void UnplacedCarryOn();
-    // The discs by their places in the album; the tracks in order.
+    // The discs by their places in the album and their marks; the tracks in order.
     AlbumOrder Order() const;
 
 private:
+    // The discs' marks, in the order of their places (byPlace: the discs, as indexes of discs_).
+    QVector<int> marks(const QVector<int>& byPlace) const;
     // Of the tracks put into groups (group: each track's, -1 for none), whether each group's
     // tracks repeat a track number in two folders; never where folders tell no discs apart.
     QVector<bool> repeatInTwoFolders(const QVector<int>& group, qsizetype groups) const;
@@ -249,6 +251,7 @@ AlbumOrder AlbumDiscs::Order() const
 
     AlbumOrder album;
     album.Discs = discs_.Count();
+    album.Marks = marks(byPlace);
     album.Disc.resize(n_);
     album.Order.resize(n_);
     for (qsizetype i = 0; i < n_; ++i) {
@@ -258,6 +261,37 @@ AlbumOrder AlbumDiscs::Order() const
     std::stable_sort(album.Order.begin(), album.Order.end(),
                      [&](qsizetype a, qsizetype b) { return AlbumTrackBefore(album, tracks_, a, b); });
     return album;
+}
+
+QVector<int> AlbumDiscs::marks(const QVector<int>& byPlace) const
+{
+    // A disc number tells its disc alone unless folders split it into several discs.
+    QVector<int> own(byPlace.size(), 0);
+    QSet<int> held;
+    for (qsizetype p = 0; p < byPlace.size(); ++p) {
+        const DiscKey& key = discs_.Key(byPlace[p]);
+        if (key.by == DiscKey::By::Number && key.folder.isEmpty())
+            own[p] = std::max(WholeTrackNumber(key.number), 0);
+        if (own[p] > 0)
+            held.insert(own[p]);
+    }
+    QVector<int> marks(byPlace.size(), 0);
+    int last = 0;
+    for (qsizetype p = 0; p < byPlace.size(); ++p) {
+        marks[p] = own[p];
+        if (marks[p] == 0) {
+            marks[p] = last + 1;
+            while (held.contains(marks[p]))
+                ++marks[p];
+        }
+        // The tracks on none come first: a mark above a disc number after them would read as a
+        // disc out of its place, so they go without one there.
+        if (discs_.Key(byPlace[p]).by == DiscKey::By::None
+            && std::any_of(held.cbegin(), held.cend(), [&](int h) { return h < marks[p]; }))
+            marks[p] = 0;
+        last = marks[p];
+    }
+    return marks;
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ void AlbumModel::Load(QVector<AlbumEntry> tracks)
     }
     selected_ = int(entries_.size());
     discs_ = order.Discs;
+    marks_ = order.Marks;
     // A box set numbered straight through (disc 2 holds 4/6 to 6/6) counts on from disc to disc
     // where the user changes a disc's order: a disc whose lowest number as read is above the
     // highest of the disc before it carries on; one that starts again (at 1, or below that

@@ -71,9 +71,10 @@ public:
     int Placeholders() const { return Count() - selected_; }
     // The entry at a position (1 .. Count()).
     const AlbumEntry& At(int position) const { return entries_[position - 1]; }
-    // On an album of several discs, the disc a position counts on (AlbumEntry::OnDisc); 0 on an
-    // album of one disc.
-    int DiscAt(int position) const { return discs_ < 2 ? 0 : entries_[position - 1].OnDisc; }
+    // On an album of several discs, the disc a position counts on (AlbumEntry::OnDisc) as the list
+    // marks it: the disc number its files hold ("Disc 3" of a set holding discs 1 and 3), else
+    // counted (library::AlbumOrder::Marks); 0 on an album of one disc and for tracks on no disc.
+    int DiscAt(int position) const { return discs_ < 2 ? 0 : marks_.value(entries_[position - 1].OnDisc - 1); }
     // On an album of several discs, whether a disc begins at a position.
     bool DiscBeginsAt(int position) const
     {
@@ -123,7 +124,8 @@ private:
     void number();
 
     QVector<AlbumEntry> entries_;
-    int discs_ = 0;  // the album's discs
+    int discs_ = 0;       // the album's discs
+    QVector<int> marks_;  // their marks, by place
     // The discs (AlbumEntry::OnDisc) whose numbers as read carried on from the disc before them
     // at Load (a box set numbered straight through).
     QSet<int> carryOn_;

@@ -667,10 +667,11 @@ bool SuperTagging::exchange(int p, int to)
         // its disc there.
         const AlbumEntry& track = AlbumEntries.At(p);
         const QString where = to < p ? QStringLiteral("first") : QStringLiteral("last");
-        platform::MessageBox(QStringLiteral("\"%1\" is the %2 track of disc %3. A track moves only among the "
-                                            "tracks of its own disc.")
-                                 .arg(track.Title, where)
-                                 .arg(AlbumEntries.DiscAt(p)),
+        const int disc = AlbumEntries.DiscAt(p);
+        const QString of = disc == 0 ? QStringLiteral("without a disc number") : QStringLiteral("of disc %1").arg(disc);
+        platform::MessageBox(QStringLiteral("\"%1\" is the %2 track %3. A track moves only among the tracks of its "
+                                            "own disc.")
+                                 .arg(track.Title, where, of),
                              platform::MsgButtons::Ok, QStringLiteral("Album Tagging"));
         return false;
     }

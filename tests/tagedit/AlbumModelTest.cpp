@@ -35,7 +35,7 @@ QStringList Numbers(const AlbumModel& m)
     return numbers;
 }
 
-// The disc each position counts on, as DiscAt gives it: "1,1,2" (0 on an album of one disc).
+// The disc each position counts on, as DiscAt marks it: "1,1,3" (0 on an album of one disc).
 QString Discs(const AlbumModel& m)
 {
     QStringList discs;
@@ -151,7 +151,7 @@ TEST(AlbumModel, TheHeaderStartsFromTheFirstTextGiven)
 // positions' numbers, from 1 or on from the disc before where its numbers carried on; the other
 // discs keep theirs, and so does a disc put back in the order read. A track never leaves its
 // disc: a placeholder goes anywhere. Singles of several albums, each "1/1" in its own folder,
-// are one disc.
+// are one disc. Discs 1 and 3 of a set are marked so; tracks on no disc before them are not.
 TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
 {
     struct Track {
@@ -189,6 +189,16 @@ TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
          "1-1,1-2,2-1,2-2",
          "01,02,1,2",
          "1,1,2,2"},
+        {"discs 1 and 3 of a set, marked so",
+         {{"3-1", "1/2", "3/3"}, {"1-1", "1/2", "1/3"}, {"1-2", "2/2", "1/3"}, {"3-2", "2/2", "3/3"}},
+         "1-1,1-2,3-1,3-2",
+         "1,2,1,2",
+         "1,1,3,3"},
+        {"tracks on no disc before discs 1 and 2, unmarked",
+         {{"2-1", "5", "2/2", "/b/2"}, {"intro", "1", "", "/b/0"}, {"1-1", "5", "1/2", "/b/1"}},
+         "intro,1-1,2-1",
+         "1,5,5",
+         "0,1,2"},
         {"a track without a number beside numbered ones",
          {{"one", "1"}, {"two", "2"}, {"three", "3"}, {"none", ""}},
          "none,one,two,three",

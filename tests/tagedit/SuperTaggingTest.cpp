@@ -423,16 +423,19 @@ TEST_F(AlbumDialog, AnOkThatChangesNothingWritesTheFilesTextsWhole)
 // discs are told apart by TPOS, by their folders where the files have none or where both discs
 // have the same (each ripped alone, "1/1"), by TPOS within one folder, and in one folder where
 // the last files have none: numbered straight through, they carry on the last disc; numbered
-// from 1 again, they are a disc of their own. The cover choice names each track with its disc.
-// Move Up on the second disc's first track is refused, and says why.
+// from 1 again, they are a disc of their own. Each disc is marked with the number its files hold
+// (discs 1 and 3 of a set, discs 2 and 3 taken alone), or counted where they hold none. The cover
+// choice names each track with its disc. Move Up on the second disc's first track is refused, and
+// says why.
 TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
     const struct {
         const char* name;
         const char* folders[2];
-        const char* tpos[6];   // each track's, disc by disc
-        bool through = false;  // disc 2 numbered 4/6 to 6/6
+        const char* tpos[6];    // each track's, disc by disc
+        bool through = false;   // disc 2 numbered 4/6 to 6/6
+        int marks[2] = {1, 2};  // the discs as the list marks them
     } layouts[] = {
         {"TPOS, a folder a disc", {"Disc 1", "Disc 2"}, {"1/2", "1/2", "1/2", "2/2", "2/2", "2/2"}},
         {"folders alone", {"Disc 1", "Disc 2"}, {"", "", "", "", "", ""}},
@@ -444,6 +447,8 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
          {"1/2", "1/2", "1/2", "2/2", "", ""},
          true},
         {"one folder, the second disc without TPOS", {"All", "All"}, {"1/2", "1/2", "1/2", "", "", ""}},
+        {"discs 1 and 3 of a set", {"Disc 1", "Disc 3"}, {"1/3", "1/3", "1/3", "3/3", "3/3", "3/3"}, false, {1, 3}},
+        {"discs 2 and 3 taken alone", {"Disc 2", "Disc 3"}, {"2/3", "2/3", "2/3", "3/3", "3/3", "3/3"}, false, {2, 3}},
     };
     int n = 0;
     for (const auto& l : layouts) {
@@ -458,7 +463,7 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
                 s.frames = 4;
                 const QString file = WriteTrack(
                     QString("%1/%2/%3/box%4-%5-%6.mp3").arg(root, album, l.folders[d - 1]).arg(n).arg(d).arg(t), s);
-                const QString title = QString("Disc %1 Track %2").arg(d).arg(t);
+                const QString title = QString("Disc %1 Track %2").arg(l.marks[d - 1]).arg(t);
                 QString statements = QString(
                                          "tags.add(TPE1(encoding=0, text='Band'))\n"
                                          "tags.add(TALB(encoding=0, text='%1'))\n"
@@ -491,8 +496,9 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
         for (int r = 0; r < 7; ++r)
             labels.append(window.LabelDisc[size_t(r)]->text() + " " + window.LabelNumber[size_t(r)]->text());
         const auto shown = [&](int d, int t) { return QString::number(number(d, t)); };
-        EXPECT_EQ(labels.join(','), QStringList({"Disc 1 " + shown(1, 1), " " + shown(1, 2), " " + shown(1, 3),
-                                                 "Disc 2 " + shown(2, 1), " " + shown(2, 2), " " + shown(2, 3), " 07"})
+        const auto mark = [&](int d) { return QString("Disc %1 ").arg(l.marks[d - 1]); };
+        EXPECT_EQ(labels.join(','), QStringList({mark(1) + shown(1, 1), " " + shown(1, 2), " " + shown(1, 3),
+                                                 mark(2) + shown(2, 1), " " + shown(2, 2), " " + shown(2, 3), " 07"})
                                         .join(','));
         // The cover choice tells each disc's first track apart.
         const auto covers = [&] {
@@ -501,7 +507,7 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
                 items.append(window.ComboCover->itemText(k).remove(" Cover"));
             return items.join(',');
         };
-        const auto cover = [&](int d, int t) { return QString("Disc %1 Track %2").arg(d).arg(shown(d, t)); };
+        const auto cover = [&](int d, int t) { return mark(d) + "Track " + shown(d, t); };
         const QString loaded =
             QStringList({cover(1, 1), cover(1, 2), cover(1, 3), cover(2, 1), cover(2, 2), cover(2, 3)}).join(',');
         EXPECT_EQ(covers(), loaded);
@@ -514,8 +520,9 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
         QStringList boxes;
         for (const auto& box : MessageScript::Shown())
             boxes.append(box.title + ": " + box.text);
-        EXPECT_EQ(boxes, QStringList{"Album Tagging: \"Disc 2 Track 1\" is the first track of disc 2. A track "
-                                     "moves only among the tracks of its own disc."});
+        EXPECT_EQ(boxes, QStringList{QString("Album Tagging: \"Disc %1 Track 1\" is the first track of disc %1. A "
+                                             "track moves only among the tracks of its own disc.")
+                                         .arg(l.marks[1])});
         EXPECT_EQ(entryTitles(), titles);
         EXPECT_EQ(covers(), loaded);
         window.TextYear->setText("1999");
