@@ -61,142 +61,251 @@ private:
     std::vector<DiscKey> keys_;
 };
 
-}  // namespace
-
-AlbumOrder OrderAlbum(const QVector<AlbumTrack>& tracks, bool foldersTell)
-{
-    const qsizetype n = tracks.size();
-    // A track's number where it counts for the discs: 0 (a writer's "no track") and texts that
-    // are no number repeat nothing.
-    QVector<int> number(n);
-    for (qsizetype i = 0; i < n; ++i)
-        number[i] = std::max(WholeTrackNumber(tracks[i].Track), 0);
-
-    // The numbered discs; a disc number whose tracks repeat a number in two folders is a disc a
-    // folder, where folders tell discs apart.
-    Discs discs;
-    QVector<int> disc(n, -1);
-    QStringList discNumbers;  // one text of each disc number
-    QVector<int> numberOf(n, -1);
-    for (qsizetype i = 0; i < n; ++i) {
-        if (tracks[i].Disc.isEmpty())
-            continue;
-        const auto known = std::find_if(discNumbers.cbegin(), discNumbers.cend(),
-                                        [&](const QString& d) { return CompareTracks(d, tracks[i].Disc) == 0; });
-        numberOf[i] = int(known - discNumbers.cbegin());
-        if (known == discNumbers.cend())
-            discNumbers.append(tracks[i].Disc);
-    }
-    QVector<bool> byFolders(discNumbers.size(), false);
-    QVector<QHash<int, QString>> folderOfNumber(discNumbers.size());
-    for (qsizetype i = 0; i < n && foldersTell; ++i) {
-        if (numberOf[i] < 0 || number[i] == 0)
-            continue;
-        QHash<int, QString>& seen = folderOfNumber[numberOf[i]];
-        const auto at = seen.constFind(number[i]);
-        if (at == seen.cend())
-            seen.insert(number[i], tracks[i].Folder);
-        else if (*at != tracks[i].Folder)
-            byFolders[numberOf[i]] = true;
-    }
-    for (qsizetype i = 0; i < n; ++i) {
-        if (numberOf[i] >= 0) {
-            const bool split = byFolders[numberOf[i]];
-            disc[i] = discs.Of({DiscKey::By::Number, discNumbers[numberOf[i]], split ? tracks[i].Folder : QString()});
-        }
-    }
-
+// One album's discs found step by step: each step puts more tracks on discs, and the steps share
+// the tracks' working values.
+class AlbumDiscs {
+public:
+    AlbumDiscs(const QVector<AlbumTrack>& tracks, bool foldersTell);
+    // The tracks whose files name their disc are on it; a disc number whose tracks repeat a
+    // track number in two folders is a disc a folder, where folders tell discs apart.
+    void TakeNumberedDiscs();
     // A folder whose numbered tracks are on one disc holds its other tracks on it, unless they
     // repeat one of its numbers.
-    QVector<QSet<int>> held(discs.Count());
-    QHash<QString, int> folderDisc;  // -1: the folder's numbered tracks are on several discs
-    for (qsizetype i = 0; i < n; ++i) {
-        if (disc[i] < 0)
+    void JoinFolderMates();
+    // Whether the tracks still on none repeat a number a disc holds, or one another of them
+    // holds in another folder: then their folders tell discs apart.
+    bool UnplacedRepeat() const;
+    // Each folder's tracks still on none are a disc, after the numbered ones.
+    void UnplacedByFolder();
+    // Each track still on none carries on the last numbered disc whose first number is below
+    // its own; the others (numbered before every disc) stay on none, which comes first.
+    void UnplacedCarryOn();
+    // The discs by their places in the album and their marks; the tracks in order.
+    AlbumOrder Order() const;
+
+private:
+    // The discs' marks, in the order of their places (byPlace: the discs, as indexes of discs_).
+    QVector<int> marks(const QVector<int>& byPlace) const;
+    // Of the tracks put into groups (group: each track's, -1 for none), whether each group's
+    // tracks repeat a track number in two folders; never where folders tell no discs apart.
+    QVector<bool> repeatInTwoFolders(const QVector<int>& group, qsizetype groups) const;
+    // The numbers the discs hold so far, 0 (no number) aside.
+    QSet<int> numbersHeld() const;
+
+    const QVector<AlbumTrack>& tracks_;
+    const bool foldersTell_;
+    const qsizetype n_;
+    // A track's number where it counts for the discs: 0 (a writer's "no track") and texts that
+    // are no number repeat nothing.
+    QVector<int> number_;
+    Discs discs_;
+    QVector<int> disc_;        // each track's disc (an index of discs_), -1 for none yet
+    QVector<QSet<int>> held_;  // the track numbers of each disc
+};
+
+AlbumDiscs::AlbumDiscs(const QVector<AlbumTrack>& tracks, bool foldersTell)
+    : tracks_(tracks), foldersTell_(foldersTell), n_(tracks.size()), number_(n_), disc_(n_, -1)
+{
+    for (qsizetype i = 0; i < n_; ++i)
+        number_[i] = std::max(WholeTrackNumber(tracks_[i].Track), 0);
+}
+
+void AlbumDiscs::TakeNumberedDiscs()
+{
+    QStringList discNumbers;  // one text of each disc number
+    QVector<int> numberOf(n_, -1);
+    for (qsizetype i = 0; i < n_; ++i) {
+        if (tracks_[i].Disc.isEmpty())
             continue;
-        held[disc[i]].insert(number[i]);
-        const auto at = folderDisc.find(tracks[i].Folder);
+        const auto known = std::find_if(discNumbers.cbegin(), discNumbers.cend(),
+                                        [&](const QString& d) { return CompareTracks(d, tracks_[i].Disc) == 0; });
+        numberOf[i] = int(known - discNumbers.cbegin());
+        if (known == discNumbers.cend())
+            discNumbers.append(tracks_[i].Disc);
+    }
+    const QVector<bool> byFolders = repeatInTwoFolders(numberOf, discNumbers.size());
+    for (qsizetype i = 0; i < n_; ++i) {
+        if (numberOf[i] < 0)
+            continue;
+        const bool split = byFolders[numberOf[i]];
+        disc_[i] = discs_.Of({DiscKey::By::Number, discNumbers[numberOf[i]], split ? tracks_[i].Folder : QString()});
+    }
+    held_.resize(discs_.Count());
+    for (qsizetype i = 0; i < n_; ++i) {
+        if (disc_[i] >= 0)
+            held_[disc_[i]].insert(number_[i]);
+    }
+}
+
+QVector<bool> AlbumDiscs::repeatInTwoFolders(const QVector<int>& group, qsizetype groups) const
+{
+    QVector<bool> repeat(groups, false);
+    QVector<QHash<int, QString>> folderOfNumber(groups);
+    for (qsizetype i = 0; i < n_ && foldersTell_; ++i) {
+        if (group[i] < 0 || number_[i] == 0)
+            continue;
+        QHash<int, QString>& seen = folderOfNumber[group[i]];
+        const auto at = seen.constFind(number_[i]);
+        if (at == seen.cend())
+            seen.insert(number_[i], tracks_[i].Folder);
+        else if (*at != tracks_[i].Folder)
+            repeat[group[i]] = true;
+    }
+    return repeat;
+}
+
+void AlbumDiscs::JoinFolderMates()
+{
+    QHash<QString, int> folderDisc;  // -1: the folder's numbered tracks are on several discs
+    for (qsizetype i = 0; i < n_; ++i) {
+        if (disc_[i] < 0)
+            continue;
+        const auto at = folderDisc.find(tracks_[i].Folder);
         if (at == folderDisc.end())
-            folderDisc.insert(tracks[i].Folder, disc[i]);
-        else if (*at != disc[i])
+            folderDisc.insert(tracks_[i].Folder, disc_[i]);
+        else if (*at != disc_[i])
             *at = -1;
     }
     QSet<QString> repeating;
-    for (qsizetype i = 0; i < n; ++i) {
-        const int d = folderDisc.value(tracks[i].Folder, -1);
-        if (disc[i] < 0 && d >= 0 && number[i] > 0 && held[d].contains(number[i]))
-            repeating.insert(tracks[i].Folder);
+    for (qsizetype i = 0; i < n_; ++i) {
+        const int d = folderDisc.value(tracks_[i].Folder, -1);
+        if (disc_[i] < 0 && d >= 0 && number_[i] > 0 && held_[d].contains(number_[i]))
+            repeating.insert(tracks_[i].Folder);
     }
-    for (qsizetype i = 0; i < n; ++i) {
-        const int d = folderDisc.value(tracks[i].Folder, -1);
-        if (disc[i] < 0 && d >= 0 && !repeating.contains(tracks[i].Folder)) {
-            disc[i] = d;
-            held[d].insert(number[i]);
+    for (qsizetype i = 0; i < n_; ++i) {
+        const int d = folderDisc.value(tracks_[i].Folder, -1);
+        if (disc_[i] < 0 && d >= 0 && !repeating.contains(tracks_[i].Folder)) {
+            disc_[i] = d;
+            held_[d].insert(number_[i]);
         }
     }
+}
 
-    // The tracks still on none: their folders tell discs apart where their numbers repeat.
-    QSet<int> numbered;
-    for (const QSet<int>& h : std::as_const(held))
-        numbered.unite(h);
-    numbered.remove(0);
-    bool byFolder = false;
+QSet<int> AlbumDiscs::numbersHeld() const
+{
+    QSet<int> numbers;
+    for (const QSet<int>& h : held_)
+        numbers.unite(h);
+    numbers.remove(0);
+    return numbers;
+}
+
+bool AlbumDiscs::UnplacedRepeat() const
+{
+    if (!foldersTell_)
+        return false;
+    const QSet<int> numbered = numbersHeld();
     QHash<int, QString> folderOf;
-    for (qsizetype i = 0; i < n && foldersTell; ++i) {
-        if (disc[i] >= 0 || number[i] == 0)
+    for (qsizetype i = 0; i < n_; ++i) {
+        if (disc_[i] >= 0 || number_[i] == 0)
             continue;
-        const auto seen = folderOf.constFind(number[i]);
-        if (numbered.contains(number[i]) || (seen != folderOf.cend() && *seen != tracks[i].Folder))
-            byFolder = true;
-        else if (seen == folderOf.cend())
-            folderOf.insert(number[i], tracks[i].Folder);
+        const auto seen = folderOf.constFind(number_[i]);
+        if (numbered.contains(number_[i]) || (seen != folderOf.cend() && *seen != tracks_[i].Folder))
+            return true;
+        if (seen == folderOf.cend())
+            folderOf.insert(number_[i], tracks_[i].Folder);
     }
-    if (byFolder) {
-        for (qsizetype i = 0; i < n; ++i) {
-            if (disc[i] < 0)
-                disc[i] = discs.Of({DiscKey::By::Folder, QString(), tracks[i].Folder});
-        }
-    } else {
-        // Otherwise each carries on the last numbered disc whose first number is below its own.
-        QVector<int> first(discs.Count(), 0);
-        for (qsizetype i = 0; i < n; ++i) {
-            if (disc[i] >= 0 && number[i] > 0 && (first[disc[i]] == 0 || number[i] < first[disc[i]]))
-                first[disc[i]] = number[i];
-        }
-        const int numberedDiscs = discs.Count();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (disc[i] >= 0 || number[i] == 0 || numbered.contains(number[i]))
-                continue;
-            for (int d = 0; d < numberedDiscs; ++d) {
-                if (first[d] > 0 && first[d] < number[i]
-                    && (disc[i] < 0 || Compare(discs.Key(disc[i]), discs.Key(d)) < 0))
-                    disc[i] = d;
-            }
-        }
-        for (qsizetype i = 0; i < n; ++i) {
-            if (disc[i] < 0)
-                disc[i] = discs.Of({});
-        }
-    }
+    return false;
+}
 
-    // The discs by their places in the album; the tracks in order.
-    QVector<int> byPlace(discs.Count());
+void AlbumDiscs::UnplacedByFolder()
+{
+    for (qsizetype i = 0; i < n_; ++i) {
+        if (disc_[i] < 0)
+            disc_[i] = discs_.Of({DiscKey::By::Folder, QString(), tracks_[i].Folder});
+    }
+}
+
+void AlbumDiscs::UnplacedCarryOn()
+{
+    const QSet<int> numbered = numbersHeld();
+    QVector<int> first(discs_.Count(), 0);
+    for (qsizetype i = 0; i < n_; ++i) {
+        if (disc_[i] >= 0 && number_[i] > 0 && (first[disc_[i]] == 0 || number_[i] < first[disc_[i]]))
+            first[disc_[i]] = number_[i];
+    }
+    const int numberedDiscs = discs_.Count();
+    for (qsizetype i = 0; i < n_; ++i) {
+        if (disc_[i] >= 0 || number_[i] == 0 || numbered.contains(number_[i]))
+            continue;
+        for (int d = 0; d < numberedDiscs; ++d) {
+            if (first[d] > 0 && first[d] < number_[i]
+                && (disc_[i] < 0 || Compare(discs_.Key(disc_[i]), discs_.Key(d)) < 0))
+                disc_[i] = d;
+        }
+    }
+    for (qsizetype i = 0; i < n_; ++i) {
+        if (disc_[i] < 0)
+            disc_[i] = discs_.Of({});
+    }
+}
+
+AlbumOrder AlbumDiscs::Order() const
+{
+    QVector<int> byPlace(discs_.Count());
     std::iota(byPlace.begin(), byPlace.end(), 0);
-    std::sort(byPlace.begin(), byPlace.end(), [&](int a, int b) { return Compare(discs.Key(a), discs.Key(b)) < 0; });
-    QVector<int> place(discs.Count());
+    std::sort(byPlace.begin(), byPlace.end(), [&](int a, int b) { return Compare(discs_.Key(a), discs_.Key(b)) < 0; });
+    QVector<int> place(discs_.Count());
     for (int p = 0; p < byPlace.size(); ++p)
         place[byPlace[p]] = p + 1;
 
     AlbumOrder album;
-    album.Discs = discs.Count();
-    album.Disc.resize(n);
-    album.Order.resize(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        album.Disc[i] = place[disc[i]];
+    album.Discs = discs_.Count();
+    album.Marks = marks(byPlace);
+    album.Disc.resize(n_);
+    album.Order.resize(n_);
+    for (qsizetype i = 0; i < n_; ++i) {
+        album.Disc[i] = place[disc_[i]];
         album.Order[i] = i;
     }
     std::stable_sort(album.Order.begin(), album.Order.end(),
-                     [&](qsizetype a, qsizetype b) { return AlbumTrackBefore(album, tracks, a, b); });
+                     [&](qsizetype a, qsizetype b) { return AlbumTrackBefore(album, tracks_, a, b); });
     return album;
+}
+
+QVector<int> AlbumDiscs::marks(const QVector<int>& byPlace) const
+{
+    // A disc number tells its disc alone unless folders split it into several discs.
+    QVector<int> own(byPlace.size(), 0);
+    QSet<int> held;
+    for (qsizetype p = 0; p < byPlace.size(); ++p) {
+        const DiscKey& key = discs_.Key(byPlace[p]);
+        if (key.by == DiscKey::By::Number && key.folder.isEmpty())
+            own[p] = std::max(WholeTrackNumber(key.number), 0);
+        if (own[p] > 0)
+            held.insert(own[p]);
+    }
+    QVector<int> marks(byPlace.size(), 0);
+    int last = 0;
+    for (qsizetype p = 0; p < byPlace.size(); ++p) {
+        marks[p] = own[p];
+        if (marks[p] == 0) {
+            marks[p] = last + 1;
+            while (held.contains(marks[p]))
+                ++marks[p];
+        }
+        // The tracks on none come first: a mark above a disc number after them would read as a
+        // disc out of its place, so they go without one there.
+        if (discs_.Key(byPlace[p]).by == DiscKey::By::None
+            && std::any_of(held.cbegin(), held.cend(), [&](int h) { return h < marks[p]; }))
+            marks[p] = 0;
+        last = marks[p];
+    }
+    return marks;
+}
+
+}  // namespace
+
+AlbumOrder OrderAlbum(const QVector<AlbumTrack>& tracks, bool foldersTell)
+{
+    AlbumDiscs discs(tracks, foldersTell);
+    discs.TakeNumberedDiscs();
+    discs.JoinFolderMates();
+    if (discs.UnplacedRepeat())
+        discs.UnplacedByFolder();
+    else
+        discs.UnplacedCarryOn();
+    return discs.Order();
 }
 
 bool AlbumTrackBefore(const AlbumOrder& album, const QVector<AlbumTrack>& tracks, qsizetype a, qsizetype b)

@@ -36,6 +36,12 @@ struct AlbumOrder {
     QVector<qsizetype> Order;  // the tracks (their indexes) in the album's order
     QVector<int> Disc;         // each track's disc, by its place among the album's: 1, 2, ...
     int Discs = 0;             // the number of discs (1 for an album of one, 0 for no tracks)
+    // Each disc's mark, by place (Marks[0] for disc 1), the number a list of the album names it
+    // by ("Disc 3"): the disc number its files hold where that number tells the disc alone; a disc
+    // told otherwise (by its folder, one number in two folders, the tracks on none) counts on
+    // from the mark before it, past the numbers other discs hold. The tracks on none, which come
+    // first, have no mark (0) where that count is above a disc number after them.
+    QVector<int> Marks;
 };
 
 // The order of an album's tracks. foldersTell false: tracks gathered from several albums, whose

@@ -14,6 +14,16 @@ QString PositionNumber(int position)
     return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+// The number a track's text holds ("04" of "04/12", "A1"); "" for none.
+QString OwnNumber(const AlbumEntry& e)
+{
+    return SplitTrack(e.Track).Number.trimmed();
+}
+
+}  // namespace
+
 void AlbumModel::Load(QVector<AlbumEntry> tracks)
 {
     QVector<library::AlbumTrack> album;
@@ -32,6 +42,7 @@ void AlbumModel::Load(QVector<AlbumEntry> tracks)
     }
     selected_ = int(entries_.size());
     discs_ = order.Discs;
+    marks_ = order.Marks;
     // A box set numbered straight through (disc 2 holds 4/6 to 6/6) counts on from disc to disc
     // where the user changes a disc's order: a disc whose lowest number as read is above the
     // highest of the disc before it carries on; one that starts again (at 1, or below that
@@ -79,12 +90,21 @@ bool AlbumModel::inOrderRead(qsizetype first) const
     return true;
 }
 
+bool AlbumModel::holdsNumbers(qsizetype first) const
+{
+    for (qsizetype i = first; i < entries_.size() && entries_[i].OnDisc == entries_[first].OnDisc; ++i) {
+        if (entries_[i].Included && !OwnNumber(entries_[i]).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void AlbumModel::number()
 {
     // The positions of a disc follow one another: a track never leaves its disc, and a
     // placeholder is on the disc of the track before it.
     int disc = -1, base = 0, k = 0, highest = 0;
-    bool counted = false;
+    bool counted = false, numbered = false;
     for (qsizetype i = 0; i < entries_.size(); ++i) {
         AlbumEntry& e = entries_[i];
         if (e.OnDisc != disc) {
@@ -94,10 +114,13 @@ void AlbumModel::number()
             k = 0;
             highest = 0;
             counted = !inOrderRead(i);
+            numbered = holdsNumbers(i);
         }
         ++k;
-        const QString own = SplitTrack(e.Track).Number.trimmed();
-        e.Renumbered = e.Included && (counted || own.isEmpty());
+        const QString own = OwnNumber(e);
+        // A track without a number beside numbered ones keeps none: its position's number may be
+        // one that another track of its disc holds.
+        e.Renumbered = e.Included && (counted || (own.isEmpty() && !numbered));
         e.Number = e.Renumbered || !e.Included ? PositionNumber(base + k) : own;
         highest = std::max(highest, library::WholeTrackNumber(e.Number));
     }

@@ -8,8 +8,10 @@
 // track's "1" again) and OK writes it so. A track takes the number of its position on its disc
 // only while the user has that disc in another order than read (a move, a placeholder added
 // there; a move undone or the placeholder removed again gives back the numbers as read) or where
-// it has none: a disc's positions count from 1, or on from the disc before where its numbers as
-// read carry on from there (a set numbered straight through).
+// no track of its disc has one: a disc's positions count from 1, or on from the disc before where
+// its numbers as read carry on from there (a set numbered straight through). A track without a
+// number beside numbered ones keeps none, shown and written so (no TRCK, an ID3v1.0 trailer left
+// so): its position's number may be one another track of its disc holds.
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -36,11 +38,12 @@ struct AlbumEntry {
     bool Included = true;  // false for a placeholder: nothing is written for it
 
     // What the album makes of it. The number the dialog shows for it and OK writes: the number
-    // its track text holds ("04" of "04/12", "A1"), or its position's number on its disc.
+    // its track text holds ("04" of "04/12", "A1"), its position's number on its disc, or "" for
+    // none.
     QString Number;
-    // It takes its position's number (its disc is in another order than read, or it has no
-    // number): OK writes that number, with the total its file holds; otherwise its track as the
-    // file holds it.
+    // It takes its position's number (its disc is in another order than read, or no track of its
+    // disc has a number): OK writes that number, with the total its file holds; otherwise its
+    // track as the file holds it, none for none.
     bool Renumbered = false;
     // The disc the album's order puts it on, by its place among the album's discs (1, 2, ...); a
     // placeholder counts on the disc of the track before it.
@@ -68,9 +71,10 @@ public:
     int Placeholders() const { return Count() - selected_; }
     // The entry at a position (1 .. Count()).
     const AlbumEntry& At(int position) const { return entries_[position - 1]; }
-    // On an album of several discs, the disc a position counts on (AlbumEntry::OnDisc); 0 on an
-    // album of one disc.
-    int DiscAt(int position) const { return discs_ < 2 ? 0 : entries_[position - 1].OnDisc; }
+    // On an album of several discs, the disc a position counts on (AlbumEntry::OnDisc) as the list
+    // marks it: the disc number its files hold ("Disc 3" of a set holding discs 1 and 3), else
+    // counted (library::AlbumOrder::Marks); 0 on an album of one disc and for tracks on no disc.
+    int DiscAt(int position) const { return discs_ < 2 ? 0 : marks_.value(entries_[position - 1].OnDisc - 1); }
     // On an album of several discs, whether a disc begins at a position.
     bool DiscBeginsAt(int position) const
     {
@@ -113,12 +117,15 @@ private:
     // Whether the disc whose first entry is at index first holds its tracks as loaded, in the
     // order read, and no placeholder.
     bool inOrderRead(qsizetype first) const;
+    // Whether a track of the disc whose first entry is at index first has a number of its own.
+    bool holdsNumbers(qsizetype first) const;
     // Each entry's number: its own, or its position's on its disc (in another order than read, or
-    // it has none).
+    // a disc whose tracks have none); none for a track without one beside numbered ones.
     void number();
 
     QVector<AlbumEntry> entries_;
-    int discs_ = 0;  // the album's discs
+    int discs_ = 0;       // the album's discs
+    QVector<int> marks_;  // their marks, by place
     // The discs (AlbumEntry::OnDisc) whose numbers as read carried on from the disc before them
     // at Load (a box set numbered straight through).
     QSet<int> carryOn_;

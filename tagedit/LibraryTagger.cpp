@@ -610,13 +610,16 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     }
     v2.NewCover = !album.CoverFile.isEmpty();
     v2.NewCoverFile = album.CoverFile;
-    // A track the dialog left keeps its track as read, in both tags. One it numbered by its
-    // position takes that number with the total another tagger wrote after it, unless it has it
-    // already: then its text stays as read ("2/10").
+    // A track the dialog left keeps its track as read, in both tags; one whose file has none
+    // gets none (the reading's "0" for no track is no number of the file's). One it numbered by
+    // its position takes that number with the total another tagger wrote after it, unless it has
+    // it already: then its text stays as read ("2/10").
     if (entry.Renumbered) {
         if (library::WholeTrackNumber(v2.Track) != library::WholeTrackNumber(entry.Number))
             v2.Track = WithTotal(entry.Number, SplitTrack(v2.Track).Total);
         v1.Track = TagV1Track(v2.Track);
+    } else if (entry.Track.isEmpty()) {
+        v2.Track.clear();
     }
     v2.Title = AlbumText(entry.Title, true, v2.Title);
     v1.Title = v2.Title;

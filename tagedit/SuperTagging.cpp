@@ -462,7 +462,17 @@ void SuperTagging::numberRows()
 
 QString SuperTagging::coverItem(int position) const
 {
-    const QString item = QStringLiteral("Track %1 Cover").arg(AlbumEntries.At(position).Number);
+    // A track without a number goes by its file name, cut in its middle where long: a
+    // position's number might be another track's.
+    const AlbumEntry& e = AlbumEntries.At(position);
+    const QFontMetrics metrics = ComboCover->fontMetrics();
+    const QString track =
+        !e.Number.isEmpty()
+            ? e.Number
+            : QLatin1Char('"')
+                  + metrics.elidedText(e.FileName, Qt::ElideMiddle, metrics.horizontalAdvance(TitleSample.left(25)))
+                  + QLatin1Char('"');
+    const QString item = QStringLiteral("Track %1 Cover").arg(track);
     const int disc = AlbumEntries.DiscAt(position);
     return disc == 0 ? item : QStringLiteral("Disc %1 ").arg(disc) + item;
 }
@@ -657,10 +667,11 @@ bool SuperTagging::exchange(int p, int to)
         // its disc there.
         const AlbumEntry& track = AlbumEntries.At(p);
         const QString where = to < p ? QStringLiteral("first") : QStringLiteral("last");
-        platform::MessageBox(QStringLiteral("\"%1\" is the %2 track of disc %3. A track moves only among the "
-                                            "tracks of its own disc.")
-                                 .arg(track.Title, where)
-                                 .arg(AlbumEntries.DiscAt(p)),
+        const int disc = AlbumEntries.DiscAt(p);
+        const QString of = disc == 0 ? QStringLiteral("without a disc number") : QStringLiteral("of disc %1").arg(disc);
+        platform::MessageBox(QStringLiteral("\"%1\" is the %2 track %3. A track moves only among the tracks of its "
+                                            "own disc.")
+                                 .arg(track.Title, where, of),
                              platform::MsgButtons::Ok, QStringLiteral("Album Tagging"));
         return false;
     }

@@ -182,8 +182,9 @@ private:
     void fillRows();
     // The number labels show the numbers of the positions the rows show.
     void numberRows();
-    // The cover choice's item of a position ("Track 01 Cover"; on a box set with its disc,
-    // "Disc 2 Track 01 Cover", so that each disc's first track is told apart).
+    // The cover choice's item of a position ("Track 01 Cover", a track without a number by its
+    // file, 'Track "intro.mp3" Cover'; on a box set with its disc, "Disc 2 Track 01 Cover", so
+    // that each disc's first track is told apart).
     QString coverItem(int position) const;
     // The cover choice's items name the positions they stand for as they now are numbered.
     void nameCovers();

@@ -23,6 +23,7 @@ TEST(AlbumOrder, DiscByDiscEachDiscInTheOrderOfTracksThenByTitle)
         QVector<int> order;         // the tracks (1-based) in the album's order
         const char* discs;          // their discs in that order
         bool foldersTell = true;
+        const char* marks = nullptr;  // each disc's mark, where the row looks at them
     } cases[] = {
         // one disc: the Track column's order, then titles, then the order given
         {"numbers by value", {{"10", "Song"}, {"2", "Song"}, {"1", "Song"}}, {3, 2, 1}, "1,1,1"},
@@ -38,7 +39,9 @@ TEST(AlbumOrder, DiscByDiscEachDiscInTheOrderOfTracksThenByTitle)
         {"TPOS",
          {{"1/10", "A", "2/3"}, {"1/10", "B", "1/3"}, {"2/10", "C", "2/3"}, {"2/10", "D", "1/3"}, {"1/10", "E", "10"}},
          {2, 4, 1, 3, 5},
-         "1,1,2,2,3"},
+         "1,1,2,2,3",
+         true,
+         "1,2,10"},
         {"TPOS, numbered straight through and from 1 again",
          {{"4/5", "2-2", "2/3"},
           {"1/5", "1-1", "1/3"},
@@ -47,7 +50,9 @@ TEST(AlbumOrder, DiscByDiscEachDiscInTheOrderOfTracksThenByTitle)
           {"5/5", "2-3", "2/3"},
           {"2/5", "1-2", "1/3"}},
          {2, 6, 4, 1, 5, 3},
-         "1,1,2,2,2,3"},
+         "1,1,2,2,2,3",
+         true,
+         "1,2,3"},
         // by folder where the files have none and their numbers repeat in two folders ("Disc 2"
         // before "Disc 10")
         {"folders",
@@ -57,12 +62,16 @@ TEST(AlbumOrder, DiscByDiscEachDiscInTheOrderOfTracksThenByTitle)
           {"2", "D", "", "/m/Disc 2"},
           {"1", "E", "", "/m/Disc 1"}},
          {5, 2, 4, 1, 3},
-         "1,2,2,3,3"},
+         "1,2,2,3,3",
+         true,
+         "1,2,3"},
         // a file without TPOS is on the disc of its folder's files
         {"a file without TPOS beside files with one",
          {{"2", "A", "", "/m/1"}, {"1", "B", "1/2", "/m/1"}, {"1", "C", "2/2", "/m/2"}, {"2", "D", "", "/m/2"}},
          {2, 1, 3, 4},
-         "1,1,2,2"},
+         "1,1,2,2",
+         true,
+         "1,2"},
         // a track on no disc whose number no disc repeats carries on the last disc numbered below
         // it, and one numbered before every disc comes first
         {"carrying on",
@@ -86,7 +95,9 @@ TEST(AlbumOrder, DiscByDiscEachDiscInTheOrderOfTracksThenByTitle)
           {"2", "C", "", "/m/Disc 1"},
           {"5", "D", "2/2", "/m/Disc 2"}},
          {2, 3, 1, 4},
-         "1,1,2,2"},
+         "1,1,2,2",
+         true,
+         "1,2"},
         // a folder whose files have no TPOS and repeat a numbered disc's track numbers is a disc
         // of its own, after the numbered discs
         {"TPOS on the first disc alone",
@@ -95,7 +106,9 @@ TEST(AlbumOrder, DiscByDiscEachDiscInTheOrderOfTracksThenByTitle)
           {"2", "C", "", "/m/Disc 2"},
           {"1", "D", "1/2", "/m/Disc 1"}},
          {4, 2, 1, 3},
-         "1,1,2,2"},
+         "1,1,2,2",
+         true,
+         "1,2"},
         // each disc ripped on its own: both "1/1", their folders repeating the track numbers (a
         // file without TPOS on its folder's disc)
         {"equal disc numbers in two folders",
@@ -104,7 +117,9 @@ TEST(AlbumOrder, DiscByDiscEachDiscInTheOrderOfTracksThenByTitle)
           {"2", "C", "", "/m/CD2"},
           {"1", "D", "1/1", "/m/CD1"}},
          {4, 2, 1, 3},
-         "1,1,2,2"},
+         "1,1,2,2",
+         true,
+         "1,2"},
         // one folder numbered straight through, TPOS on the first discs alone: the files without
         // one carry on the last disc
         {"one folder, TPOS on the first discs alone",
@@ -142,7 +157,29 @@ TEST(AlbumOrder, DiscByDiscEachDiscInTheOrderOfTracksThenByTitle)
          {{"2", "x", "1/1", "/x"}, {"1", "y", "1/1", "/y"}, {"2", "z", "1/1", "/z"}, {"1", "w", "1/1", "/x"}},
          {4, 2, 1, 3},
          "1,1,1,1",
-         false},
+         false,
+         "1"},
+        // a disc is marked with the number its files hold; the others count on from the disc
+        // before, past the numbers those hold, and the tracks on no disc have no mark where that
+        // count would stand above a disc after them
+        {"discs 1 and 3 of a set",
+         {{"1", "C", "3/3"}, {"1", "A", "1/3"}, {"2", "B", "1/3"}},
+         {2, 3, 1},
+         "1,1,2",
+         true,
+         "1,3"},
+        {"discs 2 and 3 alone, and a folder of tracks without a disc number after them",
+         {{"1", "C", "3/3", "/m/3"}, {"1", "A", "2/3", "/m/2"}, {"1", "D", "", "/m/x"}, {"1", "B", "", "/m/y"}},
+         {2, 1, 3, 4},
+         "1,2,3,4",
+         true,
+         "2,3,4,5"},
+        {"tracks on no disc before discs 1 and 2",
+         {{"5", "B", "1/2", "/m/1"}, {"1", "A", "", "/m/0"}, {"5", "C", "2/2", "/m/2"}},
+         {2, 1, 3},
+         "1,2,3",
+         true,
+         "0,1,2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +196,12 @@ TEST(AlbumOrder, DiscByDiscEachDiscInTheOrderOfTracksThenByTitle)
         EXPECT_EQ(order, c.order);
         EXPECT_EQ(discs.join(','), c.discs);
         EXPECT_EQ(album.Discs, discs.isEmpty() ? 0 : discs.last().toInt());
+        if (c.marks) {
+            QStringList marks;
+            for (int mark : album.Marks)
+                marks.append(QString::number(mark));
+            EXPECT_EQ(marks.join(',').toStdString(), c.marks);
+        }
     }
     EXPECT_EQ(OrderAlbum({}).Discs, 0);
 }

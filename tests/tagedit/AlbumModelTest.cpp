@@ -35,7 +35,7 @@ QStringList Numbers(const AlbumModel& m)
     return numbers;
 }
 
-// The disc each position counts on, as DiscAt gives it: "1,1,2" (0 on an album of one disc).
+// The disc each position counts on, as DiscAt marks it: "1,1,3" (0 on an album of one disc).
 QString Discs(const AlbumModel& m)
 {
     QStringList discs;
@@ -53,9 +53,8 @@ TEST(AlbumModel, LoadingOrdersTracksAsTheTrackColumnSortsThem)
     // then record sides by their text.
     const QStringList inOrder = {"",        "&H1F",  "+", "-2", "0",     "1",  "1.5", "1e2", "2",  "3",
                                  "3 of 12", "04/12", "7", "12", "99999", "A1", "a2",  "B1",  "b2", "Side C"};
-    // Each its own number as it holds it; the empty one its position's.
+    // Each its own number as it holds it; the empty one none, as it holds none.
     QStringList numbers = inOrder;
-    numbers[0] = "01*";
     numbers[11] = "04";
     // From the list order reversed and from a shuffled one: the same outcome.
     for (int start = 0; start < 2; ++start) {
@@ -85,7 +84,7 @@ TEST(AlbumModel, LoadingSortsByTrackKeepingTheListOrderOfEqualTracks)
     AlbumModel m;
     m.Load({Entry("ten", "10"), Entry("two", "2"), Entry("none", "")});
     EXPECT_EQ(Titles(m), (QStringList{"none", "two", "ten"}));
-    EXPECT_EQ(Numbers(m), (QStringList{"01*", "2", "10"}));
+    EXPECT_EQ(Numbers(m), (QStringList{"", "2", "10"}));
     EXPECT_EQ(m.SelectedCount(), 3);
 
     m.Load({Entry("A", "3"), Entry("B", "3"), Entry("C", "1")});
@@ -145,22 +144,30 @@ TEST(AlbumModel, TheHeaderStartsFromTheFirstTextGiven)
 
 // Each track shows the number its file holds, and so OK writes it, whatever the numbers are: a
 // hidden track "0", a bonus track "1" again, a missing track; one disc of a set numbered straight
-// through taken alone; two discs nothing tells apart; a set of 120 tracks, whole. While the
-// user has a disc in another order than read (a move, a placeholder added), that disc's tracks
-// take their positions' numbers, from 1 or on from the disc before where its numbers carried on;
-// the other discs keep theirs, and so does a disc put back in the order read. A track never
-// leaves its disc: a placeholder goes anywhere.
+// through taken alone; two discs nothing tells apart; a set of 120 tracks, whole. A track without
+// a number beside numbered ones keeps none, which no other track of its disc holds; a disc
+// without numbers is numbered by position. While the user has a disc in another order than read
+// (a move, a placeholder added, one moved to its top too), that disc's tracks take their
+// positions' numbers, from 1 or on from the disc before where its numbers carried on; the other
+// discs keep theirs, and so does a disc put back in the order read. A track never leaves its
+// disc: a placeholder goes anywhere. Singles of several albums, each "1/1" in its own folder,
+// are one disc. Discs 1 and 3 of a set are marked so; tracks on no disc before them are not.
 TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
 {
     struct Track {
-        const char *title, *track, *disc = "", *folder = "/a";
+        const char *title, *track, *disc = "", *folder = "/a", *album = "";
+    };
+    struct Move {
+        int from, to;  // a position, moved there one place at a time
     };
     const struct {
         const char* name;
         std::vector<Track> tracks;  // in list order
         const char* titles;
         const char* numbers;
-        const char* discs;  // DiscAt
+        const char* discs;             // DiscAt
+        int placeholders = 0;          // added after the load
+        std::vector<Move> moves = {};  // then
     } cases[] = {
         {"hidden, bonus and missing tracks",
          {{"four", "4/5"}, {"bonus", "1"}, {"hidden", "0"}, {"one", "1/5"}, {"five", "5/5"}, {"two", "2/5"}},
@@ -182,6 +189,48 @@ TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
          "1-1,1-2,2-1,2-2",
          "01,02,1,2",
          "1,1,2,2"},
+        {"discs 1 and 3 of a set, marked so",
+         {{"3-1", "1/2", "3/3"}, {"1-1", "1/2", "1/3"}, {"1-2", "2/2", "1/3"}, {"3-2", "2/2", "3/3"}},
+         "1-1,1-2,3-1,3-2",
+         "1,2,1,2",
+         "1,1,3,3"},
+        {"tracks on no disc before discs 1 and 2, unmarked",
+         {{"2-1", "5", "2/2", "/b/2"}, {"intro", "1", "", "/b/0"}, {"1-1", "5", "1/2", "/b/1"}},
+         "intro,1-1,2-1",
+         "1,5,5",
+         "0,1,2"},
+        {"a track without a number beside numbered ones",
+         {{"one", "1"}, {"two", "2"}, {"three", "3"}, {"none", ""}},
+         "none,one,two,three",
+         ",1,2,3",
+         "0,0,0,0"},
+        {"a track without a number, its disc reordered",
+         {{"one", "1"}, {"two", "2"}, {"three", "3"}, {"none", ""}},
+         "one,two,three,none",
+         "01*,02*,03*,04*",
+         "0,0,0,0",
+         0,
+         {{1, 4}}},
+        {"a disc without numbers beside a disc with them",
+         {{"2-b", "", "2/2"}, {"1-1", "1", "1/2"}, {"2-a", "", "2/2"}, {"1-x", "", "1/2"}},
+         "1-x,1-1,2-a,2-b",
+         ",1,01*,02*",
+         "1,1,2,2"},
+        {"a placeholder moved to the top of the first disc",
+         {{"1-1", "1", "1/2"}, {"1-2", "2", "1/2"}, {"2-1", "1", "2/2"}, {"2-2", "2", "2/2"}},
+         "Title,1-1,1-2,2-1,2-2",
+         "01,02*,03*,1,2",
+         "1,1,1,2,2",
+         1,
+         {{5, 1}}},
+        {"singles of several albums, each the one disc of its folder",
+         {{"x", "2", "1/1", "/x", "X"},
+          {"y", "1", "1/1", "/y", "Y"},
+          {"z", "2", "1/1", "/z", "Z"},
+          {"w", "1", "1/1", "/x", "X"}},
+         "w,y,x,z",
+         "1,1,2,2",
+         "0,0,0,0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,10 +239,18 @@ TEST(AlbumModel, EachTrackKeepsItsNumberUntilItsDiscsOrderChanges)
             AlbumEntry e = Entry(t.title, t.track);
             e.Disc = t.disc;
             e.Folder = t.folder;
+            e.Album = t.album;
             tracks.append(e);
         }
         AlbumModel m;
         m.Load(tracks);
+        for (int i = 0; i < c.placeholders; ++i)
+            m.AddPlaceholder();
+        for (const Move& move : c.moves) {
+            const int step = move.to < move.from ? -1 : 1;
+            for (int p = move.from; p != move.to; p += step)
+                ASSERT_TRUE(m.ExchangeEntries(p, p + step));
+        }
         EXPECT_EQ(Titles(m).join(','), c.titles);
         EXPECT_EQ(Numbers(m).join(','), c.numbers);
         EXPECT_EQ(Discs(m), c.discs);

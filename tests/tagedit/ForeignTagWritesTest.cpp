@@ -35,7 +35,8 @@ protected:
 };
 
 // A tag with a chapter frame before its year, comment, track and cover: Tag Selection writes the
-// new year and keeps the rest; the file-name tagger keeps the cover its read now finds.
+// new year and keeps the rest; the file-name tagger keeps the cover its read now finds; the album
+// write of an entry it was given no number for keeps the track.
 TEST_F(ForeignTagWrites, AFrameOutsideTheListKeepsTheValuesAfterItThroughAWrite)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
@@ -59,6 +60,12 @@ TEST_F(ForeignTagWrites, AFrameOutsideTheListKeepsTheValuesAfterItThroughAWrite)
     EXPECT_TRUE(frames.contains("CHAP"));
     EXPECT_EQ(FrameText(frames, "TYER"), "1990");
     EXPECT_EQ(QByteArray::fromBase64(frames.value("APIC").value("data").toString().toLatin1()), cover);
+
+    WriteAll(path(TaggedName), foreign);
+    ASSERT_TRUE(AlbumWrite("1991"));
+    frames = MutagenFrames(path(TaggedName));
+    EXPECT_EQ(FrameText(frames, "TYER"), "1991");
+    EXPECT_EQ(FrameText(frames, "TRCK"), "6");
 }
 
 // A version 2.4 header that states 50,000,000 bytes on a small file: no audio follows it, the

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -94,8 +95,8 @@ TEST_F(AlbumDialog, OpensOnTheSelectionSortedByTrack)
     EXPECT_EQ(window.windowTitle(), "Album Tagging");
     EXPECT_FALSE(window.AlbumLoading);
     EXPECT_EQ(shownTitles(), (QStringList{"Song 3", "Song 2", "Song 1"}));
-    // Each track's own number; the track without one its position's.
-    EXPECT_EQ(window.LabelNumber[0]->text(), "01");
+    // Each track's own number; the track without one none, beside numbered ones.
+    EXPECT_EQ(window.LabelNumber[0]->text(), "");
     EXPECT_EQ(window.LabelNumber[1]->text(), "2");
     EXPECT_EQ(window.LabelNumber[2]->text(), "10");
     EXPECT_EQ(window.LabelNumber[24]->text(), "25");
@@ -170,6 +171,9 @@ TEST_F(AlbumDialog, MovingEntriesKeepsTheNumbersAndTheHighlight)
     EXPECT_EQ(window.LabelNumber[4]->text(), "05");
     EXPECT_EQ(window.AlbumEntries.At(5).Title, "Song 4");
     EXPECT_EQ(window.AlbumEntries.At(5).Number, "05");
+    // The disc is numbered by position now: so is the cover list.
+    EXPECT_EQ(window.ComboCover->itemText(1), "Track 01 Cover");
+    EXPECT_EQ(window.ComboCover->itemText(5), "Track 05 Cover");
     EXPECT_TRUE(window.CommandDown->isEnabled());
     window.CommandDown->click();  // to the last position
     EXPECT_FALSE(window.CommandDown->isEnabled());
@@ -194,6 +198,7 @@ TEST_F(AlbumDialog, TwentySixEntriesScroll)
     EXPECT_TRUE(window.VScroll1->isEnabled());
     EXPECT_EQ(window.VScroll1->maximum(), 1);
     EXPECT_EQ(window.TextTrackCount->text(), "26");
+    EXPECT_EQ(window.ComboCover->itemText(6), "Track 06 Cover");  // the placeholders renumber the disc
     EXPECT_EQ(window.ComboCover->itemText(26), "Track 26 Cover");
 
     window.TextSong_GotFocus(24);
@@ -418,16 +423,19 @@ TEST_F(AlbumDialog, AnOkThatChangesNothingWritesTheFilesTextsWhole)
 // discs are told apart by TPOS, by their folders where the files have none or where both discs
 // have the same (each ripped alone, "1/1"), by TPOS within one folder, and in one folder where
 // the last files have none: numbered straight through, they carry on the last disc; numbered
-// from 1 again, they are a disc of their own. The cover choice names each track with its disc.
-// Move Up on the second disc's first track is refused, and says why.
+// from 1 again, they are a disc of their own. Each disc is marked with the number its files hold
+// (discs 1 and 3 of a set, discs 2 and 3 taken alone), or counted where they hold none. The cover
+// choice names each track with its disc. Move Up on the second disc's first track is refused, and
+// says why.
 TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
     const struct {
         const char* name;
         const char* folders[2];
-        const char* tpos[6];   // each track's, disc by disc
-        bool through = false;  // disc 2 numbered 4/6 to 6/6
+        const char* tpos[6];    // each track's, disc by disc
+        bool through = false;   // disc 2 numbered 4/6 to 6/6
+        int marks[2] = {1, 2};  // the discs as the list marks them
     } layouts[] = {
         {"TPOS, a folder a disc", {"Disc 1", "Disc 2"}, {"1/2", "1/2", "1/2", "2/2", "2/2", "2/2"}},
         {"folders alone", {"Disc 1", "Disc 2"}, {"", "", "", "", "", ""}},
@@ -439,6 +447,8 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
          {"1/2", "1/2", "1/2", "2/2", "", ""},
          true},
         {"one folder, the second disc without TPOS", {"All", "All"}, {"1/2", "1/2", "1/2", "", "", ""}},
+        {"discs 1 and 3 of a set", {"Disc 1", "Disc 3"}, {"1/3", "1/3", "1/3", "3/3", "3/3", "3/3"}, false, {1, 3}},
+        {"discs 2 and 3 taken alone", {"Disc 2", "Disc 3"}, {"2/3", "2/3", "2/3", "3/3", "3/3", "3/3"}, false, {2, 3}},
     };
     int n = 0;
     for (const auto& l : layouts) {
@@ -453,7 +463,7 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
                 s.frames = 4;
                 const QString file = WriteTrack(
                     QString("%1/%2/%3/box%4-%5-%6.mp3").arg(root, album, l.folders[d - 1]).arg(n).arg(d).arg(t), s);
-                const QString title = QString("Disc %1 Track %2").arg(d).arg(t);
+                const QString title = QString("Disc %1 Track %2").arg(l.marks[d - 1]).arg(t);
                 QString statements = QString(
                                          "tags.add(TPE1(encoding=0, text='Band'))\n"
                                          "tags.add(TALB(encoding=0, text='%1'))\n"
@@ -486,8 +496,9 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
         for (int r = 0; r < 7; ++r)
             labels.append(window.LabelDisc[size_t(r)]->text() + " " + window.LabelNumber[size_t(r)]->text());
         const auto shown = [&](int d, int t) { return QString::number(number(d, t)); };
-        EXPECT_EQ(labels.join(','), QStringList({"Disc 1 " + shown(1, 1), " " + shown(1, 2), " " + shown(1, 3),
-                                                 "Disc 2 " + shown(2, 1), " " + shown(2, 2), " " + shown(2, 3), " 07"})
+        const auto mark = [&](int d) { return QString("Disc %1 ").arg(l.marks[d - 1]); };
+        EXPECT_EQ(labels.join(','), QStringList({mark(1) + shown(1, 1), " " + shown(1, 2), " " + shown(1, 3),
+                                                 mark(2) + shown(2, 1), " " + shown(2, 2), " " + shown(2, 3), " 07"})
                                         .join(','));
         // The cover choice tells each disc's first track apart.
         const auto covers = [&] {
@@ -496,7 +507,7 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
                 items.append(window.ComboCover->itemText(k).remove(" Cover"));
             return items.join(',');
         };
-        const auto cover = [&](int d, int t) { return QString("Disc %1 Track %2").arg(d).arg(shown(d, t)); };
+        const auto cover = [&](int d, int t) { return mark(d) + "Track " + shown(d, t); };
         const QString loaded =
             QStringList({cover(1, 1), cover(1, 2), cover(1, 3), cover(2, 1), cover(2, 2), cover(2, 3)}).join(',');
         EXPECT_EQ(covers(), loaded);
@@ -509,8 +520,9 @@ TEST_F(AlbumDialog, ABoxSetsDiscsStayApartAndKeepTheirNumbers)
         QStringList boxes;
         for (const auto& box : MessageScript::Shown())
             boxes.append(box.title + ": " + box.text);
-        EXPECT_EQ(boxes, QStringList{"Album Tagging: \"Disc 2 Track 1\" is the first track of disc 2. A track "
-                                     "moves only among the tracks of its own disc."});
+        EXPECT_EQ(boxes, QStringList{QString("Album Tagging: \"Disc %1 Track 1\" is the first track of disc %1. A "
+                                             "track moves only among the tracks of its own disc.")
+                                         .arg(l.marks[1])});
         EXPECT_EQ(entryTitles(), titles);
         EXPECT_EQ(covers(), loaded);
         window.TextYear->setText("1999");
@@ -589,6 +601,90 @@ TEST_F(AlbumDialog, AnOkThatChangesOnlyTheAlbumKeepsEveryTrackNumber)
     for (int r = 0; r < 4; ++r)
         labels.append(window.LabelNumber[size_t(r)]->text());
     EXPECT_EQ(labels.join(',').toStdString(), "10 of 12,Side A1,Side A2,Side B1");
+}
+
+// A disc numbered 1, 2 and 3 beside a track without a number: the track keeps none, its row and
+// its cover without one, and an OK that changes only the album writes it none, so that no two
+// tracks of the disc are track 1. A file without TRCK gets none, and a lame rip with an ID3v1.0
+// trailer alone keeps it ID3v1.0, its comment of 30 characters whole.
+TEST_F(AlbumDialog, ATrackWithoutANumberBesideNumberedOnesKeepsNone)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen", "sox", "lame");
+    const QString comment = "A comment of thirty characters";
+    ASSERT_EQ(comment.size(), 30);
+    const struct {
+        const char* name;
+        bool v10;  // an ID3v1.0 trailer alone, by lame; else an ID3v2.3 tag without TRCK, by mutagen
+    } kinds[] = {{"no TRCK", false}, {"an ID3v1.0 trailer alone", true}};
+    int n = 0;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const QString album = QString("Loose Ends %1").arg(++n);
+        const QString folder = root + "/" + album;
+        const auto tag = [&](const QString& file, const QString& title, const QString& track) {
+            return WriteTagWithMutagen(
+                file,
+                QString("tags.add(TPE1(encoding=0, text='Band'))\n"
+                        "tags.add(TALB(encoding=0, text='%1'))\n"
+                        "tags.add(TIT2(encoding=0, text='%2'))\n")
+                        .arg(album, title)
+                    + (track.isEmpty() ? QString() : QString("tags.add(TRCK(encoding=0, text='%1'))\n").arg(track)));
+        };
+        TrackSpec s;
+        s.frames = 4;
+        QStringList files;
+        for (int t = 1; t <= 3; ++t) {
+            files.append(WriteTrack(QString("%1/song%2-%3.mp3").arg(folder).arg(n).arg(t), s));
+            ASSERT_TRUE(tag(files.last(), QString("Song %1").arg(t), QString::number(t)));
+        }
+        const QString loose = QString("%1/loose%2.mp3").arg(folder).arg(n);
+        if (kind.v10) {
+            QTemporaryDir scratch;
+            const QString wav = scratch.filePath("tone.wav");
+            QString error;
+            ASSERT_TRUE(RunTool("sox", {"-n", "-r", "44100", "-c", "2", wav, "synth", "1", "sine", "440"}, &error))
+                << error.toStdString();
+            ASSERT_TRUE(RunTool("lame",
+                                {"--quiet", "--cbr", "-b", "128", "--id3v1-only", "--space-id3v1", "--ta", "Band",
+                                 "--tl", album, "--tt", "Loose", "--tc", comment, wav, loose},
+                                &error))
+                << error.toStdString();
+        } else {
+            ASSERT_TRUE(tag(WriteTrack(loose, s), "Loose", QString()));
+        }
+        files.append(loose);
+        lib.DirectoryScan(folder);
+        const QByteArray trailer = ReadAll(loose).right(128);
+        if (kind.v10) {
+            ASSERT_TRUE(trailer.startsWith("TAG"));
+            ASSERT_EQ(trailer.mid(97, 30), comment.toLatin1());
+        }
+
+        std::vector<int> rows;
+        for (const QString& file : files)
+            rows.push_back(rowOf(QFileInfo(file).fileName()));
+        open(QString(), rows);
+        QStringList labels;
+        for (int r = 0; r < 4; ++r)
+            labels.append(window.TextSong[size_t(r)]->text() + " " + window.LabelNumber[size_t(r)]->text());
+        EXPECT_EQ(labels.join(',').toStdString(), "Loose ,Song 1 1,Song 2 2,Song 3 3");
+        EXPECT_EQ(window.ComboCover->itemText(1), QString("Track \"%1\" Cover").arg(QFileInfo(loose).fileName()));
+        window.TextAlbum->setText(album + " (Remastered)");
+        window.CommandOK->click();
+
+        ASSERT_EQ(window.Written.size(), 4);
+        QStringList tracks;
+        for (const QString& file : files) {
+            const auto frames = MutagenFrames(file);
+            tracks.append(frames.contains("TRCK") ? FrameText(frames, "TRCK") : "none");
+            EXPECT_EQ(FrameText(frames, "TALB"), album + " (Remastered)");
+        }
+        EXPECT_EQ(tracks.join(',').toStdString(), "1,2,3,none");
+        if (kind.v10) {
+            // No zero byte and track in place of the comment's last two characters.
+            EXPECT_EQ(ReadAll(loose).right(128).mid(97, 30), trailer.mid(97, 30));
+        }
+    }
 }
 
 // The genre of the ID3v1 trailer. Left as the dialog shows it, a track whose own genre it is
