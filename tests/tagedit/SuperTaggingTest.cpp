@@ -591,13 +591,15 @@ TEST_F(AlbumDialog, AnOkThatChangesOnlyTheAlbumKeepsEveryTrackNumber)
     EXPECT_EQ(labels.join(',').toStdString(), "10 of 12,Side A1,Side A2,Side B1");
 }
 
-// The genre of the ID3v1 trailer. Left as the dialog shows it, a track whose own genre it is
-// keeps its trailer's byte as read, whatever it is (17 "Rock" beside TCON "Indie Rock", another
-// program's 148 or 191); a genre picked goes as picked, "Unknown" and one typed as none (255).
-// A track with a trailer alone (a lame rip) shows its trailer's genre, as it shows its trailer's
-// artist and title, and keeps them: the window writes what it shows, "Pop" for 13, and a byte
-// the list cannot name shows as "Unknown".
-TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
+// What the ID3v1 trailer holds and the ID3v2.3 tag lacks. An old rip re-tagged with artist,
+// album and title alone keeps its track 7 and year 2001 in the trailer: the dialog shows them and
+// an OK that changes only the album writes them into both tags, as it keeps them in a track with
+// a trailer alone (a lame rip). The genre: left as the dialog shows it, a track whose own genre it
+// is keeps its trailer's byte as read, whatever it is (17 "Rock" beside TCON "Indie Rock", another
+// program's 148 or 191); a genre picked goes as picked, "Unknown" and one typed as none (255). A
+// trailer's genre shows where the tag has none, "Pop" for 13, and a byte the list cannot name as
+// the reference "(148)" other programs name it by, written so into the ID3v2.3 tag.
+TEST_F(AlbumDialog, TheTrailerGivesWhatTheTagLacksAndKeepsItsGenreByteUnlessAGenreIsPicked)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
     enum class Pick { Left, Unknown, Pop, Typed };
@@ -611,12 +613,13 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
     } cases[] = {
         {"Indie Rock", 17, Pick::Left, 17, "Indie Rock"},   {"Indie Rock", 148, Pick::Left, 148, "Indie Rock"},
         {"Indie Rock", 191, Pick::Left, 191, "Indie Rock"}, {"Rock", 17, Pick::Left, 17, "Rock"},
-        {nullptr, 191, Pick::Left, 191, "Unknown"},         {"Indie Rock", 191, Pick::Unknown, 255, "Indie Rock"},
-        {"Rock", 17, Pick::Unknown, 255, "Rock"},           {nullptr, 148, Pick::Unknown, 255, "Unknown"},
+        {nullptr, 191, Pick::Left, 191, "(191)"},           {"Indie Rock", 191, Pick::Unknown, 255, "Indie Rock"},
+        {"Rock", 17, Pick::Unknown, 255, "Rock"},           {nullptr, 148, Pick::Unknown, 255, "(148)"},
+        {nullptr, 148, Pick::Left, 148, "(148)"},           {nullptr, 13, Pick::Left, 13, "Pop"},
         {"Indie Rock", 17, Pick::Pop, 13, "Indie Rock"},    {"Indie Rock", 17, Pick::Typed, 255, "Indie Rock"},
         {trailerOnly, 13, Pick::Left, 13, "Pop"},           {trailerOnly, 12, Pick::Left, 12, "Other"},
         {trailerOnly, 0, Pick::Left, 0, "Blues"},           {trailerOnly, 79, Pick::Left, 79, "Hard Rock"},
-        {trailerOnly, 191, Pick::Left, 191, "Unknown"},     {trailerOnly, 255, Pick::Left, 255, "Unknown"},
+        {trailerOnly, 191, Pick::Left, 191, "(191)"},       {trailerOnly, 255, Pick::Left, 255, "Unknown"},
         {trailerOnly, 13, Pick::Unknown, 255, "Pop"},       {trailerOnly, 79, Pick::Pop, 13, "Hard Rock"},
     };
     int n = 0;
@@ -642,17 +645,23 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
         v1.artist = "Artist";
         v1.album = s.album.toLatin1();
         v1.year = "2001";
-        v1.track = 1;
+        v1.track = 7;
         v1.genre = c.byte;
         WriteAll(file, ReadAll(file) + Id3v1Trailer(v1));
         lib.DirectoryScan(root + "/Genres");
 
         open(QString(), {rowOf(name)});
         EXPECT_EQ(window.TextGenre->text(), c.shown);
+        // A name of the list (compared exactly) is chosen there; any other text is the user's own.
+        const int listed = int(GenreList().mid(0, GenreUnknown).indexOf(c.shown));
+        EXPECT_EQ(window.Combo_Genre->currentIndex(), listed >= 0 ? listed : GenreUserDefined);
         EXPECT_EQ(window.TextArtist->text(), "Artist");
         EXPECT_EQ(window.TextAlbum->text(), s.album);
         EXPECT_EQ(window.TextSong[0]->text(), "Title");
-        window.TextYear->setText("1999");
+        EXPECT_EQ(window.LabelNumber[0]->text(), "7");
+        EXPECT_EQ(window.TextYear->text(), "2001");
+        const QString album = s.album + " II";
+        window.TextAlbum->setText(album);
         switch (c.pick) {
         case Pick::Left:
             window.TextGenre_Change();  // as the box losing the focus calls it
@@ -675,10 +684,14 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
         }
         EXPECT_EQ(FrameText(frames, "TIT2"), "Title");
         EXPECT_EQ(FrameText(frames, "TPE1"), "Artist");
+        EXPECT_EQ(FrameText(frames, "TALB"), album);
+        EXPECT_EQ(FrameText(frames, "TRCK"), "7");
+        EXPECT_EQ(FrameText(frames, "TYER"), "2001");
         const QHash<QString, QString> trailer = MutagenV1(file);
         EXPECT_EQ(trailer.value("TIT2"), "Title");
-        EXPECT_EQ(trailer.value("TALB"), s.album);
-        EXPECT_EQ(trailer.value("TRCK"), "1");
+        EXPECT_EQ(trailer.value("TALB"), album);
+        EXPECT_EQ(trailer.value("TRCK"), "7");
+        EXPECT_EQ(trailer.value("TDRC"), "2001");
     }
 }
 
