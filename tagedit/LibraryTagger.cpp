@@ -56,7 +56,8 @@ QString AlbumLosses(const AlbumWrite& album)
     if (!album.VariousArtists)
         lost = TagV1Losses(TrimBlanks(album.Artist), 30, lost);
     lost = TagV1Losses(TrimBlanks(album.Album), 30, lost);
-    lost = TagV1Losses(album.Year, 4, lost);
+    if (!album.OwnYears)
+        lost = TagV1Losses(album.Year, 4, lost);
     if (album.Comment)
         lost = TagV1Losses(*album.Comment, 28, lost);
     for (const AlbumEntry& e : album.Entries) {
@@ -532,20 +533,26 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     v1.Artist = v2.Artist;
     v2.Album = AlbumText(album.Album, album.AlbumLeft, v2.Album);
     v1.Album = v2.Album;
-    v2.Year = album.Year;
-    v1.Year = album.Year;
-    const int genre = album.GenreIndex >= 0 ? album.GenreIndex : GenreUnknown;
-    // The track's own genre left as shown keeps the trailer's genre as read, whatever byte it is
-    // (17 "Rock" beside the ID3v2.3 genre "Indie Rock", another program's 148 "Abstract" or 191),
-    // as the writes that leave the genre keep it. A genre picked goes as picked: "Unknown" as no
-    // genre even over a byte that reads so.
-    if (!album.GenreLeft || album.Genre != v2.Genre) {
-        v1.Genre = quint8(genre);
-        if (!album.GenreLeft)
-            v1.AsRead.Genre.reset();
+    // Where the tracks' years or genres differed and the dialog left them so, each keeps its own
+    // as read, in both tags.
+    if (!album.OwnYears) {
+        v2.Year = album.Year;
+        v1.Year = album.Year;
     }
-    v2.Genre = album.Genre;
-    v2.GenreIndex = genre;
+    if (!album.OwnGenres) {
+        const int genre = album.GenreIndex >= 0 ? album.GenreIndex : GenreUnknown;
+        // The track's own genre left as shown keeps the trailer's genre as read, whatever byte it
+        // is (17 "Rock" beside the ID3v2.3 genre "Indie Rock", another program's 148 "Abstract" or
+        // 191), as the writes that leave the genre keep it. A genre picked goes as picked:
+        // "Unknown" as no genre even over a byte that reads so.
+        if (!album.GenreLeft || album.Genre != v2.Genre) {
+            v1.Genre = quint8(genre);
+            if (!album.GenreLeft)
+                v1.AsRead.Genre.reset();
+        }
+        v2.Genre = album.Genre;
+        v2.GenreIndex = genre;
+    }
     if (album.Comment) {
         v2.Comment = *album.Comment;
         v1.Comment = *album.Comment;

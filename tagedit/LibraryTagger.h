@@ -79,6 +79,11 @@ struct AlbumWrite {
     QString Year;         // as typed
     QString Genre;        // the genre text
     int GenreIndex = -1;  // the position of the genre list (-1: "Unknown")
+    // The tracks' own years or genres, which differed, left as the dialog showed them: each track
+    // keeps its own as read (its TYER and trailer year; its TCON and trailer genre byte), and
+    // Year, or Genre and GenreIndex, are not written.
+    bool OwnYears = false;
+    bool OwnGenres = false;
     // The genre left as the dialog showed it: a track whose own genre it is keeps its trailer's
     // genre byte as read (17 "Rock" beside the ID3v2.3 genre "Indie Rock", another program's 191).
     // A genre picked goes into every trailer as picked, "Unknown" as no genre (255).

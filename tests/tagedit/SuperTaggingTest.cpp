@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <functional>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -147,10 +148,11 @@ TEST_F(AlbumDialog, VariousArtistsAndGenresOfTheirOwn)
     EXPECT_TRUE(window.TextVA[2]->isEnabled());
     EXPECT_FALSE(window.TextVA[3]->isEnabled());
     EXPECT_EQ(window.TextVA[1]->text(), "Singer 2");
-    // "Unknown" is no name of the list's first 148: the text is the user's own.
-    EXPECT_EQ(window.Combo_Genre->currentIndex(), GenreUserDefined);
-    EXPECT_TRUE(window.TextGenre->isEnabled());
-    EXPECT_EQ(window.TextGenre->text(), "Unknown");
+    // Genres of their own: none of them is the album's, and no genre of the list is chosen.
+    EXPECT_EQ(window.Combo_Genre->currentIndex(), -1);
+    EXPECT_FALSE(window.TextGenre->isEnabled());
+    EXPECT_EQ(window.TextGenre->text(), "");
+    EXPECT_EQ(window.TextGenre->placeholderText(), "each track keeps its own");
     window.CheckVA->click();
     EXPECT_FALSE(window.TextVA[0]->isEnabled());
     EXPECT_TRUE(window.TextArtist->isEnabled());
@@ -589,6 +591,82 @@ TEST_F(AlbumDialog, AnOkThatChangesOnlyTheAlbumKeepsEveryTrackNumber)
     for (int r = 0; r < 4; ++r)
         labels.append(window.LabelNumber[size_t(r)]->text());
     EXPECT_EQ(labels.join(',').toStdString(), "10 of 12,Side A1,Side A2,Side B1");
+}
+
+// A compilation whose tracks carry their own genres and years (Rock, Jazz, Pop, Rock; 1991, 1995,
+// 2003, 1991), tagged by mutagen in both tags: none of them is the album's, the genre and year
+// boxes show that each track keeps its own, and an OK that changes only the album keeps every
+// track's TCON, trailer genre byte and year as they were. A genre picked, or a year typed, goes
+// to every track.
+TEST_F(AlbumDialog, TracksOfGenresAndYearsOfTheirOwnKeepThemUnlessTheAlbumGivesOne)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    const QStringList genres = {"Rock", "Jazz", "Pop", "Rock"};
+    const QStringList years = {"1991", "1995", "2003", "1991"};
+    const std::string read = "Rock 17 1991 1991,Jazz 8 1995 1995,Pop 13 2003 2003,Rock 17 1991 1991";
+    const struct {
+        const char* edit;
+        std::function<void(SuperTagging&)> apply;
+        std::string written;  // each track's TCON, trailer genre byte, TYER and trailer year
+    } cases[] = {
+        {"the album alone", [](SuperTagging&) {}, read},
+        {"a genre picked",
+         [](SuperTagging& w) {
+             w.Combo_Genre->setCurrentIndex(8);  // "Jazz"
+             w.Combo_Genre_Click();
+             EXPECT_EQ(w.TextGenre->placeholderText(), "");
+         },
+         "Jazz 8 1991 1991,Jazz 8 1995 1995,Jazz 8 2003 2003,Jazz 8 1991 1991"},
+        {"a year typed", [](SuperTagging& w) { w.TextYear->setText("1999"); },
+         "Rock 17 1999 1999,Jazz 8 1999 1999,Pop 13 1999 1999,Rock 17 1999 1999"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const QString album = QString("Compilation %1").arg(++n);
+        QStringList files;
+        for (int i = 0; i < 4; ++i) {
+            TrackSpec s;
+            s.frames = 4;
+            files.append(WriteTrack(QString("%1/%2/track%3.mp3").arg(root, album).arg(i + 1), s));
+            ASSERT_TRUE(WriteTagWithMutagen(files.last(), QString("tags.add(TPE1(encoding=0, text='Band'))\n"
+                                                                  "tags.add(TALB(encoding=0, text='%1'))\n"
+                                                                  "tags.add(TIT2(encoding=0, text='Song %2'))\n"
+                                                                  "tags.add(TRCK(encoding=0, text='%2'))\n"
+                                                                  "tags.add(TYER(encoding=0, text='%3'))\n"
+                                                                  "tags.add(TCON(encoding=0, text='%4'))\n"
+                                                                  "save_args.update(v1=2)\n")
+                                                              .arg(album)
+                                                              .arg(i + 1)
+                                                              .arg(years[i], genres[i])));
+        }
+        lib.DirectoryScan(root + "/" + album);
+        const auto held = [&] {
+            QStringList tracks;
+            for (const QString& file : files) {
+                const auto frames = MutagenFrames(file);
+                tracks.append(QString("%1 %2 %3 %4")
+                                  .arg(FrameText(frames, "TCON"))
+                                  .arg(quint8(ReadAll(file).back()))
+                                  .arg(FrameText(frames, "TYER"), MutagenV1(file).value("TDRC")));
+            }
+            return tracks.join(',').toStdString();
+        };
+        ASSERT_EQ(held(), read);
+
+        open(album);
+        EXPECT_EQ(window.TextGenre->text(), "");
+        EXPECT_EQ(window.TextGenre->placeholderText(), "each track keeps its own");
+        EXPECT_EQ(window.Combo_Genre->currentIndex(), -1);
+        EXPECT_EQ(window.TextYear->text(), "");
+        EXPECT_EQ(window.TextYear->placeholderText(), "each track keeps its own");
+        window.TextAlbum->setText(album + " (Remastered)");
+        c.apply(window);
+        window.CommandOK->click();
+        ASSERT_EQ(window.Written.size(), 4);
+        EXPECT_EQ(held(), c.written);
+        EXPECT_EQ(FrameText(MutagenFrames(files[1]), "TALB"), album + " (Remastered)");
+    }
 }
 
 // What the ID3v1 trailer holds and the ID3v2.3 tag lacks. An old rip re-tagged with artist,
