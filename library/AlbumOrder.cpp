@@ -317,4 +317,23 @@ bool AlbumTrackBefore(const AlbumOrder& album, const QVector<AlbumTrack>& tracks
     return tracks[a].Title < tracks[b].Title;
 }
 
+AlbumTrack AlbumTrackOf(const std::optional<tagengine::Tag2Reading>& file, const QString& folder,
+                        const QString& rowTrack, const QString& rowTitle)
+{
+    AlbumTrack track{QString(), folder, rowTrack, rowTitle};
+    const bool holdsTrack = file && file->HoldsTrack;
+    if (file) {
+        track.Disc = file->Disc;
+        if (holdsTrack)
+            track.Track = file->Track;
+        if (!file->Title.isEmpty())
+            track.Title = file->Title;
+    }
+    // A row shows "0" for a track without a number too: that is none, where a track its file
+    // numbers "0" (a hidden track) keeps it.
+    if (!holdsTrack && WholeTrackNumber(track.Track) == 0)
+        track.Track.clear();
+    return track;
+}
+
 }  // namespace songdeck::library

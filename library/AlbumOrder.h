@@ -20,8 +20,11 @@
 //   straight through with disc numbers on its first files alone); one numbered before every disc
 //   stays on none, and the tracks on none come first.
 // A set whose files and folders tell its discs apart nowhere is one disc, in the order of tracks.
+#include "tagengine/Id3Records.h"
+
 #include <QString>
 #include <QVector>
+#include <optional>
 
 namespace songdeck::library {
 
@@ -51,5 +54,12 @@ AlbumOrder OrderAlbum(const QVector<AlbumTrack>& tracks, bool foldersTell = true
 // OrderAlbum(tracks): on an earlier disc, before it in the order of tracks, or of one track with
 // a title before its own in order of character codes.
 bool AlbumTrackBefore(const AlbumOrder& album, const QVector<AlbumTrack>& tracks, qsizetype a, qsizetype b);
+
+// A track of the album as its file holds it (file: Id3Module::ReadAlbumTrack), as the album dialog,
+// Add/Play > Album and the album sheets all take it: its disc, and its whole track and title from
+// the tag that holds them ("Side A1" where the row keeps "Side", the trailer's number where the
+// ID3v2 tag has none). Where the file holds none, or cannot be read, the row's (its "0" is none).
+AlbumTrack AlbumTrackOf(const std::optional<tagengine::Tag2Reading>& file, const QString& folder,
+                        const QString& rowTrack, const QString& rowTitle);
 
 }  // namespace songdeck::library

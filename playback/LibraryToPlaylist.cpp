@@ -5,7 +5,6 @@
 #include "platform/MessageBox.h"
 #include "playback/ListSelection.h"
 #include "playback/Player.h"
-#include "tagengine/DiscNumber.h"
 #include "tagengine/Id3Module.h"
 
 #include <QAbstractItemView>
@@ -145,12 +144,13 @@ void LibraryToPlaylist::AddAlbum()
                    QStringLiteral("Unknown Artist/Album"));
         return;
     }
-    // The rows do not keep the disc number: the album's files tell it.
+    // The rows keep no disc number, and a track's text only as far as the list's width: each file
+    // tells its track as the album dialog takes it.
     const QVector<int> rows = RowsOfAlbum(*list_->model(), row);
     QVector<library::AlbumTrack> tracks;
     for (int r : rows) {
-        tracks.append({tagengine::ReadDiscNumber(engine_, rowPath(r)), rowText(r, library::ColFolder),
-                       rowText(r, library::ColTrack), rowText(r, library::ColTitle)});
+        tracks.append(library::AlbumTrackOf(engine_.ReadAlbumTrack(rowPath(r)), rowText(r, library::ColFolder),
+                                            rowText(r, library::ColTrack), rowText(r, library::ColTitle)));
     }
     for (qsizetype i : AlbumPlayOrder(tracks))
         take(rows[i], rowPath(rows[i]));

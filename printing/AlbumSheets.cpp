@@ -10,7 +10,6 @@
 #include "printing/PrintTracks.h"
 #include "printing/SetPrinter.h"
 #include "printing/SheetPrinter.h"
-#include "tagengine/DiscNumber.h"
 #include "tagengine/Id3Module.h"
 
 #include <QElapsedTimer>
@@ -255,8 +254,9 @@ private:
 
     // An album's tracks in the album's order (library/AlbumOrder.h): a box set disc by disc, each
     // disc's tracks by track, not in the order of their printed two characters ("00" for every
-    // record side, "05" for track 105). The rows keep no disc number: the files tell it (TPOS).
-    // An album of one track needs no order.
+    // record side, "05" for track 105). The rows keep no disc number and a track's text only as
+    // far as the list's width ("Side" of "Side A1"): each file tells its own, as the album dialog
+    // takes it. An album of one track needs no order.
     void orderAlbum(Iter first, Iter last)
     {
         const int count = int(last - first);
@@ -267,7 +267,8 @@ private:
         QVector<library::AlbumTrack> tracks;
         for (Iter e = first; e != last; ++e) {
             pump_();
-            tracks.append({tagengine::ReadDiscNumber(ctx_.Engine, e->Path), e->Folder, e->TrackText, e->Title});
+            tracks.append(
+                library::AlbumTrackOf(ctx_.Engine.ReadAlbumTrack(e->Path), e->Folder, e->TrackText, e->Title));
         }
         PrintTracks ordered;
         for (qsizetype i : library::OrderAlbum(tracks).Order)

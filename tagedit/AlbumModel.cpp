@@ -188,4 +188,18 @@ std::optional<QString> AlbumModel::firstOf(QString AlbumEntry::*field) const
     return std::nullopt;
 }
 
+bool AlbumModel::differ(QString AlbumEntry::*field) const
+{
+    const QString* first = nullptr;
+    for (const AlbumEntry& e : entries_) {
+        if (!e.Included || (e.*field).isEmpty())
+            continue;
+        if (!first)
+            first = &(e.*field);
+        else if (e.*field != *first)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace songdeck::tagedit

@@ -109,9 +109,14 @@ public:
     std::optional<QString> FirstAlbum() const { return firstOf(&AlbumEntry::Album); }
     std::optional<QString> FirstYear() const { return firstOf(&AlbumEntry::Year); }
     std::optional<QString> FirstGenre() const { return firstOf(&AlbumEntry::Genre); }
+    // Whether the tracks hold years, or genres, that differ ("" aside, as the header skips it):
+    // then no one of them is the album's, and each track keeps its own unless the user gives one.
+    bool YearsDiffer() const { return differ(&AlbumEntry::Year); }
+    bool GenresDiffer() const { return differ(&AlbumEntry::Genre); }
 
 private:
     std::optional<QString> firstOf(QString AlbumEntry::*field) const;
+    bool differ(QString AlbumEntry::*field) const;
     // A placeholder counts on the disc of the track before it (of the first track, before any).
     void placePlaceholders();
     // Whether the disc whose first entry is at index first holds its tracks as loaded, in the

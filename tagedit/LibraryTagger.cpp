@@ -2,6 +2,7 @@
 
 #include "common/Global.h"
 #include "common/SharedTables.h"
+#include "library/AlbumOrder.h"
 #include "library/FileOrganiser.h"
 #include "library/LibraryPlace.h"
 #include "library/LibraryText.h"
@@ -16,14 +17,12 @@
 #include "tagedit/TrackNumber.h"
 #include "tagedit/TrackRows.h"
 #include "tagedit/frmGenre.h"
-#include "tagengine/DiscNumber.h"
 #include "tagengine/Id3Module.h"
 #include "tagengine/ReaderCore.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <tuple>
 
 namespace songdeck::tagedit {
 
@@ -57,7 +56,8 @@ QString AlbumLosses(const AlbumWrite& album)
     if (!album.VariousArtists)
         lost = TagV1Losses(TrimBlanks(album.Artist), 30, lost);
     lost = TagV1Losses(TrimBlanks(album.Album), 30, lost);
-    lost = TagV1Losses(album.Year, 4, lost);
+    if (!album.OwnYears)
+        lost = TagV1Losses(album.Year, 4, lost);
     if (album.Comment)
         lost = TagV1Losses(*album.Comment, 28, lost);
     for (const AlbumEntry& e : album.Entries) {
@@ -79,28 +79,6 @@ QString AlbumText(const QString& given, bool left, const QString& own)
     return left && given.trimmed() == own.trimmed() ? own : TrimBlanks(given);
 }
 
-// The values of an ID3v1.1 trailer that a track without an ID3v2 tag starts from in place of the
-// reader's placeholders: its texts, a track, a year that is one and a genre of the list.
-void TakeTrailerValues(const tagengine::Tag1Record& v1, tagengine::Tag2Record& v2)
-{
-    if (!v1.Artist.isEmpty())
-        v2.Artist = v1.Artist;
-    if (!v1.Album.isEmpty())
-        v2.Album = v1.Album;
-    if (!v1.Title.isEmpty())
-        v2.Title = v1.Title;
-    if (v1.Track > 0)
-        v2.Track = QString::number(v1.Track);
-    if (ValidTagYear(v1.Year))
-        v2.Year = v1.Year;
-    if (v1.Genre < GenreUnknown) {
-        v2.Genre = GenreList().at(v1.Genre);
-        v2.GenreIndex = v1.Genre;
-    }
-    if (!v1.Comment.isEmpty())
-        v2.Comment = v1.Comment;
-}
-
 }  // namespace
 
 bool ValidTagYear(const QString& year)
@@ -119,12 +97,14 @@ TrackTags ReadTrackTags(tagengine::Id3Module& engine, const QString& path)
     tagengine::Tag2Record& v2 = engine.Tag2Info;
     tagengine::Tag1Record& v1 = engine.Tag1Info;
     v2.CoverExtractFile.clear();
-    // A file without a tag reads as the defaults; one that cannot be read says so.
-    if (!engine.ReadTagV2(path))
+    // A file without a tag reads as the defaults; one that cannot be read says so. What the ID3v2
+    // tag lacks, value by value, is the trailer's, as the album dialog shows it: a write that
+    // leaves it keeps it in both tags.
+    if (!(had.HasV1 ? engine.ReadTagV2(path, v1) : engine.ReadTagV2(path)))
         had.ReadFailure = engine.LastReadFailure;
 
-    if (!had.HasV2 && had.HasV1)
-        TakeTrailerValues(v1, v2);
+    if (!had.HasV2 && had.HasV1 && !v1.Comment.isEmpty())
+        v2.Comment = v1.Comment;
     if (!had.HasV1) {
         v1.Artist = TrailerText(v2.Artist, 30);
         v1.Album = TrailerText(v2.Album, 30);
@@ -449,62 +429,27 @@ bool LibraryTagger::quickRetagTrack(const Track& track, TagRun& run)
 AlbumEntry LibraryTagger::AlbumEntryOf(int at)
 {
     const library::LibraryRow& row = Row(at);
+    // The file, read once, gives each value from the tag that holds it, whole however much of it
+    // the row keeps; the row's stands where neither tag holds one (the placeholders a scan stores,
+    // "Unknown Artist") or the file cannot be read.
+    const std::optional<tagengine::Tag2Reading> file = engine_.ReadAlbumTrack(row.Path());
+    const auto held = [&](QString tagengine::Tag2Reading::*value, const QString& rowValue) {
+        return file && !((*file).*value).isEmpty() ? (*file).*value : rowValue;
+    };
+    const library::AlbumTrack track = library::AlbumTrackOf(file, row.Folder, row.Track, row.Title);
     AlbumEntry e;
     e.ListRow = at;
     e.ID = row.ID;
-    e.Artist = row.Artist;
-    e.Album = row.Album;
-    e.Track = row.Track;
-    e.Title = row.Title;
-    e.Year = row.Year;
-    e.Genre = row.Genre;
-    e.VA = row.VA;
+    e.Artist = held(&tagengine::Tag2Reading::Artist, row.Artist);
+    e.Album = held(&tagengine::Tag2Reading::Album, row.Album);
+    e.Track = track.Track;
+    e.Title = track.Title;
+    e.Year = held(&tagengine::Tag2Reading::Year, row.Year);
+    e.Genre = held(&tagengine::Tag2Reading::Genre, row.Genre);
+    e.VA = file ? (file->VariousArtists ? QStringLiteral("Yes") : QStringLiteral("No")) : row.VA;
     e.Folder = row.Folder;
+    e.Disc = track.Disc;
     e.FileName = row.FileName;
-    // The rows keep no disc number; and a row shows "0" for a track without a number too, which
-    // the album numbers by its position, where a track the file numbers "0" keeps it.
-    const tagengine::AlbumPlace place = tagengine::ReadAlbumPlace(engine_, row.Path());
-    e.Disc = place.Disc;
-    // The row holds the track cut to the list's width too ("Side" of "Side A1"): the dialog
-    // shows, orders and keeps the file's whole.
-    if (!place.Track.isEmpty() && library::CutToCharacters(place.Track, library::TrackWidth) == e.Track)
-        e.Track = place.Track;
-    // A track without an ID3v2 tag shows what its trailer holds, as a write starts from it: its
-    // row keeps the reader's placeholders ("Unknown Title", the genre "Unknown"), which an OK
-    // would write over the trailer's values (a lame rip's genre 13 "Pop" as none).
-    std::optional<tagengine::Id3v1RawRecord> trailer;
-    if (!engine_.IsTagV2(row.Path()))
-        trailer = tagengine::Id3Module::ReadTrailer(row.Path());
-    if (trailer) {
-        tagengine::Tag2Record values = engine_.ReadTagRecord(row.Path());
-        TakeTrailerValues(tagengine::TrailerValues(*trailer), values);
-        e.Artist = values.Artist;
-        e.Album = values.Album;
-        e.Track = values.Track;
-        e.Title = values.Title;
-        e.Year = values.Year;
-        e.Genre = values.Genre;
-    }
-    if (library::WholeTrackNumber(e.Track) == 0 && place.Track.isEmpty())
-        e.Track.clear();
-    if (trailer)
-        return e;
-    // The row holds the file's texts cut to the list's widths; what the dialog shows and OK
-    // writes over the file's whole texts must be those whole. A row the file no longer matches
-    // (changed since it was scanned) stays as the list shows it.
-    if (!library::MayHoldCutText(row))
-        return e;
-    const tagengine::Tag2Record whole = engine_.ReadTagRecord(row.Path());
-    tagengine::Tag2Record cut = whole;
-    library::ClipTagFieldsForLibrary(cut);
-    const std::tuple<QString*, const QString*, const QString*> texts[] = {{&e.Artist, &whole.Artist, &cut.Artist},
-                                                                          {&e.Album, &whole.Album, &cut.Album},
-                                                                          {&e.Title, &whole.Title, &cut.Title},
-                                                                          {&e.Genre, &whole.Genre, &cut.Genre}};
-    for (auto [text, wholeText, cutText] : texts) {
-        if (*text == *cutText)
-            *text = *wholeText;
-    }
     return e;
 }
 
@@ -590,20 +535,26 @@ bool LibraryTagger::writeAlbumTrack(const AlbumEntry& entry, const AlbumWrite& a
     v1.Artist = v2.Artist;
     v2.Album = AlbumText(album.Album, album.AlbumLeft, v2.Album);
     v1.Album = v2.Album;
-    v2.Year = album.Year;
-    v1.Year = album.Year;
-    const int genre = album.GenreIndex >= 0 ? album.GenreIndex : GenreUnknown;
-    // The track's own genre left as shown keeps the trailer's genre as read, whatever byte it is
-    // (17 "Rock" beside the ID3v2.3 genre "Indie Rock", another program's 148 "Abstract" or 191),
-    // as the writes that leave the genre keep it. A genre picked goes as picked: "Unknown" as no
-    // genre even over a byte that reads so.
-    if (!album.GenreLeft || album.Genre != v2.Genre) {
-        v1.Genre = quint8(genre);
-        if (!album.GenreLeft)
-            v1.AsRead.Genre.reset();
+    // Where the tracks' years or genres differed and the dialog left them so, each keeps its own
+    // as read, in both tags.
+    if (!album.OwnYears) {
+        v2.Year = album.Year;
+        v1.Year = album.Year;
     }
-    v2.Genre = album.Genre;
-    v2.GenreIndex = genre;
+    if (!album.OwnGenres) {
+        const int genre = album.GenreIndex >= 0 ? album.GenreIndex : GenreUnknown;
+        // The track's own genre left as shown keeps the trailer's genre as read, whatever byte it
+        // is (17 "Rock" beside the ID3v2.3 genre "Indie Rock", another program's 148 "Abstract" or
+        // 191), as the writes that leave the genre keep it. A genre picked goes as picked:
+        // "Unknown" as no genre even over a byte that reads so.
+        if (!album.GenreLeft || album.Genre != v2.Genre) {
+            v1.Genre = quint8(genre);
+            if (!album.GenreLeft)
+                v1.AsRead.Genre.reset();
+        }
+        v2.Genre = album.Genre;
+        v2.GenreIndex = genre;
+    }
     if (album.Comment) {
         v2.Comment = *album.Comment;
         v1.Comment = *album.Comment;

@@ -54,12 +54,13 @@ struct TrackTags {
 };
 
 // Reads both tags of the track into the engine's Tag1Info and Tag2Info as a writer starts from
-// them. A tag the file lacks starts from the reader's defaults and the file's other tag: an
-// ID3v2.3 tag from the trailer's texts, track, year, genre and comment; a trailer from the
-// ID3v2.3 values that it can hold (a text with characters beyond Latin-1 stays empty there), the
-// genre "Unknown" where the ID3v2.3 genre has no ID3v1.1 number. Then the three values a writer
-// needs are completed from the audio: an empty comment is DefaultTagComment, an empty frame count
-// is counted, and an empty play time is measured (milliseconds and time). No cover is extracted.
+// them. What the ID3v2.3 tag lacks, value by value, is the trailer's (tagengine::TakeTrailerValues:
+// its texts, track, year and genre), and so is its comment where the file has no ID3v2 tag; the
+// rest starts from the reader's defaults. A trailer the file lacks starts from the ID3v2.3 values
+// that it can hold (a text with characters beyond Latin-1 stays empty there), the genre "Unknown"
+// where the ID3v2.3 genre has no ID3v1.1 number. Then the three values a writer needs are
+// completed from the audio: an empty comment is DefaultTagComment, an empty frame count is
+// counted, and an empty play time is measured (milliseconds and time). No cover is extracted.
 TrackTags ReadTrackTags(tagengine::Id3Module& engine, const QString& path);
 
 // A year as Tag Selection takes it: exactly four characters "0" to "9".
@@ -79,6 +80,11 @@ struct AlbumWrite {
     QString Year;         // as typed
     QString Genre;        // the genre text
     int GenreIndex = -1;  // the position of the genre list (-1: "Unknown")
+    // The tracks' own years or genres, which differed, left as the dialog showed them: each track
+    // keeps its own as read (its TYER and trailer year; its TCON and trailer genre byte), and
+    // Year, or Genre and GenreIndex, are not written.
+    bool OwnYears = false;
+    bool OwnGenres = false;
     // The genre left as the dialog showed it: a track whose own genre it is keeps its trailer's
     // genre byte as read (17 "Rock" beside the ID3v2.3 genre "Indie Rock", another program's 191).
     // A genre picked goes into every trailer as picked, "Unknown" as no genre (255).
@@ -118,15 +124,15 @@ public:
                            const QString& itemPrefix = QString());
 
     // ---- albums ----
-    // The album dialog's entry of the library list's row at a position (0-based): the row's
-    // values, except that an artist, album, title or genre the row holds cut to the library's
-    // width is the file's whole text, so that a value left as shown is written as the file holds
-    // it, and that a file without an ID3v2 tag gives its trailer's values as a write starts from
-    // them (ReadTrackTags: its texts, track, year and genre, not the row's placeholders); and the
-    // file's disc number, which the rows do not keep (read from the file, so that the dialog
-    // keeps a box set's discs apart), the file's whole track where the row holds it cut ("Side" of
-    // "Side A1"), and no track where the file has none (the row's "0"). The
-    // rows keep what a scan stores; the engine's records are left as they are (but for its header
+    // The album dialog's entry of the library list's row at a position (0-based), from its file,
+    // read once (Id3Module::ReadAlbumTrack, library::AlbumTrackOf): each value from the tag that
+    // holds it, whole where the row keeps it cut to the list's width (an artist, album, title or
+    // genre, a track "Side A1" the row keeps as "Side"), what the ID3v2 tag lacks taken from the
+    // ID3v1.1 trailer (a track numbered there alone, a lame rip's genre 13 "Pop"), so that a value
+    // left as shown is written as the file holds it; its disc number, which the rows do not keep
+    // (so that the dialog keeps a box set's discs apart); and no track where the file holds none
+    // (the row's "0"). The row's values stand where neither tag holds one (its placeholders) or
+    // the file cannot be read. The engine's records are left as they are (but for its header
     // records).
     AlbumEntry AlbumEntryOf(int row);
     // "Tag Album...": selects every row of the album of list row row (the first of them current),

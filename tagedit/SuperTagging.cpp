@@ -43,6 +43,9 @@ constexpr int OpeningHeight = 8235 / 15;
 const QString TitleSample = QStringLiteral("Abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLM");
 constexpr int ArtistChars = 25;
 
+// What an empty box shows where the album gives no value of its own.
+const QString EachKeepsItsOwn = QStringLiteral("each track keeps its own");
+
 class RowBox : public QLineEdit {
 public:
     explicit RowBox(int chars) : chars_(chars) { setMaxLength(WholeTextLength); }
@@ -154,7 +157,7 @@ void SuperTagging::build()
     TextYear->setMaxLength(4);
     LabelComment = label("LabelComment", "Comment");
     TextComment = named(new QLineEdit, QStringLiteral("TextComment"));
-    TextComment->setPlaceholderText(QStringLiteral("each track keeps its own"));
+    TextComment->setPlaceholderText(EachKeepsItsOwn);
     for (QLineEdit* box : {TextArtist, TextAlbum, TextGenre, TextComment})
         box->setMaxLength(WholeTextLength);
     LabelTrackCount = label("LabelTrackCount", "Album Track Count");
@@ -356,9 +359,18 @@ void SuperTagging::Form_Activate()
     AlbumName = AlbumEntries.FirstAlbum().value_or(QString());
     AlbumNameShown = AlbumName;
     SetTextFromStart(TextAlbum, AlbumName);
-    AlbumYear = AlbumEntries.FirstYear().value_or(QString());
+    // Tracks of years or genres of their own (a compilation) show so: none of theirs is the
+    // album's, to be written over the others'.
+    AlbumYearsDiffer = AlbumEntries.YearsDiffer();
+    AlbumYear = AlbumYearsDiffer ? QString() : AlbumEntries.FirstYear().value_or(QString());
+    TextYear->setPlaceholderText(AlbumYearsDiffer ? EachKeepsItsOwn : QString());
     SetTextFromStart(TextYear, AlbumYear);
-    if (const std::optional<QString> genre = AlbumEntries.FirstGenre()) {
+    AlbumGenresDiffer = AlbumEntries.GenresDiffer();
+    TextGenre->setPlaceholderText(AlbumGenresDiffer ? EachKeepsItsOwn : QString());
+    if (AlbumGenresDiffer) {
+        // No genre chosen: one picked from the list (or "User Defined" and typed) goes to all.
+        TextGenre->setEnabled(false);
+    } else if (const std::optional<QString> genre = AlbumEntries.FirstGenre()) {
         AlbumGenreText = *genre;
         SetTextFromStart(TextGenre, *genre);
         // A name of the list (compared exactly) selects it; any other text is the user's own.
@@ -431,6 +443,8 @@ void SuperTagging::ResetAlbumTagForm()
     AlbumGenreText.clear();
     AlbumGenrePicked = false;
     AlbumYear.clear();
+    AlbumYearsDiffer = false;
+    AlbumGenresDiffer = false;
     AlbumCurrentRow = 0;
     ProgressBar1->hide();
 }
@@ -553,8 +567,10 @@ void SuperTagging::CheckVA_Click()
 
 void SuperTagging::Combo_Genre_Click()
 {
-    if (!AlbumLoading)
+    if (!AlbumLoading) {
         AlbumGenrePicked = true;
+        TextGenre->setPlaceholderText(QString());  // the genre chosen goes to every track
+    }
     const int position = Combo_Genre->currentIndex();
     const GenreChoice genre = ApplyGenreRule(position, {position, TextGenre->text(), TextGenre->isEnabled()});
     TextGenre->setText(genre.Text);
@@ -851,9 +867,11 @@ void SuperTagging::WriteAlbumTags()
     album.ArtistLeft = AlbumArtist == AlbumArtistShown;
     album.AlbumLeft = AlbumName == AlbumNameShown;
     album.Year = AlbumYear;
+    album.OwnYears = AlbumYearsDiffer && AlbumYear.isEmpty();
     album.Genre = AlbumGenreText;
     album.GenreIndex = Combo_Genre->currentIndex();
     album.GenreLeft = !AlbumGenrePicked;
+    album.OwnGenres = AlbumGenresDiffer && !AlbumGenrePicked;
     album.VariousArtists = CheckVA->isChecked();
     if (!TextComment->text().trimmed().isEmpty())
         album.Comment = TextComment->text();

@@ -108,6 +108,10 @@ public:
     // left as shown, and a track whose own genre it is keeps its trailer's genre byte.
     bool AlbumGenrePicked = false;
     QString AlbumYear;
+    // The tracks' years, or genres, differ: the box shows none of them but that each track keeps
+    // its own, and so it does while the year box is left empty or no genre is chosen.
+    bool AlbumYearsDiffer = false;
+    bool AlbumGenresDiffer = false;
     bool AlbumLoading = false;
     int AlbumCurrentRow = 0;  // the visible row with the highlight, 0 .. 24
     bool AlbumUseCover = false;

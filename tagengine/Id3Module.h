@@ -45,6 +45,7 @@ public:
     bool WriteTagV1Raw(const QString& FileName);
     // The file's trailer, read without a word: none when it has none or cannot be read.
     static std::optional<Id3v1RawRecord> ReadTrailer(const QString& FileName);
+    static std::optional<Id3v1RawRecord> ReadTrailer(FileBytes& File);
 
     // ---- ID3v2 reader --------------------------------------------------------------------------
     // Tags of major versions 2, 3 and 4 are read into the same records: a tag of version 2 or 4
@@ -60,6 +61,9 @@ public:
     // False when the file could not be read (LastReadFailure says why): Tag2Info then holds the
     // placeholders of an empty tag, which are no values of the file's.
     bool ReadTagV2(const QString& FileName);
+    // The same for a track whose ID3v1.1 trailer reads as Trailer: a value the ID3v2 tag lacks is
+    // the trailer's (TakeTrailerValues), as the album dialog shows it and the taggers start from it.
+    bool ReadTagV2(const QString& FileName, const Tag1Record& Trailer);
     // Why the last reading of a file's tag (ReadTagV2, ReadTagValues, ReadTagRecord, FrontCover,
     // HasUnreadableTagV2) could not read the file, in the system's words ("Permission denied");
     // "" when it read the file, with or without a tag. A file that cannot be read reads as an
@@ -87,6 +91,11 @@ public:
     // "0"), without its cover and without changing Tag2Info or the comment last read: what a scan
     // of the library stores of the track.
     Tag2Record ReadTagRecord(const QString& FileName);
+    // What an album takes of a track file (the album dialog, Add/Play > Album, the album sheets),
+    // read in one open of the file: the ID3v2 tag's reading without its cover, what the tag lacks
+    // taken from the ID3v1.1 trailer (TakeTrailerValues); nothing when the file cannot be read
+    // (LastReadFailure says why). Records nothing but Id3v2Header and Id3v2FrameHeader.
+    std::optional<Tag2Reading> ReadAlbumTrack(const QString& FileName);
 
     // ---- Cover pictures and unsynchronisation ----------------------------------------------
     bool ReadApicToFile(const QString& FileName, qint64 Pos, const QString& Target);
@@ -197,6 +206,8 @@ public:
 private:
     // LastReadFailure of a reading of File; true when it read the file.
     bool NoteRead(const FileBytes& File);
+    // ReadTagV2, with the values the tag lacks taken from trailer where there is one.
+    bool readTagV2(FileBytes& File, const Tag1Record* trailer);
     // The frames ReadTagFrames converted last, with the tag's bytes they were made from.
     struct ConvertedTag;
     std::shared_ptr<const ConvertedTag> convertedTag_;

@@ -106,7 +106,9 @@ struct Tag2Reading {
     QString Artist;  // TPE1, TALB and TIT2 without blanks at either end; "" also for "0"
     QString Album;
     QString Title;
-    QString Track;                // TRCK as stored ("3/12")
+    QString Track;                // TRCK as stored ("3/12"; an empty one reads "0")
+    bool HoldsTrack = false;      // a track is held: a TRCK of more than blanks
+    QString Disc;                 // TPOS without blanks at its ends ("2/3"); "" for none or an empty one
     QString Year;                 // TYER when it is a year (four digits, "19.." or "20.."), else ""
     QString Genre;                // the genre TCON names, references resolved ("(17)" is "Rock")
     int GenreIndex = -1;          // its position in the genre list, GenreUserDefined for any other text
@@ -120,6 +122,15 @@ struct Tag2Reading {
     QString CommentDescription;
     bool Cover = false;  // the front cover was written to the file the reading was given
 };
+
+// A track's values each from the tag that holds it: what the ID3v2 tag's reading lacks is taken
+// from the values of the file's ID3v1.1 trailer (old rips re-tagged by a tool that wrote only
+// some frames keep their track and year in the trailer alone). That is its artist, album and
+// title, a track (1 to 255), a year of four digits and a genre: a name of the genre list, or a
+// byte the list cannot name (148 to 254, other programs' longer lists) as the reference "(148)"
+// by which those programs name it, never as "Unknown"; 255 is no genre. The comment and the
+// various-artists mark are the ID3v2 tag's alone.
+void TakeTrailerValues(Tag2Reading& reading, const Tag1Record& trailer);
 
 // The first 24 bytes of a file as last read by IsTagV2: the tag header and the room an
 // extended header would take.

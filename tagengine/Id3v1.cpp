@@ -3,6 +3,7 @@
 #include "common/SharedTables.h"
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
+#include "tagengine/FileBytes.h"
 #include "tagengine/Id3Module.h"
 #include "tagengine/ReaderCore.h"
 
@@ -65,6 +66,21 @@ QByteArray RecordBytes(const Id3v1RawRecord& r)
     return out;
 }
 
+// The record of the 125 bytes after a trailer's marker.
+Id3v1RawRecord RecordOf(QByteArrayView b)
+{
+    Id3v1RawRecord record;
+    record.Title = b.sliced(0, 30).toByteArray();
+    record.Artist = b.sliced(30, 30).toByteArray();
+    record.Album = b.sliced(60, 30).toByteArray();
+    record.Year = b.sliced(90, 4).toByteArray();
+    record.Comment = b.sliced(94, 28).toByteArray();
+    record.Zero = quint8(b[122]);
+    record.Track = quint8(b[123]);
+    record.Genre = quint8(b[124]);
+    return record;
+}
+
 // The 125 bytes after the marker of the file's trailer into *record, which stays as it is when
 // the file has none; false, with why into *error, when the file cannot be read.
 bool ReadTrailerRecord(const QString& fileName, Id3v1RawRecord* record, bool* found, QString* error)
@@ -81,14 +97,7 @@ bool ReadTrailerRecord(const QString& fileName, Id3v1RawRecord* record, bool* fo
         *error = file.errorString();
         return false;
     }
-    record->Title = b.mid(0, 30);
-    record->Artist = b.mid(30, 30);
-    record->Album = b.mid(60, 30);
-    record->Year = b.mid(90, 4);
-    record->Comment = b.mid(94, 28);
-    record->Zero = quint8(b[122]);
-    record->Track = quint8(b[123]);
-    record->Genre = quint8(b[124]);
+    *record = RecordOf(b);
     *found = true;
     return true;
 }
@@ -214,6 +223,41 @@ std::optional<Id3v1RawRecord> Id3Module::ReadTrailer(const QString& FileName)
     if (!ReadTrailerRecord(FileName, &record, &found, &error) || !found)
         return std::nullopt;
     return record;
+}
+
+std::optional<Id3v1RawRecord> Id3Module::ReadTrailer(FileBytes& File)
+{
+    if (File.size() < TrailerSize)
+        return std::nullopt;
+    const std::span<const uchar> b = File.read(File.size() - TrailerSize, TrailerSize);
+    const QByteArrayView trailer(b.data(), qsizetype(b.size()));
+    if (trailer.size() != TrailerSize || !trailer.startsWith("TAG"))
+        return std::nullopt;
+    return RecordOf(trailer.sliced(3));
+}
+
+void TakeTrailerValues(Tag2Reading& reading, const Tag1Record& trailer)
+{
+    for (auto [text, held] : {std::pair{&reading.Artist, &trailer.Artist}, std::pair{&reading.Album, &trailer.Album},
+                              std::pair{&reading.Title, &trailer.Title}}) {
+        if (text->isEmpty())
+            *text = *held;
+    }
+    if (!reading.HoldsTrack && trailer.Track > 0) {
+        reading.Track = QString::number(trailer.Track);
+        reading.HoldsTrack = true;
+    }
+    const bool year = trailer.Year.size() == 4 && std::all_of(trailer.Year.begin(), trailer.Year.end(), [](QChar c) {
+                          return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                      });
+    if (reading.Year.isEmpty() && year)
+        reading.Year = trailer.Year;
+    const quint8 genre = trailer.AsRead.Genre.value_or(trailer.Genre);
+    if (reading.Genre.isEmpty() && genre != NoGenreByte) {
+        const bool named = genre < GenreUnknown;
+        reading.Genre = named ? GenreList().at(genre) : QStringLiteral("(%1)").arg(genre);
+        reading.GenreIndex = named ? genre : GenreUserDefined;
+    }
 }
 
 bool Id3Module::WriteTagV1(const QString& FileName)

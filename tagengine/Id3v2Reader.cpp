@@ -61,6 +61,13 @@ bool IsYear(const QString& y)
     return std::all_of(y.begin(), y.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
+// A frame's values as they stand, joined by "/", without blanks at their ends: an empty frame
+// holds nothing (DecodeTextFrame reads it as "0").
+QString StoredText(Bytes body)
+{
+    return TrimBlanks(DecodeTextValues(body).replace(QChar(0), QLatin1Char('/')));
+}
+
 // Whether a text frame's values (as DecodeTextValues gives them) read as DecodeTextFrame reads an
 // empty frame: no character but the zeros between them, or "0" alone.
 bool ReadsAsZero(QStringView values)
@@ -261,6 +268,10 @@ Tag2Reading Id3Module::ReadTagValues(FileBytes& file, const QString& coverFile)
         if (text) {
             *text = OwnTextReading(id, body);
             hasGenre = hasGenre || id == "TCON";
+            if (id == "TRCK")
+                t.HoldsTrack = !StoredText(body).isEmpty();
+        } else if (id == "TPOS") {
+            t.Disc = StoredText(body);
         } else if (id == "COMM") {
             const CommentBody comment = DecodeCommentFrame(body);
             if (shownComment.Take(comment)) {
@@ -330,8 +341,21 @@ void FillTagRecord(const Tag2Reading& t, FileBytes& file, Tag2Record& r)
 
 bool Id3Module::ReadTagV2(FileBytes& file)
 {
-    const Tag2Reading t = ReadTagValues(file, Tag2Info.CoverExtractFile);
+    return readTagV2(file, nullptr);
+}
+
+bool Id3Module::ReadTagV2(const QString& FileName, const Tag1Record& Trailer)
+{
+    FileBytes file(FileName);
+    return readTagV2(file, &Trailer);
+}
+
+bool Id3Module::readTagV2(FileBytes& file, const Tag1Record* trailer)
+{
+    Tag2Reading t = ReadTagValues(file, Tag2Info.CoverExtractFile);
     const bool read = LastReadFailure.isEmpty();
+    if (trailer)
+        TakeTrailerValues(t, *trailer);
     // Each reading starts from an empty comment: a write compares its comment with this one and
     // takes over its language and description.
     CommLanguage = t.CommentLanguage;
@@ -347,6 +371,18 @@ Tag2Record Id3Module::ReadTagRecord(const QString& FileName)
     Tag2Record r;
     FillTagRecord(ReadTagValues(file, QString()), file, r);
     return r;
+}
+
+std::optional<Tag2Reading> Id3Module::ReadAlbumTrack(const QString& FileName)
+{
+    FileBytes file(FileName);
+    Tag2Reading t = ReadTagValues(file, QString());
+    if (!LastReadFailure.isEmpty())
+        return std::nullopt;
+    // The trailer after the tag: in a small file both lie in the one block read.
+    if (const std::optional<Id3v1RawRecord> trailer = ReadTrailer(file))
+        TakeTrailerValues(t, TrailerValues(*trailer));
+    return t;
 }
 
 }  // namespace songdeck::tagengine

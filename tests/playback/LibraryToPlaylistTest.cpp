@@ -101,7 +101,8 @@ TEST_F(LibraryToPlaylistTest, AlbumTakesItsRowsInTrackOrderAndVariousArtistsAlbu
 }
 
 // An album plays in the album's order (library/AlbumOrder.h), whatever the titles and the list's
-// order: a record's sides side by side (a number before the sides, as "0" stands before letters);
+// order: a record's sides side by side (a number before the sides, as "0" stands before letters),
+// as their files name them where the list keeps only the start of the name ("Side" of "Side A1");
 // a box set's discs one after the other, by the discs the files give (TPOS of an ID3v2.4 tag
 // mutagen wrote; in one folder, so that TPOS alone tells them), by their folders where they give
 // none or where two discs give the same, and in one folder numbered straight through or from 1
@@ -110,7 +111,8 @@ TEST_F(LibraryToPlaylistTest, AlbumPlaysInTheOrderOfItsDiscsAndTracks)
 {
     SONGDECK_REQUIRE_TOOLS("sox", "lame", "mutagen");
     struct Track {
-        const char *folder, *track, *title, *disc;
+        const char *folder, *track, *title, *disc;  // the row's track; the file's disc
+        const char* fileTrack = "";                 // the file's TRCK, where it has one
     };
     const struct {
         const char* album;
@@ -158,6 +160,11 @@ TEST_F(LibraryToPlaylistTest, AlbumPlaysInTheOrderOfItsDiscsAndTracks)
           {"Folders/CD 1", "2", "One Two", ""},
           {"Folders/CD 1", "1", "One One", ""}},
          {"One One", "One Two", "Two One", "Two Two", "Ten One"}},
+        {"Sides",
+         {{"Sides", "Side", "Apple", "", "Side B1"},
+          {"Sides", "Side", "Zebra", "", "Side A1"},
+          {"Sides", "Side", "Mango", "", "Side A2"}},
+         {"Zebra", "Mango", "Apple"}},
     };
     for (const auto& a : albums) {
         SCOPED_TRACE(a.album);
@@ -165,9 +172,13 @@ TEST_F(LibraryToPlaylistTest, AlbumPlaysInTheOrderOfItsDiscsAndTracks)
         QHash<QString, QString> paths;
         for (const Track& t : a.rows) {
             const QString path = track(dir.file(t.folder), QString(t.title) + ".mp3");
-            if (*t.disc) {
-                ASSERT_TRUE(
-                    test::WriteTagWithMutagen(path, QString("tags.add(TPOS(encoding=3, text='%1'))").arg(t.disc), 4));
+            QString frames;
+            if (*t.disc)
+                frames += QString("tags.add(TPOS(encoding=3, text='%1'))\n").arg(t.disc);
+            if (*t.fileTrack)
+                frames += QString("tags.add(TRCK(encoding=3, text='%1'))\n").arg(t.fileTrack);
+            if (!frames.isEmpty()) {
+                ASSERT_TRUE(test::WriteTagWithMutagen(path, frames, 4));
             }
             paths.insert(t.title, path);
             row(path, "Band", a.album, t.track, t.title);

@@ -231,7 +231,7 @@ TEST_F(Sheets, AnArtistAlbumPrintsCoverHeaderAndTracksInTheArtistLayout)
 
 // An album's tracks print in the album's order (library/AlbumOrder.h), whatever the list's order:
 // numbers by their value (105, printed "05", after 7), then record sides by their text, each
-// printed "00"; a box set disc by disc, by the TPOS mutagen wrote, by the folders where its files
+// printed "00", as their files name them where the list keeps only "Side" of "Side A1"; a box set disc by disc, by the TPOS mutagen wrote, by the folders where its files
 // have none or where two discs have the same, and in one folder numbered straight through or from
 // 1 again with TPOS on the first discs alone; an album of one disc in two folders by track alone.
 TEST_F(Sheets, AnAlbumPrintsItsTracksInTheirOrder)
@@ -239,6 +239,7 @@ TEST_F(Sheets, AnAlbumPrintsItsTracksInTheirOrder)
     SONGDECK_REQUIRE_TOOLS("pdftotext", "mutagen");
     struct Track {
         const char *folder, *track, *title, *disc;  // no folder: the music folder, and no file
+        const char* fileTrack = "";                 // the file's TRCK, where it has one
     };
     const struct {
         const char* album;
@@ -297,6 +298,10 @@ TEST_F(Sheets, AnAlbumPrintsItsTracksInTheirOrder)
          {{"Split/b", "2", "Two", ""}, {"Split/a", "3", "Three", ""}, {"Split/a", "1", "One", ""}},
          {"One", "Two", "Three"},
          {"01", "02", "03"}},
+        {"Sides",
+         {{"Sides", "Side", "Apple", "", "Side B1"}, {"Sides", "Side", "Zebra", "", "Side A1"}},
+         {"Zebra", "Apple"},
+         {"00", "00"}},
     };
     for (const auto& a : albums) {
         SCOPED_TRACE(a.album);
@@ -312,6 +317,8 @@ TEST_F(Sheets, AnAlbumPrintsItsTracksInTheirOrder)
                 QString frames = QString("tags.add(TIT2(encoding=3, text='%1'))").arg(t.title);
                 if (*t.disc)
                     frames += QString("\ntags.add(TPOS(encoding=3, text='%1'))").arg(t.disc);
+                if (*t.fileTrack)
+                    frames += QString("\ntags.add(TRCK(encoding=3, text='%1'))").arg(t.fileTrack);
                 ASSERT_TRUE(test::WriteTagWithMutagen(path, frames));
             }
             rows << r;

@@ -663,14 +663,23 @@ TEST_F(TaggingFixture, WritingAnAlbumKeepsEachTracksOwnCommentUnlessOneIsGiven)
     EXPECT_EQ(playlist.Row(1).Artist, "The Band");
 
     // A comment given, various artists, no cover: every comment is the one given, each track its
-    // own artist.
+    // own artist. Numbers beyond the trailer's byte are written whole into the ID3v2.3 tag and as
+    // no track into the trailer, never wrapped round (300 as 44, 511 as 255).
     album.Comment = "Shared";
     album.VariousArtists = true;
     album.CoverFile.clear();
+    const QStringList numbers = {"255", "300", "511"};
+    for (int p = 1; p <= 3; ++p)
+        album.Entries[p - 1].Number = numbers[p - 1];
     tagger.WriteAlbumTags(album, ui);
+    n = 0;
     for (const QString& name : {ClosingName, TaggedName, UntaggedName}) {
         SCOPED_TRACE(name.toStdString());
         const auto frames = MutagenFrames(path(name));
+        EXPECT_EQ(FrameText(frames, "TRCK"), numbers[n]);
+        const QByteArray file = ReadAll(path(name));
+        EXPECT_EQ(quint8(file.at(file.size() - 2)), n == 0 ? 255 : 0) << "the trailer's track";
+        ++n;
         EXPECT_EQ(FrameText(frames, "COMM"), "Shared");
         EXPECT_EQ(MutagenV1(path(name)).value("COMM"), "Shared");
         EXPECT_EQ(FrameText(frames, "TPE2"), "Yes");

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace songdeck;
 using namespace songdeck::test;
@@ -148,10 +149,11 @@ TEST_F(AlbumDialog, VariousArtistsAndGenresOfTheirOwn)
     EXPECT_TRUE(window.TextVA[2]->isEnabled());
     EXPECT_FALSE(window.TextVA[3]->isEnabled());
     EXPECT_EQ(window.TextVA[1]->text(), "Singer 2");
-    // "Unknown" is no name of the list's first 148: the text is the user's own.
-    EXPECT_EQ(window.Combo_Genre->currentIndex(), GenreUserDefined);
-    EXPECT_TRUE(window.TextGenre->isEnabled());
-    EXPECT_EQ(window.TextGenre->text(), "Unknown");
+    // Genres of their own: none of them is the album's, and no genre of the list is chosen.
+    EXPECT_EQ(window.Combo_Genre->currentIndex(), -1);
+    EXPECT_FALSE(window.TextGenre->isEnabled());
+    EXPECT_EQ(window.TextGenre->text(), "");
+    EXPECT_EQ(window.TextGenre->placeholderText(), "each track keeps its own");
     window.CheckVA->click();
     EXPECT_FALSE(window.TextVA[0]->isEnabled());
     EXPECT_TRUE(window.TextArtist->isEnabled());
@@ -687,13 +689,91 @@ TEST_F(AlbumDialog, ATrackWithoutANumberBesideNumberedOnesKeepsNone)
     }
 }
 
-// The genre of the ID3v1 trailer. Left as the dialog shows it, a track whose own genre it is
-// keeps its trailer's byte as read, whatever it is (17 "Rock" beside TCON "Indie Rock", another
-// program's 148 or 191); a genre picked goes as picked, "Unknown" and one typed as none (255).
-// A track with a trailer alone (a lame rip) shows its trailer's genre, as it shows its trailer's
-// artist and title, and keeps them: the window writes what it shows, "Pop" for 13, and a byte
-// the list cannot name shows as "Unknown".
-TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
+// A compilation whose tracks carry their own genres and years (Rock, Jazz, Pop, Rock; 1991, 1995,
+// 2003, 1991), tagged by mutagen in both tags: none of them is the album's, the genre and year
+// boxes show that each track keeps its own, and an OK that changes only the album keeps every
+// track's TCON, trailer genre byte and year as they were. A genre picked, or a year typed, goes
+// to every track.
+TEST_F(AlbumDialog, TracksOfGenresAndYearsOfTheirOwnKeepThemUnlessTheAlbumGivesOne)
+{
+    SONGDECK_REQUIRE_TOOLS("mutagen");
+    const QStringList genres = {"Rock", "Jazz", "Pop", "Rock"};
+    const QStringList years = {"1991", "1995", "2003", "1991"};
+    const std::string read = "Rock 17 1991 1991,Jazz 8 1995 1995,Pop 13 2003 2003,Rock 17 1991 1991";
+    const struct {
+        const char* edit;
+        std::function<void(SuperTagging&)> apply;
+        std::string written;  // each track's TCON, trailer genre byte, TYER and trailer year
+    } cases[] = {
+        {"the album alone", [](SuperTagging&) {}, read},
+        {"a genre picked",
+         [](SuperTagging& w) {
+             w.Combo_Genre->setCurrentIndex(8);  // "Jazz"
+             w.Combo_Genre_Click();
+             EXPECT_EQ(w.TextGenre->placeholderText(), "");
+         },
+         "Jazz 8 1991 1991,Jazz 8 1995 1995,Jazz 8 2003 2003,Jazz 8 1991 1991"},
+        {"a year typed", [](SuperTagging& w) { w.TextYear->setText("1999"); },
+         "Rock 17 1999 1999,Jazz 8 1999 1999,Pop 13 1999 1999,Rock 17 1999 1999"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const QString album = QString("Compilation %1").arg(++n);
+        QStringList files;
+        for (int i = 0; i < 4; ++i) {
+            TrackSpec s;
+            s.frames = 4;
+            files.append(WriteTrack(QString("%1/%2/track%3.mp3").arg(root, album).arg(i + 1), s));
+            ASSERT_TRUE(WriteTagWithMutagen(files.last(), QString("tags.add(TPE1(encoding=0, text='Band'))\n"
+                                                                  "tags.add(TALB(encoding=0, text='%1'))\n"
+                                                                  "tags.add(TIT2(encoding=0, text='Song %2'))\n"
+                                                                  "tags.add(TRCK(encoding=0, text='%2'))\n"
+                                                                  "tags.add(TYER(encoding=0, text='%3'))\n"
+                                                                  "tags.add(TCON(encoding=0, text='%4'))\n"
+                                                                  "save_args.update(v1=2)\n")
+                                                              .arg(album)
+                                                              .arg(i + 1)
+                                                              .arg(years[i], genres[i])));
+        }
+        lib.DirectoryScan(root + "/" + album);
+        const auto held = [&] {
+            QStringList tracks;
+            for (const QString& file : files) {
+                const auto frames = MutagenFrames(file);
+                tracks.append(QString("%1 %2 %3 %4")
+                                  .arg(FrameText(frames, "TCON"))
+                                  .arg(quint8(ReadAll(file).back()))
+                                  .arg(FrameText(frames, "TYER"), MutagenV1(file).value("TDRC")));
+            }
+            return tracks.join(',').toStdString();
+        };
+        ASSERT_EQ(held(), read);
+
+        open(album);
+        EXPECT_EQ(window.TextGenre->text(), "");
+        EXPECT_EQ(window.TextGenre->placeholderText(), "each track keeps its own");
+        EXPECT_EQ(window.Combo_Genre->currentIndex(), -1);
+        EXPECT_EQ(window.TextYear->text(), "");
+        EXPECT_EQ(window.TextYear->placeholderText(), "each track keeps its own");
+        window.TextAlbum->setText(album + " (Remastered)");
+        c.apply(window);
+        window.CommandOK->click();
+        ASSERT_EQ(window.Written.size(), 4);
+        EXPECT_EQ(held(), c.written);
+        EXPECT_EQ(FrameText(MutagenFrames(files[1]), "TALB"), album + " (Remastered)");
+    }
+}
+
+// What the ID3v1 trailer holds and the ID3v2.3 tag lacks. An old rip re-tagged with artist,
+// album and title alone keeps its track 7 and year 2001 in the trailer: the dialog shows them and
+// an OK that changes only the album writes them into both tags, as it keeps them in a track with
+// a trailer alone (a lame rip). The genre: left as the dialog shows it, a track whose own genre it
+// is keeps its trailer's byte as read, whatever it is (17 "Rock" beside TCON "Indie Rock", another
+// program's 148 or 191); a genre picked goes as picked, "Unknown" and one typed as none (255). A
+// trailer's genre shows where the tag has none, "Pop" for 13, and a byte the list cannot name as
+// the reference "(148)" other programs name it by, written so into the ID3v2.3 tag.
+TEST_F(AlbumDialog, TheTrailerGivesWhatTheTagLacksAndKeepsItsGenreByteUnlessAGenreIsPicked)
 {
     SONGDECK_REQUIRE_TOOLS("mutagen");
     enum class Pick { Left, Unknown, Pop, Typed };
@@ -707,12 +787,13 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
     } cases[] = {
         {"Indie Rock", 17, Pick::Left, 17, "Indie Rock"},   {"Indie Rock", 148, Pick::Left, 148, "Indie Rock"},
         {"Indie Rock", 191, Pick::Left, 191, "Indie Rock"}, {"Rock", 17, Pick::Left, 17, "Rock"},
-        {nullptr, 191, Pick::Left, 191, "Unknown"},         {"Indie Rock", 191, Pick::Unknown, 255, "Indie Rock"},
-        {"Rock", 17, Pick::Unknown, 255, "Rock"},           {nullptr, 148, Pick::Unknown, 255, "Unknown"},
+        {nullptr, 191, Pick::Left, 191, "(191)"},           {"Indie Rock", 191, Pick::Unknown, 255, "Indie Rock"},
+        {"Rock", 17, Pick::Unknown, 255, "Rock"},           {nullptr, 148, Pick::Unknown, 255, "(148)"},
+        {nullptr, 148, Pick::Left, 148, "(148)"},           {nullptr, 13, Pick::Left, 13, "Pop"},
         {"Indie Rock", 17, Pick::Pop, 13, "Indie Rock"},    {"Indie Rock", 17, Pick::Typed, 255, "Indie Rock"},
         {trailerOnly, 13, Pick::Left, 13, "Pop"},           {trailerOnly, 12, Pick::Left, 12, "Other"},
         {trailerOnly, 0, Pick::Left, 0, "Blues"},           {trailerOnly, 79, Pick::Left, 79, "Hard Rock"},
-        {trailerOnly, 191, Pick::Left, 191, "Unknown"},     {trailerOnly, 255, Pick::Left, 255, "Unknown"},
+        {trailerOnly, 191, Pick::Left, 191, "(191)"},       {trailerOnly, 255, Pick::Left, 255, "Unknown"},
         {trailerOnly, 13, Pick::Unknown, 255, "Pop"},       {trailerOnly, 79, Pick::Pop, 13, "Hard Rock"},
     };
     int n = 0;
@@ -738,17 +819,23 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
         v1.artist = "Artist";
         v1.album = s.album.toLatin1();
         v1.year = "2001";
-        v1.track = 1;
+        v1.track = 7;
         v1.genre = c.byte;
         WriteAll(file, ReadAll(file) + Id3v1Trailer(v1));
         lib.DirectoryScan(root + "/Genres");
 
         open(QString(), {rowOf(name)});
         EXPECT_EQ(window.TextGenre->text(), c.shown);
+        // A name of the list (compared exactly) is chosen there; any other text is the user's own.
+        const int listed = int(GenreList().mid(0, GenreUnknown).indexOf(c.shown));
+        EXPECT_EQ(window.Combo_Genre->currentIndex(), listed >= 0 ? listed : GenreUserDefined);
         EXPECT_EQ(window.TextArtist->text(), "Artist");
         EXPECT_EQ(window.TextAlbum->text(), s.album);
         EXPECT_EQ(window.TextSong[0]->text(), "Title");
-        window.TextYear->setText("1999");
+        EXPECT_EQ(window.LabelNumber[0]->text(), "7");
+        EXPECT_EQ(window.TextYear->text(), "2001");
+        const QString album = s.album + " II";
+        window.TextAlbum->setText(album);
         switch (c.pick) {
         case Pick::Left:
             window.TextGenre_Change();  // as the box losing the focus calls it
@@ -771,10 +858,14 @@ TEST_F(AlbumDialog, TheTrailersGenreByteIsKeptUnlessAGenreIsPicked)
         }
         EXPECT_EQ(FrameText(frames, "TIT2"), "Title");
         EXPECT_EQ(FrameText(frames, "TPE1"), "Artist");
+        EXPECT_EQ(FrameText(frames, "TALB"), album);
+        EXPECT_EQ(FrameText(frames, "TRCK"), "7");
+        EXPECT_EQ(FrameText(frames, "TYER"), "2001");
         const QHash<QString, QString> trailer = MutagenV1(file);
         EXPECT_EQ(trailer.value("TIT2"), "Title");
-        EXPECT_EQ(trailer.value("TALB"), s.album);
-        EXPECT_EQ(trailer.value("TRCK"), "1");
+        EXPECT_EQ(trailer.value("TALB"), album);
+        EXPECT_EQ(trailer.value("TRCK"), "7");
+        EXPECT_EQ(trailer.value("TDRC"), "2001");
     }
 }
 
