@@ -618,4 +618,62 @@ TEST_F(MoveKillTest, AnImportKilledAtAnyStepLeavesEveryFileWithItsRowAfterTheNex
     EXPECT_EQ(TreeWithLinks(sources), sourcesBefore);
 }
 
+TEST_F(MoveKillTest, ARefreshBesideAnImportLeavesEveryFileWithOneRow)
+{
+    // This program refreshes the library while another imports a tree into it, stopped at a
+    // step of a track's copy: its list read before the import began, or at that step. Then the
+    // import goes on to its end, or is killed there. Whatever the refresh met (a copy in its
+    // place, one whole beside it with its row already in the table), the next open alone leaves
+    // every file with one row that describes it.
+    const QString sources = dir.path() + "/sources";
+    writeImportSources(sources);
+    const struct {
+        const char* step;
+        int n;
+        bool listedAtTheStep;  // else before the import began
+        bool killed;           // else the import goes on to its end
+    } cases[] = {
+        {"placed", 1, false, false},
+        {"placed", 2, false, true},
+        {"placing", 1, true, false},
+        {"placing", 3, true, true},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 %2%3, %4")
+                         .arg(c.step)
+                         .arg(c.n)
+                         .arg(c.listedAtTheStep ? ", listed there" : "")
+                         .arg(c.killed ? "killed" : "gone on")
+                         .toStdString());
+        const QString root = dir.path() + QString("/beside%1").arg(++run);
+        lib.List().Clear();
+        openNewLibrary(root);
+        // Tracks of its own, so that the refresh works in place (a library of one row is scanned
+        // anew).
+        for (const char* title : {"One", "Two"}) {
+            const QString path = WriteTrack(root + "/Own/" + title + ".mp3", Song("Own", "Own", "1", title));
+            engine.ReadTagV2(path);
+            ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
+        }
+        QProcess other;
+        runImport(other, root, "tree", sources + "/tree", c.step, c.n);
+        if (c.listedAtTheStep)
+            reopenLibrary();
+        lib.RefreshLibrary();
+        lib.CloseLibraryConnection();
+        if (c.killed) {
+            other.kill();
+        } else {
+            other.write("go\n");
+            QByteArray out;
+            while (!out.contains("done\n") && other.waitForReadyRead(30000))
+                out += other.readAllStandardOutput();
+            EXPECT_TRUE(out.contains("done\n")) << out.toStdString();
+        }
+        other.waitForFinished();
+        expectEveryFileWithItsRow(lib, g, engine, root);
+    }
+}
+
 }  // namespace
