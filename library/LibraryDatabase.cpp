@@ -996,8 +996,16 @@ qint64 LibraryDatabase::FirstFreeID(qint64 from)
 
 bool LibraryDatabase::Insert(const LibraryRow& row)
 {
-    if (!st_ || !StartWriting())
+    if (!st_ || !StartWriting() || !insertRow(row))
         return false;
+    dirty_ = batchDepth_ > 0;
+    if (!dirty_)
+        checkpointWhenLong();
+    return true;
+}
+
+bool LibraryDatabase::insertRow(const LibraryRow& row)
+{
     sqlite3_stmt* statement = st_->insertRow;
     const auto texts = rowTexts(row);
     qsizetype room = 0;
@@ -1018,12 +1026,7 @@ bool LibraryDatabase::Insert(const LibraryRow& row)
         sqliteFailed(sqlite3_db_handle(statement), "insert");  // read before the reset
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (!done)
-        return false;
-    dirty_ = batchDepth_ > 0;
-    if (!dirty_)
-        checkpointWhenLong();
-    return true;
+    return done;
 }
 
 bool LibraryDatabase::Update(const LibraryRow& row)
@@ -1393,6 +1396,8 @@ int LibraryDatabase::PlaceRows(const QString& from, const QString& to)
                          q.value(4).toLongLong(),
                          q.value(5).toLongLong()};
                 n.Via = n.Via.isEmpty() ? QString(QLatin1String("")) : placedPath(n.Via, from, to);
+                if (q.value(1).toString().isEmpty())
+                    n.From = QLatin1String("");  // a copy's note: it comes from outside
                 if (q.value(2).toString().isEmpty())
                     n.To = QLatin1String("");  // an erase's note: it goes nowhere
                 if (n.From.isNull() || n.To.isNull() || n.Via.isNull())

@@ -221,7 +221,7 @@ public:
     // once the file is gone.
     struct PendingMove {
         qint64 Row = 0;      // the ID of the row whose file moves; 0 when a folder moves
-        QString From;        // the file or folder before the move
+        QString From;        // the file or folder before the move; "" for a copy into the library
         QString To;          // and after it; "" for a file that is erased
         QString Via;         // a scratch name it passes through on the way, "" for none
         quint64 Device = 0;  // what From is (device and inode): the same file or folder is
@@ -251,6 +251,17 @@ public:
     // The move did not happen: the rows get these values back and the note goes, committed at
     // once. False when that failed too; then the note stays for the next open.
     bool UndoMove(qint64 note, const QVector<LibraryRow>& rows);
+    // A copy into the library (an import) is noted as a file's move from nowhere (From ""): To is
+    // the copy's place, Via the temporary name it is whole under before it takes that place, and
+    // the device, inode, length and time are that file's. The note and the copy's new row (naming
+    // To) are committed in one transaction of their own before the copy takes its place, so the
+    // next open keeps the row where the copy arrived and takes it out where it did not. False
+    // when the database refused: nothing of it was written. *note as for BeginMove; EndMove
+    // once the copy is in place.
+    bool BeginCopy(const PendingMove& copy, const LibraryRow& row, qint64* note);
+    // The copy did not take its place: its row and note go, committed at once. False when that
+    // failed too; then the note stays, and the next open takes the row out.
+    bool UndoCopy(qint64 note, qint64 row);
     // Settles the moves a killed run left noted: a row whose file or folder is still at its
     // old name names it there (a file left at the scratch name goes back there first); one
     // whose file arrived names the new name, and that path is named by its row alone (with the
@@ -260,20 +271,23 @@ public:
     // as a missing file's row. A copy
     // made for a move onto another file system that is whole at the new name counts as
     // arrived (the old file goes, as the move would have removed it). An erased file's row goes
-    // when nothing is at the file's name any more, and stays, naming it, when it is there. The
-    // notes are outside input like the rest of the file: a note whose paths are not clean
-    // absolute paths inside the library folder by their real place, or not of its kind (a
-    // file's note names files, a folder's folders), is dropped without touching a file, with a
-    // line in the program's log.
+    // when nothing is at the file's name any more, and stays, naming it, when it is there. A
+    // copy's row stays where the noted copy took its place (a row of the file it replaced goes);
+    // where it did not, the row goes and so does the copy left whole under its temporary name,
+    // while a file not the noted one at its place keeps that row as long as no other row names
+    // it (a refresh reads such a file anew). The notes are outside input like the rest of the
+    // file: a note whose paths are not clean absolute paths inside the library folder by their
+    // real place, or not of its kind (a file's note names files, a folder's folders), is dropped
+    // without touching a file, with a line in the program's log.
     // After a run that did not close the library, or had it open beside another program
     // (FoundUnclosed), rows that name one path are one file's: the row whose time and length are
     // the file's stays (the oldest of such), and the others go.
     // A table that cannot be read to its end settles nothing (its open is refused as the files
     // stand), nor does a database that cannot be written. Returns the rows put right.
     int SettlePendingMoves();
-    // The files' moves noted and not settled yet (neither erasures nor folders' moves), in the
-    // order they were noted: another program's that it is making now, or a killed run's that
-    // waits. Empty when there are none, or they cannot be read.
+    // The files' moves noted and not settled yet (copies into the library among them, neither
+    // erasures nor folders' moves), in the order they were noted: another program's that it is
+    // making now, or a killed run's that waits. Empty when there are none, or they cannot be read.
     QVector<PendingMove> NotedFileMoves();
 
     // ---- where the rows lie ----
@@ -320,6 +334,7 @@ private:
     sqlite3* sqliteHandle();
     bool sqliteFailed(sqlite3* sqlite, const char* what);
     bool execText(const QString& statement, const char* what);
+    bool insertRow(const LibraryRow& row);  // the statement of Insert alone
     bool updateRows(const QVector<LibraryRow>& rows);
     // Runs writes in a transaction of their own, committed at once (what a running batch holds
     // is committed before, on its own). False, all of them taken back, when one or the commit
@@ -333,8 +348,10 @@ private:
         PendingMove Move;
     };
     bool readNotes(QVector<NumberedMove>& notes);  // false when there is no note table
-    // The notes and the rows' values in one transaction of their own (committedAlone).
-    bool noteAndWrite(const QVector<PendingMove>& moves, const QVector<LibraryRow>& rows, QVector<qint64>* notes);
+    // The notes, the rows' values and the new rows added in one transaction of their own
+    // (committedAlone).
+    bool noteAndWrite(const QVector<PendingMove>& moves, const QVector<LibraryRow>& rows, QVector<qint64>* notes,
+                      const QVector<LibraryRow>& added = {});
     bool deleteDoneNotes();
     // Commits the running transaction; false when that failed (with note, the cause is noted).
     bool commitTransaction(bool note);

@@ -137,7 +137,8 @@ class TrackLibrary::InPlaceRefresh {
 public:
     // Remembers the selected track, locks the window, begins the batch and shows the analysis.
     explicit InPlaceRefresh(TrackLibrary& library);
-    // The row of a file that a noted move took to its new name names it there.
+    // The row of a file that a noted move took to its new name names it there; the row of a
+    // noted copy whole beside its place, about to take it, is no missing file's.
     void FollowNotedMoves();
     // One look at each row's file, none at its contents: which rows stay, which go, which files
     // changed.
@@ -190,6 +191,7 @@ private:
     std::vector<int> changed_;
     QHash<QString, int> rowsInFolder_;  // the rows that stay, by folder text (with its "/")
     QSet<FileId> listedFiles_;          // the files those rows name
+    QHash<qint64, QString> arriving_;   // noted copies about to take their places: row ID, place
     QString gone_;
     bool goneBeforeRemoval_ = false;
     QMap<QString, int> unseenRows_;
@@ -250,6 +252,13 @@ void TrackLibrary::InPlaceRefresh::FollowNotedMoves()
     for (const LibraryDatabase::PendingMove& m : lib_.db_.NotedFileMoves()) {
         if (m.Device == 0 && m.Inode == 0)
             continue;  // a note placed in a copy: its file is known by no inode
+        // A copy into the library (another program's import) has its row before it takes its
+        // place: that row would otherwise go as a missing file's while the copy comes in.
+        if (m.From.isEmpty()) {
+            if (m.IsNoted(StatFile(m.Via)))
+                arriving_.insert(m.Row, m.To);
+            continue;
+        }
         // At both names, it is there for a moment only (a link made, the old one not yet gone).
         if (m.IsNoted(StatFile(m.To)) && !m.IsNoted(StatFile(m.From)))
             arrived.insert(m.Row, m);
@@ -296,6 +305,8 @@ void TrackLibrary::InPlaceRefresh::Analyse()
             ++rowsInFolder_[AddBackslash(row.Folder)];
             continue;
         }
+        if (!file.Exists && arriving_.value(row.ID) == paths_.at(i))
+            continue;  // its file is on its way: neither missing nor there to be counted
         // Of several rows of one file (one path, or two paths of one file), one stays. A row
         // that names a file outside the library folder (another library's, one the open could
         // not place) is a missing file: the walk below finds the library's own.

@@ -9,6 +9,7 @@
 #include "platform/ProgramLog.h"
 #include "platform/RealPlace.h"
 #include "platform/RegularFile.h"
+#include "platform/TemporaryFiles.h"
 
 #include <sys/stat.h>
 #include <QDir>
@@ -39,15 +40,18 @@ namespace {
 
 // Why a pending move's note cannot be followed ("" when it can): each path must be clean and
 // absolute, lie inside the library folder where it really is (links resolved), and be of the
-// note's kind where it exists. A file's note without a new path is an erase's.
+// note's kind where it exists. A file's note without a new path is an erase's, one without an
+// old path a copy's into the library.
 QString noteProblem(const LibraryDatabase::PendingMove& m, RealPlaceCheck& library)
 {
     const bool folderNote = m.Row == 0;
+    const bool copyNote = !folderNote && m.From.isEmpty();
     const struct {
         const QString& path;
         const char* what;
         bool optional;
-    } parts[] = {{m.From, "old path", false}, {m.To, "new path", !folderNote}, {m.Via, "scratch path", true}};
+    } parts[] = {
+        {m.From, "old path", copyNote}, {m.To, "new path", !folderNote && !copyNote}, {m.Via, "scratch path", true}};
     for (const auto& part : parts) {
         const QString what = QLatin1String(part.what);
         if (part.path.isEmpty()) {
@@ -167,8 +171,8 @@ bool LibraryDatabase::insertNote(const PendingMove& move, qint64* note)
 {
     QSqlQuery& q = st_->noteInsert;
     q.addBindValue(move.Row);
-    q.addBindValue(move.From);
-    q.addBindValue(move.To.isNull() ? QString(QLatin1String("")) : move.To);  // "" for an erase
+    q.addBindValue(move.From.isNull() ? QString(QLatin1String("")) : move.From);  // "" for a copy
+    q.addBindValue(move.To.isNull() ? QString(QLatin1String("")) : move.To);      // "" for an erase
     q.addBindValue(move.Via.isNull() ? QString(QLatin1String("")) : move.Via);
     q.addBindValue(qint64(move.Device));
     q.addBindValue(qint64(move.Inode));
@@ -182,7 +186,7 @@ bool LibraryDatabase::insertNote(const PendingMove& move, qint64* note)
 }
 
 bool LibraryDatabase::noteAndWrite(const QVector<PendingMove>& moves, const QVector<LibraryRow>& rows,
-                                   QVector<qint64>* notes)
+                                   QVector<qint64>* notes, const QVector<LibraryRow>& added)
 {
     QVector<qint64> numbers;
     const bool ok = committedAlone([&] {
@@ -194,7 +198,8 @@ bool LibraryDatabase::noteAndWrite(const QVector<PendingMove>& moves, const QVec
                 return false;
             numbers.append(number);
         }
-        return updateRows(rows);
+        return updateRows(rows)
+               && std::all_of(added.cbegin(), added.cend(), [this](const LibraryRow& row) { return insertRow(row); });
     });
     if (ok) {
         doneNotes_.clear();
@@ -211,6 +216,16 @@ bool LibraryDatabase::BeginMove(const PendingMove& move, const QVector<LibraryRo
 {
     QVector<qint64> numbers;
     if (!noteAndWrite({move}, rows, &numbers))
+        return false;
+    if (note)
+        *note = numbers.front();
+    return true;
+}
+
+bool LibraryDatabase::BeginCopy(const PendingMove& copy, const LibraryRow& row, qint64* note)
+{
+    QVector<qint64> numbers;
+    if (!noteAndWrite({copy}, {}, &numbers, {row}))
         return false;
     if (note)
         *note = numbers.front();
@@ -237,6 +252,19 @@ bool LibraryDatabase::UndoMove(qint64 note, const QVector<LibraryRow>& rows)
 {
     return committedAlone([&] {
         if (!updateRows(rows) || !prepareMoves())
+            return false;
+        st_->noteDelete.addBindValue(note);
+        return exec(st_->noteDelete, "note of a move");
+    });
+}
+
+bool LibraryDatabase::UndoCopy(qint64 note, qint64 row)
+{
+    return committedAlone([&] {
+        if (!prepareMoves())
+            return false;
+        st_->remove.addBindValue(row);
+        if (!exec(st_->remove, "delete"))
             return false;
         st_->noteDelete.addBindValue(note);
         return exec(st_->noteDelete, "note of a move");
@@ -289,6 +317,36 @@ public:
         return LookAt(m.From) != Presence::Missing
                || run(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ? AND strFolder = ? AND strFilename = ?"),
                       {m.Row, GetFolderPart(m.From), GetFileNamePart(m.From)});
+    }
+
+    // A copy into the library. Where the noted copy took its place, its row names it there, that
+    // row alone (the row of a file it replaced goes). Where it did not, its row goes, and so does
+    // the copy left whole under the temporary name of that place: the noted file alone, never
+    // another. A file that is not the noted one at the place (the file the copy was to replace,
+    // or one put there since) keeps its own row; with none, it keeps the copy's, which a refresh
+    // reads anew (its time and length differ), so that no file is left without a row.
+    bool Copy(const LibraryDatabase::PendingMove& m)
+    {
+        // Placed in a copy of the library (PlaceRows left it no device and inode), the copy is
+        // known by its length and time; its temporary file goes with the open's sweep.
+        const bool identified = m.Device != 0 || m.Inode != 0;
+        const auto holds = [&](const QString& path) {
+            struct stat st {};
+            return !path.isEmpty() && (identified ? m.IsNoted(StatFile(path)) : keptState(m, path, st));
+        };
+        if (holds(m.To))
+            return oneRowAt(m.Row, m.To);
+        const QString folder = GetFolderPart(m.To), name = GetFileNamePart(m.To);
+        if (identified && holds(m.Via) && GetFolderPart(m.Via) == folder
+            && platform::IsTemporaryNameFor(GetFileNamePart(m.Via), name) && places_.Inside(m.Via))
+            ::unlink(QFile::encodeName(m.Via).constData());
+        if (!ExistsOrLink(m.To))
+            return run(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ? AND strFolder = ? AND strFilename = ?"),
+                       {m.Row, folder, name});
+        return run(QStringLiteral("DELETE FROM MP3_Library WHERE ID = ? AND strFolder = ? AND strFilename = ? AND "
+                                  "EXISTS (SELECT 1 FROM MP3_Library WHERE strFolder = ? AND strFilename = ? AND "
+                                  "ID <> ?)"),
+                   {m.Row, folder, name, folder, name, m.Row});
     }
 
     // A file's move: its row names the file where it is, and that path is named by its row alone.
@@ -551,7 +609,10 @@ int LibraryDatabase::SettlePendingMoves()
             continue;
         }
         handled.append(n.Number);
-        ok = m.Row == 0 ? settling.FolderMove(m) : m.To.isEmpty() ? settling.Erase(m) : settling.FileMove(m);
+        ok = m.Row == 0         ? settling.FolderMove(m)
+             : m.From.isEmpty() ? settling.Copy(m)
+             : m.To.isEmpty()   ? settling.Erase(m)
+                                : settling.FileMove(m);
         if (!ok)
             break;
     }

@@ -279,40 +279,39 @@ int TrackImporter::ImportTrack(const QString& path, QStringList* failures)
             return -1;
         overwrite = Overwrite::Yes;
     }
+    // Its row, with values cut as every writer cuts them, is in the table with a note of the copy
+    // before the copy takes its place: a run killed on the way leaves the copy with its row or
+    // neither of them. The row of a file it replaced leaves the library.
+    const bool replacing = overwrite == Overwrite::Yes && firstRowOf(library_.List(), copy) >= 0;
     QString error;
-    const FileMove copied = platform::CopyTrackFile(path, copy, overwrite, &error);
+    FileMove copied = FileMove::Failed;
+    const int at = library_.AddCopiedTrack(
+        path, copy, overwrite,
+        [this](const QString& whole) {
+            engine_.Tag2Info.CoverExtractFile.clear();
+            engine_.ReadTagV2(whole);
+            tagengine::Tag2Record tag = engine_.Tag2Info;
+            ClipTagFieldsForLibrary(tag);
+            return RowFromTag(tag, whole, {});
+        },
+        &copied, &error);
     if (copied == FileMove::TargetExists)
         return failed(copy + QStringLiteral(" exists."));
-    if (copied != FileMove::Done)
-        return failed(error.isEmpty() ? QStringLiteral("it could not be copied.") : error);
+    if (at < 0 && !error.isEmpty())
+        return failed(error);
+    if (at < 0)
+        return failed(QStringLiteral("the library database did not take it (") + library_.RowError()
+                      + QStringLiteral(")."));
     if (run_)
         run_->Placements.Placed(copy);
-    if (overwrite == Overwrite::Yes) {
-        // The replaced file's row would describe the copy: it leaves the library.
-        const int replaced = firstRowOf(library_.List(), copy);
-        if (replaced >= 0) {
-            if (!files_.RemoveLibraryTrack(replaced))
-                return failed(QStringLiteral("the library database kept the row of ") + copy + QStringLiteral(" (")
-                              + library_.RowError() + QStringLiteral(")."));
-            if (files_.Events.Replaced)
-                files_.Events.Replaced(copy);
-        }
+    if (replacing) {
+        g_.LibraryTrackCount = library_.List().Count();
+        if (files_.Events.Replaced)
+            files_.Events.Replaced(copy);
     }
-
-    // Its row, with values cut as every writer cuts them; without one the copy goes again (the
-    // source is untouched), unless it replaced a file of the library.
-    engine_.Tag2Info.CoverExtractFile.clear();
-    engine_.ReadTagV2(copy);
-    tagengine::Tag2Record tag = engine_.Tag2Info;
-    ClipTagFieldsForLibrary(tag);
-    const int at = library_.AddTrack(RowFromTag(tag, copy));
-    if (at < 0) {
-        const QString why =
-            QStringLiteral("the library database did not take it (") + library_.RowError() + QLatin1Char(')');
-        if (overwrite == Overwrite::No && QFile::remove(copy))
-            return failed(why + QLatin1Char('.'));
-        return failed(why + QStringLiteral("; the copy stays in ") + g_.LibraryFolder + QLatin1Char('.'));
-    }
+    if (!library_.RowError().isEmpty())
+        failed(QStringLiteral("the library database kept the row of the file it replaced (") + library_.RowError()
+               + QStringLiteral("); it goes at the next open."));
     const qint64 id = library_.List().Row(at).ID;
 
     // Its pattern name, then its pattern folder. A file in the way is replaced only after the

@@ -9,7 +9,10 @@
 // (TrackLibrary::RefuseWhileFolderGone).
 //
 // The source files are only read. A file in the library is replaced only after the user's Yes,
-// and only once the file taking its place is complete.
+// and only once the file taking its place is complete. A copy's row is in the table, with a note
+// of the copy, before the copy takes its place (TrackLibrary::AddCopiedTrack), and every later
+// step is noted as the file organiser's moves are: a run killed at any step leaves, after the
+// next open, every file it brought in with its row, or gone.
 #include "library/JobUi.h"
 #include "library/LibraryHost.h"
 

@@ -184,17 +184,30 @@ bool TrackLibrary::insertRecord(const LibraryRow& row)
 {
     if (row.ID <= 0 || !db_.Insert(row))
         return false;
-    if (nextId_ == 0 || row.ID < nextId_)
-        return true;
+    tookID(row.ID);
+    return true;
+}
+
+void TrackLibrary::tookID(qint64 id)
+{
+    if (nextId_ == 0 || id < nextId_)
+        return;
     if (nextIsGap_) {
-        if (row.ID == nextId_) {  // the gap is taken: look on from here for the next
-            gapsFrom_ = row.ID < TopID ? row.ID + 1 : 1;
+        if (id == nextId_) {  // the gap is taken: look on from here for the next
+            gapsFrom_ = id < TopID ? id + 1 : 1;
             nextId_ = 0;
         }
     } else {
-        nextId_ = row.ID < TopID ? row.ID + 1 : 0;
+        nextId_ = id < TopID ? id + 1 : 0;
     }
-    return true;
+}
+
+void TrackLibrary::gaveBackID(qint64 id)
+{
+    // The highest ID is given out again; after the largest possible one went, IDs follow the
+    // highest again.
+    if (nextId_ != 0 && (nextIsGap_ ? id == TopID : id == nextId_ - 1))
+        nextId_ = 0;
 }
 
 bool TrackLibrary::AddRecord(const LibraryRow& row)
@@ -221,10 +234,7 @@ bool TrackLibrary::DeleteRecord(qint64 id)
 {
     if (!db_.Delete(id))
         return false;
-    // The highest ID is given out again; after the largest possible one went, IDs follow the
-    // highest again.
-    if (nextId_ != 0 && (nextIsGap_ ? id == TopID : id == nextId_ - 1))
-        nextId_ = 0;
+    gaveBackID(id);
     return true;
 }
 
@@ -319,6 +329,11 @@ int TrackLibrary::addTrack(LibraryRow values, const std::function<int()>& icon, 
     }
     if (stored)
         stored();
+    return listNewRow(std::move(values), icon, feedSearch);
+}
+
+int TrackLibrary::listNewRow(LibraryRow values, const std::function<int()>& icon, bool feedSearch)
+{
     const int shown = icon
                           ? icon()
                           : thumbnails().IconForRow(engine_, CoverKey(values.Artist, values.Album, values.VA),
@@ -438,6 +453,57 @@ bool TrackLibrary::EraseTrack(int at, const std::function<bool()>& deleteFile)
     db_.EndMove(note);
     RemoveLibraryEntree(at);
     return true;
+}
+
+int TrackLibrary::AddCopiedTrack(const QString& source, const QString& to, platform::Overwrite overwrite,
+                                 const std::function<LibraryRow(const QString& whole)>& valuesOf,
+                                 platform::FileMove* copied, QString* error)
+{
+    rowError_.clear();
+    LibraryRow values;
+    qint64 note = 0;
+    bool noted = false;
+    // The copy whole beside its place: its row and the note of it go in first, for good.
+    const auto placing = [&](const QString& whole) {
+        const FileFacts file = StatFile(whole);
+        values = valuesOf(whole);
+        values.Folder = GetFolderPart(to);
+        values.FileName = GetFileNamePart(to);
+        values.LastChanged = file.LastChanged;  // the copy's, which its place keeps
+        values.FileLength = file.FileLength;
+        values.ID = GetNextID();
+        if (values.ID <= 0 || !db_.BeginCopy(fileMoveNote(values.ID, QString(), to, whole, file), values, &note))
+            return refused();
+        tookID(values.ID);
+        noted = true;
+        return true;
+    };
+    *copied = platform::CopyTrackFile(source, to, overwrite, error, placing);
+    if (!noted)
+        return -1;
+    if (*copied != platform::FileMove::Done) {
+        // It never took its place: neither does its row. Should that fail too, the note stays
+        // and the next open takes the row out.
+        if (db_.UndoCopy(note, values.ID))
+            gaveBackID(values.ID);
+        else
+            refused();
+        return -1;
+    }
+    // The rows of a file it replaced describe another file now: they go. Should the table keep
+    // one, the note stays with it, and the next open takes it out.
+    QString kept;
+    const QString folder = GetFolderPart(to), name = GetFileNamePart(to);
+    for (int i = overwrite == platform::Overwrite::Yes ? list_.Count() - 1 : -1; i >= 0; --i) {
+        const LibraryRow& row = list_.Row(i);
+        if (row.FileName == name && row.Folder == folder && !RemoveTrack(i))
+            kept = rowError_;
+    }
+    if (kept.isEmpty())
+        db_.EndMove(note);
+    const int at = listNewRow(std::move(values), {}, true);
+    rowError_ = kept;
+    return at;
 }
 
 bool TrackLibrary::ExpectErasures(const std::vector<int>& rows)

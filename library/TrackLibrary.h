@@ -25,6 +25,7 @@
 #include "library/LibraryText.h"
 #include "library/SearchFeed.h"
 #include "library/Thumbnails.h"
+#include "platform/FileMoves.h"
 
 #include <QHash>
 #include <QItemSelectionModel>
@@ -147,6 +148,19 @@ public:
     // with RowError() when the table refused: refused before deleteFile ran, the file was not
     // offered; refused after it, the file is gone and its row goes at the next open.
     bool EraseTrack(int at, const std::function<bool()>& deleteFile);
+    // A new track copied into the library from source (an import): its file goes to `to`,
+    // replacing the file there only with Overwrite::Yes. The copy is made whole under a temporary
+    // name beside `to`; then its row (the tag values valuesOf(that name) reads from that file,
+    // its time and length, naming `to`) is committed with a note of the copy, and only then does
+    // the copy take its place, the rows of the file it replaced going then. A run killed at any
+    // moment thus leaves, after the next open, the copy with its one row or neither of them
+    // (OpenLibraryConnection). The new row's position (its thumbnail made and the search fed as
+    // AddTrack does), with RowError() saying why when the table kept a replaced file's row (it
+    // goes at the next open); -1 when the copy failed (*copied says how, *error why) or the
+    // table refused (*error empty, RowError() why; nothing then takes the place).
+    int AddCopiedTrack(const QString& source, const QString& to, platform::Overwrite overwrite,
+                       const std::function<LibraryRow(const QString& whole)>& valuesOf, platform::FileMove* copied,
+                       QString* error);
     // A job that erases many tracks (inside a WriteBatch) notes the erasures of the rows at these
     // positions, a few dozen at a time, in one commit: such an erasure then costs no commit of
     // its own, its row goes with the batch. The notes of rows not erased go with the next
@@ -303,6 +317,8 @@ private:
     void RemoveLibraryEntree(int at);
 
     bool insertRecord(const LibraryRow& row);  // the table side of a new track
+    void tookID(qint64 id);                    // a new row has that ID now
+    void gaveBackID(qint64 id);                // the row of that ID went
     // The values the table stores for these: the track cut to the library's width, an over-long
     // year replaced.
     static LibraryRow storedValues(LibraryRow row);
@@ -310,6 +326,9 @@ private:
     // run before the list row is made.
     int addTrack(LibraryRow values, const std::function<int()>& icon, bool feedSearch,
                  const std::function<void()>& stored = {});
+    // The list side of a track the table took: thumbnail (icon(), or made from the file), search
+    // values, row. Its position.
+    int listNewRow(LibraryRow values, const std::function<int()>& icon, bool feedSearch);
     // The move of MoveTrack and MoveFolder: the rows at positions go from before to after.
     MoveResult moveRows(const LibraryDatabase::PendingMove& note, const std::vector<int>& positions,
                         const QVector<LibraryRow>& before, const QVector<LibraryRow>& after,

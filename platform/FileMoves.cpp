@@ -127,8 +127,10 @@ FileMove renameNoReplace(const QString& from, const QString& to, QString* error,
     return FileMove::Done;
 }
 
-// Puts a complete copy of `from` at `to` by way of a temporary file beside `to`.
-FileMove copyInto(const QString& from, const QString& to, Overwrite overwrite, QString* error)
+// Puts a complete copy of `from` at `to` by way of a temporary file beside `to`, offered to
+// placing (when given) before it takes its place.
+FileMove copyInto(const QString& from, const QString& to, Overwrite overwrite, QString* error,
+                  const std::function<bool(const QString&)>& placing = {})
 {
     const int in = OpenRegularFile(from, O_RDONLY);
     if (in < 0)
@@ -167,6 +169,8 @@ FileMove copyInto(const QString& from, const QString& to, Overwrite overwrite, Q
     temporary.close();
 
     const QString temp = temporary.fileName();
+    if (placing && !placing(temp))
+        return FileMove::Failed;
     if (overwrite == Overwrite::Yes) {
         if (::rename(nameOf(temp).constData(), nameOf(to).constData()) != 0)
             return failWriting(errno);
@@ -273,11 +277,12 @@ FileMove MoveTrackFile(const QString& from, const QString& to, Overwrite overwri
     return FileMove::Done;
 }
 
-FileMove CopyTrackFile(const QString& from, const QString& to, Overwrite overwrite, QString* error)
+FileMove CopyTrackFile(const QString& from, const QString& to, Overwrite overwrite, QString* error,
+                       const std::function<bool(const QString&)>& placing)
 {
     if (SameFile(from, to))
         return fail(error, QStringLiteral("Both names lead to the same file."));
-    return copyInto(from, to, overwrite, error);
+    return copyInto(from, to, overwrite, error, placing);
 }
 
 bool SameFile(const QString& a, const QString& b)

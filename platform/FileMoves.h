@@ -9,6 +9,8 @@
 // Renaming, relocating, copying, importing and ripping use these and nothing else.
 #include <QString>
 
+#include <functional>
+
 namespace songdeck::platform {
 
 enum class FileMove {
@@ -33,8 +35,11 @@ FileMove MoveTrackFile(const QString& from, const QString& to, Overwrite overwri
 
 // Copies the file `from` to `to` (permissions and modification time kept) through a synced,
 // size-checked temporary file beside `to`; `from` stays. Overwrite as for MoveTrackFile; a copy
-// of a file onto itself fails.
-FileMove CopyTrackFile(const QString& from, const QString& to, Overwrite overwrite, QString* error = nullptr);
+// of a file onto itself fails. With placing, the copy whole under its temporary name is first
+// offered to placing(that name), and takes its place only when placing answers true; otherwise
+// it goes again and the copy fails (*error untouched: placing says why).
+FileMove CopyTrackFile(const QString& from, const QString& to, Overwrite overwrite, QString* error = nullptr,
+                       const std::function<bool(const QString& whole)>& placing = {});
 
 // True when both paths name one existing file or folder: a second way of writing a path, a name
 // in other letter case on a file system that ignores case, a symbolic or hard link.

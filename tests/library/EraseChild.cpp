@@ -6,16 +6,13 @@
 // It dies at the point: "item" as the n-th row comes up, "unlink" just before the n-th track
 // file is deleted, "unlinked" just after; it writes the point's name just before it dies, and
 // "done" should the command end first.
-#include "common/Global.h"
+#include "ChildLibrary.h"
+
 #include "library/FileOrganiser.h"
 #include "library/NamingPatterns.h"
-#include "library/TrackLibrary.h"
 #include "platform/MessageBox.h"
-#include "platform/SettingsStore.h"
-#include "tagengine/Id3Module.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -69,26 +66,18 @@ int main(int argc, char** argv)
     const bool erase = QByteArray(argv[3]) == "erase";
     point = argv[4];
     dieAt = QByteArray(argv[5]).toInt();
-    QTemporaryDir home;
-    songdeck::platform::SettingsStore store(QString::fromLocal8Bit(argv[2]));
-    songdeck::Global g(store);
-    g.DataFolder = home.path() + "/";
-    g.CoverCacheFolder = g.DataFolder;
-    g.LibraryFolder = folder;
-    g.LibraryDatabasePath = folder + "/Songdeck.mdb";
+    songdeck::test::ChildLibrary child(folder, QString::fromLocal8Bit(argv[2]));
+    songdeck::Global& g = child.g;
+    songdeck::library::TrackLibrary& library = child.library;
     g.CurrentOptionSection = QStringLiteral("MP3Options01");
-    songdeck::tagengine::Id3Module engine(g.DataFolder, g.TagOption);
-    songdeck::library::TrackLibrary library(g, engine);
     DyingUi ui;
     library.SetJobUi(&ui);
-    if (!library.OpenLibraryConnection())
+    if (!child.Open())
         return 1;
-    library.LoadLibraryRows();
-    g.LibraryTrackCount = library.List().Count();
     g.SaveLibraryTrackCount();
 
     songdeck::library::NamingPatterns patterns;
-    songdeck::library::FileOrganiser files(library, g, engine, patterns);
+    songdeck::library::FileOrganiser files(library, g, child.engine, patterns);
     files.SetJobUi(&ui);
     songdeck::platform::MessageCapture quiet;  // a box would wait for an answer
     library.SelectRow(0);

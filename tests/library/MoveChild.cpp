@@ -7,16 +7,13 @@
 // up), "done" at the end. With stop, at that item line it writes "stopped" and goes on once a line
 // comes on its standard input: a command that holds the database's write lock through a block of
 // rows (Rename and Relocate All) still holds it then.
-#include "common/Global.h"
+#include "ChildLibrary.h"
+
 #include "library/FileOrganiser.h"
 #include "library/NamingPatterns.h"
-#include "library/TrackLibrary.h"
 #include "platform/MessageBox.h"
-#include "platform/SettingsStore.h"
-#include "tagengine/Id3Module.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,21 +51,14 @@ int main(int argc, char** argv)
     const QByteArray command = argv[2];
     const bool relocate = command == "relocate";
     const int run = QByteArray(argv[3]).toInt();
-    QTemporaryDir home;
-    songdeck::platform::SettingsStore store(home.filePath("Songdeck.ini"));
-    songdeck::Global g(store);
-    g.DataFolder = home.path() + "/";
-    g.CoverCacheFolder = g.DataFolder;
-    g.LibraryFolder = folder;
-    g.LibraryDatabasePath = folder + "/Songdeck.mdb";
-    songdeck::tagengine::Id3Module engine(g.DataFolder, g.TagOption);
-    songdeck::library::TrackLibrary library(g, engine);
+    songdeck::test::ChildLibrary child(folder);
+    songdeck::Global& g = child.g;
+    songdeck::tagengine::Id3Module& engine = child.engine;
+    songdeck::library::TrackLibrary& library = child.library;
     TellingUi ui;
     library.SetJobUi(&ui);
-    if (!library.OpenLibraryConnection())
+    if (!child.Open())
         return 1;
-    library.LoadLibraryRows();
-    g.LibraryTrackCount = library.List().Count();
 
     songdeck::library::NamingPatterns patterns;
     patterns.FileName[0].SeparatorIndex = run % 2 == 0 ? 4 : 5;

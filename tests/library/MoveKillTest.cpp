@@ -1,7 +1,7 @@
-// Rename All and Relocate All killed at random points, Erase and Remove at chosen ones: the next
-// open of the library puts right what the kill left, so that every row names an existing file
-// and every file has its row (or, erased, is gone); and the partial files a killed write leaves
-// are gone after the next open.
+// Rename All and Relocate All killed at random points, Erase, Remove and the imports at chosen
+// ones: the next open of the library puts right what the kill left, so that every row names an
+// existing file and every file has its row (or, erased, is gone); and the partial files a killed
+// write leaves are gone after the next open.
 #include "LibraryFixture.h"
 
 #include "platform/TemporaryFiles.h"
@@ -94,6 +94,35 @@ void expectEveryRowNamesItsFile(library::TrackLibrary& lib, const QString& root,
     lib.CloseLibraryConnection();
     ASSERT_EQ(rows.size(), tracks);
     EXPECT_EQ(rows, Mp3FilesBelow(root)) << "killed after " << items << " rows";
+}
+
+// Opens the library at folder as the next start opens it: every file in it has exactly one row,
+// which describes it (its time, length and title), every row names its file, and no partial
+// copy is left.
+void expectEveryFileWithItsRow(library::TrackLibrary& lib, Global& g, tagengine::Id3Module& engine,
+                               const QString& folder)
+{
+    SCOPED_TRACE(folder.toStdString());
+    g.LibraryFolder = folder;
+    g.LibraryDatabasePath = folder + "/Songdeck.mdb";
+    lib.List().Clear();
+    ASSERT_TRUE(lib.OpenLibraryConnection());
+    EXPECT_TRUE(lib.Database().IntegrityOk());
+    ASSERT_TRUE(lib.LoadLibraryRows());
+    QStringList rows;
+    for (int i = 0; i < lib.List().Count(); ++i) {
+        const library::LibraryRow& row = lib.List().Row(i);
+        rows << row.Path();
+        const library::FileFacts file = library::StatFile(row.Path());
+        EXPECT_EQ(row.LastChanged, file.LastChanged) << row.Path().toStdString();
+        EXPECT_EQ(row.FileLength, file.FileLength) << row.Path().toStdString();
+        engine.ReadTagV2(row.Path());
+        EXPECT_EQ(row.Title, engine.Tag2Info.Title) << row.Path().toStdString();
+    }
+    lib.CloseLibraryConnection();
+    rows.sort();
+    EXPECT_EQ(rows, Mp3FilesBelow(folder));
+    EXPECT_EQ(partialFilesBelow(folder), QStringList());
 }
 
 // The folders of the old paths of the moves noted in the library at database.
@@ -460,6 +489,190 @@ TEST_F(MoveKillTest, AKilledEraseOrRemoveIsPutRightAtTheNextStartWhichWarnsOfNot
             << shown.last().text.toStdString();
         EXPECT_FALSE(shown.last().text.contains("could not be found")) << shown.last().text.toStdString();
         lib.CloseLibraryConnection();
+    }
+}
+
+// Runs the import child (ImportChild.cpp) over the library at root, stopped the n-th time the
+// import reaches point (never for 0): what it wrote until it stopped or ended.
+QByteArray runImport(QProcess& child, const QString& root, const QString& kind, const QString& source,
+                     const QString& point, int n)
+{
+    child.start(QStringLiteral(SONGDECK_IMPORT_CHILD), {root, kind, source, point, QString::number(n)});
+    EXPECT_TRUE(child.waitForStarted());
+    QByteArray out;
+    while (!out.contains("stopped\n") && !out.contains("done\n") && child.waitForReadyRead(30000))
+        out += child.readAllStandardOutput();
+    EXPECT_TRUE(out.contains(n > 0 ? "stopped\n" : "done\n")) << out.toStdString();
+    return out;
+}
+
+// What imports meet in a library, and where their tracks come from.
+struct ImportShape {
+    const char* name;
+    const char* kind;  // track, folder or tree
+    QString source;    // below the sources' folder
+    // The library's own tracks before the import, by their path in it: a file the import is
+    // to replace after Yes.
+    QList<std::pair<QString, TrackSpec>> library;
+    // How often the import reaches each step, in the order of importSteps.
+    std::vector<int> steps;
+};
+
+const QStringList importSteps = {"copying", "placing", "placed", "moving", "moved", "erasing", "erased"};
+
+// The sources of the imports below folder: Import Track's file, Import Folder's folder with two
+// tracks, Import Tree's two discs whose intros share a file name and tag.
+void writeImportSources(const QString& folder)
+{
+    WriteTrack(folder + "/track/song.mp3", Song("Band", "Live", "1", "Song"));
+    WriteTrack(folder + "/folder/a.mp3", Song("Band", "Live", "2", "Two"));
+    WriteTrack(folder + "/folder/b.mp3", Song("Band", "Live", "3", "Three"));
+    WriteTrack(folder + "/tree/Disc 1/01 Intro.mp3", Song("Artist", "Deluxe", "1", "Intro"));
+    TrackSpec second = Song("Artist", "Deluxe", "1", "Intro");
+    second.frames = 9;
+    WriteTrack(folder + "/tree/Disc 2/01 Intro.mp3", second);
+    WriteTrack(folder + "/tree/Disc 2/02 Outro.mp3", Song("Artist", "Deluxe", "2", "Outro"));
+}
+
+TEST_F(MoveKillTest, AnImportKilledAtAnyStepLeavesEveryFileWithItsRowAfterTheNextOpen)
+{
+    // Each import killed at each step it takes, one kill a run: the copy half written, before
+    // and after the whole copy takes its place (over a library track after Yes), before and after
+    // each move to the pattern name and folder (onto a library track after Yes), before and after
+    // the deletion of the copy of the second disc's intro, which would take the first disc's
+    // place. The next open leaves every file of the library folder with one row that describes
+    // it, no row without its file and no partial copy, whether the library is opened where it
+    // was, after a move of its folder or in a copy of it (cp -a).
+    const QString sources = dir.path() + "/sources";
+    writeImportSources(sources);
+    const QMap<QString, QString> sourcesBefore = TreeWithLinks(sources);
+    enum class Then { Nothing, Moved, Copied };
+    const struct {
+        ImportShape shape;
+        Then then;
+    } imports[] = {
+        {{"track",
+          "track",
+          "track/song.mp3",
+          {{"song.mp3", Song("Other", "Else", "9", "Other")}},
+          {1, 1, 1, 2, 2, 0, 0}},
+         Then::Moved},
+        {{"folder",
+          "folder",
+          "folder",
+          {{"B/Band/Live/Band - Live - 03 - Three.mp3", Song("Band", "Live", "3", "Three")}},
+          {2, 2, 2, 4, 4, 0, 0}},
+         Then::Copied},
+        {{"tree", "tree", "tree", {}, {3, 3, 3, 5, 5, 1, 1}}, Then::Nothing},
+    };
+    int run = 0;
+    // A library with the import's own tracks; its folder.
+    const auto libraryFor = [&](const ImportShape& shape) {
+        const QString root = dir.path() + QString("/lib%1").arg(++run);
+        lib.List().Clear();
+        openNewLibrary(root);
+        for (const auto& [relative, spec] : shape.library) {
+            const QString path = WriteTrack(root + "/" + relative, spec);
+            engine.ReadTagV2(path);
+            EXPECT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
+        }
+        lib.CloseLibraryConnection();
+        return root;
+    };
+    for (const auto& [shape, then] : imports) {
+        SCOPED_TRACE(shape.name);
+        // The steps, as the import takes them when nothing stops it.
+        QProcess whole;
+        const QString ended = libraryFor(shape);
+        const QList<QByteArray> reached =
+            runImport(whole, ended, shape.kind, sources + "/" + shape.source, "", 0).split('\n');
+        whole.waitForFinished();
+        std::vector<int> steps;
+        for (const QString& point : importSteps)
+            steps.push_back(int(reached.count(point.toUtf8())));
+        EXPECT_EQ(steps, shape.steps) << "times the import reaches each step";
+        expectEveryFileWithItsRow(lib, g, engine, ended);
+
+        for (qsizetype step = 0; step < importSteps.size(); ++step) {
+            for (int n = 1; n <= steps[size_t(step)]; ++n) {
+                SCOPED_TRACE(QString("killed %1 %2").arg(importSteps[step]).arg(n).toStdString());
+                const QString root = libraryFor(shape);
+                QProcess child;
+                runImport(child, root, shape.kind, sources + "/" + shape.source, importSteps[step], n);
+                child.kill();
+                child.waitForFinished();
+
+                QStringList opened{root};
+                if (then == Then::Moved) {
+                    ASSERT_TRUE(QDir().rename(root, root + "-moved"));
+                    opened = {root + "-moved"};
+                } else if (then == Then::Copied) {
+                    ASSERT_EQ(QProcess::execute("cp", {"-a", root, root + "-copy"}), 0);
+                    opened << root + "-copy";
+                }
+                for (const QString& folder : opened)
+                    expectEveryFileWithItsRow(lib, g, engine, folder);
+            }
+        }
+    }
+    EXPECT_EQ(TreeWithLinks(sources), sourcesBefore);
+}
+
+TEST_F(MoveKillTest, ARefreshBesideAnImportLeavesEveryFileWithOneRow)
+{
+    // This program refreshes the library while another imports a tree into it, stopped at a
+    // step of a track's copy: its list read before the import began, or at that step. Then the
+    // import goes on to its end, or is killed there. Whatever the refresh met (a copy in its
+    // place, one whole beside it with its row already in the table), the next open alone leaves
+    // every file with one row that describes it.
+    const QString sources = dir.path() + "/sources";
+    writeImportSources(sources);
+    const struct {
+        const char* step;
+        int n;
+        bool listedAtTheStep;  // else before the import began
+        bool killed;           // else the import goes on to its end
+    } cases[] = {
+        {"placed", 1, false, false},
+        {"placed", 2, false, true},
+        {"placing", 1, true, false},
+        {"placing", 3, true, true},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 %2%3, %4")
+                         .arg(c.step)
+                         .arg(c.n)
+                         .arg(c.listedAtTheStep ? ", listed there" : "")
+                         .arg(c.killed ? "killed" : "gone on")
+                         .toStdString());
+        const QString root = dir.path() + QString("/beside%1").arg(++run);
+        lib.List().Clear();
+        openNewLibrary(root);
+        // Tracks of its own, so that the refresh works in place (a library of one row is scanned
+        // anew).
+        for (const char* title : {"One", "Two"}) {
+            const QString path = WriteTrack(root + "/Own/" + title + ".mp3", Song("Own", "Own", "1", title));
+            engine.ReadTagV2(path);
+            ASSERT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
+        }
+        QProcess other;
+        runImport(other, root, "tree", sources + "/tree", c.step, c.n);
+        if (c.listedAtTheStep)
+            reopenLibrary();
+        lib.RefreshLibrary();
+        lib.CloseLibraryConnection();
+        if (c.killed) {
+            other.kill();
+        } else {
+            other.write("go\n");
+            QByteArray out;
+            while (!out.contains("done\n") && other.waitForReadyRead(30000))
+                out += other.readAllStandardOutput();
+            EXPECT_TRUE(out.contains("done\n")) << out.toStdString();
+        }
+        other.waitForFinished();
+        expectEveryFileWithItsRow(lib, g, engine, root);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/FileMoves.h"
 #include "platform/Helpers.h"
 #include "platform/ProgramLog.h"
+#include "platform/TemporaryFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,6 +85,24 @@ protected:
             ASSERT_TRUE(q.exec());
         }
         QSqlDatabase::removeDatabase("inodes");
+    }
+    // A copy made whole under its temporary name beside `to` and noted with its row, as an
+    // import does before the copy takes its place; the row's ID.
+    qint64 noteCopy(const QString& to, const QString& title, QString& whole)
+    {
+        TrackSpec s;
+        s.title = title;
+        whole = platform::ReserveTemporaryBeside(to);
+        WriteAll(whole, TrackBytes(s));
+        const library::FileFacts file = library::StatFile(whole);
+        engine.ReadTagV2(whole);
+        LibraryRow row = library::RowFromTag(engine.Tag2Info, to, file);
+        row.ID = lib.GetNextID();
+        qint64 number = 0;
+        EXPECT_TRUE(lib.Database().BeginCopy(
+            {row.ID, QString(), to, whole, file.Device, file.Inode, file.FileLength.toLongLong(), file.ModifiedNs}, row,
+            &number));
+        return row.ID;
     }
     LibraryRow movedRow(qint64 id, const QString& to)
     {
@@ -411,6 +430,86 @@ TEST_F(PendingMovesTest, AMoveOntoAnotherFileSystemIsSettledByItsWholeCopy)
             EXPECT_FALSE(QFileInfo::exists(from));
         }
         EXPECT_EQ(lib.List().Count(), 1);
+        EXPECT_EQ(notesLeft(), 0);
+    }
+}
+
+TEST_F(PendingMovesTest, TheNextOpenKeepsACopysRowWhereTheCopyTookItsPlaceAndTouchesNoOtherFile)
+{
+    // An import's copy, noted with its row once whole beside its place: the next open keeps the
+    // row where the noted copy arrived and takes it out where it did not, with the copy left
+    // under its temporary name. Another file is never taken for the copy, nor removed.
+    enum class Killed {
+        BeforeItsPlace,         // whole under its temporary name
+        InItsPlace,             //
+        OverATrack,             // it replaced a library track after Yes
+        BeforeReplacingATrack,  // the track it was to replace still there
+        ThenAnotherFileCameIn,  // nothing arrived, and the user put a file of their own there
+        ScratchNamingATrack,    // a note from anyone's drive whose temporary name is a track's
+    };
+    const struct {
+        const char* name;
+        Killed when;
+        bool rowStays;  // the copy's row, naming the place
+    } cases[] = {
+        {"before its place", Killed::BeforeItsPlace, false},
+        {"in its place", Killed::InItsPlace, true},
+        {"over a track", Killed::OverATrack, true},
+        {"before replacing a track", Killed::BeforeReplacingATrack, false},
+        {"then another file", Killed::ThenAnotherFileCameIn, true},
+        {"scratch naming a track", Killed::ScratchNamingATrack, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 own = startWithOneTrack(c.name);
+        const QString track = pathOf(own), to = root + "/in/song.mp3";
+        const QByteArray trackBytes = ReadAll(track);
+        const bool replacing = c.when == Killed::OverATrack || c.when == Killed::BeforeReplacingATrack;
+        const qint64 replaced = replacing ? add("in/song.mp3", "Replaced") : 0;
+        const QByteArray replacedBytes = replacing ? ReadAll(to) : QByteArray();
+        QString whole;
+        qint64 id = 0;
+        if (c.when == Killed::ScratchNamingATrack) {
+            const library::FileFacts file = library::StatFile(track);
+            LibraryRow row = lib.List().Row(lib.List().FindID(own));
+            row.ID = id = lib.GetNextID();
+            row.FileName = "song.mp3";
+            qint64 number = 0;
+            ASSERT_TRUE(lib.Database().BeginCopy(
+                {id, QString(), to, track, file.Device, file.Inode, file.FileLength.toLongLong(), file.ModifiedNs}, row,
+                &number));
+        } else {
+            id = noteCopy(to, "Copied", whole);
+        }
+        const QByteArray copyBytes = ReadAll(whole);
+        switch (c.when) {
+        case Killed::InItsPlace:
+        case Killed::OverATrack:
+            ASSERT_TRUE(renamed(whole, to));
+            break;
+        case Killed::ThenAnotherFileCameIn:
+            ASSERT_TRUE(QFile::remove(whole));
+            WriteTrack(to, Song("User", "Own", "1", "Own"));
+            break;
+        default:
+            break;
+        }
+        reopen();
+
+        EXPECT_EQ(pathOf(id), c.rowStays ? to : QString());
+        EXPECT_EQ(pathOf(own), track);
+        EXPECT_EQ(ReadAll(track), trackBytes);
+        if (replacing) {
+            EXPECT_EQ(pathOf(replaced), c.when == Killed::OverATrack ? QString() : to);
+            EXPECT_EQ(ReadAll(to), c.when == Killed::OverATrack ? copyBytes : replacedBytes);
+        }
+        if (c.when == Killed::ThenAnotherFileCameIn) {
+            EXPECT_EQ(ReadAll(to), TrackBytes(Song("User", "Own", "1", "Own")));
+        }
+        if (!whole.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(whole));
+        }
+        EXPECT_EQ(storedPaths(), Mp3FilesBelow(root));
         EXPECT_EQ(notesLeft(), 0);
     }
 }
