@@ -152,6 +152,22 @@ void showReport(const QStringList& parts, bool failures, const QString& title)
                    failures ? MsgIcon::Exclamation : MsgIcon::Information);
 }
 
+// A path as it is compared in any letter case: case-folded. Paths are mostly ASCII, whose folding
+// is its lower case, taken here a character at a time; the full folding, many times slower (a
+// walk folds each track's new path more than once), only for other text.
+QString caseFolded(const QString& path)
+{
+    const auto ascii = [](QChar c) { return c.unicode() < 0x80; };
+    if (!std::all_of(path.cbegin(), path.cend(), ascii))
+        return path.toCaseFolded();
+    QString folded = path;
+    for (QChar& c : folded) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return folded;
+}
+
 // The first row other than except whose path is path; -1 for none.
 int rowWithPath(const LibraryListModel& list, const QString& path, int except = -1)
 {
@@ -213,21 +229,21 @@ void JobPlacements::Placed(const QString& path, const QString& from)
         Gone(from);
     if (!paths_.contains(path)) {
         paths_.insert(path);
-        folded_.insert(path.toCaseFolded(), path);
+        folded_.insert(caseFolded(path), path);
     }
 }
 
 void JobPlacements::Gone(const QString& path)
 {
     if (paths_.remove(path))
-        folded_.remove(path.toCaseFolded(), path);
+        folded_.remove(caseFolded(path), path);
 }
 
 QString JobPlacements::At(const QString& path) const
 {
     if (paths_.contains(path) && ExistsOrLink(path))
         return path;
-    const QString folded = path.toCaseFolded();
+    const QString folded = caseFolded(path);
     for (auto it = folded_.constFind(folded); it != folded_.cend() && it.key() == folded; ++it) {
         if (ExistsOrLink(it.value()))
             return it.value();
@@ -359,7 +375,7 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
                 const LibraryRow& row = list_.Row(positions[j]);
                 QString to = target(positions[j]);
                 if (!to.isEmpty()) {
-                    const QString place = to.toCaseFolded();
+                    const QString place = caseFolded(to);
                     const bool stays = to == row.Path();
                     const bool held = goingTo.contains(place) || (!stays && ExistsOrLink(to));
                     goingTo.insert(place);
@@ -614,9 +630,10 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
     enum class Route { Plain, LetterCase, Replace } route = Route::Plain;
     qint64 replacedId = 0;
     // Where the walk found the new path free, the rename (which never replaces) goes without a
-    // second look, and looks only should it fail.
+    // second look, and looks only should it fail: a file there, one this job placed or another,
+    // is met then as any file there is.
     for (bool look = !foundFree(row.ID, newPath);; look = true) {
-        if (placedByJob(newPath, oldPath, rules, result))
+        if (look && placedByJob(newPath, oldPath, rules, result))
             return result;
         if (look && ExistsOrLink(newPath)) {
             if (platform::SameFile(oldPath, newPath)) {
@@ -903,9 +920,10 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
         bool sameFile = false;
         qint64 replacedId = 0;
         // Where the walk found the new path free, the move (which never replaces) goes without a
-        // second look, and looks only should it fail.
+        // second look, and looks only should it fail: a file there, one this job placed or
+        // another, is met then as any file there is.
         for (bool look = !foundFree(row.ID, newPath);; look = true) {
-            if (placedByJob(newPath, oldPath, rules, result))
+            if (look && placedByJob(newPath, oldPath, rules, result))
                 return result;
             if (look && ExistsOrLink(newPath)) {
                 // The track's own file, reached by another way of writing the path, is never replaced.
