@@ -372,8 +372,8 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
             for (size_t j = k; j < positions.size() && j < k + NotedBlock; ++j) {
                 if (positions[j] < 0 || positions[j] >= list_.Count())
                     continue;
-                const LibraryRow& row = list_.Row(positions[j]);
                 QString to = target(positions[j]);
+                const LibraryRow& row = list_.Row(positions[j]);
                 if (!to.isEmpty()) {
                     const QString place = caseFolded(to);
                     const bool stays = to == row.Path();
