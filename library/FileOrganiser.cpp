@@ -152,6 +152,22 @@ void showReport(const QStringList& parts, bool failures, const QString& title)
                    failures ? MsgIcon::Exclamation : MsgIcon::Information);
 }
 
+// A path as it is compared in any letter case: case-folded. Paths are mostly ASCII, whose folding
+// is its lower case, taken here a character at a time; the full folding, many times slower (a
+// walk folds each track's new path more than once), only for other text.
+QString caseFolded(const QString& path)
+{
+    const auto ascii = [](QChar c) { return c.unicode() < 0x80; };
+    if (!std::all_of(path.cbegin(), path.cend(), ascii))
+        return path.toCaseFolded();
+    QString folded = path;
+    for (QChar& c : folded) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return folded;
+}
+
 // The first row other than except whose path is path; -1 for none.
 int rowWithPath(const LibraryListModel& list, const QString& path, int except = -1)
 {
@@ -213,21 +229,21 @@ void JobPlacements::Placed(const QString& path, const QString& from)
         Gone(from);
     if (!paths_.contains(path)) {
         paths_.insert(path);
-        folded_.insert(path.toCaseFolded(), path);
+        folded_.insert(caseFolded(path), path);
     }
 }
 
 void JobPlacements::Gone(const QString& path)
 {
     if (paths_.remove(path))
-        folded_.remove(path.toCaseFolded(), path);
+        folded_.remove(caseFolded(path), path);
 }
 
 QString JobPlacements::At(const QString& path) const
 {
     if (paths_.contains(path) && ExistsOrLink(path))
         return path;
-    const QString folded = path.toCaseFolded();
+    const QString folded = caseFolded(path);
     for (auto it = folded_.constFind(folded); it != folded_.cend() && it.key() == folded; ++it) {
         if (ExistsOrLink(it.value()))
             return it.value();
@@ -347,7 +363,8 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
     // A move to a place another file holds, or will hold (an earlier row of the walk goes there,
     // in any letter case), is not noted with the block: it may never be made, and the note of a
     // move never made would name a place another file holds. Should it be made after all (the
-    // user said Yes, the earlier row did not get there), it is noted on its own.
+    // user said Yes, the earlier row did not get there), it is noted on its own. The one look at
+    // a place serves its step as well (free_).
     QSet<QString> goingTo;
     for (size_t k = 0; k < positions.size() && !refused; ++k) {
         if (target && k % NotedBlock == 0) {
@@ -356,13 +373,16 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
                 if (positions[j] < 0 || positions[j] >= list_.Count())
                     continue;
                 QString to = target(positions[j]);
+                const LibraryRow& row = list_.Row(positions[j]);
                 if (!to.isEmpty()) {
-                    const QString place = to.toCaseFolded();
-                    const bool held =
-                        goingTo.contains(place) || (to != list_.Row(positions[j]).Path() && ExistsOrLink(to));
+                    const QString place = caseFolded(to);
+                    const bool stays = to == row.Path();
+                    const bool held = goingTo.contains(place) || (!stays && ExistsOrLink(to));
                     goingTo.insert(place);
                     if (held)
                         to.clear();
+                    else if (!stays)
+                        free_.insert(row.ID, to);  // the step moves there without looking again
                 }
                 moves.emplace_back(positions[j], to);
             }
@@ -392,6 +412,7 @@ void FileOrganiser::walk(std::vector<int> positions, const RowStep& step, const 
         positions.insert(positions.end(), later.begin(), later.end());
     }
     previewed_.clear();
+    free_.clear();
     const QString cause = RowError();
     refused = !batch.Finish() || refused;
     lock.reset();
@@ -501,6 +522,16 @@ QString FileOrganiser::previewTarget(int at, bool relocate)
     return relocate ? AddBackslash(relocatedFolder(tag, false)) + row.FileName : renamedPath(row, tag);
 }
 
+bool FileOrganiser::foundFree(qint64 id, const QString& path)
+{
+    const auto found = free_.constFind(id);
+    if (found == free_.constEnd())
+        return false;
+    const bool free = *found == path;
+    free_.erase(found);
+    return free;
+}
+
 LibraryRow FileOrganiser::rowValues(tagengine::Tag2Record tag, const QString& newPath, const QString& oldPath)
 {
     ClipTagFieldsForLibrary(tag);
@@ -512,6 +543,12 @@ void FileOrganiser::StoreTrackCount()
     g_.LibraryTrackCount = list_.Count();
     if (!g_.CurrentOptionSection.isEmpty())
         g_.SaveLibraryTrackCount();
+}
+
+bool FileOrganiser::replacementAgreed(const QString& path, int index, const MoveRules& rules) const
+{
+    const QString other = OtherTrackNote(list_, path, index);
+    return rules.ConfirmReplacement ? rules.ConfirmReplacement(path, other) : AskReplacement(path, other);
 }
 
 bool FileOrganiser::placedByJob(const QString& path, const QString& own, const MoveRules& rules,
@@ -592,54 +629,63 @@ FileOrganiser::RowResult FileOrganiser::RenameLibraryTrack(int index, const Move
     // a scratch name; or, after the question, in the place of another file.
     enum class Route { Plain, LetterCase, Replace } route = Route::Plain;
     qint64 replacedId = 0;
-    if (placedByJob(newPath, oldPath, rules, result))
-        return result;
-    if (ExistsOrLink(newPath)) {
-        if (platform::SameFile(oldPath, newPath)) {
-            route = Route::LetterCase;
-        } else {
-            const int replaced = rowWithPath(list_, newPath, index);
-            // A file no row describes is not ours to replace, unless the caller asks about it.
-            if (replaced < 0 && !rules.ReplaceUnlisted)
-                return failed(newPath + QStringLiteral(" exists and is no track of this library."));
-            replacedId = replaced >= 0 ? list_.Row(replaced).ID : 0;
-            const QString other = OtherTrackNote(list_, newPath, index);
-            if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath, other)
-                                           : AskReplacement(newPath, other))) {
-                result.Stopped = true;
-                return result;
+    // Where the walk found the new path free, the rename (which never replaces) goes without a
+    // second look, and looks only should it fail: a file there, one this job placed or another,
+    // is met then as any file there is.
+    for (bool look = !foundFree(row.ID, newPath);; look = true) {
+        if (look && placedByJob(newPath, oldPath, rules, result))
+            return result;
+        if (look && ExistsOrLink(newPath)) {
+            if (platform::SameFile(oldPath, newPath)) {
+                route = Route::LetterCase;
+            } else {
+                const int replaced = rowWithPath(list_, newPath, index);
+                // A file no row describes is not ours to replace, unless the caller asks about it.
+                if (replaced < 0 && !rules.ReplaceUnlisted)
+                    return failed(newPath + QStringLiteral(" exists and is no track of this library."));
+                replacedId = replaced >= 0 ? list_.Row(replaced).ID : 0;
+                if (!replacementAgreed(newPath, index, rules)) {
+                    result.Stopped = true;
+                    return result;
+                }
+                route = Route::Replace;
+                index = list_.FindID(row.ID);  // the question let the window run
             }
-            route = Route::Replace;
-            index = list_.FindID(row.ID);  // the question let the window run
         }
-    }
-    QString error;
-    const auto move = [&] {
-        switch (route) {
-        case Route::Plain: {
-            const FileMove moved = platform::RenameNoReplace(oldPath, newPath, &error);
-            if (moved == FileMove::TargetExists)
-                error = newPath + QStringLiteral(" exists.");
-            return moved == FileMove::Done;
+        QString error;
+        const auto move = [&] {
+            switch (route) {
+            case Route::Plain: {
+                const FileMove moved = platform::RenameNoReplace(oldPath, newPath, &error);
+                if (moved == FileMove::TargetExists)
+                    error = newPath + QStringLiteral(" exists.");
+                return moved == FileMove::Done;
+            }
+            case Route::LetterCase:
+                return renameLetterCase(row.Folder, oldPath, newPath, &error);
+            case Route::Replace:
+                // The track takes the other file's place in one step: that file is gone only once
+                // the track is there.
+                return platform::MoveTrackFile(oldPath, newPath, Overwrite::Yes, &error) == FileMove::Done;
+            }
+            return false;
+        };
+        const QString via = route == Route::LetterCase
+                                ? AddBackslash(AddBackslash(row.Folder) + ScratchFolder) + ScratchFile
+                                : QString();
+        const auto moved =
+            library_.MoveTrack(index, rowValues(tag, newPath, oldPath), move, via, route == Route::Replace);
+        if (moved == TrackLibrary::MoveResult::Failed && !look && ExistsOrLink(newPath))
+            continue;  // a file came there after the walk looked
+        switch (moved) {
+        case TrackLibrary::MoveResult::Refused:
+            result.Stopped = result.Refused = true;
+            return result;
+        case TrackLibrary::MoveResult::Failed:
+            return failed(error);
+        case TrackLibrary::MoveResult::Done:
+            break;
         }
-        case Route::LetterCase:
-            return renameLetterCase(row.Folder, oldPath, newPath, &error);
-        case Route::Replace:
-            // The track takes the other file's place in one step: that file is gone only once
-            // the track is there.
-            return platform::MoveTrackFile(oldPath, newPath, Overwrite::Yes, &error) == FileMove::Done;
-        }
-        return false;
-    };
-    const QString via =
-        route == Route::LetterCase ? AddBackslash(AddBackslash(row.Folder) + ScratchFolder) + ScratchFile : QString();
-    switch (library_.MoveTrack(index, rowValues(tag, newPath, oldPath), move, via, route == Route::Replace)) {
-    case TrackLibrary::MoveResult::Refused:
-        result.Stopped = result.Refused = true;
-        return result;
-    case TrackLibrary::MoveResult::Failed:
-        return failed(error);
-    case TrackLibrary::MoveResult::Done:
         break;
     }
     if (rules.Placements)
@@ -875,33 +921,39 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
         Overwrite overwrite = Overwrite::No;
         bool sameFile = false;
         qint64 replacedId = 0;
-        if (placedByJob(newPath, oldPath, rules, result))
-            return result;
-        if (ExistsOrLink(newPath)) {
-            // The track's own file, reached by another way of writing the path, is never replaced.
-            sameFile = platform::SameFile(oldPath, newPath);
-            if (!sameFile) {
-                const QString other = OtherTrackNote(list_, newPath, index);
-                if (!(rules.ConfirmReplacement ? rules.ConfirmReplacement(newPath, other)
-                                               : AskReplacement(newPath, other))) {
-                    result.Stopped = true;
-                    return result;
+        // Where the walk found the new path free, the move (which never replaces) goes without a
+        // second look, and looks only should it fail: a file there, one this job placed or
+        // another, is met then as any file there is.
+        for (bool look = !foundFree(row.ID, newPath);; look = true) {
+            if (look && placedByJob(newPath, oldPath, rules, result))
+                return result;
+            if (look && ExistsOrLink(newPath)) {
+                // The track's own file, reached by another way of writing the path, is never replaced.
+                sameFile = platform::SameFile(oldPath, newPath);
+                if (!sameFile) {
+                    if (!replacementAgreed(newPath, index, rules)) {
+                        result.Stopped = true;
+                        return result;
+                    }
+                    overwrite = Overwrite::Yes;
+                    index = list_.FindID(row.ID);  // the question let the window run
+                    const int otherRow = rowWithPath(list_, newPath, index);
+                    replacedId = otherRow >= 0 ? list_.Row(otherRow).ID : 0;
                 }
-                overwrite = Overwrite::Yes;
-                index = list_.FindID(row.ID);  // the question let the window run
-                const int otherRow = rowWithPath(list_, newPath, index);
-                replacedId = otherRow >= 0 ? list_.Row(otherRow).ID : 0;
             }
-        }
-        if (sameFile) {
-            if (!library_.UpdateTrack(index, values))
-                return refused();
-        } else {
+            if (sameFile) {
+                if (!library_.UpdateTrack(index, values))
+                    return refused();
+                break;
+            }
             QString error;
             const auto move = [&] {
                 return platform::MoveTrackFile(oldPath, newPath, overwrite, &error) == FileMove::Done;
             };
-            switch (library_.MoveTrack(index, values, move, QString(), overwrite == Overwrite::Yes)) {
+            const auto moved = library_.MoveTrack(index, values, move, QString(), overwrite == Overwrite::Yes);
+            if (moved == TrackLibrary::MoveResult::Failed && !look && ExistsOrLink(newPath))
+                continue;  // a file came there after the walk looked
+            switch (moved) {
             case TrackLibrary::MoveResult::Refused:
                 return refused();
             case TrackLibrary::MoveResult::Failed:
@@ -909,6 +961,7 @@ FileOrganiser::RowResult FileOrganiser::RelocateLibraryTrack(int index, const Mo
             case TrackLibrary::MoveResult::Done:
                 break;
             }
+            break;
         }
         if (rules.Placements)
             rules.Placements->Placed(newPath, oldPath);

@@ -201,6 +201,9 @@ private:
     // True when path, the new path of the track whose file is at own, is taken by another file
     // this job put in place (rules' Placements): result then says which, and the step stops.
     bool placedByJob(const QString& path, const QString& own, const MoveRules& rules, RowResult& result) const;
+    // The question before the track at index replaces the file at path (rules' own, or the
+    // "Confirm replacement" box): true when the answer is Yes.
+    bool replacementAgreed(const QString& path, int index, const MoveRules& rules) const;
     // Takes out the row of a file another track replaced; its position (-1 when it stayed).
     int dropReplacedRow(int row, const QString& path);
     // Calls step for each position, first to last, keeping the later ones pointing at their rows
@@ -253,6 +256,13 @@ private:
         tagengine::Tag2Record Tag;
     };
     QHash<qint64, Previewed> previewed_;
+    // The new paths a walk found free when it noted the moves of its block (no file there, no
+    // earlier row of the walk going there), by row ID. The step moves its track there without
+    // looking again: the move never replaces a file, and should one have come there since, it
+    // fails, and the step then looks and goes the way the look sends it.
+    QHash<qint64, QString> free_;
+    // True when the walk found path free for the move of the row with that ID; its entry goes.
+    bool foundFree(qint64 id, const QString& path);
     // While a walk runs: the library folder and the tracks' folders resolved once for it.
     mutable std::optional<RealPlaceCheck> places_;
 

@@ -1,7 +1,10 @@
 #include "platform/Helpers.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace songdeck {
 
@@ -28,8 +31,10 @@ bool FileExists(const QString& Path)
 
 bool ExistsOrLink(const QString& Path)
 {
-    const QFileInfo info(Path);
-    return info.exists() || info.isSymLink();
+    // One look at the name itself, a link not followed: asking whether the file exists and
+    // then whether it is a link costs two calls where nothing is there, as at a track's new name.
+    struct stat st {};
+    return !Path.isEmpty() && ::lstat(QFile::encodeName(Path).constData(), &st) == 0;
 }
 
 QString GetSpecialFolderPath(int FolderNumber)

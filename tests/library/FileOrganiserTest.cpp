@@ -88,6 +88,16 @@ protected:
         return titles;
     }
     QString relative(const QString& path) { return path.mid(root.size() + 1); }
+    // A new library of its own for a row of a table, in a folder of the row's name, its boxes
+    // recorded from the start.
+    void openRowLibrary(const QString& name)
+    {
+        lib.List().Clear();
+        root = dir.path() + "/" + name;
+        openNewLibrary(root);
+        MessageScript::Stop();
+        MessageScript::Start();
+    }
 
     QString root;
     library::NamingPatterns patterns;
@@ -259,11 +269,7 @@ TEST_F(FileOrganiserTest, AJobNeverReplacesAFileItPlacedAndItsReportNamesTheTrac
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        lib.List().Clear();
-        root = dir.path() + "/" + c.name;
-        openNewLibrary(root);
-        MessageScript::Stop();
-        MessageScript::Start();
+        openRowLibrary(c.name);
         const bool relocate = c.command == Command::Relocate;
         const QString intro2 = c.otherCase ? "INTRO" : "Intro";
         TrackSpec secondIntro = Song("Artist", "Deluxe", "1", intro2);
@@ -468,6 +474,54 @@ TEST_F(FileOrganiserTest, RelocateAsksBeforeReplacingAndReportsAFailedMove)
                                                       "the folder " + root + "/B could not be made (File exists)");
     EXPECT_TRUE(QFile::exists(stuck));
     EXPECT_GE(rowOf(stuck), 0);
+}
+
+TEST_F(FileOrganiserTest, AFileThatComesToANewPlaceMidRunIsTakenAsOneThereBeforeTheJob)
+{
+    // The walk looks at the new places of a block of rows before their turns. A file the user
+    // puts at a later track's place meanwhile (here while a question about an earlier track
+    // stands) is met as a file there before the job: a rename names it as no track of the
+    // library, a relocation asks about it; either way the track and that file stay.
+    const struct {
+        const char* name;
+        bool relocate;
+    } cases[] = {{"rename all", false}, {"relocate all", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openRowLibrary(c.name);
+        // The second track would take the first one's place (the question, No); the third's
+        // place is free when the walk looks.
+        add(c.relocate ? "A/Artist/Album/song.mp3" : "in/Artist - Album - 01 - Song.mp3",
+            Song("Artist", "Album", "1", "Song"));
+        add(c.relocate ? "in/song.mp3" : "in/copy.mp3", Song("Artist", "Album", "1", "Song"));
+        const QString later = add("in/later.mp3", Song("Artist", "Album", "2", "Later"));
+        const QString laterPlace =
+            root + (c.relocate ? "/A/Artist/Album/later.mp3" : "/in/Artist - Album - 02 - Later.mp3");
+        MessageScript::WhileShown([laterPlace](const platform::MessageRecord&) {
+            if (!QFile::exists(laterPlace))
+                test::WriteAll(laterPlace, "the user's own file");
+        });
+
+        lib.SelectRow(0);
+        if (c.relocate)
+            files.Relocate(CommandScope::All);
+        else
+            files.Rename(CommandScope::All);
+
+        const auto shown = MessageScript::Shown();
+        if (c.relocate) {
+            ASSERT_EQ(boxTitles(), QStringList({"Confirm replacement", "Confirm replacement"}));
+            EXPECT_EQ(shown[1].text, laterPlace + " exists.\n\rDo you want to replace this file?");
+        } else {
+            ASSERT_EQ(boxTitles(), QStringList({"Confirm replacement", "Rename report"}));
+            EXPECT_TRUE(shown[1].text.endsWith(later + ": " + laterPlace + " exists and is no track of this library."))
+                << shown[1].text.toStdString();
+        }
+        EXPECT_EQ(ReadAll(laterPlace), "the user's own file");
+        EXPECT_EQ(pathOf(rowOf(later)), later);
+        EXPECT_TRUE(QFile::exists(later));
+        expectInStep();
+    }
 }
 
 TEST_F(FileOrganiserTest, RowsOutsideTheLibraryAreNeverErasedOrTidiedAway)

@@ -3,6 +3,8 @@
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +42,32 @@ TEST(Helpers, FileExistsForFilesAndFoldersOnly)
     EXPECT_FALSE(FileExists(dir.file("missing.mp3")));
     EXPECT_FALSE(FileExists("/no/such/drive/a.mp3"));
     EXPECT_FALSE(FileExists(""));
+}
+
+TEST(Helpers, ExistsOrLinkSeesWhateverStandsAtTheName)
+{
+    songdeck::test::ScratchDir dir;
+    songdeck::test::WriteAll(dir.file("a.mp3"), "x");
+    const auto name = [](const QString& path) { return QFile::encodeName(path); };
+    ASSERT_EQ(::symlink(name(dir.file("gone.mp3")).constData(), name(dir.file("dangling.mp3")).constData()), 0);
+    ASSERT_EQ(::symlink(name(dir.file("loop.mp3")).constData(), name(dir.file("loop.mp3")).constData()), 0);
+    ASSERT_EQ(::mkfifo(name(dir.file("pipe.mp3")).constData(), 0600), 0);
+    const struct {
+        const char* what;
+        QString path;
+        bool there;
+    } cases[] = {
+        {"a file", dir.file("a.mp3"), true},
+        {"a folder", dir.path(), true},
+        {"a link that leads nowhere", dir.file("dangling.mp3"), true},
+        {"a link to itself", dir.file("loop.mp3"), true},
+        {"a named pipe", dir.file("pipe.mp3"), true},
+        {"nothing", dir.file("missing.mp3"), false},
+        {"a name below a file", dir.file("a.mp3/b.mp3"), false},
+        {"no name", QString(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExistsOrLink(c.path), c.there) << c.what;
 }
 
 TEST(Helpers, SpecialFoldersFollowTheUsersFoldersWithoutTrailingSlash)

@@ -7,6 +7,7 @@
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QTest>
 #include <cmath>
 #include <thread>
@@ -15,6 +16,10 @@ using songdeck::platform::MediaGraph;
 using namespace songdeck::test;
 
 namespace {
+
+// The bound of a wait for what comes by itself (a file opened, a position or the end reached),
+// which a loaded machine meets too: the wait ends as soon as it comes.
+constexpr int LoadedMachineMs = 60000;
 
 class MediaGraphTest : public ::testing::Test {
 protected:
@@ -50,7 +55,7 @@ TEST_F(MediaGraphTest, RunsPausesSeeksAndReachesTheEnd)
     const QString track = mp3("two.mp3", 2.0);
     MediaGraph g;
     EXPECT_EQ(g.GetState(), MediaGraph::Stopped);
-    ASSERT_TRUE(g.RenderFile(track)) << g.ErrorText().toStdString();
+    ASSERT_TRUE(g.RenderFile(track, LoadedMachineMs)) << g.ErrorText().toStdString();
     EXPECT_EQ(g.GetState(), MediaGraph::Paused);
     double duration = 0;
     ASSERT_TRUE(g.Duration(duration));
@@ -58,22 +63,24 @@ TEST_F(MediaGraphTest, RunsPausesSeeksAndReachesTheEnd)
 
     ASSERT_TRUE(g.Run());
     EXPECT_EQ(g.GetState(), MediaGraph::Running);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return position(g) > 0.3; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return position(g) > 0.3; }, LoadedMachineMs));
     EXPECT_FALSE(g.Ended());
 
     ASSERT_TRUE(g.Pause());
-    EXPECT_EQ(g.GetState(), MediaGraph::Paused);
+    EXPECT_EQ(g.GetState(LoadedMachineMs), MediaGraph::Paused);  // waits for the pause to be done
     const double held = position(g);
     QTest::qWait(250);
     EXPECT_NEAR(position(g), held, 0.05) << "a paused graph stands still";
 
     ASSERT_TRUE(g.SetCurrentPosition(1.0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(position(g) - 1.0) < 0.05; }, 2000)) << position(g);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(position(g) - 1.0) < 0.05; }, LoadedMachineMs)) << position(g);
+    // A second of audio is left: the end comes when the audio ends, not earlier, however long
+    // a loaded machine takes to get there.
+    QElapsedTimer playing;
+    playing.start();
     ASSERT_TRUE(g.Run());
-    // A second of audio is left: the end comes when the audio ends, not earlier.
-    QTest::qWait(250);
-    EXPECT_FALSE(g.Ended());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return g.Ended(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g.Ended(); }, LoadedMachineMs));
+    EXPECT_GE(playing.elapsed(), 900);
     EXPECT_TRUE(g.ErrorText().isEmpty()) << g.ErrorText().toStdString();
     EXPECT_NEAR(position(g), 2.0, 0.1);
 
@@ -100,7 +107,7 @@ TEST_F(MediaGraphTest, PluginsLoadedOnAnotherThreadServeTheFirstGraph)
         EXPECT_TRUE(loaded(name)) << name;
     MediaGraph::LoadPlugins();  // once is enough
     MediaGraph graph;
-    ASSERT_TRUE(graph.RenderFile(track)) << graph.ErrorText().toStdString();
+    ASSERT_TRUE(graph.RenderFile(track, LoadedMachineMs)) << graph.ErrorText().toStdString();
     double seconds = 0;
     EXPECT_TRUE(graph.Duration(seconds));
     EXPECT_GT(seconds, 0.5);
@@ -110,7 +117,7 @@ TEST_F(MediaGraphTest, VolumeAndBalanceReachThePipelineElements)
 {
     SONGDECK_REQUIRE_TOOLS("sox", "lame");
     MediaGraph g;
-    ASSERT_TRUE(g.RenderFile(mp3("one.mp3", 1.0)));
+    ASSERT_TRUE(g.RenderFile(mp3("one.mp3", 1.0), LoadedMachineMs)) << g.ErrorText().toStdString();
     const struct {
         int hundredthsDb;
         double gain;
@@ -135,7 +142,7 @@ TEST_F(MediaGraphTest, WhatCannotBeDecodedFailsToRenderAndStaysStopped)
     Fifo fifo(dir.file("fifo.mp3"));  // the file source would wait on it for ever
     for (const QString& file : {dir.file("noise.mp3"), dir.file("missing.mp3"), fifo.path()}) {
         MediaGraph g;
-        EXPECT_FALSE(g.RenderFile(file)) << file.toStdString();
+        EXPECT_FALSE(g.RenderFile(file, LoadedMachineMs)) << file.toStdString();
         EXPECT_FALSE(g.ErrorText().isEmpty());
         if (file == fifo.path()) {
             EXPECT_EQ(g.ErrorText(), songdeck::platform::NotAFileReason());
@@ -155,9 +162,9 @@ TEST_F(MediaGraphTest, AStreamCutShortEndsWhereItsAudioEnds)
     const QByteArray whole = ReadAll(track);
     WriteAll(track, whole.left(whole.size() / 3));
     MediaGraph g;
-    ASSERT_TRUE(g.RenderFile(track));
+    ASSERT_TRUE(g.RenderFile(track, LoadedMachineMs)) << g.ErrorText().toStdString();
     ASSERT_TRUE(g.Run());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return g.Ended(); }, 2500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g.Ended(); }, LoadedMachineMs));
     EXPECT_LT(position(g), 2.0);
 }
 

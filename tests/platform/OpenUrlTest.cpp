@@ -15,6 +15,10 @@ namespace UrlOpener = platform::UrlOpener;
 
 namespace {
 
+// The bound of a wait for what comes by itself (an opener's end), which a loaded machine meets
+// too: the wait ends as soon as it comes.
+constexpr int LoadedMachineMs = 60000;
+
 class OpenUrlTest : public ::testing::Test {
 protected:
     void SetUp() override { UrlOpener::SetVerdictMs(300); }
@@ -35,8 +39,18 @@ protected:
     {
         std::optional<UrlOpen> heard;
         platform::OpenUrl(QUrl::fromLocalFile(page), context, [&heard](UrlOpen r) { heard = r; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return heard.has_value(); }, 5000)) << "the opener told nothing";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return heard.has_value(); }, 2 * LoadedMachineMs))
+            << "the opener told nothing";
         return heard;
+    }
+    // What the opener was given, once it has noted it ("" when it never did).
+    QByteArray argument()
+    {
+        QByteArray noted;
+        return QTest::qWaitFor([&] { return (noted = test::ReadAll(dir.file("argument"))).endsWith('\n'); },
+                               LoadedMachineMs)
+                   ? noted.trimmed()
+                   : QByteArray();
     }
 
     test::ScratchDir dir;
@@ -47,27 +61,39 @@ protected:
 
 TEST_F(OpenUrlTest, TheOpenersExitStatusTellsWhetherThePageOpened)
 {
+    // An opener that ends has its exit status decide, however long a loaded machine takes to
+    // start it: the verdict time is one that machine meets.
     const struct {
         const char* name;
         const char* body;
         UrlOpen result;
+        int verdictMs = LoadedMachineMs;
     } cases[] = {
         {"opened", "exit 0", UrlOpen::Opened},
         {"no program for the page", "exit 3", UrlOpen::NoProgram},
         {"the program failed", "exit 4", UrlOpen::Failed},
         {"a file it cannot find", "exit 2", UrlOpen::Failed},
         {"the opener was killed", "kill -9 $$", UrlOpen::Failed},
-        // An opener that waits for the browser it started: the browser has the page.
-        {"still running after the verdict time", "sleep 1", UrlOpen::Opened},
+        // An opener that waits for the browser it started (here until the test lets it end): the
+        // browser has the page.
+        {"still running after the verdict time",
+         "while [ ! -e \"$0.release\" ]; do sleep 0.05; done; rm \"$0.release\"", UrlOpen::Opened, 300},
     };
+    QString running;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(dir.file("argument"));
-        UrlOpener::SetProgram(opener(QString::fromLatin1(c.name).replace(' ', '_'), QString::fromLatin1(c.body)));
+        const QString program = opener(QString::fromLatin1(c.name).replace(' ', '_'), QString::fromLatin1(c.body));
+        UrlOpener::SetProgram(program);
+        UrlOpener::SetVerdictMs(c.verdictMs);
         EXPECT_EQ(open(), c.result);
-        EXPECT_EQ(test::ReadAll(dir.file("argument")).trimmed(), page.toUtf8());
+        EXPECT_EQ(argument(), page.toUtf8());
+        if (c.verdictMs != LoadedMachineMs)
+            running = program;
     }
-    QTest::qWait(1200);  // the sleeping opener ends and goes
+    // The waiting opener ends and goes.
+    test::WriteAll(running + ".release", "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(running + ".release"); }, LoadedMachineMs));
 
     UrlOpener::SetProgram(dir.file("no-such-opener"));
     EXPECT_EQ(open(), UrlOpen::NoProgram);
