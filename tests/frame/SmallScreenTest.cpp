@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -197,7 +198,8 @@ TEST_F(SmallScreen, TheBottomPanelsCanBeBroughtIntoView)
 
 // Every window of the program, opened as the user opens it, lies on the screen with the buttons
 // that close it whole in view. The album dialog's 25 rows are taller than the screen: it scrolls
-// them above its OK and Cancel, which were below the screen's bottom edge.
+// them above its OK and Cancel, which were below the screen's bottom edge, rather than being
+// squeezed below what its rows need (which lays its controls over each other and cuts them).
 TEST_F(SmallScreen, EveryWindowFitsTheScreenWithItsButtonsInReach)
 {
     Base& w = start();
@@ -212,5 +214,14 @@ TEST_F(SmallScreen, EveryWindowFitsTheScreenWithItsButtonsInReach)
     test::ThroughEachWindow(windows, &w, [&](const test::ProgramWindow& c, QWidget* seen) {
         EXPECT_TRUE(area().contains(seen->frameGeometry())) << "leaves the screen: " << str(seen->frameGeometry());
         EXPECT_EQ(outOfReach(closingButtons(seen, c.buttons), area()).toStdString(), "") << "out of reach";
+        // What does not scroll fits the screen.
+        if (const QLayout* layout = seen->layout()) {
+            QSize least = layout->totalMinimumSize();
+            if (layout->hasHeightForWidth())
+                least.setHeight(std::max(least.height(), layout->totalMinimumHeightForWidth(seen->width())));
+            EXPECT_TRUE(least.width() <= area().width() && least.height() <= area().height())
+                << "squeezed to " << seen->width() << " x " << seen->height() << ", its content needing "
+                << least.width() << " x " << least.height() << " and not scrolling";
+        }
     });
 }
