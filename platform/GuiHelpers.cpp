@@ -61,37 +61,28 @@ void SendKeysViaShell(const QString& Keys, bool Wait)
         QCoreApplication::sendPostedEvents(target);
 }
 
-namespace {
-
-// Where a window's outer frame is, or will be once a window manager frames it (move places it).
-QRect outerFrame(const QWidget* window)
-{
-    return QRect(window->pos(), window->size().grownBy(WindowFrame(window)));
-}
-
-}  // namespace
-
 void CenterForm(QWidget* Window)
 {
     const QScreen* screen = Window->screen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect frame = outerFrame(Window);
-    Window->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+    const QRect frame = OuterFrame(Window);
+    MoveFrameTo(Window, QPoint(area.left() + (area.width() - frame.width()) / 2,
+                               area.top() + (area.height() - frame.height()) / 2));
 }
 
 void CenterOver(QWidget* Window, const QWidget* Owner)
 {
-    const QRect owner = Owner->frameGeometry();
-    const QRect window = Window->frameGeometry();
-    Window->move(owner.left() + (owner.width() - window.width()) / 2,
-                 owner.top() + (owner.height() - window.height()) / 2);
+    const QRect owner = OuterFrame(Owner);
+    const QRect window = OuterFrame(Window);
+    MoveFrameTo(Window, QPoint(owner.left() + (owner.width() - window.width()) / 2,
+                               owner.top() + (owner.height() - window.height()) / 2));
 }
 
 void KeepOnScreen(QWidget* Window)
 {
-    const QRect frame = outerFrame(Window);
+    const QRect frame = OuterFrame(Window);
     // The screen the window's middle is on (where it was just placed), else its own.
     const QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
@@ -102,7 +93,7 @@ void KeepOnScreen(QWidget* Window)
     const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
     if (left != frame.left() || top != frame.top())
-        Window->move(left, top);
+        MoveFrameTo(Window, QPoint(left, top));
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/GuiPresenters.h"
 #include "platform/MessageBox.h"
 #include "playback/FrmScanDups.h"
+#include "playback/PlayerControls.h"
+#include "playback/frmPlayCover.h"
 #include "ripping/frmConvert.h"
 #include "ripping/frmRipper.h"
 #include "support/CueImages.h"
@@ -23,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -111,6 +114,15 @@ std::vector<ProgramWindow> ProgramWindows(Base& w)
          [](QWidget* window) { static_cast<tagedit::FilenameTag*>(window)->Command2->click(); },
          {"FT_Command_Write_Tag", "Command2"}},
     };
+}
+
+ProgramWindow CoverWindow(Base& w)
+{
+    return {"the cover window",
+            &playback::frmPlayCover::staticMetaObject,
+            [&w] { QTest::mouseDClick(w.PlayerPanel->Cover_Play, Qt::LeftButton); },
+            [](QWidget* window) { window->close(); },
+            {}};
 }
 
 void ThroughEachWindow(const std::vector<ProgramWindow>& windows, QObject* context,

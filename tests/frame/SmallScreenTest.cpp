@@ -4,9 +4,6 @@
 #include "ProgramWindows.h"
 #include "StartedBase.h"
 
-#include "playback/PlayerControls.h"
-#include "playback/frmPlayCover.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -206,11 +203,7 @@ TEST_F(SmallScreen, EveryWindowFitsTheScreenWithItsButtonsInReach)
     test::PrepareEveryWindow(w, *ctx, home.path());
     const test::PresentedBoxes presented;
     std::vector<test::ProgramWindow> windows = test::ProgramWindows(w);
-    windows.push_back({"the cover window",
-                       &playback::frmPlayCover::staticMetaObject,
-                       [&w] { QTest::mouseDClick(w.PlayerPanel->Cover_Play, Qt::LeftButton); },
-                       [](QWidget* window) { window->close(); },
-                       {}});
+    windows.push_back(test::CoverWindow(w));
     test::ThroughEachWindow(windows, &w, [&](const test::ProgramWindow& c, QWidget* seen) {
         EXPECT_TRUE(area().contains(seen->frameGeometry())) << "leaves the screen: " << str(seen->frameGeometry());
         EXPECT_EQ(outOfReach(closingButtons(seen, c.buttons), area()).toStdString(), "") << "out of reach";
