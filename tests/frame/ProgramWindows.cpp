@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +94,12 @@ std::vector<ProgramWindow> ProgramWindows(Base& w)
          {"cmdRemove", "cmdClose"}},
         {"a message box", &QMessageBox::staticMetaObject, [] { platform::MessageBox("Done."); }, escape, {}},
         {"a file dialog (PlayList > Open)", &QFileDialog::staticMetaObject, menu("mnu_PlayList_Open"), escape, {}},
+        {"Tracks > Import > Track's Open", &QFileDialog::staticMetaObject, menu("mnu_Import_Track"), escape, {}},
+        {"the print dialog (Library > Print > Current Album)",
+         &QPrintDialog::staticMetaObject,
+         menu("mnu_Library_Print_CurrentAlbum"),
+         escape,
+         {}},
         {"an input box (Tag Selection > Artist)",
          &QInputDialog::staticMetaObject,
          menu("mnu_Tag_Selection_Artist"),

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -116,6 +117,14 @@ QList<quint32> cardinals(xcb_connection_t* c, quint32 window, quint32 property, 
     return values;
 }
 
+// A window's X window: its window handle's, which Qt makes anew when the window's flags change as
+// it shows (QWidget::winId() may still name the one before).
+quint32 idOf(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return quint32(handle ? handle->winId() : window->winId());
+}
+
 quint32 rootOf(xcb_connection_t* c)
 {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -191,8 +200,13 @@ WindowManagerSession::~WindowManagerSession()
 
 XServer::XServer() : c_(xcb_connect(nullptr, nullptr))
 {
-    if (!xcb_connection_has_error(c_))
-        root_ = rootOf(c_);
+    if (xcb_connection_has_error(c_))
+        return;
+    root_ = rootOf(c_);
+    probe_ = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, probe_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_flush(c_);
 }
 
 XServer::~XServer()
@@ -218,27 +232,27 @@ QList<quint32> XServer::Stacking() const
 bool XServer::Above(const QWidget* upper, const QWidget* lower) const
 {
     const QList<quint32> stacking = Stacking();
-    const qsizetype up = stacking.indexOf(quint32(upper->winId()));
-    const qsizetype low = stacking.indexOf(quint32(lower->winId()));
+    const qsizetype up = stacking.indexOf(idOf(upper));
+    const qsizetype low = stacking.indexOf(idOf(lower));
     return up >= 0 && low >= 0 && up > low;
 }
 
-quint32 XServer::ActiveWindow() const
+bool XServer::Active(const QWidget* window) const
 {
     const QList<quint32> active = windows(root_, "_NET_ACTIVE_WINDOW");
-    return active.isEmpty() ? 0 : active[0];
+    return !active.isEmpty() && active[0] == idOf(window);
 }
 
 bool XServer::Iconic(const QWidget* window) const
 {
     const quint32 state = atom("WM_STATE");
-    const QList<quint32> values = cardinals(c_, quint32(window->winId()), state, state);
+    const QList<quint32> values = cardinals(c_, idOf(window), state, state);
     return !values.isEmpty() && values[0] == IconicState;
 }
 
 bool XServer::Shows(const QWidget* window) const
 {
-    const quint32 id = quint32(window->winId());
+    const quint32 id = idOf(window);
     xcb_get_window_attributes_reply_t* attributes =
         xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, id), nullptr);
     const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -251,7 +265,7 @@ bool XServer::Shows(const QWidget* window) const
 
 bool XServer::Maximized(const QWidget* window) const
 {
-    const QList<quint32> states = cardinals(c_, quint32(window->winId()), atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+    const QList<quint32> states = cardinals(c_, idOf(window), atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
     return states.contains(atom("_NET_WM_STATE_MAXIMIZED_VERT"))
            && states.contains(atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
@@ -259,7 +273,7 @@ bool XServer::Maximized(const QWidget* window) const
 QRect XServer::FrameGeometry(const QWidget* window) const
 {
     // The frame is the window's ancestor that is a child of the root.
-    quint32 frame = quint32(window->winId());
+    quint32 frame = idOf(window);
     for (;;) {
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, frame), nullptr);
         const quint32 parent = tree ? tree->parent : root_;
@@ -303,19 +317,35 @@ void XServer::message(quint32 window, const char* type, const QList<quint32>& da
 
 void XServer::Activate(const QWidget* window) const
 {
-    message(quint32(window->winId()), "_NET_ACTIVE_WINDOW", {2 /* a pager */, XCB_CURRENT_TIME, 0});
+    message(idOf(window), "_NET_ACTIVE_WINDOW", {2 /* a pager */, XCB_CURRENT_TIME, 0});
 }
 
 void XServer::Iconify(const QWidget* window) const
 {
-    message(quint32(window->winId()), "WM_CHANGE_STATE", {IconicState});
+    message(idOf(window), "WM_CHANGE_STATE", {IconicState});
+}
+
+bool XServer::Sync() const
+{
+    const quint32 extents = atom("_NET_FRAME_EXTENTS");
+    xcb_delete_property(c_, probe_, extents);
+    message(probe_, "_NET_REQUEST_FRAME_EXTENTS", {});
+    QElapsedTimer waited;
+    waited.start();
+    while (cardinals(c_, probe_, extents, XCB_ATOM_CARDINAL).isEmpty()) {
+        if (waited.elapsed() > 10000)
+            return false;
+        usleep(1000);
+    }
+    return true;
 }
 
 void XServer::Click(QPoint at) const
 {
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    // The server takes XTest's motion and button in the order given: the click lands where the
+    // pointer was moved.
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 }  // namespace songdeck::test

@@ -47,8 +47,8 @@ public:
     QList<quint32> Stacking() const;
     // Whether upper lies above lower in the stacking order; false when either is not stacked.
     bool Above(const QWidget* upper, const QWidget* lower) const;
-    // The window with the keyboard focus, as the window manager says (_NET_ACTIVE_WINDOW).
-    quint32 ActiveWindow() const;
+    // Whether the window manager gives window the keyboard focus (_NET_ACTIVE_WINDOW).
+    bool Active(const QWidget* window) const;
     // Whether the window is iconified (its WM_STATE), and whether it shows: mapped, in a frame of
     // the window manager's.
     bool Iconic(const QWidget* window) const;
@@ -66,6 +66,9 @@ public:
     void Iconify(const QWidget* window) const;
     // A click of the left button at a place of the screen, as the user's mouse makes it (XTest).
     void Click(QPoint at) const;
+    // Returns once the window manager has handled what reached it before (it answers a request of
+    // a window of the test's own), or false after a while.
+    bool Sync() const;
 
 private:
     quint32 atom(const char* name) const;
@@ -73,6 +76,7 @@ private:
     void message(quint32 window, const char* type, const QList<quint32>& data) const;
     xcb_connection_t* c_ = nullptr;
     quint32 root_ = 0;
+    quint32 probe_ = 0;  // a window never mapped, whose frame the window manager is asked for
 };
 
 }  // namespace songdeck::test
