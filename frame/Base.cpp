@@ -807,8 +807,12 @@ void Base::Form_Resize()
         // that the hint is the screen's free area less the window's frame, so that the window
         // fits it, restored or maximised.
         const QSize hint = minimumWindowSize().boundedTo(room);
-        if (minimumSize() != hint)
+        if (minimumSize() != hint) {
+            const QSize before = size();
             setMinimumSize(hint);
+            if (size() != before)
+                KeepOnScreen(this);  // grown to the minimum at its place, it may reach past the screen's edge
+        }
         // A normal window larger than the free area (as it was on a larger screen) comes back
         // within it; its own resize event lays it out.
         if (width() > room.width() || height() > room.height()) {

@@ -1,6 +1,7 @@
 // The main window's ripping and converting commands.
 #include "frame/Base.h"
 
+#include "platform/GuiHelpers.h"
 #include "ripping/frmConvert.h"
 #include "ripping/frmRipper.h"
 
@@ -35,9 +36,7 @@ void Base::mnu_Extra_Rip_Click()
     window->Form_Load();
     if (!ctx_.Ripper.RipperOpen)
         return;  // no CD drive: the window has unloaded itself
-    const QRect main = frameGeometry();
-    window->move(main.left() + (main.width() - window->width()) / 2,
-                 main.top() + (main.height() - window->height()) / 2);
+    CenterOver(window, this);
     MenuItem(QStringLiteral("mnu_Extra_Rip"))->setEnabled(false);
     window->show();
     window->raise();

@@ -3,6 +3,7 @@
 #include "platform/JobFiber.h"
 #include "platform/ScreenFit.h"
 
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -15,7 +16,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace songdeck {
 
@@ -61,37 +64,28 @@ void SendKeysViaShell(const QString& Keys, bool Wait)
         QCoreApplication::sendPostedEvents(target);
 }
 
-namespace {
-
-// Where a window's outer frame is, or will be once a window manager frames it (move places it).
-QRect outerFrame(const QWidget* window)
-{
-    return QRect(window->pos(), window->size().grownBy(WindowFrame(window)));
-}
-
-}  // namespace
-
 void CenterForm(QWidget* Window)
 {
     const QScreen* screen = Window->screen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect frame = outerFrame(Window);
-    Window->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+    const QRect frame = OuterFrame(Window);
+    MoveFrameTo(Window, QPoint(area.left() + (area.width() - frame.width()) / 2,
+                               area.top() + (area.height() - frame.height()) / 2));
 }
 
 void CenterOver(QWidget* Window, const QWidget* Owner)
 {
-    const QRect owner = Owner->frameGeometry();
-    const QRect window = Window->frameGeometry();
-    Window->move(owner.left() + (owner.width() - window.width()) / 2,
-                 owner.top() + (owner.height() - window.height()) / 2);
+    const QRect owner = OuterFrame(Owner);
+    const QRect window = OuterFrame(Window);
+    MoveFrameTo(Window, QPoint(owner.left() + (owner.width() - window.width()) / 2,
+                               owner.top() + (owner.height() - window.height()) / 2));
 }
 
 void KeepOnScreen(QWidget* Window)
 {
-    const QRect frame = outerFrame(Window);
+    const QRect frame = OuterFrame(Window);
     // The screen the window's middle is on (where it was just placed), else its own.
     const QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
@@ -102,7 +96,7 @@ void KeepOnScreen(QWidget* Window)
     const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
     if (left != frame.left() || top != frame.top())
-        Window->move(left, top);
+        MoveFrameTo(Window, QPoint(left, top));
 }
 
 namespace {
@@ -130,6 +124,71 @@ bool stackedWindow(const QWidget* window)
         return false;
     }
 }
+
+// The X server the program's windows are on; none on another window system.
+xcb_connection_t* xServer()
+{
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The window a window is transient for (its WM_TRANSIENT_FOR), 0 for none.
+quint32 transientFor(xcb_connection_t* c, quint32 window)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    quint32 owner = 0;
+    if (reply && xcb_get_property_value_length(reply) == sizeof(quint32))
+        owner = *static_cast<const quint32*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return owner;
+}
+
+void setTransientFor(xcb_connection_t* c, quint32 window, quint32 owner)
+{
+    if (owner)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                            &owner);
+    else
+        xcb_delete_property(c, window, XCB_ATOM_WM_TRANSIENT_FOR);
+    xcb_flush(c);
+}
+
+// A shown window made transient for the program's whole window group, each of whose windows it
+// then stays above (a window transient for the root window, as window managers take it), and
+// given back the window it was transient for. A window manager keeps a transient above the
+// windows it belongs to by itself, whatever raises them: a click on one, a task bar or a pager.
+// Iconifying one of them leaves a window that belongs to the group where it is.
+class GroupTransient {
+public:
+    explicit GroupTransient(QWidget* window) : window_(window)
+    {
+        xcb_connection_t* c = xServer();
+        if (!c || !window->windowHandle())
+            return;
+        id_ = quint32(window->windowHandle()->winId());
+        owner_ = transientFor(c, id_);
+        setTransientFor(c, id_, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root);
+    }
+    // Back to the window it belongs to in the program, or to the one it belonged to before,
+    // unless it was hidden since (the window system hears anew whom a window belongs to as it
+    // shows).
+    void end() const
+    {
+        xcb_connection_t* c = xServer();
+        const QWindow* handle = window_ ? window_->windowHandle() : nullptr;
+        if (!c || !id_ || !handle || !window_->isVisible() || quint32(handle->winId()) != id_)
+            return;
+        const QWindow* owner = handle->transientParent();
+        setTransientFor(c, id_, owner && owner->handle() ? quint32(owner->winId()) : owner_);
+    }
+    const QWidget* window() const { return window_; }
+
+private:
+    QPointer<QWidget> window_;
+    quint32 id_ = 0;
+    quint32 owner_ = 0;
+};
 
 class NewWindowsAbove : public QObject {
 public:
@@ -160,6 +219,8 @@ private:
             keepAbove(window);
             if (QApplication::activeWindow() == onTop_)
                 belongToOnTop(window);
+            if (window->isModal())
+                QTimer::singleShot(0, window, [this, window] { toGroup(window); });
         } else if (at >= 0) {  // raised while the window on top was up, shown again after it went
             setStaysOnTop(window, false);
             raised_.removeAt(at);
@@ -171,6 +232,19 @@ private:
             setStaysOnTop(window, true);
             raised_.append(window);
         }
+    }
+    // A modal window holds every window's input: it belongs to the whole program for the window
+    // system, so that the window manager keeps it above OnTop and gives it the focus however OnTop
+    // comes up, and leaves it up when OnTop is iconified. Once the window shows: the window system
+    // hears whom a window belongs to as it is shown.
+    void toGroup(QWidget* window)
+    {
+        // Shown again, it belongs anew to whom the program says.
+        std::erase_if(grouped_, [window](const GroupTransient& g) {
+            return !g.window() || !g.window()->isVisible() || g.window() == window;
+        });
+        if (onTop_->isVisible() && window->isVisible())
+            grouped_.emplace_back(window);
     }
     // OnTop comes back: brought back from the task bar or a pager (the window system's restore, or
     // the program's own), or given the focus. A window manager then puts it above every window of
@@ -238,10 +312,14 @@ private:
                 window->setTransientParent(owner);
         }
         lent_.clear();
+        for (const GroupTransient& window : grouped_)
+            window.end();
+        grouped_.clear();
     }
 
     QWidget* onTop_;
     QList<QPointer<QWidget>> raised_;
+    std::vector<GroupTransient> grouped_;  // modal windows that belong to the whole program meanwhile
     QList<std::pair<QPointer<QWindow>, QPointer<QWindow>>> lent_;  // a window and the one it belonged to
 };
 

@@ -35,9 +35,13 @@ void KeepOnScreen(QWidget* Window);
 // later, instead of beneath it, where the user could neither see nor answer it. A window shown
 // while OnTop has the focus (opened from it, whichever window owns it in the program) belongs to
 // OnTop for the window system too, so that no window manager puts it beneath the focused OnTop.
-// Whenever OnTop comes back (restored from iconified, or given the focus) while a modal window
-// holds its input, that window comes above it again and takes the focus: a window manager puts
-// the window it brings back above the others of its layer. Once OnTop is hidden, the windows so
+// A modal window shown while OnTop is up belongs to the program's whole window group for the
+// window system (on X11), so that the window manager keeps it above OnTop and gives it the focus
+// whatever brings OnTop up (a click, a task bar, a pager), and leaves it up when OnTop is
+// iconified. Where the window system does not, whenever OnTop comes back (restored from
+// iconified, or given the focus) while a modal window holds its input, that window comes above it
+// again and takes the focus: a window manager puts the window it brings back above the others of
+// its layer. Once OnTop is hidden, the windows so
 // raised are ordinary windows again, each belonging to its owner. The rule lives as long as OnTop.
 void KeepNewWindowsAbove(QWidget* OnTop);
 

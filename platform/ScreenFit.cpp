@@ -6,24 +6,53 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QGridLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 
 namespace songdeck {
 
 namespace {
 
-// The frame a window reports: none while no window manager has framed it.
+// The frame a window's window manager drew around it, as the window system reports it now: none
+// while no window manager has framed it. (A widget's own frame geometry may still be the one it
+// had before the window manager framed it anew, as on a restore from maximised.)
 QMargins reportedFrame(const QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                    frame.bottom() - inner.bottom());
+    const QWindow* handle = window->windowHandle();
+    return handle && handle->handle() ? handle->frameMargins() : QMargins();
+}
+
+// A window manager draws a maximised or full-screen window without its borders.
+bool drawnWhole(const QWidget* window)
+{
+    return !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+QMargins widest(const QMargins& a, const QMargins& b)
+{
+    return QMargins(std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+                    std::max(a.bottom(), b.bottom()));
+}
+
+// The frame a window manager last put around a window of the program drawn whole.
+QMargins& lastFrame()
+{
+    static QMargins frame;
+    return frame;
+}
+
+void noteFrame(const QWidget* window)
+{
+    if (const QMargins frame = reportedFrame(window); !frame.isNull() && drawnWhole(window))
+        lastFrame() = frame;
 }
 
 }  // namespace
@@ -32,22 +61,38 @@ QMargins WindowFrame(const QWidget* Window)
 {
     if (Window->windowFlags().testFlag(Qt::FramelessWindowHint))
         return {};
-    if (const QMargins own = reportedFrame(Window); !own.isNull())
+    // A maximised window's own frame is not the one it gets once restored.
+    if (const QMargins own = reportedFrame(Window); !own.isNull() && drawnWhole(Window))
         return own;
-    QMargins widest;
+    QMargins frame = lastFrame();
     for (const QWidget* other : QApplication::topLevelWidgets()) {
-        if (other == Window || !other->isVisible())
-            continue;
-        const QMargins frame = reportedFrame(other);
-        widest = QMargins(std::max(widest.left(), frame.left()), std::max(widest.top(), frame.top()),
-                          std::max(widest.right(), frame.right()), std::max(widest.bottom(), frame.bottom()));
+        if (other != Window && other->isVisible() && drawnWhole(other))
+            frame = widest(frame, reportedFrame(other));
     }
-    if (!widest.isNull())
-        return widest;
+    if (!frame.isNull())
+        return frame;
     const QStyle* style = Window->style();
     const int border = std::max(1, style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, Window));
     const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Window);
     return QMargins(border, title + border, border, border);
+}
+
+QRect OuterFrame(const QWidget* Window)
+{
+    if (!Window->testAttribute(Qt::WA_WState_Created))
+        return QRect(Window->pos(), Window->size().grownBy(WindowFrame(Window)));
+    const QMargins own = reportedFrame(Window);
+    return Window->geometry().marginsAdded(own.isNull() ? WindowFrame(Window) : own);
+}
+
+void MoveFrameTo(QWidget* Window, QPoint TopLeft)
+{
+    if (!Window->testAttribute(Qt::WA_WState_Created)) {
+        Window->move(TopLeft);
+        return;
+    }
+    const QRect frame = OuterFrame(Window);
+    Window->setGeometry(Window->geometry().translated(TopLeft - frame.topLeft()));
 }
 
 QSize RoomOn(const QScreen* Screen, const QWidget* Window)
@@ -199,23 +244,18 @@ bool fitted(const QWidget* window)
     return window->findChild<QScrollArea*>(FittedContentName, Qt::FindDirectChildrenOnly);
 }
 
-// Whether Qt places a dialog as it shows (over its owner, on the screen), after the show event:
-// one the program did not place.
-bool placedByQt(const QWidget* window)
-{
-    return qobject_cast<const QDialog*>(window) && !window->testAttribute(Qt::WA_Moved);
-}
-
-// Fits a window that is showing to the free area of its screen (FitWindowsOnScreen).
-void fitOnScreen(QWidget* window)
+// Fits a window that is showing to the free area of its screen (FitWindowsOnScreen). A dialog Qt
+// is still to place (one the program did not place, as it shows) keeps its place: a move now
+// would keep it where it stands.
+void fitOnScreen(QWidget* window, bool placedByQt)
 {
     if (window->windowState() != Qt::WindowNoState)
         return;  // a maximised or full-screen window is the screen's size already
     // The screen the window's middle is on (where it was just placed), or its owner's where Qt
     // is still to place it, else its own.
     const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    const QScreen* screen = placedByQt(window) ? (owner ? owner->screen() : nullptr)
-                                               : QGuiApplication::screenAt(window->frameGeometry().center());
+    const QScreen* screen =
+        placedByQt ? (owner ? owner->screen() : nullptr) : QGuiApplication::screenAt(OuterFrame(window).center());
     if (!screen)
         screen = window->screen();
     if (!screen)
@@ -246,8 +286,7 @@ void fitOnScreen(QWidget* window)
             window->setMinimumSize(window->minimumSize().boundedTo(fit));
         window->resize(fit);
     }
-    // A move now would keep a dialog Qt is still to place where it stands.
-    if (!placedByQt(window))
+    if (!placedByQt)
         KeepOnScreen(window);
 }
 
@@ -267,14 +306,58 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Only what the program itself shows: not a window system's restore.
-        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
-            return false;
-        auto* window = static_cast<QWidget*>(watched);
-        if (framedWindow(window))
-            fitOnScreen(window);
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::WindowStateChange) && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (!framedWindow(window))
+                return false;
+            // Only what the program itself shows: not a window system's restore.
+            if (type == QEvent::Show && !event->spontaneous()) {
+                fitOnScreen(window, qobject_cast<const QDialog*>(window) && !window->testAttribute(Qt::WA_Moved));
+                if (reportedFrame(window).isNull() && !WindowFrame(window).isNull())
+                    awaitFrame(window);
+            } else if (type == QEvent::WindowStateChange && window->windowState() == Qt::WindowNoState
+                       && (static_cast<const QWindowStateChangeEvent*>(event)->oldState()
+                           & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                awaitFrame(window);  // restored: the window manager draws its borders again
+            }
+        } else if ((type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize) && !awaited_.isEmpty()
+                   && std::any_of(awaited_.cbegin(), awaited_.cend(), [watched](const Awaited& a) {
+                          return a.window == watched || (a.window && a.window->windowHandle() == watched);
+                      })) {
+            // Its window manager shows it: once Qt has heard of the frame, it is known.
+            QTimer::singleShot(0, this, [this] { fitFramed(); });
+        }
         return false;
     }
+
+private:
+    struct Awaited {
+        QPointer<QWidget> window;
+        QMargins frame;  // the one it had: none, or its frame as a maximised window
+    };
+    void awaitFrame(QWidget* window)
+    {
+        awaited_.removeIf([window](const Awaited& a) { return !a.window || a.window == window; });
+        awaited_.append({window, reportedFrame(window)});
+    }
+    // Fits again each window shown before it was framed, or restored from maximised, once its
+    // window manager has framed it: the frame it was taken to get may differ from the one drawn.
+    void fitFramed()
+    {
+        for (qsizetype i = awaited_.size() - 1; i >= 0; --i) {
+            QWidget* window = awaited_[i].window;
+            if (window && window->isVisible() && reportedFrame(window) == awaited_[i].frame)
+                continue;
+            awaited_.removeAt(i);
+            if (window && window->isVisible()) {
+                noteFrame(window);
+                fitOnScreen(window, false);
+            }
+        }
+    }
+
+    QList<Awaited> awaited_;
 };
 
 }  // namespace

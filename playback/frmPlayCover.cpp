@@ -254,11 +254,8 @@ void frmPlayCover::Load()
 void frmPlayCover::ShowCentredOver(QWidget* mainWindow)
 {
     Load();
-    if (mainWindow) {
-        const QRect m = mainWindow->frameGeometry();
-        const QRect me = frameGeometry();
-        move(m.left() + (m.width() - me.width()) / 2, m.top() + (m.height() - me.height()) / 2);
-    }
+    if (mainWindow)
+        CenterOver(this, mainWindow);
     show();
     raise();
     activateWindow();

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -106,6 +107,10 @@ TEST_F(HelpMenu, ThePageBesideTheProgramOpensInTheBrowserAndTellsOfEveryMenu)
 TEST_F(HelpMenu, InformationWindowsAreModalCentredAndGoneAfterOk)
 {
     Base& w = start();
+    // Drawn with its borders: a window is placed by the frame the program's windows are drawn with,
+    // which a maximised window does not show.
+    w.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isMaximized(); }));
     struct Case {
         const char* item;
         const char* name;

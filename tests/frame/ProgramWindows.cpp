@@ -8,6 +8,8 @@
 #include "platform/GuiPresenters.h"
 #include "platform/MessageBox.h"
 #include "playback/FrmScanDups.h"
+#include "playback/PlayerControls.h"
+#include "playback/frmPlayCover.h"
 #include "ripping/frmConvert.h"
 #include "ripping/frmRipper.h"
 #include "support/CueImages.h"
@@ -23,8 +25,10 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +94,12 @@ std::vector<ProgramWindow> ProgramWindows(Base& w)
          {"cmdRemove", "cmdClose"}},
         {"a message box", &QMessageBox::staticMetaObject, [] { platform::MessageBox("Done."); }, escape, {}},
         {"a file dialog (PlayList > Open)", &QFileDialog::staticMetaObject, menu("mnu_PlayList_Open"), escape, {}},
+        {"Tracks > Import > Track's Open", &QFileDialog::staticMetaObject, menu("mnu_Import_Track"), escape, {}},
+        {"the print dialog (Library > Print > Current Album)",
+         &QPrintDialog::staticMetaObject,
+         menu("mnu_Library_Print_CurrentAlbum"),
+         escape,
+         {}},
         {"an input box (Tag Selection > Artist)",
          &QInputDialog::staticMetaObject,
          menu("mnu_Tag_Selection_Artist"),
@@ -111,6 +121,15 @@ std::vector<ProgramWindow> ProgramWindows(Base& w)
          [](QWidget* window) { static_cast<tagedit::FilenameTag*>(window)->Command2->click(); },
          {"FT_Command_Write_Tag", "Command2"}},
     };
+}
+
+ProgramWindow CoverWindow(Base& w)
+{
+    return {"the cover window",
+            &playback::frmPlayCover::staticMetaObject,
+            [&w] { QTest::mouseDClick(w.PlayerPanel->Cover_Play, Qt::LeftButton); },
+            [](QWidget* window) { window->close(); },
+            {}};
 }
 
 void ThroughEachWindow(const std::vector<ProgramWindow>& windows, QObject* context,

@@ -31,6 +31,8 @@ struct ProgramWindow {
 
 // Each window of the program the main window's commands open, but the cover window.
 std::vector<ProgramWindow> ProgramWindows(frame::Base& w);
+// The cover window, opened by a double click on the player's cover picture.
+ProgramWindow CoverWindow(frame::Base& w);
 
 // Opens each of windows as its row says and, once a window of the row's kind shows, hands the row
 // and the window to look from whatever event loop runs then (a modal window's own), then closes it

@@ -4,15 +4,13 @@
 #include "ProgramWindows.h"
 #include "StartedBase.h"
 
-#include "playback/PlayerControls.h"
-#include "playback/frmPlayCover.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -197,20 +195,26 @@ TEST_F(SmallScreen, TheBottomPanelsCanBeBroughtIntoView)
 
 // Every window of the program, opened as the user opens it, lies on the screen with the buttons
 // that close it whole in view. The album dialog's 25 rows are taller than the screen: it scrolls
-// them above its OK and Cancel, which were below the screen's bottom edge.
+// them above its OK and Cancel, which were below the screen's bottom edge, rather than being
+// squeezed below what its rows need (which lays its controls over each other and cuts them).
 TEST_F(SmallScreen, EveryWindowFitsTheScreenWithItsButtonsInReach)
 {
     Base& w = start();
     test::PrepareEveryWindow(w, *ctx, home.path());
     const test::PresentedBoxes presented;
     std::vector<test::ProgramWindow> windows = test::ProgramWindows(w);
-    windows.push_back({"the cover window",
-                       &playback::frmPlayCover::staticMetaObject,
-                       [&w] { QTest::mouseDClick(w.PlayerPanel->Cover_Play, Qt::LeftButton); },
-                       [](QWidget* window) { window->close(); },
-                       {}});
+    windows.push_back(test::CoverWindow(w));
     test::ThroughEachWindow(windows, &w, [&](const test::ProgramWindow& c, QWidget* seen) {
         EXPECT_TRUE(area().contains(seen->frameGeometry())) << "leaves the screen: " << str(seen->frameGeometry());
         EXPECT_EQ(outOfReach(closingButtons(seen, c.buttons), area()).toStdString(), "") << "out of reach";
+        // What does not scroll fits the screen.
+        if (const QLayout* layout = seen->layout()) {
+            QSize least = layout->totalMinimumSize();
+            if (layout->hasHeightForWidth())
+                least.setHeight(std::max(least.height(), layout->totalMinimumHeightForWidth(seen->width())));
+            EXPECT_TRUE(least.width() <= area().width() && least.height() <= area().height())
+                << "squeezed to " << seen->width() << " x " << seen->height() << ", its content needing "
+                << least.width() << " x " << least.height() << " and not scrolling";
+        }
     });
 }
