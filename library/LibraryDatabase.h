@@ -270,7 +270,9 @@ public:
     // neither name (deleted, another file perhaps at the new name: IsNoted) names the old name,
     // as a missing file's row. A copy
     // made for a move onto another file system that is whole at the new name counts as
-    // arrived (the old file goes, as the move would have removed it). An erased file's row goes
+    // arrived (the old file goes, as the move would have removed it), and its row takes the time
+    // and length the copy has (a file system may keep the time to a coarser grain). An erased
+    // file's row goes
     // when nothing is at the file's name any more, and stays, naming it, when it is there. A
     // copy's row stays where the noted copy took its place (a row of the file it replaced goes);
     // where it did not, the row goes and so does the copy left whole under its temporary name,

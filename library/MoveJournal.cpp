@@ -298,7 +298,8 @@ bool arrivedAsCopy(const LibraryDatabase::PendingMove& m, bool fromThere)
 enum class Found {
     AtOldName,        // it never moved
     BackFromScratch,  // it was left at the scratch name, and is back at its old name now
-    AtNewName,        // it arrived (as a whole copy too, its old file gone)
+    AtNewName,        // it arrived
+    AtNewNameAsCopy,  // it arrived as a whole copy, its old file gone
     Nowhere,          // at neither name
 };
 
@@ -370,6 +371,10 @@ public:
             // again under an ID of its own, or kept the row of the file it replaced), the row
             // that names the file there is its one row.
             return nameRow(m.Row, m.From, m.To) && oneRowAt(m.Row, m.To);
+        case Found::AtNewNameAsCopy:
+            // The copy keeps the time only to the file system's grain: its row takes the time
+            // and length it has, so that the row describes the file there.
+            return nameRow(m.Row, m.From, m.To) && describe(m.Row, m.To) && oneRowAt(m.Row, m.To);
         }
         return false;
     }
@@ -469,7 +474,7 @@ private:
         // stay, its row names it.
         if (file && !atTo && arrivedAsCopy(m, atFrom)
             && (!atFrom || (places_.Inside(m.From) && ::unlink(QFile::encodeName(m.From).constData()) == 0)))
-            return Found::AtNewName;
+            return Found::AtNewNameAsCopy;
         if (atTo)
             return Found::AtNewName;
         return atFrom ? Found::AtOldName : Found::Nowhere;
@@ -493,6 +498,14 @@ private:
         return run(QStringLiteral("UPDATE MP3_Library SET strFolder = ?, strFilename = ? "
                                   "WHERE ID = ? AND strFolder = ? AND strFilename = ?"),
                    {GetFolderPart(to), GetFileNamePart(to), id, GetFolderPart(from), GetFileNamePart(from)});
+    }
+    // The row with that ID has the time and length of the file at path.
+    bool describe(qint64 id, const QString& path)
+    {
+        const FileFacts file = StatFile(path);
+        return !file.Exists
+               || run(QStringLiteral("UPDATE MP3_Library SET strLastChanged = ?, strFilelength = ? WHERE ID = ?"),
+                      {file.LastChanged, file.FileLength, id});
     }
     // Every row that names path `from` names `to`.
     bool nameRows(const QString& from, const QString& to)

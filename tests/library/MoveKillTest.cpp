@@ -571,8 +571,8 @@ TEST_F(MoveKillTest, AnImportKilledAtAnyStepLeavesEveryFileWithItsRowAfterTheNex
         const QString root = dir.path() + QString("/lib%1").arg(++run);
         lib.List().Clear();
         openNewLibrary(root);
-        for (const auto& [relative, spec] : shape.library) {
-            const QString path = WriteTrack(root + "/" + relative, spec);
+        for (const auto& [relative, tags] : shape.library) {
+            const QString path = WriteTrack(root + "/" + relative, tags);
             engine.ReadTagV2(path);
             EXPECT_GE(lib.AddTrack(library::RowFromTag(engine.Tag2Info, path), false), 0);
         }

@@ -379,8 +379,10 @@ TEST_F(PendingMovesTest, AMoveOntoAnotherFileSystemIsSettledByItsWholeCopy)
 {
     // Such a move copies the file to a hidden name beside the new one, renames the copy into
     // place once it is whole, then removes the old file. The copy here stands on the same file
-    // system: what the next open goes by is the same (another inode, the same length and time).
-    enum class Killed { WhileCopying, CopyInPlace, OldFileRemoved, OtherFileAtNewName };
+    // system: what the next open goes by is the same (another inode, the same length and time,
+    // the time to the grain of a file system that keeps it to two seconds). The row describes the
+    // file where it names it.
+    enum class Killed { WhileCopying, CopyInPlace, CopyInPlaceASecondOff, OldFileRemoved, OtherFileAtNewName };
     struct Case {
         const char* name;
         Killed when;
@@ -388,9 +390,13 @@ TEST_F(PendingMovesTest, AMoveOntoAnotherFileSystemIsSettledByItsWholeCopy)
         bool arrived;  // the row names the new path and only the copy is left; else the old
     };
     const Case cases[] = {
-        {"copying", Killed::WhileCopying, true, false},         {"copied", Killed::CopyInPlace, true, true},
-        {"ahead copied", Killed::CopyInPlace, false, true},     {"removed", Killed::OldFileRemoved, true, true},
-        {"ahead removed", Killed::OldFileRemoved, false, true}, {"other", Killed::OtherFileAtNewName, true, false},
+        {"copying", Killed::WhileCopying, true, false},
+        {"copied", Killed::CopyInPlace, true, true},
+        {"ahead copied", Killed::CopyInPlace, false, true},
+        {"removed", Killed::OldFileRemoved, true, true},
+        {"copied, its time kept to the second after", Killed::CopyInPlaceASecondOff, true, true},
+        {"ahead removed", Killed::OldFileRemoved, false, true},
+        {"other", Killed::OtherFileAtNewName, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,10 +411,17 @@ TEST_F(PendingMovesTest, AMoveOntoAnotherFileSystemIsSettledByItsWholeCopy)
             WriteAll(root + "/far/.Artist - A.mp3.songdeck-abc123", bytes.left(bytes.size() / 2));
             break;
         case Killed::CopyInPlace:
+        case Killed::CopyInPlaceASecondOff:
         case Killed::OldFileRemoved:
             ASSERT_EQ(platform::CopyTrackFile(from, to, platform::Overwrite::No), platform::FileMove::Done);
             if (c.when == Killed::OldFileRemoved) {
                 ASSERT_TRUE(QFile::remove(from));
+            }
+            if (c.when == Killed::CopyInPlaceASecondOff) {
+                QFile f(to);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(
+                    f.setFileTime(QFileInfo(from).lastModified().addSecs(1), QFileDevice::FileModificationTime));
             }
             break;
         case Killed::OtherFileAtNewName: {
@@ -429,7 +442,8 @@ TEST_F(PendingMovesTest, AMoveOntoAnotherFileSystemIsSettledByItsWholeCopy)
         if (c.arrived) {
             EXPECT_FALSE(QFileInfo::exists(from));
         }
-        EXPECT_EQ(lib.List().Count(), 1);
+        ASSERT_EQ(lib.List().Count(), 1);
+        EXPECT_EQ(lib.List().Row(0).LastChanged, library::StatFile(pathOf(id)).LastChanged);
         EXPECT_EQ(notesLeft(), 0);
     }
 }
