@@ -8,7 +8,9 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QWidget>
 #include <QWindow>
@@ -315,13 +317,28 @@ void XServer::message(quint32 window, const char* type, const QList<quint32>& da
     xcb_flush(c_);
 }
 
+void XServer::afterTheProgram() const
+{
+    // What the program asked of the X server so far (a window it hid, the focus it gave) reaches
+    // the window manager before what the test asks next: requests of two connections reach the
+    // server in either order.
+    QCoreApplication::processEvents();
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* program = x11->connection();
+        std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+    }
+    Sync();
+}
+
 void XServer::Activate(const QWidget* window) const
 {
+    afterTheProgram();
     message(idOf(window), "_NET_ACTIVE_WINDOW", {2 /* a pager */, XCB_CURRENT_TIME, 0});
 }
 
 void XServer::Iconify(const QWidget* window) const
 {
+    afterTheProgram();
     message(idOf(window), "WM_CHANGE_STATE", {IconicState});
 }
 
@@ -342,10 +359,12 @@ bool XServer::Sync() const
 
 void XServer::Click(QPoint at) const
 {
+    afterTheProgram();
     // The server takes XTest's motion and button in the order given: the click lands where the
     // pointer was moved.
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
 }
 
 }  // namespace songdeck::test

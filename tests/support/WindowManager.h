@@ -74,6 +74,7 @@ private:
     quint32 atom(const char* name) const;
     QList<quint32> windows(quint32 of, const char* property) const;
     void message(quint32 window, const char* type, const QList<quint32>& data) const;
+    void afterTheProgram() const;
     xcb_connection_t* c_ = nullptr;
     quint32 root_ = 0;
     quint32 probe_ = 0;  // a window never mapped, whose frame the window manager is asked for
